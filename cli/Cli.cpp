@@ -1,0 +1,76 @@
+#include "cli/Cli.h"
+#include "app/core/IniFile.h"
+
+namespace pqx::cli {
+namespace {
+QList<Command> &registry()
+{
+    static QList<Command> r;
+    return r;
+}
+LoginHook &loginHook()
+{
+    static LoginHook h;
+    return h;
+}
+QList<std::function<void(Env &)>> &afterConnect()
+{
+    static QList<std::function<void(Env &)>> h;
+    return h;
+}
+} // namespace
+
+void registerCommand(Command c) { registry().append(std::move(c)); }
+const QList<Command> &commands() { return registry(); }
+void setLoginHook(LoginHook hook) { loginHook() = std::move(hook); }
+void addAfterConnectHook(std::function<void(Env &)> hook) { afterConnect().append(std::move(hook)); }
+
+bool Env::connect()
+{
+    if (dm && dm->db().isOpen()) return true;
+    if (!dm) dm = std::make_unique<DataModule>();
+    bool ok = false;
+    if (!dbFolder.isEmpty()) {
+        dm->Define_Pasta_Banco(dbFolder);
+        ok = dm->Conecta_Banco();
+        if (!ok) {
+            const QString direct = dm->lastError();
+            dm->Define_Pasta_Banco(QStringLiteral("localhost:") + dbFolder);
+            ok = dm->Conecta_Banco();
+            if (!ok) err << "Erro: ERRO ao conectar com o arquivo " << DataModule::databaseName(dbFolder) << ": " << direct << Qt::endl;
+        }
+    } else {
+        err << "Erro: pasta do banco de dados não informada (--db PASTA)" << Qt::endl;
+    }
+    if (ok) {
+        session.Pasta_Banco = dbFolder;
+        for (auto &h : afterConnect()) h(*this);
+    }
+    return ok;
+}
+
+bool Env::open(const QString &menuItem)
+{
+    if (!connect()) return false;
+    if (loginHook()) return loginHook()(*this, menuItem);
+    return true;
+}
+
+QString Env::option(const QString &name, const QString &def)
+{
+    const qsizetype i = args.indexOf(name);
+    if (i < 0 || i + 1 >= args.size()) return def;
+    const QString v = args.at(i + 1);
+    args.remove(i, 2);
+    return v;
+}
+
+bool Env::flag(const QString &name)
+{
+    const qsizetype i = args.indexOf(name);
+    if (i < 0) return false;
+    args.remove(i);
+    return true;
+}
+
+} // namespace pqx::cli

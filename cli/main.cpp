@@ -1,0 +1,63 @@
+// pqxzel-cli [--db FOLDER] [--user NAME --password PASS] [--yes|--no] COMMAND [ARGS...]
+#include "app/core/IniFile.h"
+#include "cli/Cli.h"
+
+#include <QCoreApplication>
+
+using namespace pqx;
+
+static void usage(QTextStream &err)
+{
+    err << "uso: pqxzel-cli [--db PASTA] [--user NOME --password SENHA] [--yes|--no] COMANDO [ARGUMENTOS]" << Qt::endl;
+    err << "comandos:" << Qt::endl;
+    for (const cli::Command &c : cli::commands()) err << "  " << c.name << (c.usage.isEmpty() ? "" : " ") << c.usage << Qt::endl;
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("PQX-ZEL"));
+    cli::Env env;
+    QStringList args = app.arguments().mid(1);
+    env.user = qEnvironmentVariable("PQXZEL_USER");
+    env.password = qEnvironmentVariable("PQXZEL_PASSWORD");
+    QString command;
+    bool dbGiven = false;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--db") && !args.isEmpty()) { env.dbFolder = args.takeFirst(); dbGiven = true; }
+        else if (a == QLatin1String("--user") && !args.isEmpty()) env.user = args.takeFirst();
+        else if (a == QLatin1String("--password") && !args.isEmpty()) env.password = args.takeFirst();
+        else if (a == QLatin1String("--yes")) env.dialogs.setDefaultAnswer(true);
+        else if (a == QLatin1String("--no")) env.dialogs.setDefaultAnswer(false);
+        else if (a == QLatin1String("--help") || a == QLatin1String("-h")) { usage(env.out); return 0; }
+        else { command = a; break; }
+    }
+    env.args = args;
+    if (!dbGiven) env.dbFolder = IniFile(iniFilePath()).read(QStringLiteral("IB"), QStringLiteral("BANCO"));
+    env.dialogs.setEcho([&env](const ScriptedDialogs::Entry &e) {
+        QString text = e.text;
+        text.replace(QLatin1Char('\r'), QString());
+        env.err << kindName(e.kind) << ": " << text;
+        if (e.isQuestion) env.err << " -> " << (e.answer ? "Sim" : "Não");
+        env.err << Qt::endl;
+    });
+    if (command.isEmpty()) { usage(env.err); return 2; }
+    for (const cli::Command &c : cli::commands()) {
+        if (c.name == command) {
+            int rc;
+            try {
+                rc = c.run(env);
+            } catch (const std::exception &e) {
+                env.err << "Erro: " << QString::fromUtf8(e.what()) << Qt::endl;
+                rc = 1;
+            }
+            env.out.flush();
+            env.err.flush();
+            return rc;
+        }
+    }
+    env.err << "Erro: comando desconhecido: " << command << Qt::endl;
+    usage(env.err);
+    return 2;
+}

@@ -1,0 +1,107 @@
+#include "db/core/DataModule.h"
+#include "app/core/IniFile.h"
+#include "db/core/DbError.h"
+
+#include <QDir>
+
+namespace pqx {
+
+QString settingsDefaultsPath() { return programFolder() + QStringLiteral("/pqxzel-defaults.ini"); }
+
+DbCredentials loadCredentials()
+{
+    const IniFile local(iniFilePath());
+    const IniFile shipped(settingsDefaultsPath());
+    auto pick = [&](const char *env, const QString &key) {
+        const QString e = qEnvironmentVariable(env);
+        if (!e.isEmpty()) return e;
+        if (local.hasKey(QStringLiteral("IB"), key)) return local.read(QStringLiteral("IB"), key);
+        return shipped.read(QStringLiteral("IB"), key);
+    };
+    return {pick("PQXZEL_DB_USER", QStringLiteral("USER")), pick("PQXZEL_DB_PASSWORD", QStringLiteral("PASSWORD"))};
+}
+
+DataModule::DataModule() : DataModule(loadCredentials()) {}
+
+DataModule::DataModule(const DbCredentials &cred)
+{
+    m_db.setCredentials(cred);
+    m_rzol.setCredentials(cred);
+}
+
+DataModule::~DataModule()
+{
+    m_tx.rollbackSilently();
+    m_vlrTx.rollbackSilently();
+    m_rzolTx.rollbackSilently();
+}
+
+QString DataModule::databaseName(const QString &folder)
+{
+    return folder + QDir::separator() + databaseFileName();
+}
+
+void DataModule::Define_Pasta_Banco(const QString &folder)
+{
+    m_tx.rollbackSilently();
+    m_vlrTx.rollbackSilently();
+    m_db.dropConnectionSilently();
+    m_db.setName(databaseName(folder));
+}
+
+static bool connect(Database &db, Transaction &a, Transaction *b, QString &err)
+{
+    if (db.isOpen() && !db.ping()) {
+        a.rollbackSilently();
+        if (b) b->rollbackSilently();
+        db.dropConnectionSilently();
+    }
+    try {
+        db.open();
+        err.clear();
+        return true;
+    } catch (const DbError &e) {
+        err = e.message();
+        return false;
+    }
+}
+
+bool DataModule::Conecta_Banco() { return connect(m_db, m_tx, &m_vlrTx, m_lastError); }
+
+bool DataModule::Desconecta_Banco()
+{
+    try {
+        m_tx.rollbackSilently();
+        m_vlrTx.rollbackSilently();
+        m_db.close();
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+void DataModule::Define_Banco_Rzol(const QString &fileName)
+{
+    m_rzolTx.rollbackSilently();
+    m_rzol.dropConnectionSilently();
+    m_rzol.setName(fileName);
+}
+
+bool DataModule::Conecta_Banco_Rzol()
+{
+    QString err;
+    return connect(m_rzol, m_rzolTx, nullptr, err);
+}
+
+bool DataModule::Desconecta_Banco_Rzol()
+{
+    try {
+        m_rzolTx.rollbackSilently();
+        m_rzol.close();
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+} // namespace pqx

@@ -1,0 +1,47 @@
+#pragma once
+// Owns the application connection, its shared transaction, the second transaction used for
+// values, and the connection to the external registry database.
+#include "db/core/Database.h"
+
+namespace pqx {
+
+// User and password of the database connections: PQXZEL_DB_USER / PQXZEL_DB_PASSWORD, then
+// [IB] USER / PASSWORD of PQXZEL.ini, then the shipped pqxzel-defaults.ini beside the program.
+DbCredentials loadCredentials();
+QString settingsDefaultsPath();
+
+class DataModule {
+public:
+    DataModule();
+    explicit DataModule(const DbCredentials &cred);
+    ~DataModule();
+
+    Database &db() { return m_db; }
+    Transaction &tx() { return m_tx; }       // the shared transaction of the application connection
+    Transaction &vlrTx() { return m_vlrTx; } // a second transaction used when values are applied
+    Database &rzolDb() { return m_rzol; }
+    Transaction &rzolTx() { return m_rzolTx; }
+
+    static QString databaseFileName() { return QStringLiteral("PQXZEL.GDB"); }
+    static QString databaseName(const QString &folder); // folder + separator + PQXZEL.GDB
+
+    void Define_Pasta_Banco(const QString &folder);
+    bool Conecta_Banco();    // never raises
+    bool Desconecta_Banco(); // false instead of raising
+    void Define_Banco_Rzol(const QString &fileName);
+    bool Conecta_Banco_Rzol();
+    bool Desconecta_Banco_Rzol();
+
+    // The last failure of Conecta_Banco, for messages that want the server's text.
+    const QString &lastError() const { return m_lastError; }
+
+private:
+    Database m_db;
+    Transaction m_tx{m_db};
+    Transaction m_vlrTx{m_db};
+    Database m_rzol;
+    Transaction m_rzolTx{m_rzol};
+    QString m_lastError;
+};
+
+} // namespace pqx

@@ -1,0 +1,182 @@
+#include "db/core/Database.h"
+#include "db/core/Encoding.h"
+#include "db/core/FbStatus.h"
+
+#include <ibase.h>
+
+using namespace Firebird;
+
+namespace pqx {
+namespace fb {
+
+IMaster *master()
+{
+    static IMaster *m = fb_get_master_interface();
+    return m;
+}
+
+void rethrow(const FbException &e)
+{
+    IStatus *s = e.getStatus();
+    char buf[2048];
+    master()->getUtilInterface()->formatStatus(buf, sizeof buf, s);
+    const QString text = fromAnsi(QByteArray(buf));
+    const intptr_t *v = s->getErrors();
+    long first = 0;
+    bool lock = false;
+    for (int i = 0; v[i] != isc_arg_end;) {
+        const intptr_t kind = v[i];
+        if (kind == isc_arg_gds) {
+            const long code = long(v[i + 1]);
+            if (!first) first = code;
+            if (code == isc_lock_conflict || code == isc_deadlock || code == isc_update_conflict)
+                lock = true;
+            i += 2;
+        } else if (kind == isc_arg_cstring) {
+            i += 3;
+        } else {
+            i += 2;
+        }
+    }
+    if (lock) throw LockConflictError(text, first);
+    throw DbError(text, first);
+}
+
+} // namespace fb
+
+namespace {
+QByteArray dpb(const DbCredentials &c, int pageSize)
+{
+    return fb::call([&](ThrowStatusWrapper &st) {
+        IXpbBuilder *b = fb::master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        b->insertString(&st, isc_dpb_user_name, toAnsi(c.user).constData());
+        b->insertString(&st, isc_dpb_password, toAnsi(c.password).constData());
+        b->insertString(&st, isc_dpb_lc_ctype, "NONE");
+        if (pageSize > 0) {
+            b->insertInt(&st, isc_dpb_page_size, pageSize);
+            b->insertInt(&st, isc_dpb_sql_dialect, 3);
+        }
+        QByteArray out(reinterpret_cast<const char *>(b->getBuffer(&st)), int(b->getBufferLength(&st)));
+        b->dispose();
+        return out;
+    });
+}
+} // namespace
+
+Database::Database() = default;
+
+Database::~Database() { dropConnectionSilently(); }
+
+IMaster *Database::master() { return fb::master(); }
+
+void Database::open()
+{
+    if (m_att) return;
+    const QByteArray p = dpb(m_cred, 0);
+    const QByteArray n = toAnsi(m_name);
+    m_att = fb::call([&](ThrowStatusWrapper &st) {
+        IProvider *prov = fb::master()->getDispatcher();
+        IAttachment *a = prov->attachDatabase(&st, n.constData(), p.size(), reinterpret_cast<const unsigned char *>(p.constData()));
+        prov->release();
+        return a;
+    });
+}
+
+void Database::create(int pageSize)
+{
+    if (m_att) close();
+    const QByteArray p = dpb(m_cred, pageSize);
+    const QByteArray n = toAnsi(m_name);
+    m_att = fb::call([&](ThrowStatusWrapper &st) {
+        IProvider *prov = fb::master()->getDispatcher();
+        IAttachment *a = prov->createDatabase(&st, n.constData(), p.size(), reinterpret_cast<const unsigned char *>(p.constData()));
+        prov->release();
+        return a;
+    });
+}
+
+void Database::close()
+{
+    if (!m_att) return;
+    try {
+        fb::call([&](ThrowStatusWrapper &st) { m_att->detach(&st); });
+    } catch (...) {
+        // detach failed: keep the handle so that the caller can see it still open
+        throw;
+    }
+    m_att = nullptr;
+}
+
+bool Database::ping()
+{
+    if (!m_att) return false;
+    try {
+        fb::call([&](ThrowStatusWrapper &st) { m_att->ping(&st); });
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+void Database::dropConnectionSilently()
+{
+    if (!m_att) return;
+    try {
+        fb::call([&](ThrowStatusWrapper &st) { m_att->detach(&st); });
+    } catch (const DbError &) {
+        m_att->release();
+    }
+    m_att = nullptr;
+}
+
+Transaction::Transaction(Database &db) : m_db(db) {}
+
+Transaction::~Transaction() { rollbackSilently(); }
+
+void Transaction::start()
+{
+    if (m_tra) return;
+    if (!m_db.isOpen()) throw DbError(QStringLiteral("Banco de dados não conectado"));
+    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                        isc_tpb_rec_version, isc_tpb_nowait};
+    m_tra = fb::call([&](ThrowStatusWrapper &st) { return m_db.attachment()->startTransaction(&st, sizeof tpb, tpb); });
+}
+
+void Transaction::commit()
+{
+    if (!m_tra) return;
+    fb::call([&](ThrowStatusWrapper &st) { m_tra->commit(&st); });
+    m_tra = nullptr;
+}
+
+void Transaction::commitRetaining()
+{
+    if (!m_tra) return;
+    fb::call([&](ThrowStatusWrapper &st) { m_tra->commitRetaining(&st); });
+}
+
+void Transaction::rollback()
+{
+    if (!m_tra) return;
+    fb::call([&](ThrowStatusWrapper &st) { m_tra->rollback(&st); });
+    m_tra = nullptr;
+}
+
+void Transaction::rollbackSilently()
+{
+    if (!m_tra) return;
+    try {
+        rollback();
+    } catch (const DbError &) {
+        m_tra->release();
+        m_tra = nullptr;
+    }
+}
+
+ITransaction *Transaction::handle()
+{
+    if (!m_tra) start();
+    return m_tra;
+}
+
+} // namespace pqx

@@ -1,0 +1,71 @@
+#pragma once
+// Thin layer over Firebird's object interface. A name without "host:" opens the file with the
+// embedded engine; "localhost:/path" goes through a server.
+#include <QString>
+#include <memory>
+
+namespace Firebird {
+class IAttachment;
+class IMaster;
+class ITransaction;
+} // namespace Firebird
+
+namespace pqx {
+
+struct DbCredentials {
+    QString user;
+    QString password;
+};
+
+class Database {
+public:
+    Database();
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    void setName(const QString &name) { m_name = name; }
+    const QString &name() const { return m_name; }
+    void setCredentials(const DbCredentials &c) { m_cred = c; }
+    const DbCredentials &credentials() const { return m_cred; }
+
+    void open();            // throws DbError
+    void close();           // throws DbError; a no-op when closed
+    bool isOpen() const { return m_att != nullptr; }
+    bool ping();            // false when the attachment is broken
+    void create(int pageSize = 8192); // creates and opens a new database file at name()
+    void dropConnectionSilently();    // forget a broken attachment without raising
+
+    Firebird::IAttachment *attachment() const { return m_att; }
+    static Firebird::IMaster *master();
+
+private:
+    QString m_name;
+    DbCredentials m_cred;
+    Firebird::IAttachment *m_att = nullptr;
+};
+
+// Read committed, record version, no wait, write. Rolls back on destruction unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    void start();
+    void commit();
+    void rollback();
+    void commitRetaining();
+    bool active() const { return m_tra != nullptr; }
+    void rollbackSilently(); // used where the connection may already be gone
+
+    Database &database() const { return m_db; }
+    Firebird::ITransaction *handle(); // starts the transaction when it is not active
+
+private:
+    Database &m_db;
+    Firebird::ITransaction *m_tra = nullptr;
+};
+
+} // namespace pqx

@@ -1,0 +1,35 @@
+#include "tests/support/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace pqx::test {
+
+QString binDir() { return QStringLiteral(PQXZEL_BIN_DIR); }
+QString templatePath() { return binDir() + QStringLiteral("/PQXZEL.NEW"); }
+DbCredentials credentials() { return {QStringLiteral("SYSDBA"), QStringLiteral("masterkey")}; }
+
+TestDb::TestDb() : m_dir(QDir::tempPath() + QStringLiteral("/pqxzel-test-XXXXXX"))
+{
+    m_folder = m_dir.path();
+    const QString target = DataModule::databaseName(m_folder);
+    if (!QFile::copy(templatePath(), target)) throw std::runtime_error("cannot copy the template PQXZEL.NEW");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+    m_dm = std::make_unique<DataModule>(credentials());
+    m_dm->Define_Pasta_Banco(m_folder);
+    if (!m_dm->Conecta_Banco()) throw std::runtime_error(m_dm->lastError().toStdString());
+    m_session.Pasta_Banco = m_folder;
+}
+
+TestDb::~TestDb() { m_dm.reset(); }
+
+std::unique_ptr<DataModule> TestDb::secondConnection() const
+{
+    auto dm = std::make_unique<DataModule>(credentials());
+    dm->Define_Pasta_Banco(m_folder);
+    if (!dm->Conecta_Banco()) throw std::runtime_error(dm->lastError().toStdString());
+    return dm;
+}
+
+} // namespace pqx::test

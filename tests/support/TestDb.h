@@ -1,0 +1,39 @@
+#pragma once
+// A database of its own for each test: a copy of the template in a temporary folder.
+#include "app/core/Session.h"
+#include "db/core/DataModule.h"
+#include "ui/core/Dialogs.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace pqx::test {
+
+QString binDir();        // where the executables, PQXZEL.NEW and shipped files are
+QString templatePath();  // PQXZEL.NEW
+DbCredentials credentials();
+
+class TestDb {
+public:
+    // Copies the template to a new folder and connects; empty = no application tables.
+    TestDb();
+    ~TestDb();
+    const QString &folder() const { return m_folder; }
+    QString dbFile() const { return DataModule::databaseName(m_folder); }
+    DataModule &dm() { return *m_dm; }
+    Transaction &tx() { return m_dm->tx(); }
+    ScriptedDialogs &dialogs() { return m_dialogs; }
+    Session &session() { return m_session; }
+    AppContext ctx() { return {*m_dm, m_dialogs, m_session}; }
+    // A second, independent connection to the same file.
+    std::unique_ptr<DataModule> secondConnection() const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+    std::unique_ptr<DataModule> m_dm;
+    ScriptedDialogs m_dialogs;
+    Session m_session;
+};
+
+} // namespace pqx::test
