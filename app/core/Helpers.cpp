@@ -1,0 +1,77 @@
+#include "app/core/Helpers.h"
+#include "app/core/IniFile.h"
+#include "db/core/Encoding.h"
+#include "ui/core/Dialogs.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+namespace pqx {
+
+QString Zeros_Esquerda(const QString &text, int n)
+{
+    if (text.size() > n) return QStringLiteral("X");
+    return text.rightJustified(n, QLatin1Char('0'));
+}
+
+QString Alinha_Direita(const QString &text, int n)
+{
+    return text.size() > n ? text.left(n) : text.rightJustified(n, QLatin1Char(' '));
+}
+
+QString Alinha_Esquerda(const QString &text, int n)
+{
+    return text.size() > n ? text.left(n) : text.leftJustified(n, QLatin1Char(' '));
+}
+
+QString So_Digitos(const QString &text)
+{
+    QString out;
+    for (QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) out += c;
+    return out;
+}
+
+Money Valor_Moeda(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char('.'));
+    t.remove(QLatin1Char(','));
+    bool neg = false;
+    if (t.startsWith(QLatin1Char('-'))) neg = true, t.remove(0, 1);
+    bool ok = false;
+    const qlonglong cents = t.toLongLong(&ok);
+    if (!ok) return Money();
+    return Money::fromCents(neg ? -cents : cents);
+}
+
+QString Formata_Valor(Money v) { return v.format(2); }
+
+bool Grava_Relatorio(AppContext &ctx, const QString &message, const QString &fileName, bool startNew)
+{
+    const QString path = programFolder() + QLatin1Char('/') + fileName;
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    const bool fresh = startNew || !QFileInfo::exists(path);
+    QFile f(path);
+    if (!f.open(fresh ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append))) {
+        ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path);
+        return false;
+    }
+    QString text;
+    if (fresh) {
+        text += now + QStringLiteral("                      - RELATÓRIO -                                                          Versão: ") +
+                ctx.session.Versao_Sistema + QStringLiteral("\r\n");
+        text += QString(150, QLatin1Char('-')) + QStringLiteral("\r\n");
+        text += QStringLiteral(" MENSAGEM").leftJustified(95, QLatin1Char(' ')) + QStringLiteral("|\r\n");
+        text += QString(150, QLatin1Char('-')) + QStringLiteral("\r\n");
+    }
+    text += now + QStringLiteral(" - ") + message + QStringLiteral("\r\n");
+    if (f.write(toAnsi(text)) < 0 || !f.flush()) {
+        ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace pqx
