@@ -1,0 +1,17 @@
+#pragma once
+// Presence of schema objects, asked of the server's catalogue (names compared in upper case).
+#include <QString>
+
+namespace pqx {
+
+class Transaction;
+
+bool tableExists(Transaction &tr, const QString &table);
+bool columnExists(Transaction &tr, const QString &table, const QString &column);
+bool constraintExists(Transaction &tr, const QString &constraint); // primary/unique/foreign keys, checks
+bool indexExists(Transaction &tr, const QString &index);
+// Type of a column as the DDL would spell it ("CHAR(7)", "VARCHAR(9)", "INTEGER", "DOUBLE PRECISION",
+// "NUMERIC(15,2)"...); empty when the column does not exist.
+QString columnType(Transaction &tr, const QString &table, const QString &column);
+
+} // namespace pqx
