@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a local Firebird server for the tests labelled
+# "server", runs the whole suite in parallel, stops the server and returns ctest's status.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-test}
+bash "$root/scripts/install-deps.sh" || exit 1
+BUILD_DIR=$build bash "$root/scripts/build.sh" || exit 1
+
+server_started=0
+if [ -x "$root/scripts/firebird-test-server.sh" ] || [ -f "$root/scripts/firebird-test-server.sh" ]; then
+  if bash "$root/scripts/firebird-test-server.sh" start; then
+    server_started=1
+  else
+    echo "aviso: servidor Firebird de teste não iniciou; os testes 'server' serão pulados" >&2
+  fi
+fi
+
+ctest --test-dir "$build" -j "${TEST_JOBS:-4}" --output-on-failure --timeout 600
+status=$?
+
+if [ "$server_started" = 1 ]; then
+  bash "$root/scripts/firebird-test-server.sh" stop || true
+fi
+exit $status
