@@ -1,0 +1,29 @@
+// create: a new database in --db FOLDER from the template beside the program.
+#include "cli/Cli.h"
+#include "db/core/CreateDatabase.h"
+
+#include <QDir>
+
+namespace pqx::cli
+{
+
+static int runCreate(Env &env)
+{
+    if (env.dbFolder.isEmpty()) {
+        env.err << "Erro: pasta do banco de dados não informada (--db PASTA)" << Qt::endl;
+        return 1;
+    }
+    if (!QDir().mkpath(env.dbFolder)) {
+        env.err << "Erro: não foi possível criar a pasta " << env.dbFolder << Qt::endl;
+        return 1;
+    }
+    if (!env.dm) env.dm = std::make_unique<DataModule>();
+    AppContext ctx = env.ctx();
+    if (!Novo_Banco(ctx, env.dbFolder)) return 1;
+    env.session.Pasta_Banco = env.dbFolder;
+    return 0;
+}
+
+PQXZEL_CLI_COMMAND("create", "", runCreate);
+
+} // namespace pqx::cli
