@@ -64,17 +64,37 @@ static int64_t wrap64(uint64_t v)
     return v <= INT64_MAX ? (int64_t)v : (int64_t)(v - 0x8000000000000000u) + INT64_MIN;
 }
 
+/* The key's share of a line sum depends only on the line's length; lines of a file mostly have
+ * one length, so the share of the last length is kept for the next line. */
+typedef struct {
+    Bytes bytes;
+    size_t n;
+    uint32_t share;
+    int known;
+} Key;
+
+static Key make_key(Bytes bytes) { return (Key){.bytes = bytes}; }
+
 /* The sum is a 32-bit signed integer; past 2,147,483,647 it wraps around as two's complement
- * arithmetic does, and may turn negative. Computed unsigned so the wrap is defined. */
-static int32_t line_sum(Bytes key, const unsigned char *s, size_t n, int32_t lineCount)
+ * arithmetic does, and may turn negative. Computed unsigned so the wrap is defined; wrapping
+ * sums may be split and regrouped freely. */
+static int32_t line_sum(Key *key, const unsigned char *s, size_t n, int32_t lineCount)
 {
-    uint32_t sum = 0;
-    const uint32_t count = (uint32_t)lineCount;
-    size_t j = 0;
-    for (size_t i = 0; i < n; ++i) {
-        sum += (uint32_t)(i + 1) * ((uint32_t)s[i] + key.p[j]) + count;
-        if (++j == key.n) j = 0;
+    if (!key->known || key->n != n) {
+        uint32_t share = 0;
+        size_t j = 0;
+        for (size_t i = 0; i < n; ++i) {
+            share += (uint32_t)(i + 1) * key->bytes.p[j];
+            if (++j == key->bytes.n) j = 0;
+        }
+        key->n = n;
+        key->share = share;
+        key->known = 1;
     }
+    uint32_t sum = key->share + (uint32_t)n * (uint32_t)lineCount;
+    uint32_t pos = 1;
+    for (size_t i = 0; i < n; ++i, ++pos)
+        sum += pos * s[i];
     return wrap32(sum);
 }
 
@@ -131,13 +151,13 @@ static size_t code_of_sum(int32_t sum, int32_t codeLength, unsigned char *out)
     return len;
 }
 
-static size_t line_code(Bytes key, int32_t codeLength, const unsigned char *s, size_t n, int32_t lineCount,
+static size_t line_code(Key *key, int32_t codeLength, const unsigned char *s, size_t n, int32_t lineCount,
                         unsigned char *out)
 {
     return code_of_sum(line_sum(key, s, n, lineCount), codeLength, out);
 }
 
-static int line_passes(Bytes key, int32_t codeLength, const unsigned char *s, size_t n, int32_t lineCount)
+static int line_passes(Key *key, int32_t codeLength, const unsigned char *s, size_t n, int32_t lineCount)
 {
     const size_t k = codeLength > 0 ? (size_t)codeLength : 0;
     const size_t bodyLen = n >= k ? n - k : 0;
@@ -367,8 +387,9 @@ static int copy_back(int tmp, int dst, unsigned char *buf)
     return ftruncate(dst, size);
 }
 
-static int seal_file(Bytes key, int32_t codeLength, const char *fileName)
+static int seal_file(Bytes keyBytes, int32_t codeLength, const char *fileName)
 {
+    Key key = make_key(keyBytes);
     int ok = 0, err = 0, src, tmp = -1;
     char tmpPath[PATH_MAX];
     unsigned char *inBuf = NULL, *outBuf = NULL;
@@ -394,7 +415,7 @@ static int seal_file(Bytes key, int32_t codeLength, const char *fileName)
     int got;
     while ((got = next_line(&rd, &line, &n)) == 1) {
         unsigned char code[MAX_CODE + 2];
-        const size_t m = line_code(key, codeLength, line, n, count, code);
+        const size_t m = line_code(&key, codeLength, line, n, count, code);
         code[m] = '\r';
         code[m + 1] = '\n';
         if (put(&wr, line, n) != 0 || put(&wr, code, m + 2) != 0) goto fail;
@@ -421,8 +442,9 @@ fail:
     return ok;
 }
 
-static int check_file(Bytes key, int32_t codeLength, const char *fileName)
+static int check_file(Bytes keyBytes, int32_t codeLength, const char *fileName)
 {
+    Key key = make_key(keyBytes);
     int ok = 0, allPass = 1, err = 0;
     unsigned char *buf = NULL;
     LineReader rd = {0};
@@ -439,7 +461,7 @@ static int check_file(Bytes key, int32_t codeLength, const char *fileName)
     int got;
     /* Every line is checked, also after a failure. */
     while ((got = next_line(&rd, &line, &n)) == 1)
-        if (!line_passes(key, codeLength, line, n, count)) allPass = 0;
+        if (!line_passes(&key, codeLength, line, n, count)) allPass = 0;
     if (got < 0) goto done;
     ok = 1;
 done:
@@ -500,7 +522,8 @@ void chsa(const unsigned char *key, int32_t codeLength, const char *line, int32_
     if (!result) return;
     const unsigned char *s = (const unsigned char *)(line ? line : "");
     unsigned char code[MAX_CODE];
-    const size_t m = line_code(short_string_key(key), codeLength, s, strlen((const char *)s), lineCount, code);
+    Key k = make_key(short_string_key(key));
+    const size_t m = line_code(&k, codeLength, s, strlen((const char *)s), lineCount, code);
     put_short_string(result, code, m);
 }
 
@@ -512,7 +535,8 @@ void chs(const unsigned char *key, int32_t codeLength, const char *line, unsigne
 int32_t vhsa(const char *countedKey, int32_t codeLength, const char *sealedLine, int32_t lineCount)
 {
     const char *s = sealedLine ? sealedLine : "";
-    return line_passes(counted_key(countedKey), codeLength, (const unsigned char *)s, strlen(s), lineCount);
+    Key k = make_key(counted_key(countedKey));
+    return line_passes(&k, codeLength, (const unsigned char *)s, strlen(s), lineCount);
 }
 
 int32_t vhs(const char *countedKey, int32_t codeLength, const char *sealedLine)

@@ -37,7 +37,8 @@
  *
  * A key that is empty or only blanks selects the default key; any other key is used exactly as
  * given, blanks included. A code length of 0 or less gives an empty code (and every line check
- * passes); codes are at most 255 characters.
+ * passes). Code lengths of 1 to 20 always give codes of that length; beyond that a code may come
+ * out shorter (and never longer than 255), and lines sealed with it do not pass a check.
  *
  * Booleans are 32-bit: 1 true, 0 false. The library keeps no state; every call is independent
  * and may run on any thread.

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the seal library's libFuzzer target with clang (AddressSanitizer and UBSan) apart from the
+# main build, and runs it.  Usage: fuzz/run-fuzz.sh [SECONDS] [extra libFuzzer options...]
+# Needs the Debian packages clang and libclang-rt-14-dev (or the clang version installed).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+secs=${1:-180}
+shift || true
+out=${FUZZ_OUT:-/tmp/pqxzel-fuzz}
+mkdir -p "$out/corpus"
+# The seal's temporary files go to memory when it can, and must all be gone afterwards.
+tmp=$(mktemp -d "$( [ -d /dev/shm ] && echo /dev/shm || echo /tmp )/lineseal-fuzz.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+clang -g -O1 -std=c11 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+    -I"$root/lineseal" "$root/lineseal/DLLZORH2.c" "$here/lineseal_fuzz.c" -o "$out/lineseal_fuzz"
+
+# A few seeds: a values record, CRLF lines, an empty file, a key with blanks.
+seed() { printf "$2" > "$out/corpus/$1"; }
+seed values '\x05\x0f\x03\x00\x00\x00\x05\x00\x00\x00\x000301010072000000001234500000000012345000000000123450001\r\n'
+seed lines '\x07\x0f\x02\x00\x00\x00\x00\x00\x00\x00\x03a bLINHA 1\r\nLINHA 2\nLINHA 3'
+seed empty '\x04\x0f\x01\x00\x00\x00\x00\x00\x00\x00\x00'
+
+export TMPDIR="$tmp"
+"$out/lineseal_fuzz" -max_total_time="$secs" -max_len=4096 -print_final_stats=1 -artifact_prefix="$out/" "$@" "$out/corpus"
+left=$(find "$tmp" -type f | wc -l)
+echo "temporary files left behind: $left"
+[ "$left" -eq 0 ]
