@@ -1,0 +1,319 @@
+#include "maintenance/core/BackupRestore.h"
+#include "db/core/DataModule.h"
+#include "db/core/Encoding.h"
+#include "db/core/FbStatus.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <fcntl.h>
+#include <ibase.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace Firebird;
+
+namespace pqx
+{
+
+QString ServiceTarget::serviceManager() const
+{
+    return host.isEmpty() ? QStringLiteral("service_mgr") : host + QStringLiteral(":service_mgr");
+}
+
+QString ServiceTarget::withHost(const QString &serverPath) const
+{
+    return host.isEmpty() ? serverPath : host + QLatin1Char(':') + serverPath;
+}
+
+ServiceTarget serviceTarget(const QString &databaseName)
+{
+    const int colon = databaseName.indexOf(QLatin1Char(':'));
+    // One letter before the colon is a drive ("C:\..."), not a host; "host/port:" names a port.
+    if (colon > 1) {
+        const QString head = databaseName.left(colon);
+        if (!head.startsWith(QLatin1Char('/')) && !head.contains(QLatin1Char('\\')) &&
+            !head.startsWith(QLatin1Char('.')))
+            return {head, databaseName.mid(colon + 1)};
+    }
+    return {QString(), databaseName};
+}
+
+namespace
+{
+
+QByteArray buffer(ThrowStatusWrapper &st, IXpbBuilder *b)
+{
+    return QByteArray(reinterpret_cast<const char *>(b->getBuffer(&st)), int(b->getBufferLength(&st)));
+}
+
+QByteArray attachSpb(const DbCredentials &c)
+{
+    return fb::call([&](ThrowStatusWrapper &st) {
+        IXpbBuilder *b = fb::master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::SPB_ATTACH, nullptr, 0);
+        b->insertString(&st, isc_spb_user_name, toAnsi(c.user).constData());
+        b->insertString(&st, isc_spb_password, toAnsi(c.password).constData());
+        QByteArray out = buffer(st, b);
+        b->dispose();
+        return out;
+    });
+}
+
+// Starts one service action and hands every verbose line to onLine until the output ends. An
+// error of the action is raised by the query that would have read past it.
+void runService(const ServiceTarget &target, const DbCredentials &cred, const QByteArray &startSpb,
+                const ServiceLineFn &onLine)
+{
+    const QByteArray spb = attachSpb(cred);
+    const QByteArray mgr = toAnsi(target.serviceManager());
+    IService *svc = fb::call([&](ThrowStatusWrapper &st) {
+        IProvider *prov = fb::master()->getDispatcher();
+        IService *s = nullptr;
+        try {
+            s = prov->attachServiceManager(&st, mgr.constData(), unsigned(spb.size()),
+                                           reinterpret_cast<const unsigned char *>(spb.constData()));
+        } catch (...) {
+            prov->release();
+            throw;
+        }
+        prov->release();
+        return s;
+    });
+    struct Detach {
+        IService *s;
+        ~Detach()
+        {
+            try {
+                fb::call([&](ThrowStatusWrapper &st) { s->detach(&st); });
+            } catch (const DbError &) {
+                s->release();
+            }
+        }
+    } guard{svc};
+
+    fb::call([&](ThrowStatusWrapper &st) {
+        svc->start(&st, unsigned(startSpb.size()), reinterpret_cast<const unsigned char *>(startSpb.constData()));
+    });
+
+    // Asking for stdin as well routes gbak's "next volume" prompt to us instead of the console:
+    // a backup file that ends too soon is then seen as the error it is.
+    const unsigned char request[] = {isc_info_svc_stdin, isc_info_svc_line};
+    std::vector<unsigned char> out(32 * 1024);
+    for (bool done = false; !done;) {
+        fb::call([&](ThrowStatusWrapper &st) {
+            svc->query(&st, 0, nullptr, sizeof request, request, unsigned(out.size()), out.data());
+        });
+        const unsigned char *p = out.data();
+        const unsigned char *end = p + out.size();
+        bool lineEnded = false;
+        bool notReady = false;
+        while (p < end && *p != isc_info_end) {
+            const unsigned char tag = *p++;
+            if (tag == isc_info_svc_stdin) {
+                if (end - p < 4) break;
+                const int wanted = int(isc_portable_integer(p, 4));
+                p += 4;
+                if (wanted > 0) throw DbError(QStringLiteral("O arquivo de backup está incompleto ou danificado."));
+            } else if (tag == isc_info_svc_line) {
+                if (end - p < 2) break;
+                const int len = int(isc_portable_integer(p, 2));
+                p += 2;
+                if (end - p < len) break;
+                if (len == 0) {
+                    lineEnded = true;
+                    continue;
+                }
+                if (onLine) onLine(fromAnsi(QByteArray(reinterpret_cast<const char *>(p), len)));
+                p += len;
+            } else if (tag == isc_info_data_not_ready) {
+                notReady = true;
+            } else if (tag == isc_info_truncated) {
+                break;
+            } else {
+                lineEnded = true; // nothing we asked for: treat as the end of the output
+                break;
+            }
+        }
+        // An empty line ends the output, unless the server has nothing ready yet.
+        done = lineEnded && !notReady;
+    }
+}
+
+// The embedded engine runs gbak inside this process, and gbak asks for the next volume of a
+// backup that ends too soon on the console, then reports success with a partial database. While
+// it runs, stdin is empty and stdout/stderr go to a file that is read afterwards.
+class ConsoleCapture
+{
+public:
+    ConsoleCapture()
+    {
+        if (!m_file.open()) return;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        m_in = dup(0);
+        m_out = dup(1);
+        m_err = dup(2);
+        m_null = ::open("/dev/null", O_RDONLY);
+        resume();
+    }
+    ~ConsoleCapture()
+    {
+        pause();
+        for (int fd : {m_in, m_out, m_err, m_null})
+            if (fd >= 0) ::close(fd);
+    }
+    // The caller's own output (the command line prints the lines) goes to the real console.
+    void pause()
+    {
+        if (!m_captured) return;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        dup2(m_in, 0);
+        dup2(m_out, 1);
+        dup2(m_err, 2);
+        m_captured = false;
+    }
+    void resume()
+    {
+        if (m_captured || m_out < 0) return;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        if (m_null >= 0) dup2(m_null, 0);
+        dup2(m_file.handle(), 1);
+        dup2(m_file.handle(), 2);
+        m_captured = true;
+    }
+    QByteArray text()
+    {
+        pause();
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    QTemporaryFile m_file;
+    int m_in = -1, m_out = -1, m_err = -1, m_null = -1;
+    bool m_captured = false;
+};
+
+void runRestore(const ServiceTarget &target, const DbCredentials &cred, const QByteArray &spb,
+                const ServiceLineFn &onLine)
+{
+    if (!target.host.isEmpty()) {
+        runService(target, cred, spb, onLine);
+        return;
+    }
+    ConsoleCapture console;
+    runService(target, cred, spb, [&](const QString &line) {
+        if (!onLine) return;
+        console.pause();
+        onLine(line);
+        console.resume();
+    });
+    const QByteArray said = console.text();
+    if (said.contains("Backup incomplete") || said.contains("Done with volume"))
+        throw DbError(QStringLiteral("O arquivo de backup está incompleto ou danificado."));
+}
+
+QByteArray restoreSpb(const QString &backupFile, const QString &target)
+{
+    return fb::call([&](ThrowStatusWrapper &st) {
+        IXpbBuilder *b = fb::master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
+        b->insertTag(&st, isc_action_svc_restore);
+        b->insertString(&st, isc_spb_bkp_file, toAnsi(backupFile).constData());
+        b->insertString(&st, isc_spb_dbname, toAnsi(target).constData());
+        b->insertTag(&st, isc_spb_verbose);
+        b->insertInt(&st, isc_spb_options, isc_spb_res_replace | isc_spb_res_use_all_space);
+        b->insertInt(&st, isc_spb_res_buffers, 3000);
+        b->insertInt(&st, isc_spb_res_page_size, 4096);
+        QByteArray out = buffer(st, b);
+        b->dispose();
+        return out;
+    });
+}
+
+// Best effort: a scratch database that is left behind is replaced by the next restore anyway.
+void dropScratch(const ServiceTarget &target, const QString &scratch, const DbCredentials &cred)
+{
+    try {
+        fb::call([&](ThrowStatusWrapper &st) {
+            IXpbBuilder *b = fb::master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+            b->insertString(&st, isc_dpb_user_name, toAnsi(cred.user).constData());
+            b->insertString(&st, isc_dpb_password, toAnsi(cred.password).constData());
+            const QByteArray dpb = buffer(st, b);
+            b->dispose();
+            const QByteArray name = toAnsi(target.withHost(scratch));
+            IProvider *prov = fb::master()->getDispatcher();
+            try {
+                IAttachment *att = prov->attachDatabase(&st, name.constData(), unsigned(dpb.size()),
+                                                        reinterpret_cast<const unsigned char *>(dpb.constData()));
+                att->dropDatabase(&st);
+            } catch (...) {
+                prov->release();
+                throw;
+            }
+            prov->release();
+        });
+    } catch (const DbError &) {
+    }
+    if (target.host.isEmpty() && QFile::exists(scratch)) QFile::remove(scratch);
+}
+
+} // namespace
+
+void backupDatabase(const QString &databaseName, const QString &backupFile, const DbCredentials &cred,
+                    const ServiceLineFn &onLine)
+{
+    const ServiceTarget target = serviceTarget(databaseName);
+    const QByteArray spb = fb::call([&](ThrowStatusWrapper &st) {
+        IXpbBuilder *b = fb::master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
+        b->insertTag(&st, isc_action_svc_backup);
+        b->insertString(&st, isc_spb_dbname, toAnsi(target.path).constData());
+        b->insertString(&st, isc_spb_bkp_file, toAnsi(backupFile).constData());
+        b->insertTag(&st, isc_spb_verbose);
+        QByteArray out = buffer(st, b);
+        b->dispose();
+        return out;
+    });
+    runService(target, cred, spb, onLine);
+}
+
+void restoreDatabase(const QString &databaseName, const QString &backupFile, const DbCredentials &cred,
+                     const ServiceLineFn &onLine)
+{
+    if (backupFile.trimmed().isEmpty()) throw DbError(QStringLiteral("Nenhum arquivo de backup foi escolhido."));
+    const ServiceTarget target = serviceTarget(databaseName);
+    const QString scratch = target.path + QStringLiteral(".restaura.tmp");
+
+    // A replace drops the live database before it reads the backup; a bad file would leave
+    // nothing behind. Proving the file on a scratch copy first keeps the database as it was.
+    if (onLine) onLine(QStringLiteral("Verificando o arquivo de backup..."));
+    try {
+        runRestore(target, cred, restoreSpb(backupFile, scratch), onLine);
+    } catch (const DbError &) {
+        dropScratch(target, scratch, cred);
+        throw;
+    }
+    dropScratch(target, scratch, cred);
+
+    if (onLine) onLine(QStringLiteral("Restaurando o banco de dados..."));
+    runRestore(target, cred, restoreSpb(backupFile, target.path), onLine);
+}
+
+void restoreApplicationDatabase(DataModule &dm, const QString &backupFile, const ServiceLineFn &onLine)
+{
+    if (backupFile.trimmed().isEmpty()) throw DbError(QStringLiteral("Nenhum arquivo de backup foi escolhido."));
+    const QString name = dm.db().name();
+    const DbCredentials cred = dm.db().credentials();
+    dm.Desconecta_Banco();
+    try {
+        restoreDatabase(name, backupFile, cred, onLine);
+    } catch (const DbError &) {
+        dm.Conecta_Banco();
+        throw;
+    }
+    if (!dm.Conecta_Banco())
+        throw DbError(QStringLiteral("Restauração concluída, mas o banco não pôde ser reaberto: ") + dm.lastError());
+}
+
+} // namespace pqx

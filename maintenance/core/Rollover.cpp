@@ -1,0 +1,167 @@
+#include "maintenance/core/Rollover.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
+#include "ui/core/Dialogs.h"
+
+namespace pqx
+{
+
+const QStringList &nomesMeses()
+{
+    static const QStringList names = {
+        QStringLiteral("Janeiro"), QStringLiteral("Fevereiro"), QStringLiteral("Março"),
+        QStringLiteral("Abril"),   QStringLiteral("Maio"),      QStringLiteral("Junho"),
+        QStringLiteral("Julho"),   QStringLiteral("Agosto"),    QStringLiteral("Setembro"),
+        QStringLiteral("Outubro"), QStringLiteral("Novembro"),  QStringLiteral("Dezembro")};
+    return names;
+}
+
+void Define_Competencia_Sessao(Session &s, const QString &competencia)
+{
+    s.Competencia_Atual = competencia;
+    s.Ano_Atual = competencia.left(4);
+    s.Mes_Atual = competencia.mid(4, 2);
+    s.Competencia_Corte_Compl =
+        competencia <= QStringLiteral("201207") ? QStringLiteral("201208") : QStringLiteral("201207");
+}
+
+namespace
+{
+
+struct CopySpec {
+    const char *table;
+    const char *cmpColumn;
+    const char *columns; // copied as they are, in this order
+};
+
+// The national tables, in the order they are copied.
+const CopySpec kTables[] = {
+    {"S_PA", "PA_CMP", "PA_DV,PA_TOTAL,PA_DC,PA_RUB,PA_SP,PA_SA,PA_CPX,PA_CTF,PA_AUX"},
+    {"S_PROCED", "PA_CMP",
+     "PA_DV,PA_DC,PA_RUB,PA_CPX,PA_CTF,PA_IDADEMX,PA_IDADEMN,PA_SEXO,PA_QTDMAX,PA_ELETIVA,PA_SH,PA_SP,PA_SA,PA_TPREG"},
+    {"S_COMPL_FEDERAL", "FED_CMPT", "FED_IBGE,FED_PROC,FED_TIPO_VALOR,FED_SA,FED_SH,FED_SP,FED_FINANC,FED_RUBRICA"},
+    {"S_PATP", "PATP_CMP", "PATP_PA,PATP_TP"},
+    {"S_PASRV", "PASRV_CMP", "PASRV_PA,PASRV_SRV,PASRV_CSF"},
+    {"S_PACBO", "PACBO_CMP", "PACBO_PA,PACBO_CBO"},
+    {"S_PAREGR", "REG_CMP", "REG_PA,REG_REGRA"},
+};
+// The procedure tables keep PA_ID after the competence, as the rest of the program writes them.
+const CopySpec kIpu = {
+    "S_IPU", "IPU_CMP",
+    "IPU_UID,IPU_PA,IPU_TPFIN,IPU_NAPU,IPU_QT_O,IPU_VU_O,IPU_VL_O,IPU_STATUS,IPU_PC_INCR,IPU_VL_INCR,"
+    "IPU_TT_O"};
+const CopySpec kVpa = {"S_VPA", "VPA_CMP",
+                       "VPA_TOTAL,VPA_SP,VPA_SA,VPA_PA,VPA_SA_GESTOR,VPA_SH_GESTOR,VPA_SP_GESTOR,VPA_SA_FEDERAL,"
+                       "VPA_SH_FEDERAL,VPA_SP_FEDERAL"};
+
+void copyCompetence(Transaction &tr, const CopySpec &c, const QString &nova, const QString &origem)
+{
+    QString cols = QString::fromLatin1(c.columns);
+    const QString cmp = QString::fromLatin1(c.cmpColumn);
+    const QString table = QString::fromLatin1(c.table);
+    QString insertCols = cols + QLatin1Char(',') + cmp;
+    QString selectCols = cols + QStringLiteral(",:Param0");
+    if (cmp == QLatin1String("PA_CMP")) {
+        insertCols += QStringLiteral(",PA_ID");
+        selectCols += QStringLiteral(",PA_ID");
+    }
+    Query q(tr);
+    q.add(QStringLiteral("Insert Into %1 (%2)").arg(table, insertCols));
+    q.add(QStringLiteral("Select %1").arg(selectCols));
+    q.add(QStringLiteral("from %1").arg(table.toLower()));
+    q.add(QStringLiteral("Where %1 = :Param1").arg(cmp));
+    q.bind(QStringLiteral("Param0"), nova);
+    q.bind(QStringLiteral("Param1"), origem);
+    q.exec();
+}
+
+bool hasCompetence(Transaction &tr, const char *table, const char *column, const QString &cmp)
+{
+    Query q(tr);
+    q.add(QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(QLatin1String(column), QLatin1String(table)));
+    q.add(QStringLiteral("WHERE %1 = :Param0").arg(QLatin1String(column)));
+    q.bind(QStringLiteral("Param0"), cmp);
+    const bool found = q.first();
+    q.close();
+    return found;
+}
+
+void Atualiza_Sessao(AppContext &ctx, const QString &nova)
+{
+    Define_Competencia_Sessao(ctx.session, nova);
+    Transaction &tr = ctx.dm.tx();
+    Query q(tr, QStringLiteral("SELECT CTR_TIPO FROM S_CTR CTR"));
+    if (q.first()) {
+        ctx.session.Tipo_Gestao = q.str(QStringLiteral("CTR_TIPO"));
+        ctx.session.Condicao_Gestao = ctx.session.Tipo_Gestao;
+    }
+    q.close();
+}
+
+} // namespace
+
+RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, bool copiaKwt)
+{
+    if (ano.size() < 4) {
+        ctx.dialogs.info(QStringLiteral("O Ano deve ter 4 digitos."));
+        return RolloverResult::ShortYear;
+    }
+    Transaction &tr = ctx.dm.tx();
+    try {
+        QString origem;
+        {
+            Query q(tr, QStringLiteral("SELECT MAX(IPU_CMP) as x FROM S_IPU"));
+            if (q.first()) origem = q.str(QStringLiteral("X"));
+        }
+        const QString nova = ano + QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
+        int ctrRows = 0;
+        bool atual = false;
+        {
+            Query q(tr, QStringLiteral("SELECT CTR_MVM FROM S_CTR"));
+            q.open();
+            while (q.next()) {
+                ++ctrRows;
+                if (q.str(QStringLiteral("CTR_MVM")) == nova) atual = true;
+            }
+        }
+        if (atual) {
+            ctx.dialogs.info(QStringLiteral("A Competência é a atual!"));
+            return RolloverResult::CurrentCompetence;
+        }
+
+        const bool temPa = hasCompetence(tr, "S_PA", "PA_CMP", nova);
+        const bool temIpu = hasCompetence(tr, "S_IPU", "IPU_CMP", nova);
+
+        if (ctrRows == 0)
+            execSql(tr, QStringLiteral("INSERT INTO S_CTR (CTR_MVM) VALUES (:PARAM0)"), {nova});
+        else
+            execSql(tr, QStringLiteral("UPDATE S_CTR SET CTR_MVM\n        = :PARAM0"), {nova});
+
+        if (!temPa && copiaKwt) {
+            for (const CopySpec &c : kTables) {
+                if (QLatin1String(c.table) == QLatin1String("S_PACBO")) {
+                    // Occupations of the kit are optional; a failed copy leaves the rest standing.
+                    try {
+                        copyCompetence(tr, c, nova, origem);
+                    } catch (const DbError &) {
+                    }
+                } else {
+                    copyCompetence(tr, c, nova, origem);
+                }
+            }
+        }
+        if (!temIpu && copiaKwt) copyCompetence(tr, kIpu, nova, origem);
+        if (!hasCompetence(tr, "S_VPA", "VPA_CMP", nova)) copyCompetence(tr, kVpa, nova, origem);
+
+        tr.commit();
+        Atualiza_Sessao(ctx, nova);
+        tr.commit();
+        return RolloverResult::Done;
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        throw;
+    }
+}
+
+} // namespace pqx

@@ -1,0 +1,140 @@
+#include "maintenance/gui/TFRM_BACKUP_RESTORE.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "maintenance/core/BackupRestore.h"
+#include "ui/core/Dialogs.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pqx
+{
+
+namespace
+{
+// The chosen name gets ".GDK" when the user typed none.
+QString withDefaultExtension(const QString &file)
+{
+    if (file.isEmpty() || !QFileInfo(file).suffix().isEmpty()) return file;
+    return file + QStringLiteral(".GDK");
+}
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+} // namespace
+
+TFRM_BACKUP_RESTORE::TFRM_BACKUP_RESTORE(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("TFRM_BACKUP_RESTORE"));
+    setWindowTitle(QStringLiteral("Backup e Restore do banco"));
+    resize(620, 420);
+
+    m_memo = new QPlainTextEdit(this);
+    m_memo->setObjectName(QStringLiteral("Memo"));
+    m_memo->setReadOnly(true);
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+    m_backup = new QPushButton(QStringLiteral("Backup"), this);
+    m_backup->setObjectName(QStringLiteral("BtnBackup"));
+    m_restaurar = new QPushButton(QStringLiteral("Restaurar"), this);
+    m_restaurar->setObjectName(QStringLiteral("BtnRestaurar"));
+    m_fechar = new QPushButton(QStringLiteral("&Saida"), this);
+    m_fechar->setObjectName(QStringLiteral("BtnFechar"));
+    for (QPushButton *b : {m_backup, m_restaurar, m_fechar})
+        b->setAutoDefault(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_backup);
+    buttons->addWidget(m_restaurar);
+    buttons->addStretch(1);
+    buttons->addWidget(m_fechar);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_memo, 1);
+    layout->addLayout(buttons);
+
+    connect(m_backup, &QPushButton::clicked, this, &TFRM_BACKUP_RESTORE::BtnBackupClick);
+    connect(m_restaurar, &QPushButton::clicked, this, &TFRM_BACKUP_RESTORE::BtnRestaurarClick);
+    connect(m_fechar, &QPushButton::clicked, this, &TFRM_BACKUP_RESTORE::BtnFecharClick);
+    FormShow();
+}
+
+void TFRM_BACKUP_RESTORE::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    FormShow();
+}
+
+void TFRM_BACKUP_RESTORE::FormShow() { m_banco = m_ctx.dm.db().name(); }
+
+void TFRM_BACKUP_RESTORE::appendLine(const QString &line)
+{
+    m_memo->appendPlainText(line);
+    // Let the memo repaint while the service is still writing.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFRM_BACKUP_RESTORE::BtnBackupClick()
+{
+    m_ctx.dialogs.warning(QStringLiteral(
+        "Atenção : Esta mensagem NÃO É UM ERRO!, é apenas para avisa-lo que o Firebird pode apresentar,\n\rproblemas "
+        "em unidades de rede e/ou unidade removivel.\n\rPor isto utilize uma pasta em C: e em caso de uma rede "
+        "multi-usuario, utilize a maquina SERVIDOR."));
+    const QString file =
+        withDefaultExtension(m_ctx.dialogs.saveFile(QStringLiteral("Digite um nome de arquivo para backup"),
+                                                    QStringLiteral("Backup de Banco de Dados FireBird (*.GDK)|*.GDK")));
+    if (file.isEmpty()) {
+        m_resultado = 0;
+        m_backup->setEnabled(false);
+        m_ctx.dialogs.info(QStringLiteral("Backup/restore cancelado!"));
+        done(QDialog::Rejected);
+        return;
+    }
+    try {
+        WaitCursor wait;
+        backupDatabase(m_banco, file, m_ctx.dm.db().credentials(), [this](const QString &l) { appendLine(l); });
+    } catch (const DbError &e) {
+        m_ctx.dialogs.error(e.message());
+        return;
+    }
+    m_resultado = 1;
+    m_backup->setEnabled(false);
+    m_ctx.dialogs.info(QStringLiteral("Backup concluído com sucesso!"));
+    done(QDialog::Accepted);
+}
+
+void TFRM_BACKUP_RESTORE::BtnRestaurarClick()
+{
+    const QString file =
+        withDefaultExtension(m_ctx.dialogs.openFile(QStringLiteral("Selecine o arquivo de Backup a ser restaurado"),
+                                                    QStringLiteral("Arquivo de backup (*.GDK)|*.GDK")));
+    // Without a file the server would only fail after the connection had been closed.
+    if (file.isEmpty()) {
+        m_ctx.dialogs.info(QStringLiteral("Backup/restore cancelado!"));
+        return;
+    }
+    try {
+        WaitCursor wait;
+        restoreApplicationDatabase(m_ctx.dm, file, [this](const QString &l) { appendLine(l); });
+    } catch (const DbError &e) {
+        m_ctx.dialogs.error(e.message());
+        return;
+    }
+    m_ctx.dialogs.info(QStringLiteral("Restauração Concluída com Sucesso"));
+}
+
+void TFRM_BACKUP_RESTORE::BtnFecharClick() { done(m_resultado ? QDialog::Accepted : QDialog::Rejected); }
+
+bool Mostra_Backup(AppContext &ctx, QWidget *parent)
+{
+    TFRM_BACKUP_RESTORE w(ctx, parent);
+    w.exec();
+    return w.resultado() == 1;
+}
+
+} // namespace pqx

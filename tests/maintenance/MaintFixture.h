@@ -1,0 +1,18 @@
+#pragma once
+// Tables the maintenance operations touch, created as the upgraded schema has them, and small
+// helpers to read single values.
+#include "db/core/Database.h"
+
+#include <QString>
+#include <QVariantList>
+
+namespace pqx::test
+{
+
+void createMaintenanceTables(Transaction &tr);
+QVariant scalar(Transaction &tr, const QString &sql, const QVariantList &params = {});
+int countRows(Transaction &tr, const QString &sql, const QVariantList &params = {});
+// Runs an external program; returns its exit code (-1 when it could not run) and its output.
+int runProgram(const QString &program, const QStringList &args, QString *output = nullptr);
+
+} // namespace pqx::test

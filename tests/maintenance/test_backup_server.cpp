@@ -1,0 +1,87 @@
+// The same backup and restore through a Firebird server ("localhost:"). Skipped when no server
+// answers; scripts/firebird-test-server.sh start runs one.
+#include "MaintFixture.h"
+#include "app/core/IniFile.h"
+#include "db/core/Query.h"
+#include "maintenance/core/BackupRestore.h"
+#include "maintenance/gui/TFRM_BACKUP_RESTORE.h"
+#include "tests/support/TestDb.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace pqx;
+using namespace pqx::test;
+
+namespace
+{
+
+DbCredentials serverCredentials()
+{
+    const IniFile ini(QStringLiteral(PQXZEL_SOURCE_DIR) + QStringLiteral("/pqxzel-defaults.ini"));
+    DbCredentials c{ini.read(QStringLiteral("IB"), QStringLiteral("USER")),
+                    ini.read(QStringLiteral("IB"), QStringLiteral("PASSWORD"))};
+    if (qEnvironmentVariableIsSet("PQXZEL_DB_PASSWORD")) c.password = qEnvironmentVariable("PQXZEL_DB_PASSWORD");
+    return c;
+}
+
+TEST(BackupRestoreServer, BackupChangeRestoreThroughTheServer)
+{
+    TestDb local;
+    execSql(local.tx(), QStringLiteral("CREATE TABLE T_DADOS (ID INTEGER NOT NULL, NOME VARCHAR(20))"));
+    local.tx().commit();
+    execSql(local.tx(), QStringLiteral("INSERT INTO T_DADOS VALUES (1, 'ORIGINAL')"));
+    local.tx().commit();
+    ASSERT_TRUE(local.dm().Desconecta_Banco()); // the server needs the file to itself
+
+    DataModule dm(serverCredentials());
+    dm.Define_Pasta_Banco(QStringLiteral("localhost:") + local.folder());
+    if (!dm.Conecta_Banco()) GTEST_SKIP() << "no Firebird server answers: " << dm.lastError().toStdString();
+    ScriptedDialogs dialogs;
+    Session session;
+    AppContext ctx{dm, dialogs, session};
+    auto nome = [&] { return scalar(dm.tx(), QStringLiteral("SELECT NOME FROM T_DADOS WHERE ID = 1")).toString(); };
+
+    const QString file = local.folder() + QStringLiteral("/servidor.GDK");
+    {
+        TFRM_BACKUP_RESTORE w(ctx);
+        dialogs.queueFile(file);
+        w.findChild<QPushButton *>(QStringLiteral("BtnBackup"))->click();
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("Backup concluído com sucesso!"));
+        EXPECT_EQ(w.resultado(), 1);
+    }
+    ASSERT_TRUE(QFile::exists(file));
+
+    execSql(dm.tx(), QStringLiteral("UPDATE T_DADOS SET NOME = 'MUDADO'"));
+    dm.tx().commit();
+
+    // A file that is not a backup: the error, the connection back, the data untouched.
+    const QString bad = local.folder() + QStringLiteral("/ruim.GDK");
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("nada");
+    }
+    dialogs.clearEntries();
+    {
+        TFRM_BACKUP_RESTORE w(ctx);
+        dialogs.queueFile(bad);
+        w.findChild<QPushButton *>(QStringLiteral("BtnRestaurar"))->click();
+        ASSERT_EQ(dialogs.entries().size(), 1);
+        EXPECT_EQ(dialogs.entries().first().kind, MsgKind::Error);
+        EXPECT_TRUE(dm.db().isOpen());
+        EXPECT_EQ(nome(), QStringLiteral("MUDADO"));
+    }
+
+    dialogs.clearEntries();
+    TFRM_BACKUP_RESTORE w(ctx);
+    dialogs.queueFile(file);
+    w.findChild<QPushButton *>(QStringLiteral("BtnRestaurar"))->click();
+    EXPECT_EQ(dialogs.texts(), QStringList({QStringLiteral("Restauração Concluída com Sucesso")}));
+    ASSERT_TRUE(dm.db().isOpen());
+    EXPECT_EQ(dm.db().name(), QStringLiteral("localhost:") + local.dbFile());
+    EXPECT_EQ(nome(), QStringLiteral("ORIGINAL"));
+}
+
+} // namespace
