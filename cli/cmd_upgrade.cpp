@@ -2,7 +2,8 @@
 #include "cli/Cli.h"
 #include "db/core/upgrade/Upgrade.h"
 
-namespace pqx::cli {
+namespace pqx::cli
+{
 
 static int runUpgrade(Env &env)
 {

@@ -11,8 +11,10 @@
 
 #include <vector>
 
-namespace pqx {
-namespace {
+namespace pqx
+{
+namespace
+{
 
 struct Item {
     QString cmp, uid, pa, tpfin;
@@ -54,7 +56,8 @@ QString nomeTipo(const QString &t)
 QString novoTipo(Transaction &tr, const Item &it)
 {
     if (!ehProcedimento(it.pa) || it.pa == QLatin1String("1703101")) return QStringLiteral("0");
-    Query q(tr, QStringLiteral("SELECT PA_CTF, PA_CNRAC, PA_ELETIVA, PA_DOC FROM S_PA WHERE PA_CMP = :CMP AND PA_ID = :PA"));
+    Query q(tr, QStringLiteral(
+                    "SELECT PA_CTF, PA_CNRAC, PA_ELETIVA, PA_DOC FROM S_PA WHERE PA_CMP = :CMP AND PA_ID = :PA"));
     q.bind(QStringLiteral("CMP"), it.cmp).bind(QStringLiteral("PA"), it.pa);
     if (!q.first()) return QStringLiteral("0");
     const QString ctf = q.str(QStringLiteral("PA_CTF")).trimmed();
@@ -103,7 +106,8 @@ bool Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
             q.open();
             while (q.next())
                 items.push_back({q.str(QStringLiteral("IPU_CMP")).trimmed(), q.str(QStringLiteral("IPU_UID")).trimmed(),
-                                 q.str(QStringLiteral("IPU_PA")).trimmed(), q.str(QStringLiteral("IPU_TPFIN")).trimmed()});
+                                 q.str(QStringLiteral("IPU_PA")).trimmed(),
+                                 q.str(QStringLiteral("IPU_TPFIN")).trimmed()});
         }
 
         QStringList log;
@@ -119,7 +123,9 @@ bool Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
             }
             Query u(tr, QStringLiteral("UPDATE S_IPU SET IPU_TPFIN = :NOVO WHERE IPU_CMP = :CMP AND IPU_UID = :UID "
                                        "AND IPU_PA = :PA AND IPU_TPFIN = :TP"));
-            u.bind(QStringLiteral("NOVO"), novo).bind(QStringLiteral("CMP"), it.cmp).bind(QStringLiteral("UID"), it.uid);
+            u.bind(QStringLiteral("NOVO"), novo)
+                .bind(QStringLiteral("CMP"), it.cmp)
+                .bind(QStringLiteral("UID"), it.uid);
             u.bind(QStringLiteral("PA"), it.pa).bind(QStringLiteral("TP"), it.tpfin);
             u.exec();
             log << QStringLiteral("Alteração na Programação: Competência: %1 - RZOL: %2 - Proc: %3 - Tipo de "
@@ -128,7 +134,8 @@ bool Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
         }
         tr.commit();
         // Written after the commit, so that the file never lists a change that was rolled back.
-        for (const QString &line : log) Grava_Relatorio(ctx, line, QStringLiteral("PAxIPU.TXT"), false);
+        for (const QString &line : log)
+            Grava_Relatorio(ctx, line, QStringLiteral("PAxIPU.TXT"), false);
         if (!log.isEmpty()) Grava_Relatorio(ctx, QString(88, QLatin1Char('-')), QStringLiteral("PAxIPU.TXT"), false);
         return true;
     } catch (const DbError &) {

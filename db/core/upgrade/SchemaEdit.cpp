@@ -3,7 +3,8 @@
 #include "db/core/Database.h"
 #include "db/core/Query.h"
 
-namespace pqx {
+namespace pqx
+{
 
 // Object names below are the program's own constants; nothing from outside reaches this text.
 void SchemaEdit::run(const QString &sql)

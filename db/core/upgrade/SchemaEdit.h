@@ -4,11 +4,13 @@
 // an object whose creation is committed.
 #include <QString>
 
-namespace pqx {
+namespace pqx
+{
 
 class Transaction;
 
-class SchemaEdit {
+class SchemaEdit
+{
 public:
     explicit SchemaEdit(Transaction &tr) : m_tr(tr) {}
 

@@ -3,13 +3,14 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
-#include "db/core/upgrade/UpgradeSteps.h"
 #include "db/core/updates/UpdateLoads.h"
+#include "db/core/upgrade/UpgradeSteps.h"
 #include "ui/core/Dialogs.h"
 
 #include <QFile>
 
-namespace pqx {
+namespace pqx
+{
 
 UpgradeHooks &upgradeHooks()
 {
@@ -27,7 +28,8 @@ const QStringList &arquivosAtualizacaoResiduais()
     return files;
 }
 
-namespace {
+namespace
+{
 
 bool isBeta(const QString &marker) { return marker == QLatin1String("1") || marker == QLatin1String("TABUNIF"); }
 
@@ -111,7 +113,8 @@ bool Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks)
         }
     }
 
-    for (const QString &f : arquivosAtualizacaoResiduais()) removeUpdateFile(f);
+    for (const QString &f : arquivosAtualizacaoResiduais())
+        removeUpdateFile(f);
 
     verificaDetalhesCmp(ctx);
 

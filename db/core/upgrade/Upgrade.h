@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace pqx {
+namespace pqx
+{
 
 // Table version reached by the last step of the chain.
 inline const QString kVersaoTabelaAtual = QStringLiteral("5.00.A");

@@ -5,7 +5,8 @@
 
 #include <functional>
 
-namespace pqx {
+namespace pqx
+{
 
 struct UpgradeHooks {
     // Backup and restore window, modal; the user may back up or just close it.

@@ -7,12 +7,15 @@
 
 #include <QFile>
 
-namespace pqx {
-namespace {
+namespace pqx
+{
+namespace
+{
 
 const QString kOk = QStringLiteral("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO");
 const QString kOkBang = QStringLiteral("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO!");
-const QString kImporteBdkwt = QStringLiteral("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO!\nImporte o BDKWT da competência novamente!");
+const QString kImporteBdkwt =
+    QStringLiteral("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO!\nImporte o BDKWT da competência novamente!");
 const QString kAvisoBdkwt = QStringLiteral("ATENÇÃO : Atualizar o BDKWT DA COMPETENCIA ATUAL");
 const QString kEncerrado = QStringLiteral("O sistema será encerrado");
 const QString kSemConversao = QStringLiteral(
@@ -27,14 +30,16 @@ const char *const kUfs[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO"
 QStringList ufColumns()
 {
     QStringList cols;
-    for (const char *uf : kUfs) cols << QStringLiteral("COMPLFED_") + QLatin1String(uf);
+    for (const char *uf : kUfs)
+        cols << QStringLiteral("COMPLFED_") + QLatin1String(uf);
     return cols;
 }
 
 QString addColumnsClause(const QStringList &cols, const QString &type)
 {
     QStringList parts;
-    for (const QString &c : cols) parts << QStringLiteral("ADD %1 %2").arg(c, type);
+    for (const QString &c : cols)
+        parts << QStringLiteral("ADD %1 %2").arg(c, type);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -106,9 +111,10 @@ StepResult Upgrader::runStep(const UpgradeStep &step)
     if (step.firstWarning)
         m_ctx.dialogs.warning(QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados"));
     if (m_temProgramacao) {
-        m_ctx.dialogs.warning(QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados (de %1 para %2)\n"
-                                             "Faça um backup antes da conversão")
-                                  .arg(QLatin1String(step.from), QLatin1String(step.to)));
+        m_ctx.dialogs.warning(
+            QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados (de %1 para %2)\n"
+                           "Faça um backup antes da conversão")
+                .arg(QLatin1String(step.from), QLatin1String(step.to)));
         if (m_hooks.offerBackup) m_hooks.offerBackup(m_ctx);
     }
     try {
@@ -295,8 +301,9 @@ StepResult Upgrader::step200A()
         m_ddl.retypeKeyColumn(QLatin1String(k.table), QLatin1String(k.key), QLatin1String(k.keyColumns),
                               QLatin1String(k.column), QStringLiteral("VARCHAR(9)"));
 
-    m_ddl.recreateTable(QStringLiteral("S_PAHA"), QStringLiteral("(PAHA_CMP CHAR(6) NOT NULL, PAHA_PA VARCHAR(9) NOT NULL, "
-                                                                 "PAHA_GRP CHAR(2) NOT NULL, PAHA_HA CHAR(4) NOT NULL)"));
+    m_ddl.recreateTable(QStringLiteral("S_PAHA"),
+                        QStringLiteral("(PAHA_CMP CHAR(6) NOT NULL, PAHA_PA VARCHAR(9) NOT NULL, "
+                                       "PAHA_GRP CHAR(2) NOT NULL, PAHA_HA CHAR(4) NOT NULL)"));
     m_ddl.addPrimaryKey(QStringLiteral("S_PAHA"), QStringLiteral("S_PAHA01"),
                         QStringLiteral("PAHA_CMP, PAHA_PA, PAHA_GRP, PAHA_HA"));
     for (const char *prefix : {"UPSAUT", "UPSHA"}) {
@@ -305,13 +312,15 @@ StepResult Upgrader::step200A()
                             QStringLiteral("(%1_UPS CHAR(6) NOT NULL, %1_HA CHAR(4) NOT NULL, %1_INI CHAR(6) NOT NULL, "
                                            "%1_FIM CHAR(6) NOT NULL)")
                                 .arg(p));
-        m_ddl.addPrimaryKey(QStringLiteral("S_") + p, QStringLiteral("S_%101").arg(p),
+        m_ddl.addPrimaryKey(QStringLiteral("S_") + p, QStringLiteral("S_") + p + QStringLiteral("01"),
                             QStringLiteral("%1_UPS, %1_HA, %1_INI, %1_FIM").arg(p));
     }
-    m_ddl.recreateTable(QStringLiteral("S_PAIN"), QStringLiteral("(PAIN_CMP CHAR(6) NOT NULL, PAIN_PA VARCHAR(9) NOT NULL, "
-                                                                 "PAIN_HA CHAR(4) NOT NULL, PAIN_IN DOUBLE PRECISION, "
-                                                                 "PAIN_AUX CHAR(1))"));
-    m_ddl.addPrimaryKey(QStringLiteral("S_PAIN"), QStringLiteral("S_PAIN01"), QStringLiteral("PAIN_CMP, PAIN_PA, PAIN_HA"));
+    m_ddl.recreateTable(QStringLiteral("S_PAIN"),
+                        QStringLiteral("(PAIN_CMP CHAR(6) NOT NULL, PAIN_PA VARCHAR(9) NOT NULL, "
+                                       "PAIN_HA CHAR(4) NOT NULL, PAIN_IN DOUBLE PRECISION, "
+                                       "PAIN_AUX CHAR(1))"));
+    m_ddl.addPrimaryKey(QStringLiteral("S_PAIN"), QStringLiteral("S_PAIN01"),
+                        QStringLiteral("PAIN_CMP, PAIN_PA, PAIN_HA"));
 
     mark(QStringLiteral("2.00"));
     ok(false, kOk);
@@ -331,7 +340,8 @@ StepResult Upgrader::step200A()
     const bool stillEmpty = procedureTableEmpty(cmp);
     m_tr.commit();
     if (stillEmpty) {
-        m_ctx.dialogs.error(QStringLiteral("Obrigatório importar tabelas nacionais do KWTSUS. O sistema será encerrado."));
+        m_ctx.dialogs.error(
+            QStringLiteral("Obrigatório importar tabelas nacionais do KWTSUS. O sistema será encerrado."));
         return StepResult::Abort;
     }
     m_hooks.convertToUnifiedTable(m_ctx);
@@ -367,9 +377,9 @@ StepResult Upgrader::step200B()
 StepResult Upgrader::step200C()
 {
     static const char *const cols[][2] = {
-        {"PACTO", "VARCHAR(1)"},     {"PLENO_ORIG", "VARCHAR(1)"}, {"ENVIA", "VARCHAR(1)"},
-        {"CIB_KJS", "VARCHAR(1)"},   {"ENVIA_RZOL", "VARCHAR(1)"}, {"TP_MAC", "VARCHAR(1)"},
-        {"INI_PACTO", "VARCHAR(6)"}, {"FIM_PACTO", "VARCHAR(6)"},  {"INICIB_KJS", "VARCHAR(6)"},
+        {"PACTO", "VARCHAR(1)"},      {"PLENO_ORIG", "VARCHAR(1)"}, {"ENVIA", "VARCHAR(1)"},
+        {"CIB_KJS", "VARCHAR(1)"},    {"ENVIA_RZOL", "VARCHAR(1)"}, {"TP_MAC", "VARCHAR(1)"},
+        {"INI_PACTO", "VARCHAR(6)"},  {"FIM_PACTO", "VARCHAR(6)"},  {"INICIB_KJS", "VARCHAR(6)"},
         {"FIMCIB_KJS", "VARCHAR(6)"},
     };
     // Column by column, so that a step cut short half-way completes on the next start.
@@ -445,15 +455,17 @@ StepResult Upgrader::step200G()
 
 StepResult Upgrader::step200H()
 {
-    m_ddl.recreateTable(QStringLiteral("S_PROFTERC"),
-                        QStringLiteral("(COD_RZOL CHAR(7), COD_CNS CHAR(15), COD_CBO CHAR(6), ORIGEM CHAR(1), "
-                                       "CGHORAOUTR CHAR(3), CG_HORAAMB CHAR(3), DT_INIATIV CHAR(8), DT_FIMATIV CHAR(8), "
-                                       "CG_OUT INTEGER, CG_AMB INTEGER)"));
+    m_ddl.recreateTable(
+        QStringLiteral("S_PROFTERC"),
+        QStringLiteral("(COD_RZOL CHAR(7), COD_CNS CHAR(15), COD_CBO CHAR(6), ORIGEM CHAR(1), "
+                       "CGHORAOUTR CHAR(3), CG_HORAAMB CHAR(3), DT_INIATIV CHAR(8), DT_FIMATIV CHAR(8), "
+                       "CG_OUT INTEGER, CG_AMB INTEGER)"));
     m_ddl.createIndexIfAbsent(QStringLiteral("S_PROFTERC01"), QStringLiteral("S_PROFTERC"),
                               QStringLiteral("COD_RZOL, COD_CBO"));
     m_ddl.createIndexIfAbsent(QStringLiteral("S_SRV02"), QStringLiteral("S_SRV"), QStringLiteral("SRV_TERC, SRV_CMP"));
     mark(QStringLiteral("2.00.H"));
-    ok(true, QStringLiteral("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO!\nImporte o TXT RZOL da competência novamente!"));
+    ok(true,
+       QStringLiteral("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO!\nImporte o TXT RZOL da competência novamente!"));
     return StepResult::Done;
 }
 
@@ -501,7 +513,8 @@ StepResult Upgrader::step304A()
     if (!m_ddl.hasColumn(QStringLiteral("S_PORTARIAPNRF"), cols.first()))
         m_ddl.run(QStringLiteral("ALTER TABLE S_PORTARIAPNRF ") + addColumnsClause(cols, QStringLiteral("CHAR(16)")));
     QStringList sets;
-    for (const QString &c : cols) sets << c + QStringLiteral(" = '0'");
+    for (const QString &c : cols)
+        sets << c + QStringLiteral(" = '0'");
     exec(QStringLiteral("UPDATE S_PORTARIAPNRF SET ") + sets.join(QStringLiteral(", ")));
     exec(QStringLiteral("UPDATE S_PORTARIAPNRF SET COMP_FIM = '202508' WHERE COMP_FIM = '999999'"));
     // The loader decides: a package already unpacked on an earlier start still loads.
@@ -523,7 +536,8 @@ StepResult Upgrader::step305A()
 
     m_ddl.createTableIfAbsent(QStringLiteral("S_PADET"),
                               QStringLiteral("(DET_CMP CHAR(6), DET_PA CHAR(9), DET_COD CHAR(3))"));
-    m_ddl.createIndexIfAbsent(QStringLiteral("S_PADET01"), QStringLiteral("S_PADET"), QStringLiteral("DET_CMP, DET_PA"));
+    m_ddl.createIndexIfAbsent(QStringLiteral("S_PADET01"), QStringLiteral("S_PADET"),
+                              QStringLiteral("DET_CMP, DET_PA"));
     if (!m_ddl.hasColumn(QStringLiteral("S_PA"), QStringLiteral("PA_PRINC"))) {
         m_ddl.run(QStringLiteral("ALTER TABLE S_PA ADD PA_PRINC CHAR(1)"));
         m_ddl.addColumnIfAbsent(QStringLiteral("S_PA"), QStringLiteral("PA_SECUN"), QStringLiteral("CHAR(1)"));

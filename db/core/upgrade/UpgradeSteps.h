@@ -7,7 +7,8 @@
 #include <QList>
 #include <QString>
 
-namespace pqx {
+namespace pqx
+{
 
 class Transaction;
 
@@ -29,7 +30,8 @@ struct UpgradeStep {
 
 const QList<UpgradeStep> &upgradeSteps();
 
-class Upgrader {
+class Upgrader
+{
 public:
     Upgrader(AppContext &ctx, const UpgradeHooks &hooks);
 
@@ -75,7 +77,7 @@ private:
 
     void mark(const QString &marker); // writes CTR_TAB in the pending transaction and commits
     void ok(bool always, const QString &text);
-    void exec(const QString &sql);    // one data statement, committed
+    void exec(const QString &sql); // one data statement, committed
     void removePackage(const QString &name);
     QString readCompetence();
     void setCompetence(const QString &cmp);
