@@ -16,11 +16,13 @@ trap 'rm -rf "$tmp"' EXIT
 clang -g -O1 -std=c11 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     -I"$root/lineseal" "$root/lineseal/DLLZORH2.c" "$here/lineseal_fuzz.c" -o "$out/lineseal_fuzz"
 
-# A few seeds: a values record, CRLF lines, an empty file, a key with blanks.
+# A few seeds: a values record, CRLF lines with a key with blanks, an empty file.
 seed() { printf "$2" > "$out/corpus/$1"; }
 seed values '\x05\x0f\x03\x00\x00\x00\x05\x00\x00\x00\x000301010072000000001234500000000012345000000000123450001\r\n'
 seed lines '\x07\x0f\x02\x00\x00\x00\x00\x00\x00\x00\x03a bLINHA 1\r\nLINHA 2\nLINHA 3'
 seed empty '\x04\x0f\x01\x00\x00\x00\x00\x00\x00\x00\x00'
+# A line long enough for its 32-bit sum to wrap.
+{ printf '\x05\x0f\x07\x00\x00\x00\x00\x00\x00\x00\x01\xff'; head -c 3000 /dev/zero | tr '\0' '\377'; } > "$out/corpus/long"
 
 export TMPDIR="$tmp"
 "$out/lineseal_fuzz" -max_total_time="$secs" -max_len=4096 -print_final_stats=1 -artifact_prefix="$out/" "$@" "$out/corpus"
