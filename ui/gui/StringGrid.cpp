@@ -1,0 +1,315 @@
+#include "ui/gui/StringGrid.h"
+#include "db/core/Encoding.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace pqx
+{
+
+namespace
+{
+
+std::optional<double> gridNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^-?(\\d{1,3}(\\.\\d{3})+|\\d+)(,\\d+)?$"));
+    const QString t = text.trimmed();
+    if (!re.match(t).hasMatch()) return std::nullopt;
+    QString c = t;
+    c.remove(QLatin1Char('.'));
+    c.replace(QLatin1Char(','), QLatin1Char('.'));
+    return c.toDouble();
+}
+
+QString quoteField(const QString &s, QChar delimiter)
+{
+    if (!s.contains(delimiter) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n'))) return s;
+    QString q = s;
+    q.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QStringList splitFields(const QString &line, QChar delimiter)
+{
+    QStringList out;
+    QString cur;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"')) {
+                if (i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+                    cur += c;
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                cur += c;
+            }
+        } else if (c == QLatin1Char('"') && cur.isEmpty()) {
+            quoted = true;
+        } else if (c == delimiter) {
+            out << cur;
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    out << cur;
+    return out;
+}
+
+} // namespace
+
+StringGrid::StringGrid(QWidget *parent) : QTableWidget(parent)
+{
+    verticalHeader()->hide();
+    horizontalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setWordWrap(false);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &StringGrid::onHeaderClicked);
+}
+
+void StringGrid::setColCount(int n)
+{
+    setColumnCount(std::max(0, n));
+    if (m_fixedRows > 0)
+        for (int c = 0; c < columnCount(); ++c)
+            if (!horizontalHeaderItem(c)) setHorizontalHeaderItem(c, new QTableWidgetItem(QString()));
+}
+
+int StringGrid::rowCount() const { return QTableWidget::rowCount() + m_fixedRows; }
+
+void StringGrid::setRowCount(int n) { QTableWidget::setRowCount(std::max(0, n - m_fixedRows)); }
+
+void StringGrid::setFixedRows(int n)
+{
+    n = std::clamp(n, 0, 1);
+    if (n == m_fixedRows) return;
+    if (n == 1) {
+        const QStringList title = QTableWidget::rowCount() > 0 ? rowTexts(0) : QStringList();
+        if (QTableWidget::rowCount() > 0) removeRow(0);
+        m_fixedRows = 1;
+        for (int c = 0; c < columnCount(); ++c)
+            setHorizontalHeaderItem(c, new QTableWidgetItem(title.value(c)));
+        horizontalHeader()->show();
+    } else {
+        const QStringList title = rowTexts(0);
+        m_fixedRows = 0;
+        insertRow(0);
+        for (int c = 0; c < columnCount(); ++c) {
+            setCell(c, 0, title.value(c));
+            delete takeHorizontalHeaderItem(c);
+        }
+        horizontalHeader()->hide();
+    }
+}
+
+QString StringGrid::cell(int col, int row) const
+{
+    if (col < 0 || col >= columnCount() || row < 0 || row >= rowCount()) return {};
+    if (row < m_fixedRows) {
+        const QTableWidgetItem *h = horizontalHeaderItem(col);
+        return h ? h->text() : QString();
+    }
+    const QTableWidgetItem *it = item(row - m_fixedRows, col);
+    return it ? it->text() : QString();
+}
+
+void StringGrid::setCell(int col, int row, const QString &text)
+{
+    if (col < 0 || row < 0) return;
+    if (col >= columnCount()) setColCount(col + 1);
+    if (row < m_fixedRows) {
+        QTableWidgetItem *h = horizontalHeaderItem(col);
+        if (!h) setHorizontalHeaderItem(col, h = new QTableWidgetItem);
+        h->setText(text);
+        return;
+    }
+    if (row >= rowCount()) setRowCount(row + 1);
+    QTableWidgetItem *it = item(row - m_fixedRows, col);
+    if (it) {
+        it->setText(text);
+    } else {
+        it = new QTableWidgetItem(text);
+        // A new cell takes the colours its row already has.
+        for (int c = 0; c < columnCount(); ++c) {
+            if (const QTableWidgetItem *other = item(row - m_fixedRows, c)) {
+                it->setBackground(other->background());
+                it->setForeground(other->foreground());
+                break;
+            }
+        }
+        setItem(row - m_fixedRows, col, it);
+    }
+}
+
+QStringList StringGrid::rowTexts(int row) const
+{
+    QStringList out;
+    for (int c = 0; c < columnCount(); ++c)
+        out << cell(c, row);
+    return out;
+}
+
+void StringGrid::appendRow(const QStringList &texts)
+{
+    const int row = rowCount();
+    setRowCount(row + 1);
+    for (int c = 0; c < texts.size(); ++c)
+        setCell(c, row, texts.at(c));
+}
+
+void StringGrid::clearCells()
+{
+    clearContents();
+    if (m_fixedRows > 0)
+        for (int c = 0; c < columnCount(); ++c)
+            if (QTableWidgetItem *h = horizontalHeaderItem(c)) h->setText(QString());
+}
+
+void StringGrid::setRowColor(int row, const QColor &background, const QColor &foreground)
+{
+    if (row < m_fixedRows || row >= rowCount()) return;
+    for (int c = 0; c < columnCount(); ++c) {
+        QTableWidgetItem *it = item(row - m_fixedRows, c);
+        if (!it) setItem(row - m_fixedRows, c, it = new QTableWidgetItem);
+        it->setBackground(background.isValid() ? QBrush(background) : QBrush());
+        it->setForeground(foreground.isValid() ? QBrush(foreground) : QBrush());
+    }
+}
+
+void StringGrid::sortRows(int col, bool ascending)
+{
+    if (col < 0 || col >= columnCount()) return;
+    const int rows = QTableWidget::rowCount();
+    const int cols = columnCount();
+    const int current = currentRow();
+    const int currentCol = currentColumn();
+    bool numeric = true;
+    for (int r = 0; r < rows && numeric; ++r) {
+        const QString t = cell(col, r + m_fixedRows);
+        if (!t.trimmed().isEmpty() && !gridNumber(t)) numeric = false;
+    }
+    struct Row {
+        int from = 0;
+        std::vector<QTableWidgetItem *> items;
+        QString text;
+        double value = 0;
+        bool empty = false;
+    };
+    std::vector<Row> all(rows);
+    for (int r = 0; r < rows; ++r) {
+        Row &row = all[r];
+        row.from = r;
+        row.text = cell(col, r + m_fixedRows);
+        row.empty = row.text.trimmed().isEmpty();
+        if (numeric && !row.empty) row.value = *gridNumber(row.text);
+        for (int c = 0; c < cols; ++c)
+            row.items.push_back(takeItem(r, c));
+    }
+    auto less = [&](const Row &a, const Row &b) {
+        if (numeric) {
+            if (a.empty != b.empty) return a.empty;
+            return a.value < b.value;
+        }
+        return QString::compare(a.text, b.text, Qt::CaseInsensitive) < 0;
+    };
+    std::stable_sort(all.begin(), all.end(),
+                     [&](const Row &a, const Row &b) { return ascending ? less(a, b) : less(b, a); });
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c)
+            if (all[r].items[c]) setItem(r, c, all[r].items[c]);
+    // The current record stays current wherever it went.
+    for (int r = 0; r < rows && current >= 0; ++r)
+        if (all[r].from == current) setCurrentCell(r, std::max(0, currentCol));
+    m_sortCol = col;
+    m_sortAscending = ascending;
+}
+
+void StringGrid::onHeaderClicked(int section)
+{
+    if (!m_sortOnClick) return;
+    const bool ascending = section == m_sortCol ? !m_sortAscending : true;
+    sortRows(section, ascending);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(section, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void StringGrid::setRowSelect(bool on)
+{
+    setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    if (on) setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+int StringGrid::row() const
+{
+    const int r = currentRow();
+    return r < 0 ? -1 : r + m_fixedRows;
+}
+
+void StringGrid::setCurrent(int col, int row)
+{
+    if (row < m_fixedRows || row >= rowCount()) return;
+    setCurrentCell(row - m_fixedRows, std::clamp(col, 0, std::max(0, columnCount() - 1)));
+}
+
+void StringGrid::scrollToRow(int row)
+{
+    if (row < m_fixedRows || row >= rowCount() || columnCount() == 0) return;
+    const int left = std::max(0, columnAt(0));
+    scrollTo(model()->index(row - m_fixedRows, left), QAbstractItemView::PositionAtTop);
+}
+
+int StringGrid::topRow() const
+{
+    const int r = rowAt(0);
+    return r < 0 ? -1 : r + m_fixedRows;
+}
+
+bool StringGrid::saveToFile(const QString &path, QChar delimiter) const
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    for (int r = 0; r < rowCount(); ++r) {
+        QStringList fields;
+        for (const QString &t : rowTexts(r))
+            fields << quoteField(t, delimiter);
+        f.write(toAnsi(fields.join(delimiter)));
+        f.write("\r\n");
+    }
+    return f.commit();
+}
+
+bool StringGrid::loadFromFile(const QString &path, QChar delimiter)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QList<QStringList> rows;
+    int cols = 0;
+    while (!f.atEnd()) {
+        QByteArray line = f.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        rows << splitFields(fromAnsi(line), delimiter);
+        cols = std::max(cols, static_cast<int>(rows.last().size()));
+    }
+    clearCells();
+    setColCount(cols);
+    setRowCount(std::max(static_cast<int>(rows.size()), m_fixedRows));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            setCell(c, r, rows[r][c]);
+    return true;
+}
+
+} // namespace pqx
