@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 
 using namespace pqx;
 using namespace pqx::test;
@@ -199,4 +201,25 @@ TEST_F(UpgradeTest, FailingStep200CStopsTheChain)
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Falha ao gravar: "))) << qPrintable(errors[0]);
     EXPECT_EQ(errors[1], kProblemas);
     EXPECT_EQ(texts(MsgKind::Information), QStringList{kOk}); // 2.00.B only
+}
+
+TEST_F(UpgradeTest, CommandLineCreateThenUpgradeReachesCurrentVersion)
+{
+    QTemporaryDir folder;
+    auto run = [&](const QString &command, QString &out, QString &err) {
+        QProcess p;
+        p.start(binDir() + QStringLiteral("/pqxzel-cli"), {QStringLiteral("--db"), folder.path(), command});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        out = QString::fromUtf8(p.readAllStandardOutput());
+        err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QString out, err;
+    ASSERT_EQ(run(QStringLiteral("create"), out, err), 0) << err.toStdString();
+    ASSERT_EQ(run(QStringLiteral("upgrade"), out, err), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Estado_Sistema: 5.00.A"))) << out.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Informação: ") + kOkBang)) << err.toStdString();
+
+    ASSERT_EQ(run(QStringLiteral("upgrade"), out, err), 0) << err.toStdString();
+    EXPECT_FALSE(err.contains(kOk)) << err.toStdString();
 }
