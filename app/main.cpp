@@ -1,8 +1,48 @@
+// pqxzel: the desktop program.
+#include "app/core/Formats.h"
+#include "app/gui/TF_GAMENU.h"
+#include "db/core/DataModule.h"
+#include "ui/gui/QtDialogs.h"
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <cstdio>
+
+using namespace pqx;
 
 int main(int argc, char **argv)
 {
+    // Without any display Qt would abort with a long plugin message; say what to do instead.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs("pqxzel: nenhuma tela gráfica disponível (DISPLAY não definido); execute com 'xvfb-run -a pqxzel' "
+                   "ou defina QT_QPA_PLATFORM=offscreen\n",
+                   stderr);
+        return 2;
+    }
+    QElapsedTimer clock;
+    clock.start();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PQX-ZEL"));
-    return 0;
+    QApplication::setApplicationDisplayName(QStringLiteral("PQX-ZEL"));
+    // "--startup-timing": open the database and fill the status bar, print the time and stop
+    // before the login.
+    const bool timing = app.arguments().contains(QStringLiteral("--startup-timing"));
+    aplicaFormatos();
+
+    DataModule dm;
+    QtDialogs dialogs;
+    Session session;
+    AppContext ctx{dm, dialogs, session};
+    TF_GAMENU window(ctx);
+    dialogs.setParent(&window);
+    window.setStopBeforeLogin(timing);
+    window.showMaximized();
+    const int rc = app.exec();
+    if (timing) {
+        QTextStream(stdout) << "startup_ms: " << clock.elapsed() << " Competencia_Atual: " << session.Competencia_Atual
+                            << " Estado_Sistema: " << session.Estado_Sistema << Qt::endl;
+    }
+    return window.ended() ? window.exitCode() : rc;
 }

@@ -1,0 +1,224 @@
+#include "app/gui/TF_GAMENU.h"
+#include "access/core/Permissions.h"
+#include "app/core/Formats.h"
+#include "app/core/MenuTree.h"
+#include "app/core/StatusValues.h"
+#include "app/gui/MenuActions.h"
+#include "db/core/DataModule.h"
+#include "ui/core/Dialogs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+
+namespace pqx
+{
+
+namespace
+{
+// The background of the frame.
+class Fundo : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        QLinearGradient g(0, 0, 0, height());
+        g.setColorAt(0, QColor(0x1f, 0x4e, 0x79));
+        g.setColorAt(1, QColor(0x0b, 0x25, 0x3f));
+        p.fillRect(rect(), g);
+        QFont f = font();
+        f.setPointSize(qMax(24, height() / 12));
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(255, 255, 255, 60));
+        p.drawText(rect(), Qt::AlignCenter, QStringLiteral("PQX Zelvano"));
+        f.setPointSize(qMax(10, height() / 40));
+        f.setBold(false);
+        p.setFont(f);
+        p.drawText(rect().adjusted(0, height() / 5, 0, 0), Qt::AlignCenter,
+                   QStringLiteral("Programação Físico-Orçamentária Ambulatorial - SUS"));
+    }
+};
+
+struct StatusLabel {
+    const char *name, *hint;
+};
+const StatusLabel kStatus[] = {
+    {"Sigla_Label", "Instalação"},       {"Condic_Label", "Gestão"},
+    {"AnoMes_Label", "Competencia"},     {"Estado_Sistema_Label", "Estado do Sistema"},
+    {"RAINHA_LABEL", "Versão do BDKWT"}, {"LM_USERNAME", "Usuário"},
+    {"Versao_Label", "Versão"},
+};
+} // namespace
+
+TF_GAMENU::TF_GAMENU(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_ctx(ctx)
+{
+    setObjectName(QStringLiteral("F_GAMENU"));
+    setWindowTitle(QStringLiteral("PQX Zelvano - SUS"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    aplicaFormatos();
+    setCentralWidget(new Fundo(this));
+    m_panel = new QLabel(centralWidget());
+    m_panel->setObjectName(QStringLiteral("Panel_Mensagem"));
+    m_panel->setAlignment(Qt::AlignCenter);
+    m_panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_panel->setLineWidth(2);
+    m_panel->setAutoFillBackground(true);
+    m_panel->setStyleSheet(QStringLiteral("background:#f0f0f0; color:#102030; font-weight:bold; padding:12px;"));
+    m_panel->resize(560, 64);
+    m_panel->hide();
+    montaMenus();
+    montaStatus();
+}
+
+void TF_GAMENU::montaMenus()
+{
+    QHash<QString, QMenu *> menus;
+    for (const MenuItem &item : menuTree()) {
+        QAction *action;
+        QMenu *parentMenu = item.parent.isEmpty() ? nullptr : menus.value(item.parent);
+        if (item.isMenu) {
+            QMenu *m = parentMenu ? parentMenu->addMenu(item.caption) : menuBar()->addMenu(item.caption);
+            m->setObjectName(item.name);
+            m->setToolTipsVisible(true);
+            menus.insert(item.name, m);
+            action = m->menuAction();
+        } else {
+            action = parentMenu ? parentMenu->addAction(item.caption) : menuBar()->addAction(item.caption);
+            const QString name = item.name;
+            connect(action, &QAction::triggered, this, [this, name] { executaItem(name); });
+        }
+        action->setObjectName(item.name);
+        if (!item.hint.isEmpty()) {
+            action->setToolTip(item.hint);
+            action->setStatusTip(item.hint);
+        }
+        // Everything gated starts switched off; the help menu shows, greyed, until granted.
+        action->setEnabled(item.alwaysOn);
+        action->setVisible(item.alwaysOn || item.visibleUngranted);
+        m_actions.insert(item.name, action);
+    }
+}
+
+void TF_GAMENU::montaStatus()
+{
+    for (const StatusLabel &s : kStatus) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(s.name));
+        l->setToolTip(QString::fromUtf8(s.hint));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setMinimumWidth(60);
+        l->setContentsMargins(4, 0, 4, 0);
+        statusBar()->addPermanentWidget(l, s.name == QByteArray("RAINHA_LABEL") ? 3 : 1);
+        m_labels.insert(l->objectName(), l);
+    }
+    m_labels.value(QStringLiteral("Versao_Label"))->setText(m_ctx.session.Versao_Sistema);
+}
+
+void TF_GAMENU::mostraStatus()
+{
+    const Session &s = m_ctx.session;
+    m_labels.value(QStringLiteral("Sigla_Label"))->setText(s.Municipio_Instalacao);
+    m_labels.value(QStringLiteral("Condic_Label"))->setText(s.Condicao_Gestao);
+    m_labels.value(QStringLiteral("AnoMes_Label"))->setText(s.AnoMes);
+    m_labels.value(QStringLiteral("Estado_Sistema_Label"))->setText(s.Estado_Sistema);
+    m_labels.value(QStringLiteral("RAINHA_LABEL"))->setText(s.Versao_BDKWT);
+    m_labels.value(QStringLiteral("LM_USERNAME"))->setText(s.LM_USERNAME);
+    m_labels.value(QStringLiteral("Versao_Label"))->setText(s.Versao_Sistema);
+}
+
+void TF_GAMENU::Muda_Label_CMP()
+{
+    if (pqx::Muda_Label_CMP(m_ctx)) setWindowTitle(tituloJanelaPrincipal(m_ctx.session.Nome_Gestor));
+    mostraStatus();
+}
+
+void TF_GAMENU::aplicaPermissoes(const Permissions &perms)
+{
+    for (const MenuItem &item : menuTree()) {
+        if (item.alwaysOn) continue;
+        const bool on = menuItemEnabled(
+            [&perms](const QString &m, const QString &r, const QString &f) { return perms.grants(m, r, f); },
+            m_ctx.session, item.name);
+        QAction *a = m_actions.value(item.name);
+        a->setEnabled(on);
+        a->setVisible(on || item.visibleUngranted);
+    }
+}
+
+void TF_GAMENU::executaItem(const QString &itemName)
+{
+    const MenuItem *item = findMenuItem(itemName);
+    if (!item) return;
+    if (item->needsDetails && !Verifica_Detalhes_CMP(m_ctx)) return;
+    if (const MenuAction action = menuAction(itemName)) {
+        action(m_ctx, this);
+    } else if (itemName != QLatin1String("SERVIO1") && itemName != QLatin1String("CLASSSERVIO1")) {
+        m_ctx.dialogs.info(QStringLiteral("Opção ainda não disponível nesta versão: ") +
+                           QString(item->caption).remove(QLatin1Char('&')));
+    }
+    // What the main window does once the item's window has closed.
+    if (item->rollbackAfter && m_ctx.dm.tx().active()) m_ctx.dm.tx().rollbackSilently();
+    if (itemName == QLatin1String("UTLCMP")) {
+        Muda_Label_CMP();
+        Verifica_Detalhes_CMP(m_ctx);
+    } else if (itemName == QLatin1String("UTLKWT")) {
+        aplicaFormatos();
+    } else if (itemName == QLatin1String("UTLBCO")) {
+        m_ctx.dm.Conecta_Banco();
+        Muda_Label_CMP();
+        encerra(0);
+        return;
+    }
+    mostraStatus();
+}
+
+void TF_GAMENU::centraPainel()
+{
+    QWidget *c = centralWidget();
+    m_panel->move(c->width() / 2 - m_panel->width() / 2, c->height() / 2 - m_panel->height() / 2);
+}
+
+void TF_GAMENU::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    centraPainel();
+}
+
+void TF_GAMENU::mostraPainel(const QString &text)
+{
+    m_panel->setText(text);
+    m_panel->setVisible(true);
+    m_panel->raise();
+    m_panel->repaint();
+}
+
+void TF_GAMENU::encerra(int code)
+{
+    m_ended = true;
+    m_exitCode = code;
+    close();
+    QCoreApplication::exit(code);
+}
+
+void TF_GAMENU::closeEvent(QCloseEvent *e)
+{
+    // Whatever a window left uncommitted (and the row locks it holds) goes with the connection.
+    m_ctx.dm.tx().rollbackSilently();
+    m_ctx.dm.vlrTx().rollbackSilently();
+    m_ctx.dm.Desconecta_Banco();
+    e->accept();
+}
+
+} // namespace pqx

@@ -1,0 +1,67 @@
+#pragma once
+// The main window: menu tree, status bar, the start-up sequence and the close handler.
+#include "app/core/Session.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMenu;
+
+namespace pqx
+{
+
+class Permissions;
+
+class TF_GAMENU : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TF_GAMENU(AppContext &ctx, QWidget *parent = nullptr);
+
+    AppContext &ctx() { return m_ctx; }
+
+    // Runs once, at the first activation: connection, status bar, login, upgrade, gating.
+    // Returns false when the program has to end.
+    bool FormActivate();
+    // Whether the start-up ended the program, and with which status.
+    bool ended() const { return m_ended; }
+    int exitCode() const { return m_exitCode; }
+    // Stop after the status bar, before the login (start-up timing).
+    void setStopBeforeLogin(bool stop) { m_stopBeforeLogin = stop; }
+
+    // Status bar and program-wide values from the control record.
+    void Muda_Label_CMP();
+    // Puts the session's status values into the labels.
+    void mostraStatus();
+    // Enables the items the user may use.
+    void aplicaPermissoes(const Permissions &perms);
+    // What a menu item does when chosen.
+    void executaItem(const QString &itemName);
+
+    QAction *menuItem(const QString &name) const { return m_actions.value(name); }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    void montaMenus();
+    void montaStatus();
+    void centraPainel();
+    void encerra(int code);
+    void mostraPainel(const QString &text);
+
+    AppContext &m_ctx;
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, QLabel *> m_labels;
+    QLabel *m_panel = nullptr;
+    bool m_started = false;
+    bool m_ended = false;
+    bool m_stopBeforeLogin = false;
+    int m_exitCode = 0;
+};
+
+} // namespace pqx

@@ -1,0 +1,95 @@
+// The start-up sequence of the main window, run once at its first activation.
+#include "access/core/Permissions.h"
+#include "access/gui/TFrmSplash.h"
+#include "app/core/Formats.h"
+#include "app/core/IniFile.h"
+#include "app/core/Startup.h"
+#include "app/core/StatusValues.h"
+#include "app/gui/TDir_param.h"
+#include "app/gui/TF_GAMENU.h"
+#include "db/core/CreateDatabase.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/upgrade/Upgrade.h"
+#include "ui/core/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTimer>
+
+namespace pqx
+{
+
+void TF_GAMENU::showEvent(QShowEvent *e)
+{
+    QMainWindow::showEvent(e);
+    if (m_started) return;
+    m_started = true;
+    // After the window is on screen, as an activation handler would run.
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+bool TF_GAMENU::FormActivate()
+{
+    m_started = true;
+    aplicaFormatos();
+    centraPainel();
+    m_ctx.session.Modo_Consistencia = QStringLiteral("CONS");
+    mostraStatus();
+
+    IniFile ini(iniFilePath());
+    if (!Conexao_Inicial(m_ctx, ini, defaultTemplatePath())) {
+        {
+            TDir_param dlg(m_ctx, this);
+            dlg.exec();
+        }
+        if (!m_ctx.dm.Conecta_Banco()) {
+            encerra(1);
+            return false;
+        }
+    }
+
+    Muda_Label_CMP();
+    if (m_stopBeforeLogin) {
+        encerra(0);
+        return false;
+    }
+
+    {
+        TFrmSplash login(m_ctx, this);
+        if (login.exec() != QDialog::Accepted) {
+            encerra(0);
+            return false;
+        }
+    }
+    mostraStatus();
+
+    mostraPainel(QStringLiteral("Aguarde alguns segundos... verificando integridade do Banco de Dados"));
+    const QString versaoAntes = m_ctx.session.Estado_Sistema;
+    if (!Atualiza_Banco(m_ctx)) {
+        m_ctx.dialogs.error(QStringLiteral("Problemas para Atualizar Banco de Dados\nO programa será finalizado"));
+        encerra(1);
+        return false;
+    }
+    m_panel->setText(QString(52, QLatin1Char(' ')));
+    m_panel->hide();
+    // The condition label depends on the table version the upgrade has just written.
+    if (m_ctx.session.Estado_Sistema != versaoAntes) Atualiza_Condicao_Gestao(m_ctx);
+    mostraStatus();
+
+    m_ctx.session.Versao_BDKWT = Descricao_Versao_BDKWT(m_ctx);
+    mostraStatus();
+    QCoreApplication::processEvents();
+
+    const bool txAberta = m_ctx.dm.tx().active();
+    try {
+        aplicaPermissoes(Permissions::load(m_ctx.dm.tx(), m_ctx.session.LM_USERNAME));
+    } catch (const DbError &e) {
+        m_ctx.dialogs.error(QStringLiteral("Erro ao ler as permissões do usuário: ") + e.message());
+    }
+    // A read of our own does not keep the shared transaction open.
+    if (!txAberta) m_ctx.dm.tx().rollbackSilently();
+    return true;
+}
+
+} // namespace pqx
