@@ -7,8 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace pqx
-{
+namespace pqx {
 
 QString Zeros_Esquerda(const QString &text, int n)
 {
@@ -61,9 +60,7 @@ bool Grava_Relatorio(AppContext &ctx, const QString &message, const QString &fil
     }
     QString text;
     if (fresh) {
-        text += now +
-                QStringLiteral("                      - RELATÓRIO -                                                    "
-                               "      Versão: ") +
+        text += now + QStringLiteral("                      - RELATÓRIO -                                                          Versão: ") +
                 ctx.session.Versao_Sistema + QStringLiteral("\r\n");
         text += QString(150, QLatin1Char('-')) + QStringLiteral("\r\n");
         text += QStringLiteral(" MENSAGEM").leftJustified(95, QLatin1Char(' ')) + QStringLiteral("|\r\n");

@@ -5,15 +5,14 @@
 
 #include <QString>
 
-namespace pqx
-{
+namespace pqx {
 
-QString Zeros_Esquerda(const QString &text, int n);  // "5",3 -> "005"; longer than n -> "X"
-QString Alinha_Direita(const QString &text, int n);  // blanks on the left; longer -> first n chars
-QString Alinha_Esquerda(const QString &text, int n); // blanks on the right; longer -> first n chars
-QString So_Digitos(const QString &text);             // only the digits, in order
-Money Valor_Moeda(const QString &text);              // "1.234,56" -> 1234.56; not a number -> 0
-QString Formata_Valor(Money v);                      // "1.234,56"
+QString Zeros_Esquerda(const QString &text, int n);   // "5",3 -> "005"; longer than n -> "X"
+QString Alinha_Direita(const QString &text, int n);   // blanks on the left; longer -> first n chars
+QString Alinha_Esquerda(const QString &text, int n);  // blanks on the right; longer -> first n chars
+QString So_Digitos(const QString &text);              // only the digits, in order
+Money Valor_Moeda(const QString &text);               // "1.234,56" -> 1234.56; not a number -> 0
+QString Formata_Valor(Money v);                       // "1.234,56"
 
 // Report lines in a text file in the program's folder (header when new or startNew).
 // A write failure shows "Erro na gravação do arquivo: " + path and returns false.

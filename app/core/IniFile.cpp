@@ -9,18 +9,15 @@
 #include <QStringList>
 #include <QTextStream>
 
-namespace pqx
-{
-namespace
-{
+namespace pqx {
+namespace {
 QStringList readLines(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
     QStringList lines;
     QTextStream in(&f);
-    while (!in.atEnd())
-        lines << in.readLine();
+    while (!in.atEnd()) lines << in.readLine();
     return lines;
 }
 
@@ -78,10 +75,8 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
     int s, e;
     const int i = findKey(lines, section, key, &s, &e);
     const QString line = key + QLatin1Char('=') + value;
-    if (i >= 0)
-        lines[i] = line;
-    else if (s >= 0)
-        lines.insert(e, line);
+    if (i >= 0) lines[i] = line;
+    else if (s >= 0) lines.insert(e, line);
     else {
         if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
         lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
@@ -90,8 +85,7 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
     QSaveFile f(m_path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
     QTextStream out(&f);
-    for (const QString &l : lines)
-        out << l << '\n';
+    for (const QString &l : lines) out << l << '\n';
     out.flush();
     return f.commit();
 }
@@ -108,9 +102,9 @@ QString iniFilePath()
     if (!env.isEmpty()) return env;
     const QString local = programFolder() + QStringLiteral("/PQXZEL.ini");
     const QFileInfo fi(local);
-    if ((fi.exists() && fi.isWritable()) || (!fi.exists() && QFileInfo(programFolder()).isWritable())) return local;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/pqxzel/PQXZEL.ini");
+    if ((fi.exists() && fi.isWritable()) || (!fi.exists() && QFileInfo(programFolder()).isWritable()))
+        return local;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/pqxzel/PQXZEL.ini");
 }
 
 QString defaultDataFolder()
