@@ -3,7 +3,8 @@
 
 The rows are built from the group / sub-group / form-of-organisation structure of the table and
 word lists per form; every choice is derived from the code, so the output is the same on every run.
-Usage: make_tabunif.py OUTPUT
+Usage: make_tabunif.py OUTPUT       (writes the file)
+       make_tabunif.py --check FILE (fails when FILE differs from what would be written)
 """
 import hashlib
 import sys
@@ -406,8 +407,14 @@ def main():
         assert code[9] == check_digit(code[:9])
         assert len(desc) <= 153 and desc == desc.upper() and ";" not in desc and desc.isascii()
         lines.append("%s;%s;%.2f" % (code, desc, total))
+    text = "\n".join(lines) + "\n"
+    if sys.argv[1] == "--check":
+        with open(sys.argv[2], encoding="ascii", newline="") as f:
+            if f.read() != text:
+                raise SystemExit("%s differs from the generator's output" % sys.argv[2])
+        return
     with open(sys.argv[1], "w", encoding="ascii", newline="\n") as f:
-        f.write("\n".join(lines) + "\n")
+        f.write(text)
 
 
 if __name__ == "__main__":
