@@ -75,6 +75,7 @@ TF_Consulta::TF_Consulta(AppContext &ctx, const ConsultaDef &def, QWidget *paren
         m_search.setText(t);
         searchChanged();
     });
+    connect(m_searchEdit, &QLineEdit::returnPressed, this, &QDialog::accept);
 }
 
 void TF_Consulta::showEvent(QShowEvent *e)
@@ -163,7 +164,8 @@ QList<QStringList> TF_Consulta::gridRows() const
 
 void TF_Consulta::Gerar_Arquivo()
 {
-    const QString chosen = m_ctx.dialogs.saveFile(QString(), QStringLiteral("Arquivo texto (*.TXT)|*.TXT"));
+    const QString chosen =
+        m_ctx.dialogs.saveFile(QStringLiteral("Gerar arquivo"), QStringLiteral("Arquivo texto (*.TXT)|*.TXT"));
     if (chosen.isEmpty()) return;
     const QString path = consultaFileName(chosen);
     const QString header =
