@@ -13,6 +13,8 @@ static int runCreate(Env &env)
         env.err << "Erro: pasta do banco de dados não informada (--db PASTA)" << Qt::endl;
         return 1;
     }
+    // A server resolves names on its own side, so the folder goes on as an absolute path.
+    env.dbFolder = QDir(env.dbFolder).absolutePath();
     if (!QDir().mkpath(env.dbFolder)) {
         env.err << "Erro: não foi possível criar a pasta " << env.dbFolder << Qt::endl;
         return 1;

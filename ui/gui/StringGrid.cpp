@@ -168,6 +168,11 @@ void StringGrid::appendRow(const QStringList &texts)
         setCell(c, row, texts.at(c));
 }
 
+void StringGrid::deleteRow(int row)
+{
+    if (row >= m_fixedRows && row < rowCount()) removeRow(row - m_fixedRows);
+}
+
 void StringGrid::clearCells()
 {
     clearContents();

@@ -6,7 +6,8 @@
 // horizontal header, and rowCount() includes it; data rows start at 1. With no fixed row every
 // row is a data row and the header is hidden. The QTableWidget underneath holds only data rows,
 // so prefer this API to the table's own row functions (QTableWidget::rowCount() differs by the
-// fixed row).
+// fixed row). QTableWidget's signals (cellClicked, cellDoubleClicked...) carry table rows: turn
+// them into grid rows with gridRow().
 //
 // Typical use:
 //   grid->setColCount(2); grid->setRowCount(1);
@@ -39,6 +40,7 @@ public:
     void setCell(int col, int row, const QString &text); // grows the grid when needed
     QStringList rowTexts(int row) const;
     void appendRow(const QStringList &texts); // adds a row at the bottom
+    void deleteRow(int row);                  // data rows only; the rows below move up
     void clearCells();                        // empties every cell, keeps the size
 
     void setColWidth(int col, int pixels) { setColumnWidth(col, pixels); }
@@ -65,6 +67,7 @@ public:
     // current cell does not move.
     void scrollToRow(int row);
     int topRow() const; // first visible data row
+    int gridRow(int tableRow) const { return tableRow < 0 ? -1 : tableRow + m_fixedRows; }
 
     // Delimited text, one line per row including the title row, Windows-1252, CRLF. Fields that
     // hold the delimiter or a quote are quoted. False on a write or read error.

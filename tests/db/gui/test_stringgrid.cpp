@@ -36,10 +36,15 @@ TEST(StringGrid, FixedTitleRowKeepsCellAddresses)
     EXPECT_EQ(g.rowCount(), 4);
     EXPECT_EQ(g.cell(0, 3), QString());
     EXPECT_EQ(g.cell(5, 9), QString());
+    g.deleteRow(2);
+    g.deleteRow(0); // the title row stays
+    EXPECT_EQ(g.rowCount(), 3);
+    EXPECT_EQ(g.cell(1, 2), QStringLiteral("Três"));
+    EXPECT_EQ(g.gridRow(1), 2);
     g.setFixedRows(0);
-    EXPECT_EQ(g.rowCount(), 4);
+    EXPECT_EQ(g.rowCount(), 3);
     EXPECT_EQ(g.cell(1, 0), QStringLiteral("Descrição"));
-    EXPECT_EQ(g.cell(1, 3), QStringLiteral("Três"));
+    EXPECT_EQ(g.cell(1, 2), QStringLiteral("Três"));
 }
 
 TEST(StringGrid, SortsDataRowsIgnoringCaseOrByValue)
