@@ -36,3 +36,8 @@ protected:
 };
 
 } // namespace pqx::test
+
+QT_BEGIN_NAMESPACE
+// Readable texts in test failures.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE

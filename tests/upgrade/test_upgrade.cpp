@@ -136,6 +136,9 @@ TEST_F(UpgradeTest, DatabaseAt200RunsFromStep200B)
 {
     ASSERT_TRUE(upgrade());
     setMarker(QStringLiteral("2.00"));
+    // The next start: a new connection, and the update files of a fresh installation.
+    ASSERT_TRUE(db.dm().Desconecta_Banco());
+    ASSERT_TRUE(db.dm().Conecta_Banco());
     // Steps below "2.00.B" would drop and re-create this table.
     exec(QStringLiteral("INSERT INTO S_DEPARA (ORIGEM, DESTINO) VALUES ('0101101', '0101010010')"));
     restoreUpdateFiles();
@@ -181,6 +184,8 @@ TEST_F(UpgradeTest, BetaMarkers)
     EXPECT_EQ(dialogs().entries().first().text, kBeta);
     EXPECT_EQ(iniBanco(), QString());
 
+    // The run above cleared the leftover packages away, as a real start would.
+    restoreUpdateFiles();
     dialogs().clearEntries();
     setMarker(QStringLiteral("1"));
     EXPECT_FALSE(upgrade());
