@@ -19,4 +19,10 @@ MenuAction menuAction(const QString &itemName) { return registry().value(itemNam
 
 bool hasMenuAction(const QString &itemName) { return registry().contains(itemName); }
 
+ProcedureDetailsViewer &procedureDetailsViewer()
+{
+    static ProcedureDetailsViewer viewer;
+    return viewer;
+}
+
 } // namespace pqx

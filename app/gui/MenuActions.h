@@ -23,6 +23,12 @@ void registerMenuAction(const QString &itemName, MenuAction action);
 MenuAction menuAction(const QString &itemName);
 bool hasMenuAction(const QString &itemName);
 
+// The procedure details window that the procedure browse of the help menu opens for each code
+// chosen (competence AAAAMM, code without check digit); set by the module that owns the window.
+using ProcedureDetailsViewer =
+    std::function<void(AppContext &, QWidget *parent, const QString &competencia, const QString &codigo)>;
+ProcedureDetailsViewer &procedureDetailsViewer();
+
 struct MenuActionRegistrar {
     MenuActionRegistrar(const char *itemName, MenuAction action)
     {

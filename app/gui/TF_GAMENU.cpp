@@ -5,6 +5,7 @@
 #include "app/core/StatusValues.h"
 #include "app/gui/MenuActions.h"
 #include "db/core/DataModule.h"
+#include "db/core/upgrade/UpgradeHooks.h"
 #include "ui/core/Dialogs.h"
 
 #include <QAction>
@@ -80,7 +81,14 @@ TF_GAMENU::TF_GAMENU(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_
     m_panel->hide();
     montaMenus();
     montaStatus();
+    // The upgrade rewrites the table version (and may move the competence) step by step.
+    upgradeHooks().refreshStatus = [this](AppContext &) {
+        Muda_Label_CMP();
+        statusBar()->repaint();
+    };
 }
+
+TF_GAMENU::~TF_GAMENU() { upgradeHooks().refreshStatus = nullptr; }
 
 void TF_GAMENU::montaMenus()
 {
@@ -123,7 +131,7 @@ void TF_GAMENU::montaStatus()
         statusBar()->addPermanentWidget(l, s.name == QByteArray("RAINHA_LABEL") ? 3 : 1);
         m_labels.insert(l->objectName(), l);
     }
-    m_labels.value(QStringLiteral("Versao_Label"))->setText(m_ctx.session.Versao_Sistema);
+    mostraStatus();
 }
 
 void TF_GAMENU::mostraStatus()

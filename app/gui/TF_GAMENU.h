@@ -19,6 +19,7 @@ class TF_GAMENU : public QMainWindow
     Q_OBJECT
 public:
     explicit TF_GAMENU(AppContext &ctx, QWidget *parent = nullptr);
+    ~TF_GAMENU() override;
 
     AppContext &ctx() { return m_ctx; }
 

@@ -1,0 +1,60 @@
+#pragma once
+// A configuration file and a data folder of the test's own.
+#include "app/core/IniFile.h"
+#include "db/core/DataModule.h"
+#include "tests/support/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace pqx::test
+{
+
+// The server's account, so that a failed "localhost:" attempt is about the file, not a login the
+// server would answer slowly.
+inline DbCredentials serverCredentials()
+{
+    const IniFile defaults(QStringLiteral(PQXZEL_SOURCE_DIR) + "/pqxzel-defaults.ini");
+    DbCredentials c{defaults.read("IB", "USER"), defaults.read("IB", "PASSWORD")};
+    if (qEnvironmentVariableIsSet("PQXZEL_DB_PASSWORD")) c.password = qEnvironmentVariable("PQXZEL_DB_PASSWORD");
+    return c;
+}
+
+class Startup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
+        qputenv("PQXZEL_INI", QFile::encodeName(iniPath()));
+    }
+    void TearDown() override
+    {
+        qunsetenv("PQXZEL_INI");
+        qunsetenv("XDG_DATA_HOME");
+    }
+    QString iniPath() const { return home.path() + "/PQXZEL.ini"; }
+    void writeIni(const QString &text)
+    {
+        QFile f(iniPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    QString folder(const QString &name)
+    {
+        const QString p = home.path() + "/" + name;
+        QDir().mkpath(p);
+        return p;
+    }
+
+    QTemporaryDir home;
+    DataModule dm{serverCredentials()};
+    ScriptedDialogs dialogs;
+    Session session;
+    AppContext ctx{dm, dialogs, session};
+};
+
+} // namespace pqx::test

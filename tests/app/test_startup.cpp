@@ -1,0 +1,138 @@
+#include "StartupFixture.h"
+#include "app/core/DirParam.h"
+#include "app/core/IniFile.h"
+#include "app/core/Startup.h"
+#include "db/core/DataModule.h"
+#include "db/core/Query.h"
+#include "tests/support/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace pqx;
+using namespace pqx::test;
+
+namespace
+{
+const QString kErroConexao = QString::fromUtf8(
+    "ERRO ao conectar com o arquivo, tenha certeza de informar a pasta correta! veja se o Firebird esta sendo "
+    "executado!");
+} // namespace
+
+TEST_F(Startup, FolderFromTheConfigurationFile)
+{
+    EXPECT_EQ(defaultDataFolder(), home.path() + "/data/pqxzel");
+    IniFile ini(iniPath());
+    // no file, then a file without the key: the default folder, as a first use
+    for (const char *text : {static_cast<const char *>(nullptr), "[PQX]\nTAMFONTE=8\n[IB]\nOUTRA=1\n"}) {
+        if (text) writeIni(text);
+        const PastaConfigurada cfg = lePastaConfigurada(ini);
+        EXPECT_EQ(cfg.folder, defaultDataFolder());
+        EXPECT_TRUE(cfg.firstUse);
+    }
+    writeIni("[ib]\nbanco=/srv/pqx\n");
+    EXPECT_EQ(lePastaConfigurada(ini).folder, "/srv/pqx");
+    EXPECT_FALSE(lePastaConfigurada(ini).firstUse);
+    writeIni("[IB]\nBANCO=\n");
+    EXPECT_EQ(lePastaConfigurada(ini).folder, "");
+    EXPECT_FALSE(lePastaConfigurada(ini).firstUse);
+}
+
+TEST_F(Startup, FirstUseCreatesTheDatabaseInTheDefaultFolderAndRecordsIt)
+{
+    IniFile ini(iniPath());
+    ASSERT_TRUE(Conexao_Inicial(ctx, ini, templatePath()));
+    EXPECT_TRUE(dm.db().isOpen());
+    EXPECT_TRUE(QFile::exists(defaultDataFolder() + "/PQXZEL.GDB"));
+    EXPECT_EQ(ini.read("IB", "BANCO"), defaultDataFolder());
+    {
+        Query q(dm.tx(), "SELECT CTR_TAB FROM S_CTR");
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q.str("CTR_TAB"), "1.00.A");
+    }
+    dm.tx().rollback();
+    // The next start opens the same database and creates nothing.
+    dialogs.clearEntries();
+    dm.Desconecta_Banco();
+    ASSERT_TRUE(Conexao_Inicial(ctx, ini, templatePath()));
+    EXPECT_TRUE(dialogs.entries().isEmpty());
+}
+
+TEST_F(Startup, EmptyKeyGoesStraightToTheDialog)
+{
+    writeIni("[IB]\nBANCO=\n");
+    IniFile ini(iniPath());
+    EXPECT_FALSE(Conexao_Inicial(ctx, ini, templatePath()));
+    EXPECT_TRUE(dialogs.entries().isEmpty());
+    EXPECT_TRUE(dm.db().name().isEmpty()); // no attempt was made
+    EXPECT_FALSE(QFile::exists(defaultDataFolder() + "/PQXZEL.GDB"));
+}
+
+TEST_F(Startup, FolderWithoutDatabaseNeedsTheDialog)
+{
+    const QString empty = folder("vazia");
+    writeIni("[IB]\nBANCO=" + empty + "\n");
+    IniFile ini(iniPath());
+    EXPECT_FALSE(Conexao_Inicial(ctx, ini, templatePath()));
+    EXPECT_FALSE(QFile::exists(empty + "/PQXZEL.GDB")); // only a first use creates one
+    EXPECT_EQ(dm.db().name(), "localhost:" + empty + "/PQXZEL.GDB");
+}
+
+TEST_F(Startup, DialogOkStoresTheFolderWhateverTheConnectionGives)
+{
+    const QString semBanco = folder("sem banco");
+    const QString lixo = folder("lixo");
+    {
+        QFile f(lixo + "/PQXZEL.GDB");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("isto nao e um banco de dados Firebird\n");
+    }
+    // A file the engine cannot open: without read rights, or (for root) a folder in its place.
+    const QString ilegivel = folder("ilegivel");
+    QFile::copy(templatePath(), ilegivel + "/PQXZEL.GDB");
+    QFile::setPermissions(ilegivel + "/PQXZEL.GDB", QFileDevice::Permissions());
+    if (QFile(ilegivel + "/PQXZEL.GDB").open(QIODevice::ReadOnly)) {
+        QFile::remove(ilegivel + "/PQXZEL.GDB");
+        QDir().mkpath(ilegivel + "/PQXZEL.GDB");
+    }
+    IniFile ini(iniPath());
+    for (const QString &f : {semBanco, lixo, ilegivel, home.path() + "/nao/existe"}) {
+        dialogs.clearEntries();
+        EXPECT_FALSE(Dir_Param_OK(ctx, ini, f));
+        EXPECT_EQ(ini.read("IB", "BANCO"), f);
+        EXPECT_EQ(session.Pasta_Banco, f);
+        ASSERT_EQ(dialogs.entries().size(), 1) << f.toStdString();
+        EXPECT_EQ(dialogs.lastText(), kErroConexao);
+        EXPECT_EQ(dialogs.entries().last().kind, MsgKind::Error);
+        EXPECT_FALSE(dm.db().isOpen());
+    }
+
+    const QString bom = folder("bom");
+    ASSERT_TRUE(QFile::copy(templatePath(), bom + "/PQXZEL.GDB"));
+    QFile::setPermissions(bom + "/PQXZEL.GDB", QFile::ReadOwner | QFile::WriteOwner);
+    dialogs.clearEntries();
+    EXPECT_TRUE(Dir_Param_OK(ctx, ini, bom));
+    EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8("Conexão correta!")});
+    EXPECT_TRUE(dm.db().isOpen());
+    EXPECT_EQ(ini.read("IB", "BANCO"), bom);
+
+    dialogs.clearEntries();
+    Dir_Param_Cancela(ctx);
+    EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8("O Sistema será encerrado!")});
+}
+
+TEST_F(Startup, NovoOnlyWhereNoDatabaseLies)
+{
+    const QString vazia = folder("vazia");
+    const QString maiuscula = folder("maiuscula");
+    const QString minuscula = folder("minuscula");
+    QFile::copy(templatePath(), maiuscula + "/PQXZEL.GDB");
+    QFile::copy(templatePath(), minuscula + "/pqxzel.gdb");
+    EXPECT_TRUE(novoHabilitado(vazia));
+    EXPECT_FALSE(novoHabilitado(maiuscula));
+    EXPECT_FALSE(novoHabilitado(minuscula));
+    EXPECT_EQ(arquivoBancoNaPasta(minuscula), "pqxzel.gdb");
+    EXPECT_TRUE(novoHabilitado(home.path() + "/nao/existe"));
+}

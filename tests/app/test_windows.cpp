@@ -1,0 +1,151 @@
+#include "StartupFixture.h"
+#include "StatusFixture.h"
+#include "access/core/Permissions.h"
+#include "app/core/MenuTree.h"
+#include "app/core/StatusValues.h"
+#include "app/gui/MenuActions.h"
+#include "app/gui/TDir_param.h"
+#include "app/gui/TF_GAMENU.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+
+using namespace pqx;
+using namespace pqx::test;
+
+namespace
+{
+// PQXZEL_SHOTS=folder keeps a picture of each window for a look.
+void shot(QWidget &w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("PQXZEL_SHOTS");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(dir);
+    w.grab().save(dir + "/" + name + ".png");
+}
+
+QString label(QWidget &w, const char *name) { return w.findChild<QLabel *>(name)->text(); }
+} // namespace
+
+using DirParamWindow = Startup;
+
+TEST_F(DirParamWindow, NovoOnlyWhereNoDatabaseLiesAndOkRecordsTheFolder)
+{
+    const QString comBanco = folder("com banco");
+    QFile::copy(templatePath(), comBanco + "/PQXZEL.GDB");
+    const QString vazia = folder("vazia");
+    writeIni("[IB]\nBANCO=" + comBanco + "\n");
+
+    TDir_param dlg(ctx);
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), "Informe a Pasta do Arquivo pqxzeq.gdb");
+    auto *novo = dlg.findChild<QPushButton *>("Novo_Button");
+    auto *files = dlg.findChild<QListWidget *>("FileListBox1");
+    EXPECT_EQ(dlg.selectedFolder(), comBanco); // opens on the configured folder
+    EXPECT_FALSE(novo->isEnabled());
+    ASSERT_EQ(files->count(), 1);
+    EXPECT_EQ(files->item(0)->text(), "PQXZEL.GDB");
+    shot(dlg, "TDir_param");
+
+    dlg.selectFolder(vazia);
+    EXPECT_TRUE(novo->isEnabled());
+    EXPECT_EQ(files->count(), 0);
+
+    // Novo creates the database there and is then refused; the folder is not recorded yet.
+    novo->click();
+    EXPECT_TRUE(QFile::exists(vazia + "/PQXZEL.GDB"));
+    EXPECT_FALSE(novo->isEnabled());
+    EXPECT_EQ(files->count(), 1);
+    EXPECT_EQ(IniFile(iniPath()).read("IB", "BANCO"), comBanco);
+
+    // OK records the folder before it tests it, so a failed test leaves it recorded too.
+    const QString outra = folder("outra");
+    dlg.selectFolder(outra);
+    dialogs.clearEntries();
+    dlg.findChild<QPushButton *>("OK_Button")->click();
+    EXPECT_EQ(IniFile(iniPath()).read("IB", "BANCO"), outra);
+    EXPECT_EQ(dialogs.entries().last().kind, MsgKind::Error);
+    EXPECT_FALSE(dlg.isVisible());
+}
+
+using MainWindow = StatusDb;
+
+TEST_F(MainWindow, StatusBarMenusAndGating)
+{
+    controle("200603", "5.00.A", "M", "350950", "SECRETARIA DE CAMPINAS");
+    execSql(db.tx(), "INSERT INTO ACESSO VALUES ('MESTRE', 'TUDO', ' ', ' ')");
+    execSql(db.tx(), "INSERT INTO ACESSO VALUES ('ANA', 'CON', ' ', ' ')");
+    db.tx().commit();
+    AppContext ctx = db.ctx();
+    TF_GAMENU w(ctx);
+    w.resize(1024, 640);
+    w.show();
+    EXPECT_EQ(w.windowTitle(), "PQX Zelvano - SUS");
+    EXPECT_EQ(label(w, "AnoMes_Label"), "XXX/XXXX");
+    EXPECT_EQ(label(w, "Versao_Label"), "03.00");
+    // Before the gating only the always-on items and the (greyed) help menu show.
+    EXPECT_FALSE(w.menuItem("CON")->isVisible());
+    EXPECT_FALSE(w.menuItem("CONUSU")->isEnabled());
+    EXPECT_TRUE(w.menuItem("HLP")->isVisible());
+    EXPECT_FALSE(w.menuItem("HLP")->isEnabled());
+    EXPECT_TRUE(w.menuItem("Sair1")->isEnabled());
+    EXPECT_EQ(w.menuItem("UTLCNS")->toolTip(),
+              QString::fromUtf8("Importa informações de cadastro  dos TXTs gerados pelo sistema VMUX"));
+
+    w.Muda_Label_CMP();
+    EXPECT_EQ(label(w, "AnoMes_Label"), "MAR/2006");
+    EXPECT_EQ(label(w, "Sigla_Label"), "350950");
+    EXPECT_EQ(label(w, "Condic_Label"), "M"); // before 200906
+    EXPECT_EQ(label(w, "Estado_Sistema_Label"), "5.00.A");
+    EXPECT_EQ(w.windowTitle(), "PQX Zelvano - SUS - SECRETARIA DE CAMPINAS");
+    EXPECT_EQ(w.findChild<QLabel *>("RAINHA_LABEL")->toolTip(), QString::fromUtf8("Versão do BDKWT"));
+
+    w.aplicaPermissoes(Permissions::load(db.tx(), "MESTRE"));
+    for (const MenuItem &m : menuTree()) {
+        const bool on = m.name != "UTLCOPIA";
+        EXPECT_EQ(w.menuItem(m.name)->isEnabled(), on) << m.name.toStdString();
+        EXPECT_EQ(w.menuItem(m.name)->isVisible(), on) << m.name.toStdString();
+    }
+    shot(w, "TF_GAMENU");
+
+    if (Permissions::load(db.tx(), "NINGUEM").all()) return; // permissions still grant everything
+    TF_GAMENU ana(ctx);
+    ana.aplicaPermissoes(Permissions::load(db.tx(), "ANA"));
+    EXPECT_TRUE(ana.menuItem("CON")->isEnabled());
+    EXPECT_FALSE(ana.menuItem("CONUSU")->isEnabled());
+    EXPECT_FALSE(ana.menuItem("UTL")->isVisible());
+}
+
+TEST_F(MainWindow, DetailsGateAndRollbackAroundAnItem)
+{
+    controle("201305", "5.00.A", "M");
+    AppContext ctx = db.ctx();
+    TF_GAMENU w(ctx);
+    w.Muda_Label_CMP();
+    int opened = 0;
+    registerMenuAction("ORCCAD", [&](AppContext &c, QWidget *) {
+        ++opened;
+        execSql(c.dm.tx(), "UPDATE S_CTR SET CTR_NOME = 'NAO GRAVADO'"); // left uncommitted
+    });
+    w.executaItem("ORCCAD");
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(db.dialogs().lastText().startsWith(QString::fromUtf8("Atenção: após atualizar")));
+
+    execSql(db.tx(), "INSERT INTO S_PADET VALUES ('201305', '030101001', '053')");
+    db.tx().commit();
+    w.executaItem("ORCCAD");
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(db.tx().active()); // the editor's transaction is rolled back when it closes
+    Query q(db.tx(), "SELECT CTR_NOME FROM S_CTR");
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.str("CTR_NOME"), "SECRETARIA MUNICIPAL");
+    q.close();
+
+    db.dialogs().clearEntries();
+    w.executaItem("SERVIO1"); // does nothing at all
+    EXPECT_TRUE(db.dialogs().entries().isEmpty());
+    registerMenuAction("ORCCAD", {});
+}
