@@ -1,0 +1,56 @@
+#include "programming/core/RuleSource.h"
+#include "app/core/Session.h"
+
+namespace pqx {
+
+QString RuleSource::Incremento_Estabelecimento(const QString &code) const
+{
+    if (m_incEstab.isEmpty()) return QStringLiteral("0");
+    const QString c9 = code.left(9);
+    for (const QString &p : m_incProcs)
+        if (p.left(9) == c9) return m_incValor;
+    return QStringLiteral("0");
+}
+
+int RuleSource::gestaoSemTabela(const QString &code, const QString &financ) const
+{
+    const Session &s = m_ctx.session;
+    if (s.Estado_Sistema < QLatin1String("2.00.C") || s.Competencia_Atual < QLatin1String("200906")) return 1;
+    if (code.mid(6, 3) == QLatin1String("000")) return 1;
+    const QString c = s.Condicao_Gestao;
+    if (c == QLatin1String("EP") || c == QLatin1String("MN") || c == QLatin1String("PG")) return 1;
+    if (financ == QLatin1String("PAB")) return 1;
+    return -1;
+}
+
+Money Compoe_Incrementos(Money a, Money b)
+{
+    if ((a + b).raw() == 0) return Money();
+    const Money one = Money::fromRaw(Money::kScale);
+    auto factor = [&](Money p) {
+        if (p.raw() <= 0) return one;
+        return one + Money::fromRaw((p.raw() + 50) / 100); // p / 100, rounded to four decimals
+    };
+    return (factor(a).mul(factor(b)) - one) * 100;
+}
+
+int Capacidade_De_Horas(qint64 weeklyHours) { return int(weeklyHours * 176 / 10); }
+
+QString Mensagem_Erro_Incremento(const QString &dbText)
+{
+    return QStringLiteral("Erro ao verificar se tem incremento pt 8.516: ") + dbText;
+}
+
+QString Incremento_Decodificado(const QString &decoded, const QString &coIbge, const QString &estab)
+{
+    QString t = decoded;
+    if (t.size() == 10) t.prepend(coIbge);
+    if (t.mid(6, 7) != estab) return {};
+    const QString inc = t.mid(13, 3);
+    if (inc.isEmpty()) return {};
+    for (QChar ch : inc)
+        if (!ch.isDigit()) return {};
+    return inc;
+}
+
+} // namespace pqx

@@ -1,0 +1,659 @@
+#include "programming/core/RulesCache.h"
+#include "app/core/Session.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
+#include "db/core/updates/ValueCodec.h"
+#include "ui/core/Dialogs.h"
+
+#include <algorithm>
+
+namespace pqx {
+
+std::atomic<quint64> RulesCache::s_generation{1};
+
+namespace {
+
+// Codes compare as the database compares them: trailing blanks do not count.
+QString rtrim(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+    return n == s.size() ? s : s.left(n);
+}
+
+bool isOneOf(const QString &v, std::initializer_list<const char *> set)
+{
+    for (const char *s : set)
+        if (v == QLatin1String(s)) return true;
+    return false;
+}
+
+bool is380x(const QString &ha) { return isOneOf(ha, {"3802", "3803", "3804", "3805", "3806"}); }
+
+struct ProcRow {
+    QString dc;
+    QString ctf; // as stored, four characters
+    QString cpx;
+    QString cnrac, eletiva, doc, secun;
+    double total = 0, sa = 0;
+};
+
+struct HaReq {
+    QString grp, ha;
+};
+
+template <class F> void eachRow(Query &q, F &&f)
+{
+    q.open();
+    while (q.next()) f(q);
+    q.close();
+}
+
+} // namespace
+
+struct RulesCache::Cmp {
+    QString cmp;
+    bool paLoaded = false;
+    QHash<QString, ProcRow> pa;
+    std::vector<QString> paCodes; // in code order
+    bool vpaLoaded = false;
+    QHash<QString, QPair<double, double>> vpa; // total, sa
+    bool srvLoaded = false;
+    QHash<QString, QList<QString>> pasrv; // service + classification, six characters
+    bool haLoaded = false;
+    QHash<QString, QList<HaReq>> paha; // ordered by group, habilitation
+    bool cboLoaded = false;
+    QHash<QString, QList<QString>> pacbo; // trimmed, ordered
+    bool tpLoaded = false;
+    QHash<QString, QList<QString>> patp;
+    bool inLoaded = false;
+    QHash<QString, QList<QPair<QString, Money>>> pain;
+    bool regLoaded = false;
+    QHash<QString, QList<QString>> regras;
+    bool detLoaded = false;
+    QSet<QString> det053;
+    std::shared_ptr<QSet<QString>> incProcs; // first nine characters
+};
+
+struct RulesCache::Estab {
+    QString estab, cmp;
+    bool dadosLoaded = false;
+    DadosEstabelecimento dados;
+    bool srvLoaded = false;
+    QSet<QString> srvPairs;
+    bool srv131 = false; // service 131 with classification 006 or 007
+    bool emuLoaded = false;
+    QSet<QString> cbo;  // with professionals and hours, trimmed
+    QSet<QString> cbo4; // their first four characters
+    QHash<QString, qint64> hours; // every row: weekly hours by occupation
+    bool haLoaded = false;
+    QSet<QString> held; // habilitations valid at the competence
+    bool has3807 = false;
+    QSet<QString> aut;  // authorisations valid at the competence
+    bool incLoaded = false;
+    QString inc; // "" none
+};
+
+RulesCache::RulesCache(AppContext &ctx) : RuleSource(ctx), m_gen(s_generation.load()) {}
+RulesCache::~RulesCache() = default;
+
+void RulesCache::invalidate() { ++s_generation; }
+quint64 RulesCache::generation() { return s_generation.load(); }
+
+void RulesCache::clear()
+{
+    m_cmps.clear();
+    m_estabs.clear();
+    m_lastCmp = nullptr;
+    m_lastEstab = nullptr;
+    m_lastCmpKey.clear();
+    m_lastEstabKey.clear();
+}
+
+void RulesCache::checkGeneration()
+{
+    const quint64 g = s_generation.load();
+    if (g != m_gen) {
+        clear();
+        m_gen = g;
+    }
+}
+
+Transaction &RulesCache::tr() { return m_ctx.dm.tx(); }
+
+RulesCache::Cmp &RulesCache::cmpData(const QString &cmp)
+{
+    checkGeneration();
+    if (m_lastCmp && m_lastCmpKey == cmp) return *m_lastCmp;
+    auto &slot = m_cmps[cmp];
+    if (!slot) {
+        slot = std::make_shared<Cmp>();
+        slot->cmp = cmp;
+    }
+    m_lastCmp = slot.get();
+    m_lastCmpKey = cmp;
+    return *slot;
+}
+
+RulesCache::Estab &RulesCache::estabData(const QString &estab, const QString &cmp)
+{
+    checkGeneration();
+    const QString key = cmp + estab;
+    if (m_lastEstab && m_lastEstabKey == key) return *m_lastEstab;
+    auto &slot = m_estabs[key];
+    if (!slot) {
+        slot = std::make_shared<Estab>();
+        slot->estab = estab;
+        slot->cmp = cmp;
+    }
+    m_lastEstab = slot.get();
+    m_lastEstabKey = key;
+    return *slot;
+}
+
+// --- loaders ---------------------------------------------------------------------------------
+
+static void loadPa(Transaction &tr, RulesCache::Cmp &c)
+{
+    if (c.paLoaded) return;
+    Query q(tr);
+    q.add(QStringLiteral("select PA_ID, PA_DC, PA_CTF, PA_CPX, PA_CNRAC, PA_ELETIVA, PA_DOC, PA_SECUN, PA_TOTAL, PA_SA"));
+    q.add(QStringLiteral("from S_PA where PA_CMP = :CMP order by PA_ID"));
+    q.bind(QStringLiteral("CMP"), c.cmp);
+    c.pa.reserve(25000);
+    eachRow(q, [&](Query &r) {
+        const QString id = rtrim(r.str(QStringLiteral("PA_ID")));
+        ProcRow p;
+        p.dc = r.str(QStringLiteral("PA_DC")).trimmed();
+        p.ctf = r.rawStr(QStringLiteral("PA_CTF"));
+        p.cpx = r.str(QStringLiteral("PA_CPX")).trimmed();
+        p.cnrac = r.str(QStringLiteral("PA_CNRAC"));
+        p.eletiva = r.str(QStringLiteral("PA_ELETIVA"));
+        p.doc = r.str(QStringLiteral("PA_DOC"));
+        p.secun = r.str(QStringLiteral("PA_SECUN"));
+        p.total = r.dbl(QStringLiteral("PA_TOTAL"));
+        p.sa = r.dbl(QStringLiteral("PA_SA"));
+        if (!c.pa.contains(id)) c.paCodes.push_back(id);
+        c.pa.insert(id, std::move(p));
+    });
+    std::sort(c.paCodes.begin(), c.paCodes.end());
+    c.paLoaded = true;
+}
+
+static void loadVpa(Transaction &tr, RulesCache::Cmp &c)
+{
+    if (c.vpaLoaded) return;
+    Query q(tr, QStringLiteral("select VPA_PA, VPA_TOTAL, VPA_SA from S_VPA where VPA_CMP = :CMP"));
+    q.bind(QStringLiteral("CMP"), c.cmp);
+    eachRow(q, [&](Query &r) {
+        c.vpa.insert(rtrim(r.str(QStringLiteral("VPA_PA"))), {r.dbl(QStringLiteral("VPA_TOTAL")), r.dbl(QStringLiteral("VPA_SA"))});
+    });
+    c.vpaLoaded = true;
+}
+
+static void loadSrv(Transaction &tr, RulesCache::Cmp &c)
+{
+    if (c.srvLoaded) return;
+    Query q(tr, QStringLiteral("select PASRV_PA, PASRV_SRV, PASRV_CSF from S_PASRV where PASRV_CMP = :CMP"));
+    q.bind(QStringLiteral("CMP"), c.cmp);
+    eachRow(q, [&](Query &r) {
+        c.pasrv[rtrim(r.str(QStringLiteral("PASRV_PA")))].append(r.rawStr(QStringLiteral("PASRV_SRV")) +
+                                                                  r.rawStr(QStringLiteral("PASRV_CSF")));
+    });
+    c.srvLoaded = true;
+}
+
+static void loadHa(Transaction &tr, RulesCache::Cmp &c)
+{
+    if (c.haLoaded) return;
+    Query q(tr);
+    q.add(QStringLiteral("select PAHA_PA, PAHA_GRP, PAHA_HA from S_PAHA where PAHA_CMP = :CMP"));
+    q.add(QStringLiteral("order by PAHA_PA, PAHA_GRP, PAHA_HA"));
+    q.bind(QStringLiteral("CMP"), c.cmp);
+    eachRow(q, [&](Query &r) {
+        c.paha[rtrim(r.str(QStringLiteral("PAHA_PA")))].append(
+            {r.str(QStringLiteral("PAHA_GRP")), r.str(QStringLiteral("PAHA_HA"))});
+    });
+    c.haLoaded = true;
+}
+
+static void loadCbo(Transaction &tr, RulesCache::Cmp &c)
+{
+    if (c.cboLoaded) return;
+    Query q(tr, QStringLiteral("select PACBO_PA, PACBO_CBO from S_PACBO where PACBO_CMP = :CMP order by PACBO_PA, PACBO_CBO"));
+    q.bind(QStringLiteral("CMP"), c.cmp);
+    c.pacbo.reserve(25000);
+    eachRow(q, [&](Query &r) {
+        c.pacbo[rtrim(r.str(QStringLiteral("PACBO_PA")))].append(r.str(QStringLiteral("PACBO_CBO")).trimmed());
+    });
+    c.cboLoaded = true;
+}
+
+static void loadTp(Transaction &tr, RulesCache::Cmp &c)
+{
+    if (c.tpLoaded) return;
+    Query q(tr, QStringLiteral("select PATP_PA, PATP_TP from S_PATP where PATP_CMP = :CMP"));
+    q.bind(QStringLiteral("CMP"), c.cmp);
+    eachRow(q, [&](Query &r) {
+        c.patp[rtrim(r.str(QStringLiteral("PATP_PA")))].append(r.str(QStringLiteral("PATP_TP")).trimmed());
+    });
+    c.tpLoaded = true;
+}
+
+static void loadIn(Transaction &tr, RulesCache::Cmp &c)
+{
+    if (c.inLoaded) return;
+    Query q(tr, QStringLiteral("select PAIN_PA, PAIN_HA, PAIN_IN from S_PAIN where PAIN_CMP = :CMP"));
+    q.bind(QStringLiteral("CMP"), c.cmp);
+    eachRow(q, [&](Query &r) {
+        c.pain[rtrim(r.str(QStringLiteral("PAIN_PA")))].append(
+            {r.str(QStringLiteral("PAIN_HA")), Money::fromDouble(r.dbl(QStringLiteral("PAIN_IN")))});
+    });
+    c.inLoaded = true;
+}
+
+static void loadReg(Transaction &tr, RulesCache::Cmp &c)
+{
+    if (c.regLoaded) return;
+    Query q(tr, QStringLiteral("select REG_PA, REG_REGRA from S_PAREGR where REG_CMP = :CMP"));
+    q.bind(QStringLiteral("CMP"), c.cmp);
+    eachRow(q, [&](Query &r) {
+        c.regras[rtrim(r.str(QStringLiteral("REG_PA")))].append(rtrim(r.str(QStringLiteral("REG_REGRA"))));
+    });
+    c.regLoaded = true;
+}
+
+static void loadDet(Transaction &tr, RulesCache::Cmp &c)
+{
+    if (c.detLoaded) return;
+    Query q(tr, QStringLiteral("select DET_PA from S_PADET where DET_CMP = :CMP and DET_COD = '053'"));
+    q.bind(QStringLiteral("CMP"), c.cmp);
+    eachRow(q, [&](Query &r) { c.det053.insert(rtrim(r.str(QStringLiteral("DET_PA")))); });
+    c.detLoaded = true;
+}
+
+static void loadEstabSrv(Transaction &tr, RulesCache::Estab &e)
+{
+    if (e.srvLoaded) return;
+    Query q(tr, QStringLiteral("select SRV_SR, SRV_CSF from S_SRV where SRV_CMP = :CMP and SRV_UID = :UID"));
+    q.bind(QStringLiteral("CMP"), e.cmp).bind(QStringLiteral("UID"), e.estab);
+    eachRow(q, [&](Query &r) {
+        const QString sr = r.rawStr(QStringLiteral("SRV_SR")), csf = r.rawStr(QStringLiteral("SRV_CSF"));
+        e.srvPairs.insert(sr + csf);
+        if (rtrim(sr) == QLatin1String("131") && isOneOf(rtrim(csf), {"006", "007"})) e.srv131 = true;
+    });
+    e.srvLoaded = true;
+}
+
+static void loadEstabEmu(Transaction &tr, RulesCache::Estab &e)
+{
+    if (e.emuLoaded) return;
+    Query q(tr, QStringLiteral("select EMU_CBO, EMU_QT_PR, EMU_QT_HR from S_EMU where EMU_UID = :UID and EMU_CMP = :CMP"));
+    q.bind(QStringLiteral("CMP"), e.cmp).bind(QStringLiteral("UID"), e.estab);
+    eachRow(q, [&](Query &r) {
+        const QString cbo = r.str(QStringLiteral("EMU_CBO")).trimmed();
+        const qint64 hr = r.integer(QStringLiteral("EMU_QT_HR"));
+        e.hours[cbo] += hr;
+        if (r.integer(QStringLiteral("EMU_QT_PR")) > 0 && hr > 0) {
+            e.cbo.insert(cbo);
+            e.cbo4.insert(cbo.left(4));
+        }
+    });
+    e.emuLoaded = true;
+}
+
+static void loadEstabHa(Transaction &tr, RulesCache::Estab &e)
+{
+    if (e.haLoaded) return;
+    const QString ups = e.estab.left(6);
+    Query q(tr, QStringLiteral("select UPSHA_HA, UPSHA_INI, UPSHA_FIM from S_UPSHA where UPSHA_UPS = :UPS"));
+    q.bind(QStringLiteral("UPS"), ups);
+    eachRow(q, [&](Query &r) {
+        const QString ha = r.str(QStringLiteral("UPSHA_HA"));
+        if (ha == QLatin1String("3807")) e.has3807 = true;
+        if (r.str(QStringLiteral("UPSHA_INI")) <= e.cmp && r.str(QStringLiteral("UPSHA_FIM")) >= e.cmp) e.held.insert(ha);
+    });
+    Query a(tr, QStringLiteral("select UPSAUT_HA from S_UPSAUT where UPSAUT_UPS = :UPS and UPSAUT_INI <= :CMP and UPSAUT_FIM >= :CMP"));
+    a.bind(QStringLiteral("UPS"), ups).bind(QStringLiteral("CMP"), e.cmp);
+    eachRow(a, [&](Query &r) { e.aut.insert(r.str(QStringLiteral("UPSAUT_HA"))); });
+    e.haLoaded = true;
+}
+
+static void loadEstabDados(Transaction &tr, RulesCache::Estab &e)
+{
+    if (e.dadosLoaded) return;
+    loadEstabHa(tr, e);
+    DadosEstabelecimento &d = e.dados;
+    Query q(tr, QStringLiteral("select UPS_TP, UPS_NH, UPS_NMFN from S_UPS where UPS_CMP = :CMP and UPS_ID = :UID"));
+    q.bind(QStringLiteral("CMP"), e.cmp).bind(QStringLiteral("UID"), e.estab);
+    if (q.first()) {
+        d.encontrado = true;
+        d.tipoPrestador = q.str(QStringLiteral("UPS_TP")).trimmed();
+        d.nivelHierarquia = q.str(QStringLiteral("UPS_NH")).trimmed();
+        d.nomeFantasia = q.str(QStringLiteral("UPS_NMFN")).trimmed();
+    }
+    d.ha0203 = e.held.contains(QStringLiteral("0203"));
+    d.ha3202 = e.held.contains(QStringLiteral("3202"));
+    d.ha3203 = e.held.contains(QStringLiteral("3203"));
+    d.ha3801 = e.held.contains(QStringLiteral("3801"));
+    e.dadosLoaded = true;
+}
+
+// --- rules -----------------------------------------------------------------------------------
+
+Money RulesCache::Valor_Local_Procedimento(const QString &cmp, const QString &code, const QString &kind)
+{
+    const bool total = kind == QLatin1String("TOTAL");
+    if (!total && kind != QLatin1String("SA")) return Money();
+    Cmp &c = cmpData(cmp);
+    loadVpa(tr(), c);
+    auto it = c.vpa.constFind(rtrim(code));
+    if (it == c.vpa.cend()) return Money();
+    return Money::fromDouble(total ? it->first : it->second);
+}
+
+Money RulesCache::Valor_Tabela_Procedimento(const QString &cmp, const QString &code, const QString &kind)
+{
+    const bool total = kind == QLatin1String("TOTAL");
+    if (!total && kind != QLatin1String("SA")) return Money();
+    Cmp &c = cmpData(cmp);
+    loadPa(tr(), c);
+    auto it = c.pa.constFind(rtrim(code));
+    if (it == c.pa.cend()) return Money();
+    return Money::fromDouble(total ? it->total : it->sa);
+}
+
+QString RulesCache::Descricao_Procedimento(const QString &code, const QString &cmp)
+{
+    if (cmp == QLatin1String("999999")) {
+        // Any competence: not worth a cache of every competence.
+        Query q(tr(), QStringLiteral("select PA_DC from S_PA where PA_ID = :PA order by PA_CMP desc"));
+        q.bind(QStringLiteral("PA"), code);
+        return q.first() ? q.str(QStringLiteral("PA_DC")).trimmed() : MSG_PROC_NAO_ENCONTRADO;
+    }
+    Cmp &c = cmpData(cmp);
+    loadPa(tr(), c);
+    auto it = c.pa.constFind(rtrim(code));
+    return it == c.pa.cend() ? MSG_PROC_NAO_ENCONTRADO : it->dc;
+}
+
+bool RulesCache::Tem_Regra(const QString &code, const QString &cmp, const QString &rule)
+{
+    if (rule == QLatin1String("0004") && cmp < QLatin1String("201409")) return false;
+    Cmp &c = cmpData(cmp);
+    loadReg(tr(), c);
+    auto it = c.regras.constFind(rtrim(code));
+    return it != c.regras.cend() && it->contains(rtrim(rule));
+}
+
+bool RulesCache::Proc_Exige_1515_3805(const QString &code, const QString &cmp)
+{
+    Cmp &c = cmpData(cmp);
+    loadHa(tr(), c);
+    auto it = c.paha.constFind(rtrim(code));
+    if (it == c.paha.cend()) return false;
+    for (const HaReq &r : *it)
+        if (r.ha == QLatin1String("1515") || r.ha == QLatin1String("3805")) return true;
+    return false;
+}
+
+bool RulesCache::Estab_Tem_1515_3805(const QString &estab, const QString &cmp)
+{
+    if (cmp < QLatin1String("202603")) return false;
+    Estab &e = estabData(estab, cmp);
+    loadEstabHa(tr(), e);
+    return e.held.contains(QStringLiteral("1515")) || e.held.contains(QStringLiteral("3805"));
+}
+
+bool RulesCache::Secundario_Detalhe_053(const QString &code, const QString &cmp)
+{
+    Cmp &c = cmpData(cmp);
+    loadDet(tr(), c);
+    const QString k = rtrim(code);
+    if (!c.det053.contains(k)) return false;
+    loadPa(tr(), c);
+    auto it = c.pa.constFind(k);
+    return it != c.pa.cend() && it->secun == QLatin1String("S");
+}
+
+Money RulesCache::Percentual_Incremento(const QString &code, const QString &estab, const QString &cmp)
+{
+    Cmp &c = cmpData(cmp);
+    loadIn(tr(), c);
+    auto it = c.pain.constFind(rtrim(code));
+    if (it == c.pain.cend()) return Money();
+    Estab &e = estabData(estab, cmp);
+    loadEstabHa(tr(), e);
+    bool possui = false; // rule 0002 without the 0505 + service 131 case
+    if (Tem_Regra(code, cmp, QStringLiteral("0002"))) {
+        loadEstabSrv(tr(), e);
+        possui = !(e.held.contains(QStringLiteral("0505")) && e.srv131);
+    }
+    Money a, b;
+    for (const auto &row : *it) {
+        if (!e.held.contains(row.first)) continue;
+        if (row.first == QLatin1String("2701") || row.first == QLatin1String("2702")) a = std::max(a, row.second);
+        else if (!(row.first == QLatin1String("0505") && possui)) b = std::max(b, row.second);
+    }
+    return Compoe_Incrementos(a, b);
+}
+
+void RulesCache::Carrega_Incremento_Estabelecimento(const QString &estab, const QString &cmp)
+{
+    m_incEstab.clear();
+    m_incValor = QStringLiteral("0");
+    m_incProcs.clear();
+    m_incSet.reset();
+    if (cmp < QLatin1String("202511")) return;
+    try {
+        Estab &e = estabData(estab, cmp);
+        loadEstabHa(tr(), e);
+        if (!e.has3807) return;
+        if (!e.incLoaded) {
+            Query q(tr());
+            q.add(QStringLiteral("select CO_IBGE, NU_INCREMENTO from S_ESTAB_INC"));
+            q.add(QStringLiteral("where CO_RZOL = :UID and COMP_INI <= :CMP and COMP_FIM >= :CMP"));
+            q.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
+            q.open();
+            QString inc;
+            while (inc.isEmpty() && q.next()) {
+                if (q.isNull(QStringLiteral("NU_INCREMENTO"))) continue;
+                const std::optional<QString> plain = Decodifica_Valor(q.str(QStringLiteral("NU_INCREMENTO")));
+                if (plain) inc = Incremento_Decodificado(*plain, q.str(QStringLiteral("CO_IBGE")), estab);
+            }
+            e.inc = inc;
+            e.incLoaded = true;
+        }
+        if (e.inc.isEmpty()) return;
+        Cmp &c = cmpData(cmp);
+        if (!c.incProcs) {
+            auto set = std::make_shared<QSet<QString>>();
+            Query p(tr(), QStringLiteral("select distinct PAHA_PA from S_PAHA where PAHA_CMP <= :CMP and PAHA_HA >= '3807'"));
+            p.bind(QStringLiteral("CMP"), cmp);
+            eachRow(p, [&](Query &r) { set->insert(r.str(QStringLiteral("PAHA_PA")).left(9)); });
+            c.incProcs = set;
+        }
+        m_incEstab = estab;
+        m_incValor = e.inc;
+        m_incSet = c.incProcs;
+    } catch (const DbError &err) {
+        m_ctx.dialogs.error(Mensagem_Erro_Incremento(err.message()));
+        m_ctx.dm.tx().rollbackSilently();
+    }
+}
+
+QString RulesCache::Incremento_Estabelecimento(const QString &code) const
+{
+    if (m_incEstab.isEmpty() || !m_incSet) return QStringLiteral("0");
+    return m_incSet->contains(code.left(9)) ? m_incValor : QStringLiteral("0");
+}
+
+bool RulesCache::Compativel_Servico(const QString &code, const QString &estab, const QString &cmp)
+{
+    if (cmp < QLatin1String("200809")) return true;
+    Cmp &c = cmpData(cmp);
+    loadSrv(tr(), c);
+    auto it = c.pasrv.constFind(rtrim(code));
+    if (it == c.pasrv.cend() || it->isEmpty()) return true;
+    Estab &e = estabData(estab, cmp);
+    loadEstabSrv(tr(), e);
+    if (e.srvPairs.isEmpty()) return false;
+    for (const QString &p : *it)
+        if (e.srvPairs.contains(p)) return true;
+    return false;
+}
+
+bool RulesCache::Compativel_Habilitacao(const QString &code, const QString &estab, const QString &cmp)
+{
+    Cmp &c = cmpData(cmp);
+    loadHa(tr(), c);
+    auto it = c.paha.constFind(rtrim(code));
+    if (it == c.paha.cend() || it->isEmpty()) return true;
+    const QList<HaReq> &req = *it;
+    Estab &e = estabData(estab, cmp);
+    loadEstabHa(tr(), e);
+    if (!e.held.isEmpty()) {
+        qsizetype i = 0;
+        while (i < req.size()) {
+            const QString &grp = req.at(i).grp;
+            int total = 0, found = 0;
+            for (; i < req.size() && req.at(i).grp == grp; ++i) {
+                ++total;
+                if (e.held.contains(req.at(i).ha)) ++found;
+            }
+            if (found == total) return true;
+        }
+    }
+    if (cmp >= QLatin1String("202507") && std::all_of(req.begin(), req.end(), [](const HaReq &r) { return is380x(r.ha); }))
+        return true;
+    for (const HaReq &r : req)
+        if (e.aut.contains(r.ha)) return true;
+    return false;
+}
+
+bool RulesCache::Compativel_CBO(const QString &code, const QString &estab, const QString &cmp, bool servico)
+{
+    Cmp &c = cmpData(cmp);
+    const QString k = rtrim(code);
+    if (servico) {
+        loadSrv(tr(), c);
+        auto s = c.pasrv.constFind(k);
+        if (s != c.pasrv.cend() && !s->isEmpty()) return true;
+    }
+    loadCbo(tr(), c);
+    auto it = c.pacbo.constFind(k);
+    if (it == c.pacbo.cend() || it->isEmpty()) return true;
+    Estab &e = estabData(estab, cmp);
+    loadEstabEmu(tr(), e);
+    if (e.cbo.isEmpty()) return true;
+    // Both lists are sorted, so the ordered walk finds a pair exactly when one exists.
+    const bool quatro = cmp == QLatin1String("200809");
+    for (const QString &a : *it)
+        if (e.cbo.contains(a) || (quatro && e.cbo4.contains(a.left(4)))) return true;
+    return false;
+}
+
+bool RulesCache::Compativel_Tipo_Prestador(const QString &code, const QString &estab, const QString &cmp,
+                                           const QString &tipo)
+{
+    if (cmp >= QLatin1String("201501")) return true;
+    Cmp &c = cmpData(cmp);
+    loadTp(tr(), c);
+    auto it = c.patp.constFind(rtrim(code));
+    if (it == c.patp.cend() || it->isEmpty()) return true;
+    QString tp = tipo.trimmed();
+    if (tp.isEmpty()) {
+        Estab &e = estabData(estab, cmp);
+        loadEstabDados(tr(), e);
+        tp = e.dados.tipoPrestador;
+    }
+    for (const QString &t : *it)
+        if (t == QLatin1String("00") || t == tp) return true;
+    return false;
+}
+
+bool RulesCache::Compativel_Gestao(const QString &code, const QString &cmp, const QString &financ)
+{
+    if (gestaoSemTabela(code, financ) > 0) return true;
+    Cmp &c = cmpData(cmp);
+    loadPa(tr(), c);
+    auto it = c.pa.constFind(rtrim(code.left(9)));
+    if (it == c.pa.cend()) return false;
+    return it->cpx == QLatin1String("AB") || it->ctf.trimmed() == QLatin1String("PCF");
+}
+
+QString RulesCache::Financiamento_Procedimento(const QString &cmp, const QString &code, const QString &estab)
+{
+    if (Tem_Regra(code, cmp, QStringLiteral("0002"))) {
+        Estab &e = estabData(estab, cmp);
+        loadEstabHa(tr(), e);
+        loadEstabSrv(tr(), e);
+        if (e.held.contains(QStringLiteral("0505")) && e.srv131) return QStringLiteral("EST");
+    }
+    Cmp &c = cmpData(cmp);
+    loadPa(tr(), c);
+    auto it = c.pa.constFind(rtrim(code));
+    return it == c.pa.cend() ? QStringLiteral("ERRO") : it->ctf;
+}
+
+bool RulesCache::Exige_So_3802_3806(const QString &code, const QString &cmp)
+{
+    Cmp &c = cmpData(cmp);
+    loadHa(tr(), c);
+    auto it = c.paha.constFind(rtrim(code));
+    if (it == c.paha.cend() || it->isEmpty()) return false;
+    return std::all_of(it->begin(), it->end(), [](const HaReq &r) { return is380x(r.ha); });
+}
+
+bool RulesCache::Eh_CNRAC(const QString &code, const QString &cmp)
+{
+    if (cmp < QLatin1String("200801")) return isOneOf(code, {"2601101", "2601103", "2601104"});
+    Cmp &c = cmpData(cmp);
+    loadPa(tr(), c);
+    auto it = c.pa.constFind(rtrim(code));
+    return it != c.pa.cend() && it->cnrac == QLatin1String("S");
+}
+
+bool RulesCache::Eh_Eletiva(const QString &cmp, const QString &code)
+{
+    if (cmp >= QLatin1String("202207") && cmp < QLatin1String("202303")) return false;
+    Cmp &c = cmpData(cmp);
+    loadPa(tr(), c);
+    auto it = c.pa.constFind(rtrim(code));
+    if (it == c.pa.cend()) return false;
+    return it->eletiva != QLatin1String("N") && isOneOf(it->doc, {"2", "3", "4", "8", "9", "D"});
+}
+
+int RulesCache::Capacidade_Instalada(const QString &code, const QString &estab, const QString &cmp)
+{
+    Cmp &c = cmpData(cmp);
+    loadCbo(tr(), c);
+    auto it = c.pacbo.constFind(rtrim(code));
+    if (it == c.pacbo.cend() || it->isEmpty()) return 0;
+    Estab &e = estabData(estab, cmp);
+    loadEstabEmu(tr(), e);
+    qint64 hours = 0;
+    for (const QString &cbo : QSet<QString>(it->begin(), it->end())) hours += e.hours.value(cbo);
+    return Capacidade_De_Horas(hours);
+}
+
+DadosEstabelecimento RulesCache::Dados_Estabelecimento(const QString &estab, const QString &cmp)
+{
+    Estab &e = estabData(estab, cmp);
+    loadEstabDados(tr(), e);
+    return e.dados;
+}
+
+QStringList RulesCache::Procedimentos(const QString &cmp, const QString &prefix, const QStringList &ctfs)
+{
+    Cmp &c = cmpData(cmp);
+    loadPa(tr(), c);
+    QStringList out;
+    auto it = std::lower_bound(c.paCodes.begin(), c.paCodes.end(), prefix);
+    for (; it != c.paCodes.end() && it->startsWith(prefix); ++it)
+        if (ctfs.isEmpty() || ctfs.contains(c.pa.value(*it).ctf.trimmed())) out << *it;
+    return out;
+}
+
+} // namespace pqx

@@ -1,0 +1,72 @@
+#pragma once
+// The rules answered from memory: the reference tables of a competence are read once (each table
+// when a rule first needs it) and the registry data of an establishment once per establishment.
+// Any writer of those tables (imports, values window, rollover, registry import) calls
+// RulesCache::invalidate(); every cache drops what it holds at its next call.
+#include "programming/core/RuleSource.h"
+
+#include <QHash>
+#include <QSet>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace pqx {
+
+class Transaction;
+
+class RulesCache : public RuleSource {
+public:
+    explicit RulesCache(AppContext &ctx);
+    ~RulesCache() override;
+
+    static void invalidate();
+    static quint64 generation();
+    void clear(); // this cache only
+
+    Money Valor_Local_Procedimento(const QString &cmp, const QString &code, const QString &kind) override;
+    Money Valor_Tabela_Procedimento(const QString &cmp, const QString &code, const QString &kind) override;
+    QString Descricao_Procedimento(const QString &code, const QString &cmp) override;
+    bool Tem_Regra(const QString &code, const QString &cmp, const QString &rule) override;
+    bool Proc_Exige_1515_3805(const QString &code, const QString &cmp) override;
+    bool Estab_Tem_1515_3805(const QString &estab, const QString &cmp) override;
+    bool Secundario_Detalhe_053(const QString &code, const QString &cmp) override;
+    Money Percentual_Incremento(const QString &code, const QString &estab, const QString &cmp) override;
+    void Carrega_Incremento_Estabelecimento(const QString &estab, const QString &cmp) override;
+    QString Incremento_Estabelecimento(const QString &code) const override;
+
+    bool Compativel_Servico(const QString &code, const QString &estab, const QString &cmp) override;
+    bool Compativel_Habilitacao(const QString &code, const QString &estab, const QString &cmp) override;
+    bool Compativel_CBO(const QString &code, const QString &estab, const QString &cmp, bool servico) override;
+    bool Compativel_Tipo_Prestador(const QString &code, const QString &estab, const QString &cmp,
+                                   const QString &tipo) override;
+    bool Compativel_Gestao(const QString &code, const QString &cmp, const QString &financ) override;
+    QString Financiamento_Procedimento(const QString &cmp, const QString &code, const QString &estab) override;
+    bool Exige_So_3802_3806(const QString &code, const QString &cmp) override;
+    bool Eh_CNRAC(const QString &code, const QString &cmp) override;
+    bool Eh_Eletiva(const QString &cmp, const QString &code) override;
+    int Capacidade_Instalada(const QString &code, const QString &estab, const QString &cmp) override;
+    DadosEstabelecimento Dados_Estabelecimento(const QString &estab, const QString &cmp) override;
+    QStringList Procedimentos(const QString &cmp, const QString &prefix, const QStringList &ctfs) override;
+
+    struct Cmp;
+    struct Estab;
+
+private:
+    Cmp &cmpData(const QString &cmp);
+    Estab &estabData(const QString &estab, const QString &cmp);
+    void checkGeneration();
+    Transaction &tr();
+
+    quint64 m_gen = 0;
+    QHash<QString, std::shared_ptr<Cmp>> m_cmps;
+    QHash<QString, std::shared_ptr<Estab>> m_estabs; // key: competence + establishment
+    Cmp *m_lastCmp = nullptr;
+    QString m_lastCmpKey;
+    Estab *m_lastEstab = nullptr;
+    QString m_lastEstabKey;
+    std::shared_ptr<const QSet<QString>> m_incSet; // procedures of the loaded establishment increment
+    static std::atomic<quint64> s_generation;
+};
+
+} // namespace pqx
