@@ -10,16 +10,19 @@
 
 #include <vector>
 
-namespace pqx {
+namespace pqx
+{
 
 void Mostra_Bloqueio_Programacao(AppContext &ctx)
 {
-    ctx.dialogs.warning(QStringLiteral("A Programação está sendo alterada por outro usuário!\n\n") + QString(15, QLatin1Char(' ')) +
+    ctx.dialogs.warning(QStringLiteral("A Programação está sendo alterada por outro usuário!\n\n") +
+                        QString(15, QLatin1Char(' ')) +
                         QStringLiteral("Enquanto isso a ficha orçamentária ficará BLOQUEADA."));
     ctx.dialogs.warning(QStringLiteral("  Tente executar esta rotina novamente mais tarde"));
 }
 
-namespace {
+namespace
+{
 
 struct CodeValue {
     QString code;
@@ -49,7 +52,8 @@ std::vector<CodeValue> selectDifferences(Transaction &tr, const QString &cmp, bo
     q.bind(QStringLiteral("CMP"), cmp);
     q.open();
     std::vector<CodeValue> out;
-    while (q.next()) out.push_back({q.str(QStringLiteral("IPU_PA")), Money::fromDouble(q.dbl(QStringLiteral("VALOR")))});
+    while (q.next())
+        out.push_back({q.str(QStringLiteral("IPU_PA")), Money::fromDouble(q.dbl(QStringLiteral("VALOR")))});
     return out;
 }
 
@@ -77,7 +81,9 @@ bool Aplica_Valores_Locais(AppContext &ctx, const QString &cmp)
         u.add(QStringLiteral("where IPU_CMP = :CMP and IPU_PA = :PA"));
         for (const CodeValue &r : rows) {
             if (!Eh_Procedimento(r.code)) continue;
-            u.bind(QStringLiteral("V"), r.value.toDouble()).bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("PA"), r.code);
+            u.bind(QStringLiteral("V"), r.value.toDouble())
+                .bind(QStringLiteral("CMP"), cmp)
+                .bind(QStringLiteral("PA"), r.code);
             u.exec();
             tr.commit();
             tr.start();
@@ -106,7 +112,9 @@ bool Aplica_Valores_Locais(AppContext &ctx, const QString &cmp)
         u.add(QStringLiteral("where IPU_CMP = :CMP and IPU_PA = :PA and IPU_TPFIN = '3'"));
         for (const CodeValue &r : rows) {
             if (!Eh_Procedimento(r.code)) continue;
-            u.bind(QStringLiteral("V"), r.value.toDouble()).bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("PA"), r.code);
+            u.bind(QStringLiteral("V"), r.value.toDouble())
+                .bind(QStringLiteral("CMP"), cmp)
+                .bind(QStringLiteral("PA"), r.code);
             u.exec();
         }
         if (tr.active()) tr.commit();
@@ -138,8 +146,9 @@ bool Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules)
         q.bind(QStringLiteral("CMP"), cmp);
         q.open();
         while (q.next())
-            items.push_back({q.str(QStringLiteral("IPU_UID")), q.str(QStringLiteral("IPU_PA")), q.str(QStringLiteral("IPU_TPFIN")),
-                             q.integer(QStringLiteral("IPU_QT_O")), Money::fromDouble(q.dbl(QStringLiteral("IPU_VU_O")))});
+            items.push_back({q.str(QStringLiteral("IPU_UID")), q.str(QStringLiteral("IPU_PA")),
+                             q.str(QStringLiteral("IPU_TPFIN")), q.integer(QStringLiteral("IPU_QT_O")),
+                             Money::fromDouble(q.dbl(QStringLiteral("IPU_VU_O")))});
     } catch (const DbError &) {
         tr.rollbackSilently();
         Mostra_Bloqueio_Programacao(ctx);

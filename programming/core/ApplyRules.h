@@ -4,7 +4,8 @@
 // and the command line.
 #include <QString>
 
-namespace pqx {
+namespace pqx
+{
 
 struct AppContext;
 class RuleSource;
@@ -20,8 +21,10 @@ bool Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules =
 // The two messages shown when the programming rows are held by another user.
 void Mostra_Bloqueio_Programacao(AppContext &ctx);
 
-inline const QString MSG_ERRO_VALORES_PAB_MAC = QStringLiteral("Problemas ao Aplicar a Tabela Local de Valores na PQX - PAB e MAC");
-inline const QString MSG_ERRO_VALORES_FAEC = QStringLiteral("Problemas ao Aplicar a Tabela Local de Valores na PQX - FAEC");
+inline const QString MSG_ERRO_VALORES_PAB_MAC =
+    QStringLiteral("Problemas ao Aplicar a Tabela Local de Valores na PQX - PAB e MAC");
+inline const QString MSG_ERRO_VALORES_FAEC =
+    QStringLiteral("Problemas ao Aplicar a Tabela Local de Valores na PQX - FAEC");
 inline const QString MSG_ERRO_INCREMENTOS = QStringLiteral("Problemas ao Aplicar Incrementos na PQX");
 
 } // namespace pqx

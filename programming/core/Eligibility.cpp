@@ -4,9 +4,11 @@
 
 #include <QRegularExpression>
 
-namespace pqx {
+namespace pqx
+{
 
-namespace {
+namespace
+{
 bool isOneOf(const QString &v, std::initializer_list<const char *> set)
 {
     for (const char *s : set)
@@ -42,10 +44,12 @@ bool Pode_Programar(RuleSource &src, const QString &code, const QString &estab, 
     if (code == QLatin1String("1703101") && cmp < QLatin1String("200801")) {
         const QString nh = dados.nivelHierarquia;
         if (financ == kPAB && isOneOf(nh, {"03", "04", "06", "07", "08"}))
-            reject(QStringLiteral("De acordo com o Nível de Hierarquia, este procedimento deve ser programado na ABA MAC "),
+            reject(QStringLiteral(
+                       "De acordo com o Nível de Hierarquia, este procedimento deve ser programado na ABA MAC "),
                    true);
         if (financ == kMAC && isOneOf(nh, {"01", "02", "05"}))
-            reject(QStringLiteral("De acordo com o Nível de Hierarquia, este procedimento deve ser programado na ABA PAB "),
+            reject(QStringLiteral(
+                       "De acordo com o Nível de Hierarquia, este procedimento deve ser programado na ABA PAB "),
                    true);
     }
     if (!src.Compativel_Gestao(code, cmp, financ))
@@ -72,7 +76,8 @@ ResultadoAba Financiamento_Aba(RuleSource &src, const QString &financ, const QSt
             return r;
         }
         const QString ctf = src.Financiamento_Procedimento(cmp, code, estab).trimmed();
-        QString msg = QStringLiteral("Programção FAEC, Estabelecimento:") + estab + QStringLiteral("\n Procedimento ") + code;
+        QString msg =
+            QStringLiteral("Programção FAEC, Estabelecimento:") + estab + QStringLiteral("\n Procedimento ") + code;
         struct Alt {
             std::function<bool()> holds;
             const char *line;

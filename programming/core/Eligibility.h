@@ -5,7 +5,8 @@
 
 #include <QList>
 
-namespace pqx {
+namespace pqx
+{
 
 // One row of the rejection list: why a procedure was refused.
 struct Rejeicao {

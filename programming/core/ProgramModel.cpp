@@ -1,6 +1,7 @@
 #include "programming/core/ProgramModel.h"
 
-namespace pqx {
+namespace pqx
+{
 
 QString Nome_Financiamento(const QString &tpfin)
 {
@@ -36,7 +37,8 @@ QString Marcador_Status(const QString &status)
 
 bool Status_Exportavel(const QString &status) { return status == STATUS_PROGRAMADO || status == STATUS_AVISO; }
 
-namespace {
+namespace
+{
 struct Nivel {
     const char *codigo;
     const char *rotulo;
@@ -79,15 +81,9 @@ void Codigo_Nivel_Apuracao(const QString &rotulo, QString &codigo)
     if (!c.isEmpty()) codigo = c;
 }
 
-bool Eh_Grupo(const QString &code)
-{
-    return (code.size() == 7 || code.size() == 9) && zerosFrom(code, 3);
-}
+bool Eh_Grupo(const QString &code) { return (code.size() == 7 || code.size() == 9) && zerosFrom(code, 3); }
 
-bool Eh_SubGrupo(const QString &code)
-{
-    return (code.size() == 7 || code.size() == 9) && zerosFrom(code, 5);
-}
+bool Eh_SubGrupo(const QString &code) { return (code.size() == 7 || code.size() == 9) && zerosFrom(code, 5); }
 
 bool Eh_Forma_Organizacao(const QString &code)
 {

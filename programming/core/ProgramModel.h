@@ -5,16 +5,17 @@
 
 #include <QString>
 
-namespace pqx {
+namespace pqx
+{
 
 // Financing types of a programming item (IPU_TPFIN).
 inline const QString TPFIN_PAB = QStringLiteral("1");
 inline const QString TPFIN_MAC = QStringLiteral("2");
 inline const QString TPFIN_FAEC = QStringLiteral("3");
 
-QString Nome_Financiamento(const QString &tpfin);   // "1" -> "PAB"; unknown -> ""
-QString Tipo_Financiamento(const QString &nome);    // "PAB" -> "1"; unknown -> ""
-QString Aba_Financiamento(const QString &tpfin);    // caption of the editor tab
+QString Nome_Financiamento(const QString &tpfin); // "1" -> "PAB"; unknown -> ""
+QString Tipo_Financiamento(const QString &nome);  // "PAB" -> "1"; unknown -> ""
+QString Aba_Financiamento(const QString &tpfin);  // caption of the editor tab
 
 // Item statuses (IPU_STATUS).
 inline const QString STATUS_PROGRAMADO = QStringLiteral("0");
@@ -45,9 +46,9 @@ QString Prefixo_Agregado(const QString &code);
 
 // Money columns of an item.
 struct TotaisItem {
-    Money valorOrcado;    // IPU_VL_O = quantity x unit value
-    Money valorIncr;      // IPU_VL_INCR = budget x percentage / 100
-    Money total;          // IPU_TT_O = budget + increment
+    Money valorOrcado; // IPU_VL_O = quantity x unit value
+    Money valorIncr;   // IPU_VL_INCR = budget x percentage / 100
+    Money total;       // IPU_TT_O = budget + increment
 };
 TotaisItem Calcula_Totais(qint64 quantidade, Money valorUnitario, Money percentual);
 

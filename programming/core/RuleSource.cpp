@@ -1,7 +1,9 @@
 #include "programming/core/RuleSource.h"
 #include "app/core/Session.h"
+#include "db/core/updates/ValueCodec.h"
 
-namespace pqx {
+namespace pqx
+{
 
 QString RuleSource::Incremento_Estabelecimento(const QString &code) const
 {
@@ -10,6 +12,26 @@ QString RuleSource::Incremento_Estabelecimento(const QString &code) const
     for (const QString &p : m_incProcs)
         if (p.left(9) == c9) return m_incValor;
     return QStringLiteral("0");
+}
+
+void RuleSource::setCodecKeys(int oddMul, int oddAdd, int evenMul, int evenAdd)
+{
+    m_keysSet = true;
+    m_keys[0] = oddMul;
+    m_keys[1] = oddAdd;
+    m_keys[2] = evenMul;
+    m_keys[3] = evenAdd;
+}
+
+std::optional<QString> RuleSource::decodifica(const QString &stored) const
+{
+    if (!m_keysSet) return Decodifica_Valor(stored);
+    ValueCodecKeys k;
+    k.oddMul = m_keys[0];
+    k.oddAdd = m_keys[1];
+    k.evenMul = m_keys[2];
+    k.evenAdd = m_keys[3];
+    return Decodifica_Valor(stored, k);
 }
 
 int RuleSource::gestaoSemTabela(const QString &code, const QString &financ) const

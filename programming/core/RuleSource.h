@@ -6,8 +6,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
-namespace pqx {
+namespace pqx
+{
 
 struct AppContext;
 
@@ -15,13 +17,14 @@ struct AppContext;
 // the FAEC alternatives read.
 struct DadosEstabelecimento {
     bool encontrado = false;
-    QString tipoPrestador; // UPS_TP
+    QString tipoPrestador;   // UPS_TP
     QString nivelHierarquia; // UPS_NH
-    QString nomeFantasia;  // UPS_NMFN
+    QString nomeFantasia;    // UPS_NMFN
     bool ha0203 = false, ha3202 = false, ha3203 = false, ha3801 = false;
 };
 
-class RuleSource {
+class RuleSource
+{
 public:
     explicit RuleSource(AppContext &ctx) : m_ctx(ctx) {}
     virtual ~RuleSource() = default;
@@ -29,6 +32,8 @@ public:
     RuleSource &operator=(const RuleSource &) = delete;
 
     AppContext &ctx() { return m_ctx; }
+    // Keys of the stored-value scrambling; unset: the keys of the settings file.
+    void setCodecKeys(int oddMul, int oddAdd, int evenMul, int evenAdd);
 
     // Values and descriptions.
     virtual Money Valor_Local_Procedimento(const QString &cmp, const QString &code, const QString &kind) = 0;
@@ -64,6 +69,7 @@ public:
     virtual QStringList Procedimentos(const QString &cmp, const QString &prefix, const QStringList &ctfs) = 0;
 
 protected:
+    std::optional<QString> decodifica(const QString &stored) const;
     // Steps of Compativel_Gestao that need no table.
     int gestaoSemTabela(const QString &code, const QString &financ) const; // 1 true, -1 look it up
 
@@ -72,6 +78,8 @@ protected:
     QString m_incEstab;
     QString m_incValor = QStringLiteral("0");
     QStringList m_incProcs; // sorted
+    bool m_keysSet = false;
+    int m_keys[4] = {0, 0, 0, 0};
 };
 
 // Two increments compounded in fixed point: (1 + a/100) x (1 + b/100) - 1, in percent; a factor

@@ -3,22 +3,24 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
-#include "db/core/updates/ValueCodec.h"
 #include "ui/core/Dialogs.h"
 
 #include <algorithm>
 
-namespace pqx {
+namespace pqx
+{
 
 std::atomic<quint64> RulesCache::s_generation{1};
 
-namespace {
+namespace
+{
 
 // Codes compare as the database compares them: trailing blanks do not count.
 QString rtrim(const QString &s)
 {
     qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' ')) --n;
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
     return n == s.size() ? s : s.left(n);
 }
 
@@ -46,7 +48,8 @@ struct HaReq {
 template <class F> void eachRow(Query &q, F &&f)
 {
     q.open();
-    while (q.next()) f(q);
+    while (q.next())
+        f(q);
     q.close();
 }
 
@@ -84,13 +87,13 @@ struct RulesCache::Estab {
     QSet<QString> srvPairs;
     bool srv131 = false; // service 131 with classification 006 or 007
     bool emuLoaded = false;
-    QSet<QString> cbo;  // with professionals and hours, trimmed
-    QSet<QString> cbo4; // their first four characters
+    QSet<QString> cbo;            // with professionals and hours, trimmed
+    QSet<QString> cbo4;           // their first four characters
     QHash<QString, qint64> hours; // every row: weekly hours by occupation
     bool haLoaded = false;
     QSet<QString> held; // habilitations valid at the competence
     bool has3807 = false;
-    QSet<QString> aut;  // authorisations valid at the competence
+    QSet<QString> aut; // authorisations valid at the competence
     bool incLoaded = false;
     QString inc; // "" none
 };
@@ -158,7 +161,8 @@ static void loadPa(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.paLoaded) return;
     Query q(tr);
-    q.add(QStringLiteral("select PA_ID, PA_DC, PA_CTF, PA_CPX, PA_CNRAC, PA_ELETIVA, PA_DOC, PA_SECUN, PA_TOTAL, PA_SA"));
+    q.add(
+        QStringLiteral("select PA_ID, PA_DC, PA_CTF, PA_CPX, PA_CNRAC, PA_ELETIVA, PA_DOC, PA_SECUN, PA_TOTAL, PA_SA"));
     q.add(QStringLiteral("from S_PA where PA_CMP = :CMP order by PA_ID"));
     q.bind(QStringLiteral("CMP"), c.cmp);
     c.pa.reserve(25000);
@@ -187,7 +191,8 @@ static void loadVpa(Transaction &tr, RulesCache::Cmp &c)
     Query q(tr, QStringLiteral("select VPA_PA, VPA_TOTAL, VPA_SA from S_VPA where VPA_CMP = :CMP"));
     q.bind(QStringLiteral("CMP"), c.cmp);
     eachRow(q, [&](Query &r) {
-        c.vpa.insert(rtrim(r.str(QStringLiteral("VPA_PA"))), {r.dbl(QStringLiteral("VPA_TOTAL")), r.dbl(QStringLiteral("VPA_SA"))});
+        c.vpa.insert(rtrim(r.str(QStringLiteral("VPA_PA"))),
+                     {r.dbl(QStringLiteral("VPA_TOTAL")), r.dbl(QStringLiteral("VPA_SA"))});
     });
     c.vpaLoaded = true;
 }
@@ -199,7 +204,7 @@ static void loadSrv(Transaction &tr, RulesCache::Cmp &c)
     q.bind(QStringLiteral("CMP"), c.cmp);
     eachRow(q, [&](Query &r) {
         c.pasrv[rtrim(r.str(QStringLiteral("PASRV_PA")))].append(r.rawStr(QStringLiteral("PASRV_SRV")) +
-                                                                  r.rawStr(QStringLiteral("PASRV_CSF")));
+                                                                 r.rawStr(QStringLiteral("PASRV_CSF")));
     });
     c.srvLoaded = true;
 }
@@ -221,7 +226,8 @@ static void loadHa(Transaction &tr, RulesCache::Cmp &c)
 static void loadCbo(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.cboLoaded) return;
-    Query q(tr, QStringLiteral("select PACBO_PA, PACBO_CBO from S_PACBO where PACBO_CMP = :CMP order by PACBO_PA, PACBO_CBO"));
+    Query q(tr, QStringLiteral(
+                    "select PACBO_PA, PACBO_CBO from S_PACBO where PACBO_CMP = :CMP order by PACBO_PA, PACBO_CBO"));
     q.bind(QStringLiteral("CMP"), c.cmp);
     c.pacbo.reserve(25000);
     eachRow(q, [&](Query &r) {
@@ -289,7 +295,8 @@ static void loadEstabSrv(Transaction &tr, RulesCache::Estab &e)
 static void loadEstabEmu(Transaction &tr, RulesCache::Estab &e)
 {
     if (e.emuLoaded) return;
-    Query q(tr, QStringLiteral("select EMU_CBO, EMU_QT_PR, EMU_QT_HR from S_EMU where EMU_UID = :UID and EMU_CMP = :CMP"));
+    Query q(tr,
+            QStringLiteral("select EMU_CBO, EMU_QT_PR, EMU_QT_HR from S_EMU where EMU_UID = :UID and EMU_CMP = :CMP"));
     q.bind(QStringLiteral("CMP"), e.cmp).bind(QStringLiteral("UID"), e.estab);
     eachRow(q, [&](Query &r) {
         const QString cbo = r.str(QStringLiteral("EMU_CBO")).trimmed();
@@ -312,9 +319,13 @@ static void loadEstabHa(Transaction &tr, RulesCache::Estab &e)
     eachRow(q, [&](Query &r) {
         const QString ha = r.str(QStringLiteral("UPSHA_HA"));
         if (ha == QLatin1String("3807")) e.has3807 = true;
-        if (r.str(QStringLiteral("UPSHA_INI")) <= e.cmp && r.str(QStringLiteral("UPSHA_FIM")) >= e.cmp) e.held.insert(ha);
+        if (r.str(QStringLiteral("UPSHA_INI")) <= e.cmp && r.str(QStringLiteral("UPSHA_FIM")) >= e.cmp)
+            e.held.insert(ha);
     });
-    Query a(tr, QStringLiteral("select UPSAUT_HA from S_UPSAUT where UPSAUT_UPS = :UPS and UPSAUT_INI <= :CMP and UPSAUT_FIM >= :CMP"));
+    Query a(
+        tr,
+        QStringLiteral(
+            "select UPSAUT_HA from S_UPSAUT where UPSAUT_UPS = :UPS and UPSAUT_INI <= :CMP and UPSAUT_FIM >= :CMP"));
     a.bind(QStringLiteral("UPS"), ups).bind(QStringLiteral("CMP"), e.cmp);
     eachRow(a, [&](Query &r) { e.aut.insert(r.str(QStringLiteral("UPSAUT_HA"))); });
     e.haLoaded = true;
@@ -433,8 +444,10 @@ Money RulesCache::Percentual_Incremento(const QString &code, const QString &esta
     Money a, b;
     for (const auto &row : *it) {
         if (!e.held.contains(row.first)) continue;
-        if (row.first == QLatin1String("2701") || row.first == QLatin1String("2702")) a = std::max(a, row.second);
-        else if (!(row.first == QLatin1String("0505") && possui)) b = std::max(b, row.second);
+        if (row.first == QLatin1String("2701") || row.first == QLatin1String("2702"))
+            a = std::max(a, row.second);
+        else if (!(row.first == QLatin1String("0505") && possui))
+            b = std::max(b, row.second);
     }
     return Compoe_Incrementos(a, b);
 }
@@ -459,7 +472,7 @@ void RulesCache::Carrega_Incremento_Estabelecimento(const QString &estab, const 
             QString inc;
             while (inc.isEmpty() && q.next()) {
                 if (q.isNull(QStringLiteral("NU_INCREMENTO"))) continue;
-                const std::optional<QString> plain = Decodifica_Valor(q.str(QStringLiteral("NU_INCREMENTO")));
+                const std::optional<QString> plain = decodifica(q.str(QStringLiteral("NU_INCREMENTO")));
                 if (plain) inc = Incremento_Decodificado(*plain, q.str(QStringLiteral("CO_IBGE")), estab);
             }
             e.inc = inc;
@@ -469,7 +482,8 @@ void RulesCache::Carrega_Incremento_Estabelecimento(const QString &estab, const 
         Cmp &c = cmpData(cmp);
         if (!c.incProcs) {
             auto set = std::make_shared<QSet<QString>>();
-            Query p(tr(), QStringLiteral("select distinct PAHA_PA from S_PAHA where PAHA_CMP <= :CMP and PAHA_HA >= '3807'"));
+            Query p(tr(),
+                    QStringLiteral("select distinct PAHA_PA from S_PAHA where PAHA_CMP <= :CMP and PAHA_HA >= '3807'"));
             p.bind(QStringLiteral("CMP"), cmp);
             eachRow(p, [&](Query &r) { set->insert(r.str(QStringLiteral("PAHA_PA")).left(9)); });
             c.incProcs = set;
@@ -525,7 +539,8 @@ bool RulesCache::Compativel_Habilitacao(const QString &code, const QString &esta
             if (found == total) return true;
         }
     }
-    if (cmp >= QLatin1String("202507") && std::all_of(req.begin(), req.end(), [](const HaReq &r) { return is380x(r.ha); }))
+    if (cmp >= QLatin1String("202507") &&
+        std::all_of(req.begin(), req.end(), [](const HaReq &r) { return is380x(r.ha); }))
         return true;
     for (const HaReq &r : req)
         if (e.aut.contains(r.ha)) return true;
@@ -634,7 +649,8 @@ int RulesCache::Capacidade_Instalada(const QString &code, const QString &estab, 
     Estab &e = estabData(estab, cmp);
     loadEstabEmu(tr(), e);
     qint64 hours = 0;
-    for (const QString &cbo : QSet<QString>(it->begin(), it->end())) hours += e.hours.value(cbo);
+    for (const QString &cbo : QSet<QString>(it->begin(), it->end()))
+        hours += e.hours.value(cbo);
     return Capacidade_De_Horas(hours);
 }
 

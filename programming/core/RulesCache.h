@@ -11,11 +11,13 @@
 #include <memory>
 #include <vector>
 
-namespace pqx {
+namespace pqx
+{
 
 class Transaction;
 
-class RulesCache : public RuleSource {
+class RulesCache : public RuleSource
+{
 public:
     explicit RulesCache(AppContext &ctx);
     ~RulesCache() override;

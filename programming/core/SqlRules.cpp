@@ -3,14 +3,15 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
-#include "db/core/updates/ValueCodec.h"
 #include "ui/core/Dialogs.h"
 
 #include <QMap>
 
-namespace pqx {
+namespace pqx
+{
 
-namespace {
+namespace
+{
 const QString kCMP = QStringLiteral("CMP");
 const QString kPA = QStringLiteral("PA");
 const QString kUPS = QStringLiteral("UPS");
@@ -24,17 +25,32 @@ bool isOneOf(const QString &v, std::initializer_list<const char *> set)
 } // namespace
 
 SqlRules::SqlRules(AppContext &ctx) : RuleSource(ctx) {}
+SqlRules::~SqlRules() = default;
 
 Transaction &SqlRules::tr() { return m_ctx.dm.tx(); }
+
+// Statements stay prepared between calls; each call binds all its parameters again.
+Query &SqlRules::stmt(std::initializer_list<QString> lines)
+{
+    QString sql;
+    for (const QString &l : lines)
+        sql += (sql.isEmpty() ? QString() : QStringLiteral("\n")) + l;
+    auto &slot = m_stmts[sql];
+    if (!slot) slot = std::make_shared<Query>(tr(), sql);
+    slot->close();
+    return *slot;
+}
 
 Money SqlRules::Valor_Local_Procedimento(const QString &cmp, const QString &code, const QString &kind)
 {
     QString col;
-    if (kind == QLatin1String("TOTAL")) col = QStringLiteral("VPA_TOTAL");
-    else if (kind == QLatin1String("SA")) col = QStringLiteral("VPA_SA");
-    else return Money();
-    Query q(tr());
-    q.add(QStringLiteral("select %1 V from S_VPA where VPA_CMP = :CMP and VPA_PA = :PA").arg(col));
+    if (kind == QLatin1String("TOTAL"))
+        col = QStringLiteral("VPA_TOTAL");
+    else if (kind == QLatin1String("SA"))
+        col = QStringLiteral("VPA_SA");
+    else
+        return Money();
+    Query &q = stmt({QStringLiteral("select %1 V from S_VPA where VPA_CMP = :CMP and VPA_PA = :PA").arg(col)});
     q.bind(kCMP, cmp).bind(kPA, code);
     return q.first() ? Money::fromDouble(q.dbl(QStringLiteral("V"))) : Money();
 }
@@ -42,25 +58,24 @@ Money SqlRules::Valor_Local_Procedimento(const QString &cmp, const QString &code
 Money SqlRules::Valor_Tabela_Procedimento(const QString &cmp, const QString &code, const QString &kind)
 {
     QString col;
-    if (kind == QLatin1String("TOTAL")) col = QStringLiteral("PA_TOTAL");
-    else if (kind == QLatin1String("SA")) col = QStringLiteral("PA_SA");
-    else return Money();
-    Query q(tr());
-    q.add(QStringLiteral("select %1 V from S_PA where PA_CMP = :CMP and PA_ID = :PA").arg(col));
+    if (kind == QLatin1String("TOTAL"))
+        col = QStringLiteral("PA_TOTAL");
+    else if (kind == QLatin1String("SA"))
+        col = QStringLiteral("PA_SA");
+    else
+        return Money();
+    Query &q = stmt({QStringLiteral("select %1 V from S_PA where PA_CMP = :CMP and PA_ID = :PA").arg(col)});
     q.bind(kCMP, cmp).bind(kPA, code);
     return q.first() ? Money::fromDouble(q.dbl(QStringLiteral("V"))) : Money();
 }
 
 QString SqlRules::Descricao_Procedimento(const QString &code, const QString &cmp)
 {
-    Query q(tr());
-    if (cmp == QLatin1String("999999")) {
-        // Any competence; the latest one is the most useful description.
-        q.add(QStringLiteral("select PA_DC from S_PA where PA_ID = :PA order by PA_CMP desc"));
-    } else {
-        q.add(QStringLiteral("select PA_DC from S_PA where PA_ID = :PA and PA_CMP = :CMP"));
-        q.bind(kCMP, cmp);
-    }
+    // Any competence for "999999"; the latest one is the most useful description.
+    Query &q = cmp == QLatin1String("999999")
+                   ? stmt({QStringLiteral("select PA_DC from S_PA where PA_ID = :PA order by PA_CMP desc")})
+                   : stmt({QStringLiteral("select PA_DC from S_PA where PA_ID = :PA and PA_CMP = :CMP")});
+    if (cmp != QLatin1String("999999")) q.bind(kCMP, cmp);
     q.bind(kPA, code);
     if (!q.first()) return MSG_PROC_NAO_ENCONTRADO;
     return q.str(QStringLiteral("PA_DC")).trimmed();
@@ -69,18 +84,16 @@ QString SqlRules::Descricao_Procedimento(const QString &code, const QString &cmp
 bool SqlRules::Tem_Regra(const QString &code, const QString &cmp, const QString &rule)
 {
     if (rule == QLatin1String("0004") && cmp < QLatin1String("201409")) return false;
-    Query q(tr());
-    q.add(QStringLiteral("select first 1 REG_REGRA from S_PAREGR"));
-    q.add(QStringLiteral("where REG_CMP = :CMP and REG_PA = :PA and REG_REGRA = :R"));
+    Query &q = stmt({QStringLiteral("select first 1 REG_REGRA from S_PAREGR"),
+                     QStringLiteral("where REG_CMP = :CMP and REG_PA = :PA and REG_REGRA = :R")});
     q.bind(kCMP, cmp).bind(kPA, code).bind(QStringLiteral("R"), rule);
     return q.first();
 }
 
 bool SqlRules::Proc_Exige_1515_3805(const QString &code, const QString &cmp)
 {
-    Query q(tr());
-    q.add(QStringLiteral("select first 1 PAHA_HA from S_PAHA"));
-    q.add(QStringLiteral("where PAHA_CMP = :CMP and PAHA_PA = :PA and PAHA_HA in ('1515', '3805')"));
+    Query &q = stmt({QStringLiteral("select first 1 PAHA_HA from S_PAHA"),
+                     QStringLiteral("where PAHA_CMP = :CMP and PAHA_PA = :PA and PAHA_HA in ('1515', '3805')")});
     q.bind(kCMP, cmp).bind(kPA, code);
     return q.first();
 }
@@ -88,32 +101,29 @@ bool SqlRules::Proc_Exige_1515_3805(const QString &code, const QString &cmp)
 bool SqlRules::Estab_Tem_1515_3805(const QString &estab, const QString &cmp)
 {
     if (cmp < QLatin1String("202603")) return false;
-    Query q(tr());
-    q.add(QStringLiteral("select first 1 UPSHA_HA from S_UPSHA"));
-    q.add(QStringLiteral("where UPSHA_UPS = :UPS and UPSHA_HA in ('1515', '3805')"));
-    q.add(QStringLiteral("and UPSHA_INI <= :CMP and UPSHA_FIM >= :CMP"));
+    Query &q = stmt({QStringLiteral("select first 1 UPSHA_HA from S_UPSHA"),
+                     QStringLiteral("where UPSHA_UPS = :UPS and UPSHA_HA in ('1515', '3805')"),
+                     QStringLiteral("and UPSHA_INI <= :CMP and UPSHA_FIM >= :CMP")});
     q.bind(kUPS, estab.left(6)).bind(kCMP, cmp);
     return q.first();
 }
 
 bool SqlRules::Secundario_Detalhe_053(const QString &code, const QString &cmp)
 {
-    Query q(tr());
-    q.add(QStringLiteral("select first 1 DET_COD from S_PADET"));
-    q.add(QStringLiteral("where DET_CMP = :CMP and DET_PA = :PA and DET_COD = '053'"));
+    Query &q = stmt({QStringLiteral("select first 1 DET_COD from S_PADET"),
+                     QStringLiteral("where DET_CMP = :CMP and DET_PA = :PA and DET_COD = '053'")});
     q.bind(kCMP, cmp).bind(kPA, code);
     if (!q.first()) return false;
-    Query p(tr());
-    p.add(QStringLiteral("select PA_SECUN from S_PA where PA_CMP = :CMP and PA_ID = :PA"));
+    Query &p = stmt({QStringLiteral("select PA_SECUN from S_PA where PA_CMP = :CMP and PA_ID = :PA")});
     p.bind(kCMP, cmp).bind(kPA, code);
     return p.first() && p.str(QStringLiteral("PA_SECUN")) == QLatin1String("S");
 }
 
 bool SqlRules::temHabilitacaoValida(const QString &estab, const QString &ha, const QString &cmp)
 {
-    Query q(tr());
-    q.add(QStringLiteral("select first 1 UPSHA_HA from S_UPSHA"));
-    q.add(QStringLiteral("where UPSHA_UPS = :UPS and UPSHA_HA = :HA and UPSHA_INI <= :CMP and UPSHA_FIM >= :CMP"));
+    Query &q =
+        stmt({QStringLiteral("select first 1 UPSHA_HA from S_UPSHA"),
+              QStringLiteral("where UPSHA_UPS = :UPS and UPSHA_HA = :HA and UPSHA_INI <= :CMP and UPSHA_FIM >= :CMP")});
     q.bind(kUPS, estab.left(6)).bind(QStringLiteral("HA"), ha).bind(kCMP, cmp);
     return q.first();
 }
@@ -123,8 +133,8 @@ bool SqlRules::temHabilitacaoValida(const QString &estab, const QString &ha, con
 bool SqlRules::caso0505Ok(const QString &estab, const QString &cmp)
 {
     if (!temHabilitacaoValida(estab, QStringLiteral("0505"), cmp)) return false;
-    Query q(tr());
-    q.add(QStringLiteral("select SRV_CSF from S_SRV where SRV_UID = :UID and SRV_CMP = :CMP and SRV_SR = '131'"));
+    Query &q =
+        stmt({QStringLiteral("select SRV_CSF from S_SRV where SRV_UID = :UID and SRV_CMP = :CMP and SRV_SR = '131'")});
     q.bind(QStringLiteral("UID"), estab).bind(kCMP, cmp);
     q.open();
     while (q.next())
@@ -137,8 +147,7 @@ Money SqlRules::Percentual_Incremento(const QString &code, const QString &estab,
     enum { NaoPossui, Possui, Ok } caso = NaoPossui;
     if (Tem_Regra(code, cmp, QStringLiteral("0002"))) caso = caso0505Ok(estab, cmp) ? Ok : Possui;
 
-    Query q(tr());
-    q.add(QStringLiteral("select PAIN_HA, PAIN_IN from S_PAIN where PAIN_CMP = :CMP and PAIN_PA = :PA"));
+    Query &q = stmt({QStringLiteral("select PAIN_HA, PAIN_IN from S_PAIN where PAIN_CMP = :CMP and PAIN_PA = :PA")});
     q.bind(kCMP, cmp).bind(kPA, code);
     q.open();
     Money a, b;
@@ -146,8 +155,10 @@ Money SqlRules::Percentual_Incremento(const QString &code, const QString &estab,
         const QString ha = q.str(QStringLiteral("PAIN_HA"));
         const Money pct = Money::fromDouble(q.dbl(QStringLiteral("PAIN_IN")));
         if (!temHabilitacaoValida(estab, ha, cmp)) continue;
-        if (ha == QLatin1String("2701") || ha == QLatin1String("2702")) a = std::max(a, pct);
-        else if (!(ha == QLatin1String("0505") && caso == Possui)) b = std::max(b, pct);
+        if (ha == QLatin1String("2701") || ha == QLatin1String("2702"))
+            a = std::max(a, pct);
+        else if (!(ha == QLatin1String("0505") && caso == Possui))
+            b = std::max(b, pct);
     }
     return Compoe_Incrementos(a, b);
 }
@@ -159,28 +170,28 @@ void SqlRules::Carrega_Incremento_Estabelecimento(const QString &estab, const QS
     m_incProcs.clear();
     if (cmp < QLatin1String("202511")) return;
     try {
-        Query h(tr());
-        h.add(QStringLiteral("select first 1 UPSHA_HA from S_UPSHA where UPSHA_UPS = :UPS and UPSHA_HA = '3807'"));
+        Query &h =
+            stmt({QStringLiteral("select first 1 UPSHA_HA from S_UPSHA where UPSHA_UPS = :UPS and UPSHA_HA = '3807'")});
         h.bind(kUPS, estab.left(6));
         if (!h.first()) return;
-        Query q(tr());
-        q.add(QStringLiteral("select CO_IBGE, NU_INCREMENTO from S_ESTAB_INC"));
-        q.add(QStringLiteral("where CO_RZOL = :UID and COMP_INI <= :CMP and COMP_FIM >= :CMP"));
+        Query &q = stmt({QStringLiteral("select CO_IBGE, NU_INCREMENTO from S_ESTAB_INC"),
+                         QStringLiteral("where CO_RZOL = :UID and COMP_INI <= :CMP and COMP_FIM >= :CMP")});
         q.bind(QStringLiteral("UID"), estab).bind(kCMP, cmp);
         q.open();
         QString inc;
         while (inc.isEmpty() && q.next()) {
             if (q.isNull(QStringLiteral("NU_INCREMENTO"))) continue;
-            const std::optional<QString> plain = Decodifica_Valor(q.str(QStringLiteral("NU_INCREMENTO")));
+            const std::optional<QString> plain = decodifica(q.str(QStringLiteral("NU_INCREMENTO")));
             if (plain) inc = Incremento_Decodificado(*plain, q.str(QStringLiteral("CO_IBGE")), estab);
         }
         if (inc.isEmpty()) return;
-        Query p(tr());
-        p.add(QStringLiteral("select PAHA_PA from S_PAHA where PAHA_CMP <= :CMP and PAHA_HA >= '3807' order by PAHA_PA"));
+        Query &p = stmt({QStringLiteral(
+            "select PAHA_PA from S_PAHA where PAHA_CMP <= :CMP and PAHA_HA >= '3807' order by PAHA_PA")});
         p.bind(kCMP, cmp);
         p.open();
         QStringList procs;
-        while (p.next()) procs << p.str(QStringLiteral("PAHA_PA"));
+        while (p.next())
+            procs << p.str(QStringLiteral("PAHA_PA"));
         m_incEstab = estab;
         m_incValor = inc;
         m_incProcs = procs;
@@ -193,21 +204,22 @@ void SqlRules::Carrega_Incremento_Estabelecimento(const QString &estab, const QS
 bool SqlRules::Compativel_Servico(const QString &code, const QString &estab, const QString &cmp)
 {
     if (cmp < QLatin1String("200809")) return true;
-    Query r(tr());
-    r.add(QStringLiteral("select PASRV_SRV, PASRV_CSF from S_PASRV where PASRV_CMP = :CMP and PASRV_PA = :PA"));
-    r.add(QStringLiteral("order by PASRV_SRV, PASRV_CSF"));
+    Query &r =
+        stmt({QStringLiteral("select PASRV_SRV, PASRV_CSF from S_PASRV where PASRV_CMP = :CMP and PASRV_PA = :PA"),
+              QStringLiteral("order by PASRV_SRV, PASRV_CSF")});
     r.bind(kCMP, cmp).bind(kPA, code);
     r.open();
     QStringList req;
-    while (r.next()) req << r.rawStr(QStringLiteral("PASRV_SRV")) + r.rawStr(QStringLiteral("PASRV_CSF"));
+    while (r.next())
+        req << r.rawStr(QStringLiteral("PASRV_SRV")) + r.rawStr(QStringLiteral("PASRV_CSF"));
     if (req.isEmpty()) return true;
-    Query e(tr());
-    e.add(QStringLiteral("select SRV_SR, SRV_CSF from S_SRV where SRV_CMP = :CMP and SRV_UID = :UID"));
-    e.add(QStringLiteral("order by SRV_SR, SRV_CSF"));
+    Query &e = stmt({QStringLiteral("select SRV_SR, SRV_CSF from S_SRV where SRV_CMP = :CMP and SRV_UID = :UID"),
+                     QStringLiteral("order by SRV_SR, SRV_CSF")});
     e.bind(kCMP, cmp).bind(QStringLiteral("UID"), estab);
     e.open();
     QStringList has;
-    while (e.next()) has << e.rawStr(QStringLiteral("SRV_SR")) + e.rawStr(QStringLiteral("SRV_CSF"));
+    while (e.next())
+        has << e.rawStr(QStringLiteral("SRV_SR")) + e.rawStr(QStringLiteral("SRV_CSF"));
     if (has.isEmpty()) return false;
     for (const QString &p : req)
         if (has.contains(p)) return true;
@@ -216,22 +228,22 @@ bool SqlRules::Compativel_Servico(const QString &code, const QString &estab, con
 
 bool SqlRules::Compativel_Habilitacao(const QString &code, const QString &estab, const QString &cmp)
 {
-    Query r(tr());
-    r.add(QStringLiteral("select PAHA_GRP, PAHA_HA from S_PAHA where PAHA_CMP = :CMP and PAHA_PA = :PA"));
-    r.add(QStringLiteral("order by PAHA_GRP, PAHA_HA"));
+    Query &r = stmt({QStringLiteral("select PAHA_GRP, PAHA_HA from S_PAHA where PAHA_CMP = :CMP and PAHA_PA = :PA"),
+                     QStringLiteral("order by PAHA_GRP, PAHA_HA")});
     r.bind(kCMP, cmp).bind(kPA, code);
     r.open();
     QList<QPair<QString, QString>> req;
-    while (r.next()) req.append({r.str(QStringLiteral("PAHA_GRP")), r.str(QStringLiteral("PAHA_HA"))});
+    while (r.next())
+        req.append({r.str(QStringLiteral("PAHA_GRP")), r.str(QStringLiteral("PAHA_HA"))});
     if (req.isEmpty()) return true;
 
-    Query e(tr());
-    e.add(QStringLiteral("select UPSHA_HA from S_UPSHA where UPSHA_UPS = :UPS"));
-    e.add(QStringLiteral("and UPSHA_INI <= :CMP and UPSHA_FIM >= :CMP order by UPSHA_HA"));
+    Query &e = stmt({QStringLiteral("select UPSHA_HA from S_UPSHA where UPSHA_UPS = :UPS"),
+                     QStringLiteral("and UPSHA_INI <= :CMP and UPSHA_FIM >= :CMP order by UPSHA_HA")});
     e.bind(kUPS, estab.left(6)).bind(kCMP, cmp);
     e.open();
     QStringList held;
-    while (e.next()) held << e.str(QStringLiteral("UPSHA_HA"));
+    while (e.next())
+        held << e.str(QStringLiteral("UPSHA_HA"));
 
     if (!held.isEmpty()) {
         qsizetype i = 0;
@@ -252,9 +264,8 @@ bool SqlRules::Compativel_Habilitacao(const QString &code, const QString &estab,
         if (only380x) return true;
     }
     for (const auto &r2 : req) {
-        Query a(tr());
-        a.add(QStringLiteral("select first 1 UPSAUT_HA from S_UPSAUT where UPSAUT_UPS = :UPS"));
-        a.add(QStringLiteral("and UPSAUT_INI <= :CMP and UPSAUT_FIM >= :CMP and UPSAUT_HA = :HA"));
+        Query &a = stmt({QStringLiteral("select first 1 UPSAUT_HA from S_UPSAUT where UPSAUT_UPS = :UPS"),
+                         QStringLiteral("and UPSAUT_INI <= :CMP and UPSAUT_FIM >= :CMP and UPSAUT_HA = :HA")});
         a.bind(kUPS, estab.left(6)).bind(kCMP, cmp).bind(QStringLiteral("HA"), r2.second);
         if (a.first()) return true;
     }
@@ -264,25 +275,26 @@ bool SqlRules::Compativel_Habilitacao(const QString &code, const QString &estab,
 bool SqlRules::Compativel_CBO(const QString &code, const QString &estab, const QString &cmp, bool servico)
 {
     if (servico) {
-        Query s(tr());
-        s.add(QStringLiteral("select first 1 PASRV_SRV from S_PASRV where PASRV_CMP = :CMP and PASRV_PA = :PA"));
+        Query &s =
+            stmt({QStringLiteral("select first 1 PASRV_SRV from S_PASRV where PASRV_CMP = :CMP and PASRV_PA = :PA")});
         s.bind(kCMP, cmp).bind(kPA, code);
         if (s.first()) return true;
     }
-    Query r(tr());
-    r.add(QStringLiteral("select PACBO_CBO from S_PACBO where PACBO_CMP = :CMP and PACBO_PA = :PA order by PACBO_CBO"));
+    Query &r = stmt(
+        {QStringLiteral("select PACBO_CBO from S_PACBO where PACBO_CMP = :CMP and PACBO_PA = :PA order by PACBO_CBO")});
     r.bind(kCMP, cmp).bind(kPA, code);
     r.open();
     QStringList acc;
-    while (r.next()) acc << r.str(QStringLiteral("PACBO_CBO")).trimmed();
+    while (r.next())
+        acc << r.str(QStringLiteral("PACBO_CBO")).trimmed();
     if (acc.isEmpty()) return true;
-    Query e(tr());
-    e.add(QStringLiteral("select EMU_CBO from S_EMU where EMU_UID = :UID and EMU_CMP = :CMP"));
-    e.add(QStringLiteral("and EMU_QT_PR > 0 and EMU_QT_HR > 0 order by EMU_CBO"));
+    Query &e = stmt({QStringLiteral("select EMU_CBO from S_EMU where EMU_UID = :UID and EMU_CMP = :CMP"),
+                     QStringLiteral("and EMU_QT_PR > 0 and EMU_QT_HR > 0 order by EMU_CBO")});
     e.bind(QStringLiteral("UID"), estab).bind(kCMP, cmp);
     e.open();
     QStringList has;
-    while (e.next()) has << e.str(QStringLiteral("EMU_CBO")).trimmed();
+    while (e.next())
+        has << e.str(QStringLiteral("EMU_CBO")).trimmed();
     if (has.isEmpty()) return true;
     const bool quatro = cmp == QLatin1String("200809");
     qsizetype i = 0, j = 0;
@@ -290,8 +302,10 @@ bool SqlRules::Compativel_CBO(const QString &code, const QString &estab, const Q
         const QString &a = acc.at(i), &h = has.at(j);
         if (a == h) return true;
         if (quatro && a.left(4) == h.left(4)) return true;
-        if (a > h) ++j;
-        else ++i;
+        if (a > h)
+            ++j;
+        else
+            ++i;
     }
     return false;
 }
@@ -302,13 +316,11 @@ bool SqlRules::Compativel_Tipo_Prestador(const QString &code, const QString &est
     if (cmp >= QLatin1String("201501")) return true;
     QString tp = tipo.trimmed();
     if (tp.isEmpty()) {
-        Query u(tr());
-        u.add(QStringLiteral("select UPS_TP from S_UPS where UPS_CMP = :CMP and UPS_ID = :UID"));
+        Query &u = stmt({QStringLiteral("select UPS_TP from S_UPS where UPS_CMP = :CMP and UPS_ID = :UID")});
         u.bind(kCMP, cmp).bind(QStringLiteral("UID"), estab);
         if (u.first()) tp = u.str(QStringLiteral("UPS_TP")).trimmed();
     }
-    Query r(tr());
-    r.add(QStringLiteral("select PATP_TP from S_PATP where PATP_CMP = :CMP and PATP_PA = :PA"));
+    Query &r = stmt({QStringLiteral("select PATP_TP from S_PATP where PATP_CMP = :CMP and PATP_PA = :PA")});
     r.bind(kCMP, cmp).bind(kPA, code);
     r.open();
     bool any = false;
@@ -323,8 +335,7 @@ bool SqlRules::Compativel_Tipo_Prestador(const QString &code, const QString &est
 bool SqlRules::Compativel_Gestao(const QString &code, const QString &cmp, const QString &financ)
 {
     if (gestaoSemTabela(code, financ) > 0) return true;
-    Query q(tr());
-    q.add(QStringLiteral("select PA_CPX, PA_CTF from S_PA where PA_CMP = :CMP and PA_ID = :PA"));
+    Query &q = stmt({QStringLiteral("select PA_CPX, PA_CTF from S_PA where PA_CMP = :CMP and PA_ID = :PA")});
     q.bind(kCMP, cmp).bind(kPA, code.left(9));
     if (!q.first()) return false;
     return q.str(QStringLiteral("PA_CPX")).trimmed() == QLatin1String("AB") ||
@@ -334,8 +345,7 @@ bool SqlRules::Compativel_Gestao(const QString &code, const QString &cmp, const 
 QString SqlRules::Financiamento_Procedimento(const QString &cmp, const QString &code, const QString &estab)
 {
     if (Tem_Regra(code, cmp, QStringLiteral("0002")) && caso0505Ok(estab, cmp)) return QStringLiteral("EST");
-    Query q(tr());
-    q.add(QStringLiteral("select PA_CTF from S_PA where PA_CMP = :CMP and PA_ID = :PA"));
+    Query &q = stmt({QStringLiteral("select PA_CTF from S_PA where PA_CMP = :CMP and PA_ID = :PA")});
     q.bind(kCMP, cmp).bind(kPA, code);
     if (!q.first()) return QStringLiteral("ERRO");
     return q.rawStr(QStringLiteral("PA_CTF"));
@@ -343,8 +353,7 @@ QString SqlRules::Financiamento_Procedimento(const QString &cmp, const QString &
 
 bool SqlRules::Exige_So_3802_3806(const QString &code, const QString &cmp)
 {
-    Query q(tr());
-    q.add(QStringLiteral("select PAHA_HA from S_PAHA where PAHA_CMP = :CMP and PAHA_PA = :PA"));
+    Query &q = stmt({QStringLiteral("select PAHA_HA from S_PAHA where PAHA_CMP = :CMP and PAHA_PA = :PA")});
     q.bind(kCMP, cmp).bind(kPA, code);
     q.open();
     bool some = false;
@@ -358,8 +367,7 @@ bool SqlRules::Exige_So_3802_3806(const QString &code, const QString &cmp)
 bool SqlRules::Eh_CNRAC(const QString &code, const QString &cmp)
 {
     if (cmp < QLatin1String("200801")) return isOneOf(code, {"2601101", "2601103", "2601104"});
-    Query q(tr());
-    q.add(QStringLiteral("select PA_CNRAC from S_PA where PA_CMP = :CMP and PA_ID = :PA"));
+    Query &q = stmt({QStringLiteral("select PA_CNRAC from S_PA where PA_CMP = :CMP and PA_ID = :PA")});
     q.bind(kCMP, cmp).bind(kPA, code);
     return q.first() && q.str(QStringLiteral("PA_CNRAC")) == QLatin1String("S");
 }
@@ -367,8 +375,7 @@ bool SqlRules::Eh_CNRAC(const QString &code, const QString &cmp)
 bool SqlRules::Eh_Eletiva(const QString &cmp, const QString &code)
 {
     if (cmp >= QLatin1String("202207") && cmp < QLatin1String("202303")) return false;
-    Query q(tr());
-    q.add(QStringLiteral("select PA_ELETIVA, PA_DOC from S_PA where PA_CMP = :CMP and PA_ID = :PA"));
+    Query &q = stmt({QStringLiteral("select PA_ELETIVA, PA_DOC from S_PA where PA_CMP = :CMP and PA_ID = :PA")});
     q.bind(kCMP, cmp).bind(kPA, code);
     if (!q.first()) return false;
     return q.str(QStringLiteral("PA_ELETIVA")) != QLatin1String("N") &&
@@ -377,13 +384,13 @@ bool SqlRules::Eh_Eletiva(const QString &cmp, const QString &code)
 
 int SqlRules::Capacidade_Instalada(const QString &code, const QString &estab, const QString &cmp)
 {
-    Query r(tr());
-    r.add(QStringLiteral("select first 1 PACBO_CBO from S_PACBO where PACBO_CMP = :CMP and PACBO_PA = :PA"));
+    Query &r =
+        stmt({QStringLiteral("select first 1 PACBO_CBO from S_PACBO where PACBO_CMP = :CMP and PACBO_PA = :PA")});
     r.bind(kCMP, cmp).bind(kPA, code);
     if (!r.first()) return 0;
-    Query q(tr());
-    q.add(QStringLiteral("select sum(EMU_QT_HR) H from S_EMU where EMU_UID = :UID and EMU_CMP = :CMP"));
-    q.add(QStringLiteral("and EMU_CBO in (select PACBO_CBO from S_PACBO where PACBO_CMP = :CMP and PACBO_PA = :PA)"));
+    Query &q = stmt(
+        {QStringLiteral("select sum(EMU_QT_HR) H from S_EMU where EMU_UID = :UID and EMU_CMP = :CMP"),
+         QStringLiteral("and EMU_CBO in (select PACBO_CBO from S_PACBO where PACBO_CMP = :CMP and PACBO_PA = :PA)")});
     q.bind(QStringLiteral("UID"), estab).bind(kCMP, cmp).bind(kPA, code);
     const qint64 hours = q.first() ? q.integer(QStringLiteral("H")) : 0;
     return Capacidade_De_Horas(hours);
@@ -392,8 +399,8 @@ int SqlRules::Capacidade_Instalada(const QString &code, const QString &estab, co
 DadosEstabelecimento SqlRules::Dados_Estabelecimento(const QString &estab, const QString &cmp)
 {
     DadosEstabelecimento d;
-    Query q(tr());
-    q.add(QStringLiteral("select UPS_TP, UPS_NH, UPS_NMFN from S_UPS where UPS_CMP = :CMP and UPS_ID = :UID"));
+    Query &q =
+        stmt({QStringLiteral("select UPS_TP, UPS_NH, UPS_NMFN from S_UPS where UPS_CMP = :CMP and UPS_ID = :UID")});
     q.bind(kCMP, cmp).bind(QStringLiteral("UID"), estab);
     if (q.first()) {
         d.encontrado = true;
@@ -410,13 +417,14 @@ DadosEstabelecimento SqlRules::Dados_Estabelecimento(const QString &estab, const
 
 QStringList SqlRules::Procedimentos(const QString &cmp, const QString &prefix, const QStringList &ctfs)
 {
-    Query q(tr());
-    q.add(QStringLiteral("select PA_ID, PA_CTF from S_PA where PA_CMP = :CMP and PA_ID starting with :P order by PA_ID"));
+    Query &q = stmt({QStringLiteral(
+        "select PA_ID, PA_CTF from S_PA where PA_CMP = :CMP and PA_ID starting with :P order by PA_ID")});
     q.bind(kCMP, cmp).bind(QStringLiteral("P"), prefix);
     q.open();
     QStringList out;
     while (q.next())
-        if (ctfs.isEmpty() || ctfs.contains(q.str(QStringLiteral("PA_CTF")).trimmed())) out << q.str(QStringLiteral("PA_ID"));
+        if (ctfs.isEmpty() || ctfs.contains(q.str(QStringLiteral("PA_CTF")).trimmed()))
+            out << q.str(QStringLiteral("PA_ID"));
     return out;
 }
 

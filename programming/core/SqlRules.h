@@ -3,13 +3,20 @@
 // reference against which the in-memory road is checked, and the road for one-off questions.
 #include "programming/core/RuleSource.h"
 
-namespace pqx {
+#include <QHash>
+#include <memory>
 
+namespace pqx
+{
+
+class Query;
 class Transaction;
 
-class SqlRules : public RuleSource {
+class SqlRules : public RuleSource
+{
 public:
     explicit SqlRules(AppContext &ctx);
+    ~SqlRules() override;
 
     Money Valor_Local_Procedimento(const QString &cmp, const QString &code, const QString &kind) override;
     Money Valor_Tabela_Procedimento(const QString &cmp, const QString &code, const QString &kind) override;
@@ -37,6 +44,8 @@ public:
 
 private:
     Transaction &tr();
+    Query &stmt(std::initializer_list<QString> lines);
+    QHash<QString, std::shared_ptr<Query>> m_stmts;
     bool temHabilitacaoValida(const QString &estab, const QString &ha, const QString &cmp);
     bool caso0505Ok(const QString &estab, const QString &cmp);
 };

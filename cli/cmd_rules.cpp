@@ -1,0 +1,194 @@
+// eligibility, increment, apply-values, apply-increments: the programming rules without the editor.
+#include "cli/Cli.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
+#include "programming/core/ApplyRules.h"
+#include "programming/core/Eligibility.h"
+#include "programming/core/ProgramModel.h"
+#include "programming/core/RulesCache.h"
+
+namespace pqx::cli
+{
+namespace
+{
+
+// The control record fills what the status bar would have shown, when nobody did.
+void completeSession(Env &env)
+{
+    Session &s = env.session;
+    if (!s.Competencia_Atual.isEmpty() && !s.Estado_Sistema.isEmpty()) return;
+    try {
+        Query q(env.dm->tx(), QStringLiteral("select CTR_MVM, CTR_TAB from S_CTR"));
+        if (q.first()) {
+            if (s.Competencia_Atual.isEmpty()) s.Competencia_Atual = q.str(QStringLiteral("CTR_MVM")).trimmed();
+            if (s.Estado_Sistema.isEmpty()) s.Estado_Sistema = q.str(QStringLiteral("CTR_TAB")).trimmed();
+        }
+        q.close();
+        env.dm->tx().commit();
+    } catch (const DbError &) {
+        env.dm->tx().rollbackSilently();
+    }
+}
+
+bool needCompetence(Env &env)
+{
+    completeSession(env);
+    if (env.session.Competencia_Atual.size() == 6) return true;
+    env.err << "Erro: competência atual não encontrada no banco (S_CTR)" << Qt::endl;
+    return false;
+}
+
+// --estab and --financ of the editor commands; false (message printed) when one is missing or wrong.
+bool editorOptions(Env &env, QString &estab, QString &financ)
+{
+    estab = env.option(QStringLiteral("--estab")).trimmed();
+    financ = env.option(QStringLiteral("--financ")).trimmed().toUpper();
+    if (estab.isEmpty()) {
+        env.err << "Erro: informe o estabelecimento (--estab CODIGO)" << Qt::endl;
+        return false;
+    }
+    if (Tipo_Financiamento(financ).isEmpty()) {
+        env.err << "Erro: financiamento inválido (--financ PAB, MAC ou FAEC): " << financ << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+bool findEstab(Env &env, RuleSource &rules, const QString &estab, DadosEstabelecimento &dados)
+{
+    dados = rules.Dados_Estabelecimento(estab, env.session.Competencia_Atual);
+    if (dados.encontrado) return true;
+    env.err << "Erro: Estabelecimento não Cadastrado" << Qt::endl;
+    return false;
+}
+
+void printRejections(Env &env, const QString &code, const ListaRejeicoes &l, bool withMember)
+{
+    for (const Rejeicao &r : l) {
+        env.out << code << ": - " << r.mensagem;
+        if (withMember) env.out << " (" << r.codigo << ")";
+        env.out << Qt::endl;
+    }
+}
+
+void eligibilityOf(Env &env, RuleSource &rules, const QString &code, const QString &estab, const QString &financ,
+                   const DadosEstabelecimento &dados)
+{
+    const QString cmp = env.session.Competencia_Atual;
+    auto refuse = [&](const QString &msg) {
+        env.out << code << ": RECUSADO" << Qt::endl;
+        env.out << code << ": - " << Mensagem_Em_Linha(msg) << Qt::endl;
+    };
+    if (code.size() != 7 && code.size() != 9) return refuse(MSG_PROC_NAO_ENCONTRADO);
+    const QString desc = rules.Descricao_Procedimento(code, cmp);
+    if (desc.startsWith(QLatin1String("ERRO"))) return refuse(desc);
+
+    if (Eh_Agregado(code)) {
+        if (financ == QLatin1String("FAEC")) return refuse(MSG_FAEC_AGREGADO);
+        QStringList ctfs{QStringLiteral("PRD"), QStringLiteral("PCM")};
+        if (financ == QLatin1String("PAB")) {
+            ctfs = {QStringLiteral("PCA")};
+            if (cmp < QLatin1String("201407")) ctfs << QStringLiteral("PCF");
+        }
+        bool any = false, passed = false;
+        ListaRejeicoes l;
+        for (const QString &p : rules.Procedimentos(cmp, Prefixo_Agregado(code), ctfs)) {
+            if (!Eh_Procedimento(p)) continue;
+            any = true;
+            if (Pode_Programar(rules, p, estab, financ, rules.Descricao_Procedimento(p, cmp), cmp, dados, l))
+                passed = true;
+        }
+        if (!any) return refuse(QStringLiteral("Para esse agregado, não foram encontrados Procedimentos ") + financ);
+        env.out << code << (passed ? ": OK" : ": RECUSADO") << Qt::endl;
+        printRejections(env, code, l, true);
+        if (!passed)
+            env.out << code
+                    << ": - Para esse agregado, todos os procedimentos foram rejeitados / Verifique o motivo na ABA de "
+                       "rejeições"
+                    << Qt::endl;
+        return;
+    }
+
+    const ResultadoAba aba = Financiamento_Aba(rules, financ, code, estab, cmp, dados);
+    if (!aba.aceito) return refuse(aba.mensagem);
+    ListaRejeicoes l;
+    const bool ok = Pode_Programar(rules, code, estab, financ, desc, cmp, dados, l);
+    env.out << code << (ok ? ": OK" : ": RECUSADO") << Qt::endl;
+    printRejections(env, code, l, false);
+}
+
+int runEligibility(Env &env)
+{
+    QString estab, financ;
+    if (!editorOptions(env, estab, financ)) return 2;
+    if (env.args.isEmpty()) {
+        env.err << "Erro: informe ao menos um código de procedimento" << Qt::endl;
+        return 2;
+    }
+    if (!env.open(QStringLiteral("ORCCAD")) || !needCompetence(env)) return 1;
+    AppContext ctx = env.ctx();
+    RulesCache rules(ctx);
+    DadosEstabelecimento dados;
+    if (!findEstab(env, rules, estab, dados)) return 1;
+    for (const QString &code : env.args)
+        eligibilityOf(env, rules, code.trimmed(), estab, financ, dados);
+    return 0;
+}
+
+int runIncrement(Env &env)
+{
+    QString estab, financ;
+    if (!editorOptions(env, estab, financ)) return 2;
+    if (env.args.size() != 1) {
+        env.err << "Erro: informe um código de procedimento" << Qt::endl;
+        return 2;
+    }
+    const QString code = env.args.first().trimmed();
+    if (!env.open(QStringLiteral("ORCCAD")) || !needCompetence(env)) return 1;
+    AppContext ctx = env.ctx();
+    RulesCache rules(ctx);
+    DadosEstabelecimento dados;
+    if (!findEstab(env, rules, estab, dados)) return 1;
+    const QString cmp = env.session.Competencia_Atual;
+    const QString desc =
+        (code.size() == 7 || code.size() == 9) ? rules.Descricao_Procedimento(code, cmp) : MSG_PROC_NAO_ENCONTRADO;
+    if (desc.startsWith(QLatin1String("ERRO"))) {
+        env.err << "Erro: " << desc << Qt::endl;
+        return 1;
+    }
+    // An aggregate carries no increment of its own.
+    Money pct;
+    if (Eh_Procedimento(code)) {
+        rules.Carrega_Incremento_Estabelecimento(estab, cmp);
+        pct = Incremento_Procedimento(rules, financ, code, estab, cmp);
+    }
+    env.out << Percentual_Texto(pct) << Qt::endl;
+    return 0;
+}
+
+int runApplyValues(Env &env)
+{
+    if (!env.open(QStringLiteral("UTLVAL")) || !needCompetence(env)) return 1;
+    AppContext ctx = env.ctx();
+    if (!Aplica_Valores_Locais(ctx, env.session.Competencia_Atual)) return 1;
+    env.out << "Valores locais aplicados na competência " << env.session.Competencia_Atual << Qt::endl;
+    return 0;
+}
+
+int runApplyIncrements(Env &env)
+{
+    if (!env.open(QStringLiteral("UTLVAL")) || !needCompetence(env)) return 1;
+    AppContext ctx = env.ctx();
+    if (!Aplica_Incrementos(ctx, env.session.Competencia_Atual)) return 1;
+    env.out << "Incrementos aplicados na competência " << env.session.Competencia_Atual << Qt::endl;
+    return 0;
+}
+
+} // namespace
+
+PQXZEL_CLI_COMMAND("eligibility", "--estab CODIGO --financ PAB|MAC|FAEC CODIGO...", runEligibility);
+PQXZEL_CLI_COMMAND("increment", "--estab CODIGO --financ PAB|MAC|FAEC CODIGO", runIncrement);
+PQXZEL_CLI_COMMAND("apply-values", "", runApplyValues);
+PQXZEL_CLI_COMMAND("apply-increments", "", runApplyIncrements);
+
+} // namespace pqx::cli
