@@ -22,6 +22,7 @@ namespace pqx
 TFALT_CMP::TFALT_CMP(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("TFALT_CMP"));
+    setMinimumWidth(300);
     setWindowTitle(QStringLiteral("Altera Competência"));
     setToolTip(QStringLiteral("Caso não encontre a tabela do KWT na nova competência, o Sistema pode copiar a "
                               "anterior, ou o usuário pode importa-la mais tarde."));

@@ -1,7 +1,10 @@
 #include "MaintFixture.h"
 #include "db/core/Query.h"
 
+#include <QApplication>
+#include <QPixmap>
 #include <QProcess>
+#include <QWidget>
 
 namespace pqx::test
 {
@@ -81,6 +84,17 @@ int runProgram(const QString &program, const QStringList &args, QString *output)
     p.waitForFinished(120000);
     if (output) *output = QString::fromLocal8Bit(p.readAll());
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+void saveShot(QWidget &w, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("PQXZEL_SHOT_DIR");
+    if (dir.isEmpty()) return;
+    w.show();
+    QApplication::processEvents();
+    const QPixmap shot = w.grab();
+    if (!shot.save(dir + QLatin1Char('/') + name + QStringLiteral(".png")))
+        qWarning("screenshot %s not saved (%dx%d)", qPrintable(name), shot.width(), shot.height());
 }
 
 } // namespace pqx::test

@@ -72,6 +72,7 @@ TEST_F(BackupRestore, BackupThenRestoreThroughTheWindowGivesTheDataBack)
     // The restore is made with the page size the window asks for.
     EXPECT_EQ(scalar(db.tx(), QStringLiteral("SELECT MON$PAGE_SIZE FROM MON$DATABASE")).toInt(), 4096);
     EXPECT_TRUE(child<QPlainTextEdit>(w, "Memo")->toPlainText().contains(QStringLiteral("T_DADOS")));
+    saveShot(w, QStringLiteral("TFRM_BACKUP_RESTORE"));
     // No scratch copy is left beside the database.
     EXPECT_FALSE(QFile::exists(db.dbFile() + QStringLiteral(".restaura.tmp")));
 }

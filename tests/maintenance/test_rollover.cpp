@@ -287,6 +287,7 @@ TEST_F(RolloverWindow, OpensOnTheCurrentCompetenceAndRollsOver)
     EXPECT_TRUE(copia->isChecked());
     EXPECT_TRUE(grava->isEnabled());
     EXPECT_EQ(grava->text(), QStringLiteral("&Grava"));
+    saveShot(w, QStringLiteral("TFALT_CMP"));
 
     // Only digits, at most four.
     EXPECT_EQ(ano->maxLength(), 4);
