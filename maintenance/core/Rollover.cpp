@@ -1,4 +1,5 @@
 #include "maintenance/core/Rollover.h"
+#include "db/core/Catalog.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -55,13 +56,18 @@ const CopySpec kVpa = {"S_VPA", "VPA_CMP",
                        "VPA_TOTAL,VPA_SP,VPA_SA,VPA_PA,VPA_SA_GESTOR,VPA_SH_GESTOR,VPA_SP_GESTOR,VPA_SA_FEDERAL,"
                        "VPA_SH_FEDERAL,VPA_SP_FEDERAL"};
 
+// The upgrade opens this window on databases of older generations (the move to 200801), where
+// some of these tables or columns do not exist yet: copy what the schema has.
 void copyCompetence(Transaction &tr, const CopySpec &c, const QString &nova, const QString &origem)
 {
-    QString cols = QString::fromLatin1(c.columns);
     const QString cmp = QString::fromLatin1(c.cmpColumn);
     const QString table = QString::fromLatin1(c.table);
-    QString insertCols = cols + QLatin1Char(',') + cmp;
-    QString selectCols = cols + QStringLiteral(",:Param0");
+    if (!tableExists(tr, table)) return;
+    QStringList cols;
+    for (const QString &col : QString::fromLatin1(c.columns).split(QLatin1Char(',')))
+        if (columnExists(tr, table, col)) cols << col;
+    QString insertCols = (cols + QStringList{cmp}).join(QLatin1Char(','));
+    QString selectCols = (cols + QStringList{QStringLiteral(":Param0")}).join(QLatin1Char(','));
     if (cmp == QLatin1String("PA_CMP")) {
         insertCols += QStringLiteral(",PA_ID");
         selectCols += QStringLiteral(",PA_ID");

@@ -1,8 +1,12 @@
-// Main-menu items of the maintenance windows. The main window refreshes the status bar and runs
-// its details gate after the rollover.
+// Main-menu items of the maintenance windows, and the same windows for the schema upgrade. The
+// main window refreshes the status bar and runs its details gate after the rollover.
+#include "maintenance/gui/MaintenanceMenu.h"
 #include "app/gui/MenuActions.h"
+#include "db/core/upgrade/UpgradeHooks.h"
 #include "maintenance/gui/TFALT_CMP.h"
 #include "maintenance/gui/TFRM_BACKUP_RESTORE.h"
+
+#include <QApplication>
 
 namespace pqx
 {
@@ -21,5 +25,11 @@ void abreBackup(AppContext &ctx, QWidget *parent) { Mostra_Backup(ctx, parent); 
 
 PQXZEL_MENU_ACTION("UTLCMP", abreAlteraCompetencia);
 PQXZEL_MENU_ACTION("UTLBKP", abreBackup);
+
+void Registra_Janelas_Manutencao_Upgrade(UpgradeHooks &h)
+{
+    h.offerBackup = [](AppContext &ctx) { abreBackup(ctx, QApplication::activeWindow()); };
+    h.openRollover = [](AppContext &ctx) { abreAlteraCompetencia(ctx, QApplication::activeWindow()); };
+}
 
 } // namespace pqx

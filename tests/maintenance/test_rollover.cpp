@@ -1,4 +1,5 @@
 #include "MaintFixture.h"
+#include "db/core/CreateDatabase.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "maintenance/core/Rollover.h"
@@ -255,13 +256,36 @@ TEST_F(Rollover, AFailingCopyUndoesTheWholeRolloverButOccupationsMayFail)
     EXPECT_EQ(counts(QStringLiteral("200906")), (Counts{2, 2, 2, 2, 2, 1, 2, 2, 1}));
 
     // Any other failing copy leaves the competence and every table as they were.
-    execSql(tr, QStringLiteral("DROP TABLE S_PAREGR"));
+    execSql(tr, QStringLiteral("INSERT INTO S_PROCED (PA_CMP, PA_ID, PA_DV) VALUES ('200907', '030101002', '7')"));
     tr.commit();
     EXPECT_THROW(Altera_Competencia(ctx, QStringLiteral("2009"), 7, true), DbError);
     EXPECT_FALSE(tr.active());
     EXPECT_EQ(ctr(), QStringLiteral("200906"));
-    EXPECT_EQ(countRows(tr, QStringLiteral("SELECT COUNT(*) FROM S_PA WHERE PA_CMP = '200907'")), 0);
+    EXPECT_EQ(counts(QStringLiteral("200907")), (Counts{0, 1, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(ctx.session.Competencia_Atual, QStringLiteral("200906"));
+}
+
+// The upgrade opens the rollover on first-generation databases to reach 200801.
+TEST(RolloverOldSchema, CopiesWhatTheFirstGenerationHas)
+{
+    TestDb db;
+    AppContext ctx = db.ctx();
+    Transaction &tr = db.tx();
+    Cria_Banco(ctx, QDate(2007, 12, 1));
+    execSql(tr,
+            QStringLiteral("INSERT INTO S_PA (PA_CMP, PA_ID, PA_DV, PA_TOTAL) VALUES ('200712', '0101101', '1', 2.5)"));
+    execSql(tr, QStringLiteral("INSERT INTO S_PATP (PATP_CMP, PATP_PA, PATP_TP) VALUES ('200712', '0101101', '00')"));
+    execSql(tr, QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O) VALUES"
+                               " ('200712', '2077477', '0101101', '1', 4)"));
+    execSql(tr, QStringLiteral("INSERT INTO S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL) VALUES ('200712', '0101101', 3)"));
+    tr.commit();
+    ASSERT_EQ(Altera_Competencia(ctx, QStringLiteral("2008"), 1, true), RolloverResult::Done);
+    EXPECT_EQ(scalar(tr, QStringLiteral("SELECT CTR_MVM FROM S_CTR")).toString(), QStringLiteral("200801"));
+    for (const char *sql : {"SELECT COUNT(*) FROM S_PA WHERE PA_CMP = '200801' AND PA_TOTAL = 2.5",
+                            "SELECT COUNT(*) FROM S_PATP WHERE PATP_CMP = '200801'",
+                            "SELECT COUNT(*) FROM S_IPU WHERE IPU_CMP = '200801' AND IPU_QT_O = 4",
+                            "SELECT COUNT(*) FROM S_VPA WHERE VPA_CMP = '200801' AND VPA_TOTAL = 3"})
+        EXPECT_EQ(countRows(tr, QString::fromLatin1(sql)), 1) << sql;
 }
 
 class RolloverWindow : public Rollover
@@ -336,7 +360,7 @@ TEST_F(RolloverWindow, DatabaseErrorIsShownAndTheWindowStays)
 {
     setCtr(QStringLiteral("200905"));
     seedMonth(QStringLiteral("200905"));
-    execSql(tr, QStringLiteral("DROP TABLE S_PATP"));
+    execSql(tr, QStringLiteral("INSERT INTO S_PATP VALUES ('200906', '030101001', '00', NULL)"));
     tr.commit();
     TFALT_CMP w(ctx);
     w.show();

@@ -1,0 +1,11 @@
+#pragma once
+#include "db/core/upgrade/UpgradeHooks.h"
+
+namespace pqx
+{
+
+// Puts the backup window (offerBackup) and the rollover window (openRollover) into the upgrade's
+// hooks; the program calls it once before the start-up runs the upgrade.
+void Registra_Janelas_Manutencao_Upgrade(UpgradeHooks &hooks = upgradeHooks());
+
+} // namespace pqx
