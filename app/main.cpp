@@ -2,6 +2,7 @@
 #include "app/core/Formats.h"
 #include "app/gui/TF_GAMENU.h"
 #include "db/core/DataModule.h"
+#include "maintenance/gui/MaintenanceMenu.h"
 #include "ui/gui/QtDialogs.h"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     QtDialogs dialogs;
     Session session;
     AppContext ctx{dm, dialogs, session};
+    Registra_Janelas_Manutencao_Upgrade();
     TF_GAMENU window(ctx);
     dialogs.setParent(&window);
     window.setStopBeforeLogin(timing);

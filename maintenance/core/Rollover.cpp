@@ -1,4 +1,5 @@
 #include "maintenance/core/Rollover.h"
+#include "app/core/StatusValues.h"
 #include "db/core/Catalog.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -23,8 +24,8 @@ void Define_Competencia_Sessao(Session &s, const QString &competencia)
     s.Competencia_Atual = competencia;
     s.Ano_Atual = competencia.left(4);
     s.Mes_Atual = competencia.mid(4, 2);
-    s.Competencia_Corte_Compl =
-        competencia <= QStringLiteral("201207") ? QStringLiteral("201208") : QStringLiteral("201207");
+    s.AnoMes = Rotulo_Competencia(competencia);
+    s.Competencia_Corte_Compl = Competencia_Corte_Compl(competencia);
 }
 
 namespace
@@ -93,18 +94,6 @@ bool hasCompetence(Transaction &tr, const char *table, const char *column, const
     return found;
 }
 
-void Atualiza_Sessao(AppContext &ctx, const QString &nova)
-{
-    Define_Competencia_Sessao(ctx.session, nova);
-    Transaction &tr = ctx.dm.tx();
-    Query q(tr, QStringLiteral("SELECT CTR_TIPO FROM S_CTR CTR"));
-    if (q.first()) {
-        ctx.session.Tipo_Gestao = q.str(QStringLiteral("CTR_TIPO"));
-        ctx.session.Condicao_Gestao = ctx.session.Tipo_Gestao;
-    }
-    q.close();
-}
-
 } // namespace
 
 RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, bool copiaKwt)
@@ -161,8 +150,8 @@ RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, 
         if (!hasCompetence(tr, "S_VPA", "VPA_CMP", nova)) copyCompetence(tr, kVpa, nova, origem);
 
         tr.commit();
-        Atualiza_Sessao(ctx, nova);
-        tr.commit();
+        Define_Competencia_Sessao(ctx.session, nova);
+        Atualiza_Condicao_Gestao(ctx);
         return RolloverResult::Done;
     } catch (const DbError &) {
         tr.rollbackSilently();

@@ -1,4 +1,5 @@
 #include "maintenance/gui/TFRM_BACKUP_RESTORE.h"
+#include "app/core/StatusValues.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "maintenance/core/BackupRestore.h"
@@ -125,6 +126,8 @@ void TFRM_BACKUP_RESTORE::BtnRestaurarClick()
         m_ctx.dialogs.error(e.message());
         return;
     }
+    // The restored control record may hold another competence or table version.
+    Muda_Label_CMP(m_ctx);
     m_ctx.dialogs.info(QStringLiteral("Restauração Concluída com Sucesso"));
 }
 

@@ -125,6 +125,9 @@ TEST_F(Rollover, ForwardCopiesEverythingColumnForColumn)
 {
     setCtr(QStringLiteral("200905"));
     seedMonth(QStringLiteral("200905"));
+    execSql(tr, QStringLiteral("UPDATE S_CTR SET CTR_TIPO = 'E'"));
+    tr.commit();
+    ctx.session.Estado_Sistema = QStringLiteral("5.00.A");
     ASSERT_EQ(Altera_Competencia(ctx, QStringLiteral("2009"), 6, true), RolloverResult::Done);
     EXPECT_FALSE(tr.active()); // committed
     EXPECT_TRUE(db.dialogs().entries().isEmpty());
@@ -134,7 +137,10 @@ TEST_F(Rollover, ForwardCopiesEverythingColumnForColumn)
     EXPECT_EQ(ctx.session.Competencia_Atual, QStringLiteral("200906"));
     EXPECT_EQ(ctx.session.Mes_Atual, QStringLiteral("06"));
     EXPECT_EQ(ctx.session.Ano_Atual, QStringLiteral("2009"));
-    EXPECT_EQ(ctx.session.Tipo_Gestao, QStringLiteral("M"));
+    EXPECT_EQ(ctx.session.AnoMes, QStringLiteral("JUN/2009"));
+    // The management condition follows the new competence (state manager from 200906 on).
+    EXPECT_EQ(ctx.session.Tipo_Gestao, QStringLiteral("E"));
+    EXPECT_EQ(ctx.session.Condicao_Gestao, QStringLiteral("EP"));
 
     // Copied rows equal their source apart from the competence; produced and approved start empty.
     const char *same[] = {
