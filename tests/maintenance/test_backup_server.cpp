@@ -74,6 +74,21 @@ TEST(BackupRestoreServer, BackupChangeRestoreThroughTheServer)
         EXPECT_EQ(nome(), QStringLiteral("MUDADO"));
     }
 
+    // Another installation still attached: the server refuses to replace the file.
+    {
+        DataModule other(serverCredentials());
+        other.Define_Pasta_Banco(QStringLiteral("localhost:") + local.folder());
+        ASSERT_TRUE(other.Conecta_Banco());
+        dialogs.clearEntries();
+        TFRM_BACKUP_RESTORE w(ctx);
+        dialogs.queueFile(file);
+        w.findChild<QPushButton *>(QStringLiteral("BtnRestaurar"))->click();
+        ASSERT_EQ(dialogs.entries().size(), 1);
+        EXPECT_EQ(dialogs.entries().first().kind, MsgKind::Error);
+        EXPECT_TRUE(dm.db().isOpen());
+        EXPECT_EQ(nome(), QStringLiteral("MUDADO"));
+    }
+
     dialogs.clearEntries();
     TFRM_BACKUP_RESTORE w(ctx);
     dialogs.queueFile(file);
