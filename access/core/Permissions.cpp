@@ -1,15 +1,35 @@
 #include "access/core/Permissions.h"
+#include "db/core/Query.h"
 
 namespace pqx {
 
-// Placeholder until the access module lands: grants everything.
-Permissions Permissions::load(Transaction &, const QString &)
+Permissions Permissions::load(Transaction &tr, const QString &user)
 {
     Permissions p;
-    p.m_all = true;
+    Query q(tr);
+    q.add(QStringLiteral("SELECT * FROM Acesso"));
+    q.add(QStringLiteral("WHERE Username =:Parametro0"));
+    q.bind(QStringLiteral("Parametro0"), user.trimmed());
+    q.open();
+    while (q.next())
+        p.addRow(q.str(QStringLiteral("MODULO")), q.str(QStringLiteral("ROTINA")), q.str(QStringLiteral("FUNCAO")));
+    q.close();
     return p;
 }
 
-bool Permissions::grants(const QString &, const QString &, const QString &) const { return m_all; }
+void Permissions::addRow(const QString &modulo, const QString &rotina, const QString &funcao)
+{
+    const QString m = modulo.trimmed();
+    if (m == QLatin1String("TUDO")) m_all = true;
+    if (m.isEmpty()) return;
+    m_keys.insert(m);
+    m_keys.insert(m + rotina.trimmed() + funcao.trimmed());
+}
+
+bool Permissions::grants(const QString &modulo, const QString &rotina, const QString &funcao) const
+{
+    if (m_all) return true;
+    return m_keys.contains(modulo.trimmed() + rotina.trimmed() + funcao.trimmed());
+}
 
 } // namespace pqx

@@ -11,8 +11,13 @@ class Transaction;
 class Permissions {
 public:
     static Permissions load(Transaction &tr, const QString &user);
+    // Adds one ACESSO row (codes as read; blanks and padding are trimmed).
+    void addRow(const QString &modulo, const QString &rotina, const QString &funcao);
     bool grants(const QString &modulo, const QString &rotina = {}, const QString &funcao = {}) const;
+    // A menu item by its name ("CON", "CONUSU", "HLPCONTAB").
+    bool grantsItem(const QString &itemName) const { return grants(itemName); }
     bool all() const { return m_all; }
+    bool isEmpty() const { return !m_all && m_keys.isEmpty(); }
 
 private:
     bool m_all = false;

@@ -3,6 +3,9 @@
 
 #include <QDialog>
 
+class QLabel;
+class QLineEdit;
+
 namespace pqx {
 
 // Login window. exec() returns QDialog::Accepted after a successful login (the user is then in
@@ -10,11 +13,32 @@ namespace pqx {
 class TFrmSplash : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int CancelResult = 2;
+
     explicit TFrmSplash(AppContext &ctx, QWidget *parent = nullptr);
     int exec() override;
 
+    // Every key of the window and of its fields ends here; true when the key was used.
+    bool handleKey(int key);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void reject() override;
+
 private:
+    void onEnter();
+    void onEscape();
+    void finish(int result);
+
     AppContext &m_ctx;
+    QLineEdit *m_user;
+    QLineEdit *m_password;
+    QLabel *m_message;
+    QLabel *m_version;
+    bool m_canClose = false;
 };
 
 } // namespace pqx

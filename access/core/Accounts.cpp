@@ -1,0 +1,138 @@
+#include "access/core/Accounts.h"
+#include "access/core/PasswordHash.h"
+#include "db/core/DbError.h"
+#include "db/core/Database.h"
+#include "db/core/Encoding.h"
+#include "db/core/Query.h"
+
+namespace pqx {
+
+namespace {
+// A character survives the trip to the database only if Windows-1252 has it.
+bool inAnsi(QChar c)
+{
+    if (c == QLatin1Char('?')) return true;
+    return toAnsi(QString(c)) != QByteArrayLiteral("?");
+}
+
+QString clean(const QString &text, int maxLen, bool (*accept)(QChar))
+{
+    QString out;
+    for (const QChar c : text) {
+        const QString up = QString(c).toUpper();
+        if (up.size() != 1 || !accept(up.at(0))) continue;
+        out += up;
+        if (out.size() == maxLen) break;
+    }
+    return out;
+}
+} // namespace
+
+bool isUserNameChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-' || u == '.';
+}
+
+bool isPasswordChar(QChar c)
+{
+    // Any visible character of the code page; blanks would be lost in comparisons.
+    if (c.isSpace() || !c.isPrint() || c.isLower()) return false;
+    return inAnsi(c);
+}
+
+QString cleanUserName(const QString &text) { return clean(text, kUserNameMaxLen, isUserNameChar); }
+QString cleanPassword(const QString &text) { return clean(text, kPasswordMaxLen, isPasswordChar); }
+
+bool passwordMatches(const QString &typed, const QString &stored)
+{
+    if (isHashedPassword(stored)) return verifyPassword(typed, stored);
+    // Legacy plain text: compare without an early exit.
+    const QByteArray a = toAnsi(typed), b = toAnsi(stored);
+    if (a.size() != b.size() || b.isEmpty()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+namespace {
+// Returns false when there is no such user; stored receives SENHA.
+bool readStoredPassword(Transaction &tr, const QString &user, QString &stored)
+{
+    Query q(tr);
+    q.add(QStringLiteral("SELECT * FROM Sysuaf"));
+    q.add(QStringLiteral("WHERE Username =:Parametro0"));
+    q.bind(QStringLiteral("Parametro0"), user);
+    if (!q.first()) return false;
+    stored = q.str(QStringLiteral("SENHA"));
+    q.close();
+    return true;
+}
+
+void writePassword(Transaction &tr, const QString &user, const QString &password)
+{
+    Query u(tr);
+    u.add(QStringLiteral("update sysuaf set senha =:parametro0"));
+    u.add(QStringLiteral("       where username =:parametro1"));
+    u.bind(QStringLiteral("parametro0"), hashPassword(password));
+    u.bind(QStringLiteral("parametro1"), user);
+    u.exec();
+}
+} // namespace
+
+LoginCheck checkLogin(Transaction &tr, const QString &user, const QString &password)
+{
+    LoginCheck r;
+    QString stored;
+    if (!readStoredPassword(tr, user, stored)) {
+        r.result = LoginResult::UnknownUser;
+        r.message = msg::usuarioNaoCadastrado();
+        return r;
+    }
+    if (!passwordMatches(password, stored)) {
+        r.result = LoginResult::WrongPassword;
+        r.message = msg::senhaInvalida();
+        return r;
+    }
+    r.result = LoginResult::Ok;
+    if (!isHashedPassword(stored)) {
+        try {
+            writePassword(tr, user, password);
+            tr.commit();
+            r.migrated = true;
+        } catch (const DbError &) {
+            tr.rollbackSilently();
+        }
+    }
+    return r;
+}
+
+QString changeOwnPassword(Transaction &tr, const QString &user, const QString &oldPassword,
+                          const QString &newPassword, const QString &confirmation, bool *ok)
+{
+    if (ok) *ok = false;
+    if (newPassword.isEmpty()) return QStringLiteral("Nova Senha é obrigatória.");
+    if (newPassword == oldPassword) return QStringLiteral("Nova Senha deve ser diferente da Anterior.");
+    if (newPassword != confirmation) return QStringLiteral("Nova Senha diferente da Verificação.");
+    QString stored;
+    {
+        Query q(tr);
+        q.add(QStringLiteral("select senha from sysuaf "));
+        q.add(QStringLiteral("where username =:parametro0"));
+        q.bind(QStringLiteral("parametro0"), user.trimmed());
+        if (!q.first()) return QStringLiteral("Usuário não cadastrado !");
+        stored = q.str(QStringLiteral("SENHA"));
+    }
+    if (!passwordMatches(oldPassword, stored)) return QStringLiteral("Senha Anterior Inválida.");
+    try {
+        writePassword(tr, user.trimmed(), newPassword);
+        tr.commit();
+    } catch (...) {
+        tr.rollbackSilently();
+        throw;
+    }
+    if (ok) *ok = true;
+    return QStringLiteral("Senha Alterada !");
+}
+
+} // namespace pqx

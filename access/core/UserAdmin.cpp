@@ -1,0 +1,138 @@
+#include "access/core/UserAdmin.h"
+#include "access/core/PasswordHash.h"
+#include "db/core/Database.h"
+#include "db/core/Query.h"
+
+namespace pqx {
+
+namespace {
+// Blank levels are stored as one space.
+QString stored(const QString &code) { return code.isEmpty() ? QStringLiteral(" ") : code; }
+
+template <typename F> void inTransaction(Transaction &tr, F &&work)
+{
+    try {
+        work();
+        tr.commit();
+    } catch (...) {
+        tr.rollbackSilently();
+        throw;
+    }
+}
+} // namespace
+
+QStringList listUsers(Transaction &tr)
+{
+    QStringList users;
+    Query q(tr, QStringLiteral("select username from sysuaf order by username"));
+    q.open();
+    while (q.next()) users << q.str(QStringLiteral("USERNAME")).trimmed();
+    return users;
+}
+
+QList<OptionRow> loadOptions(Transaction &tr)
+{
+    QList<OptionRow> rows;
+    rows.append({QStringLiteral("Todas as Opcoes do Sistema"), QStringLiteral("TUDO"), {}, {}, false});
+    Query q(tr);
+    q.add(QStringLiteral("select * from aplicac"));
+    q.add(QStringLiteral(" where modulo <> 'TUDO'"));
+    q.open();
+    while (q.next()) {
+        OptionRow r;
+        r.modulo = q.str(QStringLiteral("MODULO")).trimmed();
+        r.rotina = q.str(QStringLiteral("ROTINA")).trimmed();
+        r.funcao = q.str(QStringLiteral("FUNCAO")).trimmed();
+        const int indent = !r.funcao.isEmpty() ? 9 : !r.rotina.isEmpty() ? 6 : 3;
+        r.descricao = QString(indent, QLatin1Char(' ')) + q.str(QStringLiteral("DESCRICAO"));
+        rows.append(r);
+    }
+    return rows;
+}
+
+void markOptions(Transaction &tr, const QString &user, QList<OptionRow> &options)
+{
+    for (OptionRow &o : options) o.marked = false;
+    Query q(tr);
+    q.add(QStringLiteral("select Modulo,Rotina,Funcao from acesso "));
+    q.add(QStringLiteral("where username =:parametro0"));
+    q.bind(QStringLiteral("parametro0"), user);
+    q.open();
+    while (q.next()) {
+        const QString m = q.str(QStringLiteral("MODULO")).trimmed();
+        const QString r = q.str(QStringLiteral("ROTINA")).trimmed();
+        const QString f = q.str(QStringLiteral("FUNCAO")).trimmed();
+        for (OptionRow &o : options) {
+            if (o.modulo != m) continue;
+            if ((o.rotina == r && o.funcao == f) || (o.rotina.isEmpty() && o.funcao.isEmpty())) o.marked = true;
+        }
+    }
+}
+
+void savePermissions(Transaction &tr, const QString &user, const QList<OptionRow> &options)
+{
+    // One unit: a failure half-way must not leave the user with part of his rows.
+    inTransaction(tr, [&] {
+        execSql(tr, QStringLiteral("delete from acesso where username = :parametro0"), {user});
+        Query ins(tr);
+        ins.add(QStringLiteral("insert into acesso (USERNAME, MODULO, ROTINA, FUNCAO)"));
+        ins.add(QStringLiteral("values (:USERNAME, :MODULO, :ROTINA, :FUNCAO)"));
+        QStringList done;
+        for (const OptionRow &o : options) {
+            if (!o.marked) continue;
+            const QString key = o.modulo + QLatin1Char('|') + o.rotina + QLatin1Char('|') + o.funcao;
+            if (done.contains(key)) continue;
+            done << key;
+            ins.bind(QStringLiteral("USERNAME"), user)
+                .bind(QStringLiteral("MODULO"), stored(o.modulo))
+                .bind(QStringLiteral("ROTINA"), stored(o.rotina))
+                .bind(QStringLiteral("FUNCAO"), stored(o.funcao));
+            ins.exec();
+        }
+    });
+}
+
+QString addUser(Transaction &tr, const QString &user, const QString &password)
+{
+    const QString name = user.trimmed();
+    if (name.isEmpty()) return QStringLiteral("Usuário inválido.");
+    if (password.isEmpty()) return QStringLiteral("Senha inválida.");
+    {
+        Query q(tr);
+        q.add(QStringLiteral("select username from sysuaf "));
+        q.add(QStringLiteral("where username =:parametro0"));
+        q.bind(QStringLiteral("parametro0"), name);
+        if (q.first()) return QStringLiteral("Usuário já existe.");
+    }
+    inTransaction(tr, [&] {
+        Query ins(tr);
+        ins.add(QStringLiteral("insert into sysuaf (username,senha)"));
+        ins.add(QStringLiteral("values (:parametro0, :parametro1)"));
+        ins.bind(QStringLiteral("parametro0"), name).bind(QStringLiteral("parametro1"), hashPassword(password));
+        ins.exec();
+    });
+    return {};
+}
+
+bool setUserPassword(Transaction &tr, const QString &user, const QString &password)
+{
+    if (password.isEmpty()) return false;
+    inTransaction(tr, [&] {
+        Query u(tr);
+        u.add(QStringLiteral("update sysuaf set senha =:parametro0"));
+        u.add(QStringLiteral("       where username =:parametro1"));
+        u.bind(QStringLiteral("parametro0"), hashPassword(password)).bind(QStringLiteral("parametro1"), user);
+        u.exec();
+    });
+    return true;
+}
+
+void deleteUser(Transaction &tr, const QString &user)
+{
+    inTransaction(tr, [&] {
+        execSql(tr, QStringLiteral("delete from sysuaf where username = :parametro0"), {user});
+        execSql(tr, QStringLiteral("delete from acesso where username = :parametro0"), {user});
+    });
+}
+
+} // namespace pqx
