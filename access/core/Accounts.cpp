@@ -1,13 +1,15 @@
 #include "access/core/Accounts.h"
 #include "access/core/PasswordHash.h"
-#include "db/core/DbError.h"
 #include "db/core/Database.h"
+#include "db/core/DbError.h"
 #include "db/core/Encoding.h"
 #include "db/core/Query.h"
 
-namespace pqx {
+namespace pqx
+{
 
-namespace {
+namespace
+{
 // A character survives the trip to the database only if Windows-1252 has it.
 bool inAnsi(QChar c)
 {
@@ -51,11 +53,13 @@ bool passwordMatches(const QString &typed, const QString &stored)
     const QByteArray a = toAnsi(typed), b = toAnsi(stored);
     if (a.size() != b.size() || b.isEmpty()) return false;
     unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
     return diff == 0;
 }
 
-namespace {
+namespace
+{
 // Returns false when there is no such user; stored receives SENHA.
 bool readStoredPassword(Transaction &tr, const QString &user, QString &stored)
 {
@@ -107,8 +111,8 @@ LoginCheck checkLogin(Transaction &tr, const QString &user, const QString &passw
     return r;
 }
 
-QString changeOwnPassword(Transaction &tr, const QString &user, const QString &oldPassword,
-                          const QString &newPassword, const QString &confirmation, bool *ok)
+QString changeOwnPassword(Transaction &tr, const QString &user, const QString &oldPassword, const QString &newPassword,
+                          const QString &confirmation, bool *ok)
 {
     if (ok) *ok = false;
     if (newPassword.isEmpty()) return QStringLiteral("Nova Senha é obrigatória.");

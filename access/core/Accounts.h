@@ -4,7 +4,8 @@
 // value left by an older installation is accepted once and replaced by its hash.
 #include <QString>
 
-namespace pqx {
+namespace pqx
+{
 
 class Transaction;
 
@@ -25,8 +26,8 @@ enum class LoginResult { Ok, UnknownUser, WrongPassword };
 
 struct LoginCheck {
     LoginResult result = LoginResult::UnknownUser;
-    QString message;        // label text; empty on success
-    bool migrated = false;  // a plain-text password was replaced by its hash
+    QString message;       // label text; empty on success
+    bool migrated = false; // a plain-text password was replaced by its hash
 };
 
 // Looks the user up and checks the password. A matching legacy plain-text password is replaced
@@ -36,10 +37,11 @@ LoginCheck checkLogin(Transaction &tr, const QString &user, const QString &passw
 
 // "Altera Senha": old, new and confirmation as typed. Returns the message to show; ok is set
 // when the password was changed and committed.
-QString changeOwnPassword(Transaction &tr, const QString &user, const QString &oldPassword,
-                          const QString &newPassword, const QString &confirmation, bool *ok = nullptr);
+QString changeOwnPassword(Transaction &tr, const QString &user, const QString &oldPassword, const QString &newPassword,
+                          const QString &confirmation, bool *ok = nullptr);
 
-namespace msg {
+namespace msg
+{
 inline QString usuarioNaoCadastrado() { return QStringLiteral("Usuário não cadastrado"); }
 inline QString senhaInvalida() { return QStringLiteral("Senha Inválida"); }
 } // namespace msg

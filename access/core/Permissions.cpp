@@ -1,7 +1,8 @@
 #include "access/core/Permissions.h"
 #include "db/core/Query.h"
 
-namespace pqx {
+namespace pqx
+{
 
 Permissions Permissions::load(Transaction &tr, const QString &user)
 {

@@ -4,11 +4,13 @@
 #include <QSet>
 #include <QString>
 
-namespace pqx {
+namespace pqx
+{
 
 class Transaction;
 
-class Permissions {
+class Permissions
+{
 public:
     static Permissions load(Transaction &tr, const QString &user);
     // Adds one ACESSO row (codes as read; blanks and padding are trimmed).

@@ -3,9 +3,11 @@
 #include "db/core/Database.h"
 #include "db/core/Query.h"
 
-namespace pqx {
+namespace pqx
+{
 
-namespace {
+namespace
+{
 // Blank levels are stored as one space.
 QString stored(const QString &code) { return code.isEmpty() ? QStringLiteral(" ") : code; }
 
@@ -26,7 +28,8 @@ QStringList listUsers(Transaction &tr)
     QStringList users;
     Query q(tr, QStringLiteral("select username from sysuaf order by username"));
     q.open();
-    while (q.next()) users << q.str(QStringLiteral("USERNAME")).trimmed();
+    while (q.next())
+        users << q.str(QStringLiteral("USERNAME")).trimmed();
     return users;
 }
 
@@ -52,7 +55,8 @@ QList<OptionRow> loadOptions(Transaction &tr)
 
 void markOptions(Transaction &tr, const QString &user, QList<OptionRow> &options)
 {
-    for (OptionRow &o : options) o.marked = false;
+    for (OptionRow &o : options)
+        o.marked = false;
     Query q(tr);
     q.add(QStringLiteral("select Modulo,Rotina,Funcao from acesso "));
     q.add(QStringLiteral("where username =:parametro0"));

@@ -5,12 +5,13 @@
 #include <QString>
 #include <QStringList>
 
-namespace pqx {
+namespace pqx
+{
 
 class Transaction;
 
 struct OptionRow {
-    QString descricao; // indented by level, as shown
+    QString descricao;              // indented by level, as shown
     QString modulo, rotina, funcao; // trimmed codes; empty where a level does not apply
     bool marked = false;
 };
@@ -35,7 +36,8 @@ bool setUserPassword(Transaction &tr, const QString &user, const QString &passwo
 
 void deleteUser(Transaction &tr, const QString &user);
 
-namespace msg {
+namespace msg
+{
 inline QString marca() { return QStringLiteral(" > "); }
 inline QString semMarca() { return QStringLiteral("   "); }
 } // namespace msg

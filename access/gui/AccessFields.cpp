@@ -1,7 +1,8 @@
 #include "access/gui/AccessFields.h"
 #include "access/core/Accounts.h"
 
-namespace pqx {
+namespace pqx
+{
 
 QValidator::State UpperCaseValidator::validate(QString &input, int &) const
 {

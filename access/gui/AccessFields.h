@@ -3,14 +3,18 @@
 #include <QLineEdit>
 #include <QValidator>
 
-namespace pqx {
+namespace pqx
+{
 
 // Turns letters to upper case and refuses a change that brings a character the field does not
 // accept or goes past the length.
-class UpperCaseValidator : public QValidator {
+class UpperCaseValidator : public QValidator
+{
 public:
     UpperCaseValidator(bool (*accept)(QChar), int maxLen, QObject *parent = nullptr)
-        : QValidator(parent), m_accept(accept), m_maxLen(maxLen) {}
+        : QValidator(parent), m_accept(accept), m_maxLen(maxLen)
+    {
+    }
     State validate(QString &input, int &pos) const override;
 
 private:

@@ -14,7 +14,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace pqx {
+namespace pqx
+{
 
 TF_GASISPAS::TF_GASISPAS(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {
@@ -50,7 +51,8 @@ TF_GASISPAS::TF_GASISPAS(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     l->addLayout(buttons);
     connect(ok, &QPushButton::clicked, this, &TF_GASISPAS::OK_Click);
     connect(cancel, &QPushButton::clicked, this, &TF_GASISPAS::Cancel_Click);
-    for (QLineEdit *e : {m_old, m_new, m_confirm}) e->installEventFilter(this);
+    for (QLineEdit *e : {m_old, m_new, m_confirm})
+        e->installEventFilter(this);
 }
 
 void TF_GASISPAS::showEvent(QShowEvent *e)
@@ -67,9 +69,12 @@ bool TF_GASISPAS::eventFilter(QObject *watched, QEvent *event)
         const int k = static_cast<QKeyEvent *>(event)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
             // Enter moves to the next field; on the last one it confirms.
-            if (watched == m_old) m_new->setFocus();
-            else if (watched == m_new) m_confirm->setFocus();
-            else OK_Click();
+            if (watched == m_old)
+                m_new->setFocus();
+            else if (watched == m_new)
+                m_confirm->setFocus();
+            else
+                OK_Click();
             return true;
         }
     }

@@ -7,9 +7,11 @@
 class QLabel;
 class QLineEdit;
 
-namespace pqx {
+namespace pqx
+{
 
-class TF_GASISPAS : public QDialog {
+class TF_GASISPAS : public QDialog
+{
     Q_OBJECT
 public:
     explicit TF_GASISPAS(AppContext &ctx, QWidget *parent = nullptr);

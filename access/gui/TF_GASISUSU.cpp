@@ -13,9 +13,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace pqx {
+namespace pqx
+{
 
-namespace {
+namespace
+{
 enum Col { ColMarca, ColDescricao, ColModulo, ColRotina, ColFuncao, ColCount };
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, const QString &hint = {})
@@ -56,7 +58,8 @@ TF_GASISUSU::TF_GASISUSU(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setColumnWidth(ColMarca, 32);
     m_grid->horizontalHeader()->setSectionResizeMode(ColDescricao, QHeaderView::Stretch);
-    for (int c : {ColModulo, ColRotina, ColFuncao}) m_grid->setColumnHidden(c, true);
+    for (int c : {ColModulo, ColRotina, ColFuncao})
+        m_grid->setColumnHidden(c, true);
     QFont mono = m_grid->font();
     mono.setFamily(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
@@ -139,7 +142,8 @@ void TF_GASISUSU::fillGrid()
     for (int r = 0; r < m_options.size(); ++r) {
         const OptionRow &o = m_options.at(r);
         const QString cells[ColCount] = {msg::semMarca(), o.descricao, o.modulo, o.rotina, o.funcao};
-        for (int c = 0; c < ColCount; ++c) m_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
+        for (int c = 0; c < ColCount; ++c)
+            m_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
 }
 
@@ -155,7 +159,8 @@ void TF_GASISUSU::marcaUsuario()
 {
     guarded([this] {
         if (selectedUser().isEmpty()) {
-            for (OptionRow &o : m_options) o.marked = false;
+            for (OptionRow &o : m_options)
+                o.marked = false;
         } else {
             markOptions(m_ctx.dm.tx(), selectedUser(), m_options);
         }

@@ -10,9 +10,11 @@ class QComboBox;
 class QPushButton;
 class QTableWidget;
 
-namespace pqx {
+namespace pqx
+{
 
-class TF_GASISUSU : public QDialog {
+class TF_GASISUSU : public QDialog
+{
     Q_OBJECT
 public:
     explicit TF_GASISUSU(AppContext &ctx, QWidget *parent = nullptr);

@@ -7,9 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace pqx {
+namespace pqx
+{
 
-namespace {
+namespace
+{
 QDialogButtonBox *okCancel(QDialog *d)
 {
     auto *b = new QDialogButtonBox(d);

@@ -4,10 +4,12 @@
 
 class QLineEdit;
 
-namespace pqx {
+namespace pqx
+{
 
 // "Adiciona Usuário": user name and password; Enter moves to the next field.
-class TF_SISUSU03 : public QDialog {
+class TF_SISUSU03 : public QDialog
+{
     Q_OBJECT
 public:
     explicit TF_SISUSU03(QWidget *parent = nullptr);
@@ -23,7 +25,8 @@ private:
 };
 
 // "Altera Senha": one field "Nova Senha".
-class TF_SISUSU02 : public QDialog {
+class TF_SISUSU02 : public QDialog
+{
     Q_OBJECT
 public:
     explicit TF_SISUSU02(QWidget *parent = nullptr);

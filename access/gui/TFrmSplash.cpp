@@ -13,7 +13,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace pqx {
+namespace pqx
+{
 
 TFrmSplash::TFrmSplash(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {
@@ -64,7 +65,8 @@ TFrmSplash::TFrmSplash(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     main->addLayout(grid);
     setTabOrder(m_user, m_password);
 
-    for (QObject *o : {static_cast<QObject *>(m_user), static_cast<QObject *>(m_password)}) o->installEventFilter(this);
+    for (QObject *o : {static_cast<QObject *>(m_user), static_cast<QObject *>(m_password)})
+        o->installEventFilter(this);
     setMinimumWidth(420);
 }
 

@@ -6,11 +6,13 @@
 class QLabel;
 class QLineEdit;
 
-namespace pqx {
+namespace pqx
+{
 
 // Login window. exec() returns QDialog::Accepted after a successful login (the user is then in
 // session.LM_USERNAME) and 2, the cancel result, when the user gives up.
-class TFrmSplash : public QDialog {
+class TFrmSplash : public QDialog
+{
     Q_OBJECT
 public:
     static constexpr int CancelResult = 2;

@@ -1,0 +1,69 @@
+// profile: prints the manager profile, or saves it with the window's checks and messages.
+#include "cli/Cli.h"
+#include "db/core/DbError.h"
+#include "values/core/Municipio.h"
+#include "values/core/Profile.h"
+
+namespace pqx::cli
+{
+namespace
+{
+
+void print(Env &env, const Profile &p)
+{
+    const int idx = tipoIndex(p.tipo);
+    env.out << "Tipo: " << p.tipo << (idx >= 0 ? QStringLiteral(" (%1)").arg(tipoItemText(idx)) : QString())
+            << Qt::endl;
+    env.out << "Codigo RZOL: " << p.codUni << Qt::endl;
+    env.out << "Nome: " << p.nome << Qt::endl;
+    env.out << "Municipio: " << p.mn;
+    if (!p.mn.isEmpty()) env.out << " (" << Nome_Municipio(env.dm->tx(), p.mn) << ")";
+    env.out << Qt::endl;
+    env.out << "Acesso RZOL: " << (p.cnsOnline == QLatin1String("S") ? "ON-LINE" : "TXT") << Qt::endl;
+    env.out << "Arquivo RZOL: " << p.dirCns << Qt::endl;
+    env.out << "Competencia: " << p.competencia << Qt::endl;
+}
+
+int runProfile(Env &env)
+{
+    const QString tipo = env.option(QStringLiteral("--tipo"));
+    const QString nome = env.option(QStringLiteral("--nome"));
+    const QString mn = env.option(QStringLiteral("--municipio"));
+    const QString rzol = env.option(QStringLiteral("--rzol"));
+    const bool txt = env.flag(QStringLiteral("--txt"));
+    if (!env.args.isEmpty()) {
+        env.dialogs.error(QStringLiteral("Argumento desconhecido: ") + env.args.first());
+        return 2;
+    }
+    if (!env.open(QStringLiteral("CONGES"))) return 1;
+    const Profile p = loadProfile(env.dm->tx());
+    const bool saving = !tipo.isEmpty() || !nome.isEmpty() || !mn.isEmpty() || !rzol.isEmpty() || txt;
+    if (!saving) {
+        if (!p.exists) {
+            env.dialogs.warning(QStringLiteral("Perfil do gestor não cadastrado"));
+            return 1;
+        }
+        print(env, p);
+        return 0;
+    }
+    // As the window: the stored profile, with what was given typed over it.
+    ProfileInput in;
+    in.competencia = p.competencia;
+    in.tipo = tipo.isEmpty() ? tipoIndex(p.tipo) : tipoIndex(tipo.trimmed().toUpper());
+    in.codUni = !rzol.isEmpty() ? rzol.toUpper() : tipoIndex(p.tipo) == kTipoEstabelecimento ? p.codUni : QString();
+    in.nome = (nome.isEmpty() ? p.nome : nome).toUpper();
+    in.mn = (mn.isEmpty() ? p.mn : mn).trimmed().toUpper();
+    in.online = !txt && p.cnsOnline == QLatin1String("S");
+    in.path = p.dirCns;
+    AppContext ctx = env.ctx();
+    const ProfileSave r = saveProfile(ctx, in);
+    if (!r.saved) return 1;
+    print(env, loadProfile(env.dm->tx()));
+    return 0;
+}
+
+PQXZEL_CLI_COMMAND("profile", "[--tipo E|M|R|D|C] [--nome NOME] [--municipio CODIGO] [--rzol CODIGO] [--txt]",
+                   runProfile);
+
+} // namespace
+} // namespace pqx::cli

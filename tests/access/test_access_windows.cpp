@@ -1,0 +1,203 @@
+#include "access/core/Accounts.h"
+#include "access/core/PasswordHash.h"
+#include "access/gui/TF_GASISPAS.h"
+#include "access/gui/TF_GASISUSU.h"
+#include "access/gui/TFrmSplash.h"
+#include "tests/access/AccessFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace pqx;
+using pqx::test::AccessDb;
+
+namespace
+{
+void key(QWidget *w, int k, const QString &text = {})
+{
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+// Types as a user would, one key at a time, so the field's rules apply.
+void typeInto(QLineEdit *e, const QString &text)
+{
+    for (const QChar c : text)
+        key(e, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : 0, QString(c));
+}
+
+template <typename T> T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    if (!c) throw std::runtime_error(std::string("sem o controle ") + name);
+    return c;
+}
+
+class AccessWindows : public AccessDb
+{
+};
+} // namespace
+
+TEST_F(AccessWindows, LoginEnterAndEscape)
+{
+    AppContext ctx = t.ctx();
+    t.session().Versao_Sistema = QStringLiteral("03.00");
+    TFrmSplash w(ctx);
+    w.show();
+    auto *user = child<QLineEdit>(&w, "USERNAME");
+    auto *pass = child<QLineEdit>(&w, "PASSWORD");
+    auto *message = child<QLabel>(&w, "Mensagem_Label");
+    EXPECT_EQ(child<QLabel>(&w, "Versao_Label")->text(), QStringLiteral("VERSÃO: 03.00"));
+    EXPECT_EQ(w.focusWidget(), user);
+
+    // Enter with an empty password only moves the focus.
+    typeInto(user, QStringLiteral("fulano"));
+    EXPECT_EQ(user->text(), QStringLiteral("FULANO"));
+    key(user, Qt::Key_Return);
+    EXPECT_EQ(w.focusWidget(), pass);
+    EXPECT_TRUE(message->text().isEmpty());
+    EXPECT_TRUE(w.isVisible());
+
+    typeInto(pass, QStringLiteral("m"));
+    key(pass, Qt::Key_Return);
+    EXPECT_EQ(message->text(), QStringLiteral("Usuário não cadastrado"));
+    EXPECT_EQ(w.focusWidget(), user);
+    EXPECT_TRUE(w.isVisible());
+
+    // Enter in the user field with a password already typed checks the login.
+    user->clear();
+    typeInto(user, QStringLiteral("mestre"));
+    pass->clear();
+    typeInto(pass, QStringLiteral("x"));
+    user->setFocus();
+    key(user, Qt::Key_Return);
+    EXPECT_EQ(message->text(), QStringLiteral("Senha Inválida"));
+    EXPECT_EQ(w.focusWidget(), pass);
+    EXPECT_TRUE(w.isVisible());
+
+    // The window cannot be closed otherwise.
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+
+    pass->clear();
+    typeInto(pass, QStringLiteral("m"));
+    key(pass, Qt::Key_Return);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(t.session().LM_USERNAME, QStringLiteral("MESTRE"));
+
+    TFrmSplash again(ctx);
+    again.show();
+    key(child<QLineEdit>(&again, "USERNAME"), Qt::Key_Escape);
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(again.result(), TFrmSplash::CancelResult);
+    EXPECT_EQ(t.session().LM_USERNAME, QStringLiteral(" "));
+}
+
+TEST_F(AccessWindows, FieldsRefuseWhatTheyDoNotAccept)
+{
+    AppContext ctx = t.ctx();
+    TFrmSplash w(ctx);
+    w.show();
+    auto *user = child<QLineEdit>(&w, "USERNAME");
+    auto *pass = child<QLineEdit>(&w, "PASSWORD");
+    typeInto(user, QStringLiteral("jo ão!é1234567890123"));
+    EXPECT_EQ(user->text(), QStringLiteral("JOO1234567890123").left(15));
+    typeInto(pass, QStringLiteral("a b\u4E2Dcdefgh"));
+    EXPECT_EQ(pass->text(), QStringLiteral("ABCDEF"));
+    // A paste with a refused character is refused whole.
+    user->clear();
+    user->insert(QStringLiteral("ANA MARIA"));
+    EXPECT_TRUE(user->text().isEmpty());
+}
+
+TEST_F(AccessWindows, UsersWindowMarksSavesAndAdds)
+{
+    AppContext ctx = t.ctx();
+    TF_GASISUSU w(ctx);
+    w.setNewUserPrompt([](QString &u, QString &p) {
+        u = QStringLiteral("ZE");
+        p = QStringLiteral("ABC");
+        return true;
+    });
+    w.show();
+    auto *users = child<QComboBox>(&w, "Usuarios_ComboBox");
+    auto *grid = child<QTableWidget>(&w, "Opcoes_StringGrid");
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Usuários"));
+    ASSERT_EQ(users->count(), 1);
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("Todas as Opcoes do Sistema"));
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral(" > ")); // MESTRE has TUDO
+
+    w.Adicionar_Click();
+    ASSERT_EQ(users->count(), 2);
+    EXPECT_EQ(users->itemText(1), QStringLiteral("ZE"));
+    w.Adicionar_Click();
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Usuário já existe."));
+
+    users->setCurrentIndex(1);
+    for (int r = 0; r < grid->rowCount(); ++r)
+        EXPECT_EQ(grid->item(r, 0)->text(), QStringLiteral("   ")) << r;
+    int usu = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 2)->text() == QLatin1String("CON") && grid->item(r, 3)->text() == QLatin1String("USU"))
+            usu = r;
+    ASSERT_GE(usu, 0);
+    grid->setCurrentCell(usu, 1);
+    key(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->item(usu, 0)->text(), QStringLiteral(" > "));
+
+    t.dialogs().queueAnswer(false);
+    w.Gravar_Click();
+    EXPECT_TRUE(acesso(QStringLiteral("ZE")).isEmpty());
+    t.dialogs().queueAnswer(true);
+    w.Gravar_Click();
+    EXPECT_EQ(t.dialogs().entries().last().title, QStringLiteral("AVISO"));
+    EXPECT_EQ(t.dialogs().entries().last().text, QStringLiteral("Deseja Gravar as Alterações?"));
+    EXPECT_EQ(acesso(QStringLiteral("ZE")), QStringList{QStringLiteral("CON/USU/")});
+
+    // Unmarking everything and saving leaves no row.
+    w.toggleRow(usu);
+    t.dialogs().queueAnswer(true);
+    w.Gravar_Click();
+    EXPECT_TRUE(acesso(QStringLiteral("ZE")).isEmpty());
+
+    t.dialogs().queueAnswer(true);
+    w.Eliminar_Click();
+    EXPECT_EQ(t.dialogs().entries().last().text, QStringLiteral("Confirma Exclusão do Usuário?"));
+    EXPECT_EQ(users->count(), 1);
+    EXPECT_EQ(users->currentText(), QStringLiteral("MESTRE"));
+}
+
+TEST_F(AccessWindows, PasswordWindowStaysOpenUntilChanged)
+{
+    AppContext ctx = t.ctx();
+    t.session().LM_USERNAME = QStringLiteral("MESTRE");
+    TF_GASISPAS w(ctx);
+    w.show();
+    EXPECT_EQ(child<QLabel>(&w, "Usuario_Label")->text(), QStringLiteral("MESTRE"));
+    auto *old = child<QLineEdit>(&w, "SenhaAnterior_Edit");
+    auto *neu = child<QLineEdit>(&w, "NovaSenha_Edit");
+    auto *conf = child<QLineEdit>(&w, "Confirma_Edit");
+    typeInto(old, QStringLiteral("x"));
+    typeInto(neu, QStringLiteral("n"));
+    typeInto(conf, QStringLiteral("n"));
+    w.OK_Click();
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Senha Anterior Inválida."));
+    EXPECT_TRUE(w.isVisible());
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+
+    old->clear();
+    typeInto(old, QStringLiteral("m"));
+    w.OK_Click();
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Senha Alterada !"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(checkLogin(t.tx(), QStringLiteral("MESTRE"), QStringLiteral("N")).result, LoginResult::Ok);
+}
