@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScreen>
 #include <QTextStream>
 #include <cstdio>
 
@@ -40,6 +41,8 @@ int main(int argc, char **argv)
     TF_GAMENU window(ctx);
     dialogs.setParent(&window);
     window.setStopBeforeLogin(timing);
+    // Without a window manager "maximised" means nothing; fill the screen all the same.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     const int rc = app.exec();
     if (timing) {

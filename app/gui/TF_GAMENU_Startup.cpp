@@ -32,6 +32,9 @@ void TF_GAMENU::showEvent(QShowEvent *e)
 bool TF_GAMENU::FormActivate()
 {
     m_started = true;
+    // The frame is drawn before the first message box can cover it.
+    repaint();
+    QCoreApplication::processEvents();
     aplicaFormatos();
     centraPainel();
     m_ctx.session.Modo_Consistencia = QStringLiteral("CONS");
