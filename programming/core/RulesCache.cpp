@@ -57,7 +57,7 @@ template <class F> void eachRow(Query &q, F &&f)
 
 struct RulesCache::Cmp {
     QString cmp;
-    bool paLoaded = false;
+    bool paLoaded = false, paFullLoaded = false;
     QHash<QString, ProcRow> pa;
     std::vector<QString> paCodes; // in code order
     bool vpaLoaded = false;
@@ -157,32 +157,46 @@ RulesCache::Estab &RulesCache::estabData(const QString &estab, const QString &cm
 
 // --- loaders ---------------------------------------------------------------------------------
 
+// The columns the eligibility checks read; descriptions, values and flags come on first use.
 static void loadPa(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.paLoaded) return;
-    Query q(tr);
-    q.add(
-        QStringLiteral("select PA_ID, PA_DC, PA_CTF, PA_CPX, PA_CNRAC, PA_ELETIVA, PA_DOC, PA_SECUN, PA_TOTAL, PA_SA"));
-    q.add(QStringLiteral("from S_PA where PA_CMP = :CMP order by PA_ID"));
+    Query q(tr, QStringLiteral("select PA_ID, PA_CTF, PA_CPX from S_PA where PA_CMP = :CMP order by PA_ID"));
     q.bind(QStringLiteral("CMP"), c.cmp);
     c.pa.reserve(25000);
     eachRow(q, [&](Query &r) {
         const QString id = rtrim(r.str(QStringLiteral("PA_ID")));
         ProcRow p;
-        p.dc = r.str(QStringLiteral("PA_DC")).trimmed();
         p.ctf = r.rawStr(QStringLiteral("PA_CTF"));
         p.cpx = r.str(QStringLiteral("PA_CPX")).trimmed();
+        c.paCodes.push_back(id);
+        c.pa.insert(id, std::move(p));
+    });
+    if (!std::is_sorted(c.paCodes.begin(), c.paCodes.end())) std::sort(c.paCodes.begin(), c.paCodes.end());
+    c.paLoaded = true;
+}
+
+static void loadPaFull(Transaction &tr, RulesCache::Cmp &c)
+{
+    loadPa(tr, c);
+    if (c.paFullLoaded) return;
+    Query q(tr);
+    q.add(QStringLiteral("select PA_ID, PA_DC, PA_CNRAC, PA_ELETIVA, PA_DOC, PA_SECUN, PA_TOTAL, PA_SA"));
+    q.add(QStringLiteral("from S_PA where PA_CMP = :CMP"));
+    q.bind(QStringLiteral("CMP"), c.cmp);
+    eachRow(q, [&](Query &r) {
+        auto it = c.pa.find(rtrim(r.str(QStringLiteral("PA_ID"))));
+        if (it == c.pa.end()) return;
+        ProcRow &p = *it;
+        p.dc = r.str(QStringLiteral("PA_DC")).trimmed();
         p.cnrac = r.str(QStringLiteral("PA_CNRAC"));
         p.eletiva = r.str(QStringLiteral("PA_ELETIVA"));
         p.doc = r.str(QStringLiteral("PA_DOC"));
         p.secun = r.str(QStringLiteral("PA_SECUN"));
         p.total = r.dbl(QStringLiteral("PA_TOTAL"));
         p.sa = r.dbl(QStringLiteral("PA_SA"));
-        if (!c.pa.contains(id)) c.paCodes.push_back(id);
-        c.pa.insert(id, std::move(p));
     });
-    std::sort(c.paCodes.begin(), c.paCodes.end());
-    c.paLoaded = true;
+    c.paFullLoaded = true;
 }
 
 static void loadVpa(Transaction &tr, RulesCache::Cmp &c)
@@ -230,9 +244,19 @@ static void loadCbo(Transaction &tr, RulesCache::Cmp &c)
                     "select PACBO_PA, PACBO_CBO from S_PACBO where PACBO_CMP = :CMP order by PACBO_PA, PACBO_CBO"));
     q.bind(QStringLiteral("CMP"), c.cmp);
     c.pacbo.reserve(25000);
+    // Rows come grouped by procedure: one insertion per procedure.
+    QString pa;
+    QList<QString> list;
     eachRow(q, [&](Query &r) {
-        c.pacbo[rtrim(r.str(QStringLiteral("PACBO_PA")))].append(r.str(QStringLiteral("PACBO_CBO")).trimmed());
+        QString id = rtrim(r.str(QStringLiteral("PACBO_PA")));
+        if (id != pa) {
+            if (!list.isEmpty()) c.pacbo[pa] += list;
+            list.clear();
+            pa = std::move(id);
+        }
+        list.append(r.str(QStringLiteral("PACBO_CBO")).trimmed());
     });
+    if (!list.isEmpty()) c.pacbo[pa] += list;
     c.cboLoaded = true;
 }
 
@@ -369,7 +393,7 @@ Money RulesCache::Valor_Tabela_Procedimento(const QString &cmp, const QString &c
     const bool total = kind == QLatin1String("TOTAL");
     if (!total && kind != QLatin1String("SA")) return Money();
     Cmp &c = cmpData(cmp);
-    loadPa(tr(), c);
+    loadPaFull(tr(), c);
     auto it = c.pa.constFind(rtrim(code));
     if (it == c.pa.cend()) return Money();
     return Money::fromDouble(total ? it->total : it->sa);
@@ -384,7 +408,7 @@ QString RulesCache::Descricao_Procedimento(const QString &code, const QString &c
         return q.first() ? q.str(QStringLiteral("PA_DC")).trimmed() : MSG_PROC_NAO_ENCONTRADO;
     }
     Cmp &c = cmpData(cmp);
-    loadPa(tr(), c);
+    loadPaFull(tr(), c);
     auto it = c.pa.constFind(rtrim(code));
     return it == c.pa.cend() ? MSG_PROC_NAO_ENCONTRADO : it->dc;
 }
@@ -423,7 +447,7 @@ bool RulesCache::Secundario_Detalhe_053(const QString &code, const QString &cmp)
     loadDet(tr(), c);
     const QString k = rtrim(code);
     if (!c.det053.contains(k)) return false;
-    loadPa(tr(), c);
+    loadPaFull(tr(), c);
     auto it = c.pa.constFind(k);
     return it != c.pa.cend() && it->secun == QLatin1String("S");
 }
@@ -625,7 +649,7 @@ bool RulesCache::Eh_CNRAC(const QString &code, const QString &cmp)
 {
     if (cmp < QLatin1String("200801")) return isOneOf(code, {"2601101", "2601103", "2601104"});
     Cmp &c = cmpData(cmp);
-    loadPa(tr(), c);
+    loadPaFull(tr(), c);
     auto it = c.pa.constFind(rtrim(code));
     return it != c.pa.cend() && it->cnrac == QLatin1String("S");
 }
@@ -634,7 +658,7 @@ bool RulesCache::Eh_Eletiva(const QString &cmp, const QString &code)
 {
     if (cmp >= QLatin1String("202207") && cmp < QLatin1String("202303")) return false;
     Cmp &c = cmpData(cmp);
-    loadPa(tr(), c);
+    loadPaFull(tr(), c);
     auto it = c.pa.constFind(rtrim(code));
     if (it == c.pa.cend()) return false;
     return it->eletiva != QLatin1String("N") && isOneOf(it->doc, {"2", "3", "4", "8", "9", "D"});
