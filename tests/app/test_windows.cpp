@@ -5,6 +5,7 @@
 #include "app/core/StatusValues.h"
 #include "app/gui/MenuActions.h"
 #include "app/gui/TDir_param.h"
+#include "app/gui/TF_CeAbout.h"
 #include "app/gui/TF_GAMENU.h"
 
 #include <QAction>
@@ -148,4 +149,23 @@ TEST_F(MainWindow, DetailsGateAndRollbackAroundAnItem)
     w.executaItem("SERVIO1"); // does nothing at all
     EXPECT_TRUE(db.dialogs().entries().isEmpty());
     registerMenuAction("ORCCAD", {});
+}
+
+TEST(SmallWindows, HelpAndAboutBoxes)
+{
+    TFAjuda_Dir_Param help;
+    EXPECT_EQ(help.windowTitle(), QString::fromUtf8("Ajuda - Informação sobre a localização do banco PQX (Firebird)"));
+    auto *saida = help.findChild<QPushButton *>("Saida_Button");
+    ASSERT_NE(saida, nullptr);
+    EXPECT_EQ(saida->text(), "&Saida");
+    help.show();
+    shot(help, "TFAjuda_Dir_Param");
+    saida->click();
+    EXPECT_FALSE(help.isVisible());
+
+    Session s;
+    TF_CeAbout about(s);
+    EXPECT_EQ(about.findChild<QLabel *>("Version")->text(), QString::fromUtf8("Versão: 03.00"));
+    about.show();
+    shot(about, "TF_CeAbout");
 }
