@@ -1,5 +1,6 @@
 #include "db/core/upgrade/Upgrade.h"
 #include "app/core/IniFile.h"
+#include "app/core/StatusValues.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -37,32 +38,6 @@ void removeUpdateFile(const QString &name)
 {
     const QString path = updateFolder() + QLatin1Char('/') + name;
     if (QFile::exists(path)) QFile::remove(path);
-}
-
-// Reminder shown when the current competence has no procedure details; the result is not used here.
-void verificaDetalhesCmp(AppContext &ctx)
-{
-    Transaction &tr = ctx.dm.tx();
-    try {
-        QString cmp;
-        {
-            Query q(tr, QStringLiteral("SELECT * FROM S_CTR CTR"));
-            if (q.first()) cmp = q.str(QStringLiteral("CTR_MVM")).trimmed();
-        }
-        Query q(tr);
-        q.add(QStringLiteral("select COUNT(*) as TOTAL"));
-        q.add(QStringLiteral("from   S_PADET "));
-        q.add(QStringLiteral("Where DET_CMP = :CMP"));
-        q.bind(QStringLiteral("CMP"), cmp);
-        const qint64 total = q.first() ? q.integer(QStringLiteral("TOTAL")) : 0;
-        q.close();
-        tr.commit();
-        if (total == 0)
-            ctx.dialogs.error(QStringLiteral("Atenção: após atualizar para a versão 03.05,\n"
-                                             "é obrigatório atualizar o BDKWT da competência atual"));
-    } catch (const DbError &) {
-        tr.rollbackSilently();
-    }
 }
 
 } // namespace
@@ -116,7 +91,8 @@ bool Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks)
     for (const QString &f : arquivosAtualizacaoResiduais())
         removeUpdateFile(f);
 
-    verificaDetalhesCmp(ctx);
+    // Its reminder is shown; the result does not decide the upgrade.
+    Verifica_Detalhes_CMP(ctx);
 
     if (!Ajusta_Tipo_Financ_No_S_IPU(ctx)) {
         ctx.dialogs.error(QStringLiteral("ATENÇÃO : Problemas para atualizar a tabela de programação. Função: "

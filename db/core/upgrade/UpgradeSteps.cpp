@@ -1,4 +1,5 @@
 #include "db/core/upgrade/UpgradeSteps.h"
+#include "app/core/StatusValues.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -163,6 +164,7 @@ void Upgrader::removePackage(const QString &name)
 
 void Upgrader::refreshStatus()
 {
+    Muda_Label_CMP(m_ctx);
     if (m_hooks.refreshStatus) m_hooks.refreshStatus(m_ctx);
 }
 
@@ -170,15 +172,6 @@ QString Upgrader::readCompetence()
 {
     Query q(m_tr, QStringLiteral("SELECT CTR_MVM FROM S_CTR"));
     return q.first() ? q.str(QStringLiteral("CTR_MVM")).trimmed() : QString();
-}
-
-void Upgrader::setCompetence(const QString &cmp)
-{
-    Session &s = m_ctx.session;
-    s.Competencia_Atual = cmp;
-    s.Ano_Atual = cmp.left(4);
-    s.Mes_Atual = cmp.mid(4, 2);
-    s.Competencia_Corte_Compl = cmp <= QLatin1String("201207") ? QStringLiteral("201208") : QStringLiteral("201207");
 }
 
 bool Upgrader::hasProgrammingOf(const QString &cmp)
@@ -257,7 +250,6 @@ StepResult Upgrader::step200A()
         if (cmp == jan2008 && !hasProgrammingOf(jan2008)) {
             exec(QStringLiteral("UPDATE S_CTR SET CTR_MVM = '200712'"));
             cmp = QStringLiteral("200712");
-            setCompetence(cmp);
             refreshStatus();
         }
 
@@ -270,7 +262,6 @@ StepResult Upgrader::step200A()
             m_hooks.openRollover(m_ctx);
             cmp = readCompetence();
             m_tr.commit();
-            setCompetence(cmp);
             refreshStatus();
         }
         if (cmp != jan2008) {

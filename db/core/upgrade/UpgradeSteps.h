@@ -80,10 +80,9 @@ private:
     void exec(const QString &sql); // one data statement, committed
     void removePackage(const QString &name);
     QString readCompetence();
-    void setCompetence(const QString &cmp);
     bool hasProgrammingOf(const QString &cmp);
     bool procedureTableEmpty(const QString &cmp);
-    void refreshStatus();
+    void refreshStatus(); // session values from the control record, then the status bar
 };
 
 } // namespace pqx
