@@ -213,7 +213,10 @@ TEST_F(UpgradeTest, CommandLineCreateThenUpgradeReachesCurrentVersion)
     QTemporaryDir folder;
     auto run = [&](const QString &command, QString &out, QString &err) {
         QProcess p;
-        p.start(binDir() + QStringLiteral("/pqxzel-cli"), {QStringLiteral("--db"), folder.path(), command});
+        // The upgrade needs a login, as at start; any user may run it.
+        p.start(binDir() + QStringLiteral("/pqxzel-cli"),
+                {QStringLiteral("--db"), folder.path(), QStringLiteral("--user"), QStringLiteral("MESTRE"),
+                 QStringLiteral("--password"), QStringLiteral("M"), command});
         EXPECT_TRUE(p.waitForFinished(120000));
         out = QString::fromUtf8(p.readAllStandardOutput());
         err = QString::fromUtf8(p.readAllStandardError());
