@@ -26,6 +26,7 @@ TF_GASISPAS::TF_GASISPAS(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     QFont f = m_user->font();
     f.setBold(true);
     m_user->setFont(f);
+    m_user->setText(ctx.session.LM_USERNAME.trimmed());
     m_old = makePasswordEdit(QStringLiteral("SenhaAnterior_Edit"), this);
     m_new = makePasswordEdit(QStringLiteral("NovaSenha_Edit"), this);
     m_confirm = makePasswordEdit(QStringLiteral("Confirma_Edit"), this);

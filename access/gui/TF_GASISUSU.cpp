@@ -53,6 +53,7 @@ TF_GASISUSU::TF_GASISUSU(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     m_grid->setObjectName(QStringLiteral("Opcoes_StringGrid"));
     m_grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Opção"), QString(), QString(), QString()});
     m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -36,6 +36,7 @@ TFrmSplash::TFrmSplash(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     auto *subtitle = new QLabel(QStringLiteral("Programação Orçamentária Ambulatorial - SUS"), title);
     m_version = new QLabel(title);
     m_version->setObjectName(QStringLiteral("Versao_Label"));
+    m_version->setText(QStringLiteral("VERSÃO: ") + ctx.session.Versao_Sistema);
     auto *tl = new QVBoxLayout(title);
     tl->addWidget(titleText);
     tl->addWidget(subtitle);

@@ -2,8 +2,10 @@
 #include "access/core/PasswordHash.h"
 #include "access/gui/TF_GASISPAS.h"
 #include "access/gui/TF_GASISUSU.h"
+#include "access/gui/TF_SISUSU.h"
 #include "access/gui/TFrmSplash.h"
 #include "tests/access/AccessFixture.h"
+#include "tests/access/Shot.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,6 +59,7 @@ TEST_F(AccessWindows, LoginEnterAndEscape)
     EXPECT_EQ(child<QLabel>(&w, "Versao_Label")->text(), QStringLiteral("VERSÃO: 03.00"));
     EXPECT_EQ(w.focusWidget(), user);
 
+    test::shot(w, QStringLiteral("TFrmSplash"));
     // Enter with an empty password only moves the focus.
     typeInto(user, QStringLiteral("fulano"));
     EXPECT_EQ(user->text(), QStringLiteral("FULANO"));
@@ -132,6 +135,7 @@ TEST_F(AccessWindows, UsersWindowMarksSavesAndAdds)
     auto *grid = child<QTableWidget>(&w, "Opcoes_StringGrid");
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Usuários"));
     ASSERT_EQ(users->count(), 1);
+    test::shot(w, QStringLiteral("TF_GASISUSU"));
     EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("Todas as Opcoes do Sistema"));
     EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral(" > ")); // MESTRE has TUDO
 
@@ -175,6 +179,24 @@ TEST_F(AccessWindows, UsersWindowMarksSavesAndAdds)
     EXPECT_EQ(users->currentText(), QStringLiteral("MESTRE"));
 }
 
+TEST_F(AccessWindows, SmallDialogsOfTheUsersWindow)
+{
+    TF_SISUSU03 add;
+    add.show();
+    EXPECT_EQ(add.windowTitle(), QStringLiteral("Adiciona Usuário"));
+    auto *user = child<QLineEdit>(&add, "Usuario_Edit");
+    typeInto(user, QStringLiteral("novo"));
+    user->setFocus();
+    key(user, Qt::Key_Return);
+    EXPECT_EQ(add.focusWidget(), child<QLineEdit>(&add, "Senha_Edit"));
+    EXPECT_EQ(add.userName(), QStringLiteral("NOVO"));
+    test::shot(add, QStringLiteral("TF_SISUSU03"));
+    TF_SISUSU02 pwd;
+    pwd.show();
+    EXPECT_EQ(pwd.windowTitle(), QStringLiteral("Altera Senha"));
+    test::shot(pwd, QStringLiteral("TF_SISUSU02"));
+}
+
 TEST_F(AccessWindows, PasswordWindowStaysOpenUntilChanged)
 {
     AppContext ctx = t.ctx();
@@ -182,6 +204,7 @@ TEST_F(AccessWindows, PasswordWindowStaysOpenUntilChanged)
     TF_GASISPAS w(ctx);
     w.show();
     EXPECT_EQ(child<QLabel>(&w, "Usuario_Label")->text(), QStringLiteral("MESTRE"));
+    test::shot(w, QStringLiteral("TF_GASISPAS"));
     auto *old = child<QLineEdit>(&w, "SenhaAnterior_Edit");
     auto *neu = child<QLineEdit>(&w, "NovaSenha_Edit");
     auto *conf = child<QLineEdit>(&w, "Confirma_Edit");

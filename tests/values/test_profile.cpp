@@ -101,6 +101,7 @@ TEST_F(ProfileDb, SaveIsCommittedAndSurvivesARollback)
     t.tx().rollbackSilently(); // as the main window does after the editor
     EXPECT_EQ(stored(), QStringList{QStringLiteral("C|1234567|HOSPITAL SAO JOSE  NDIO|355030|N|")});
     EXPECT_EQ(t.session().Tipo_Gestao, QStringLiteral("C"));
+    EXPECT_EQ(t.session().Condicao_Gestao, QStringLiteral("C")); // recomputed at once
 
     // With no control record the profile is inserted.
     execSql(t.tx(), QStringLiteral("delete from S_CTR"));

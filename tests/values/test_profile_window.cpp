@@ -1,3 +1,4 @@
+#include "tests/access/Shot.h"
 #include "tests/values/ProfileFixture.h"
 #include "values/gui/TF_Cad_Gestor.h"
 
@@ -52,6 +53,8 @@ TEST_F(ProfileWindow, CodeIsKeptWhenTheTypeChanges)
     EXPECT_EQ(child<QLabel>(&w, QStringLiteral("Tipo_Label"))->text(), QStringLiteral("Secretaria Municipal da Saúde"));
     EXPECT_TRUE(w.BitBtn1Click());
     EXPECT_EQ(stored(), QStringList{QStringLiteral("M|7654321|GESTOR|355030|N|")});
+    child<QRadioButton>(&w, QStringLiteral("RadioGroup1_4"))->click();
+    test::shot(w, QStringLiteral("TF_Cad_Gestor"));
 }
 
 TEST_F(ProfileWindow, UnknownTypeOpensWithNothingSelected)
@@ -128,5 +131,5 @@ TEST_F(ProfileWindow, OnlineRoadOnlyFromAStoredChoice)
     EXPECT_TRUE(w.BitBtn1Click());
     EXPECT_EQ(stored(), QStringList{QStringLiteral("M||GESTOR|355030|N|")});
 
-    if (qEnvironmentVariableIsSet("PQXZEL_SCREENSHOTS")) w.grab().save(QStringLiteral("/tmp/TF_Cad_Gestor.png"));
+    test::shot(w, QStringLiteral("TF_Cad_Gestor_online"));
 }

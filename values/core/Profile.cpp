@@ -1,4 +1,5 @@
 #include "values/core/Profile.h"
+#include "app/core/StatusValues.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -199,10 +200,9 @@ ProfileSave saveProfile(AppContext &ctx, const ProfileInput &in)
         return r;
     }
     r.saved = true;
-    Session &s = ctx.session;
-    s.Tipo_Gestao = tipoCode(in.tipo);
-    s.Municipio_Instalacao = in.mn;
-    s.Nome_Gestor = Tira_Acentos(in.nome);
+    ctx.session.Municipio_Instalacao = in.mn;
+    ctx.session.Nome_Gestor = Tira_Acentos(in.nome);
+    Atualiza_Condicao_Gestao(ctx);
     ctx.dialogs.info(QStringLiteral("Informações Gravadas com Sucesso"));
     return r;
 }

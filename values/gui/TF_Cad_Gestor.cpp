@@ -1,6 +1,7 @@
 #include "values/gui/TF_Cad_Gestor.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
+#include "db/gui/TF_Consulta.h"
 #include "ui/core/Dialogs.h"
 #include "values/core/Municipio.h"
 #include "values/core/Profile.h"
@@ -85,20 +86,16 @@ TF_Cad_Gestor::TF_Cad_Gestor(AppContext &ctx, QWidget *parent) : QDialog(parent)
     m_procuraMn->setFocusPolicy(Qt::NoFocus);
     m_procuraMn->setEnabled(false); // until a browse is given
 
-    m_codeRow = new QWidget(this);
-    auto *codeLayout = new QHBoxLayout(m_codeRow);
-    codeLayout->setContentsMargins(0, 0, 0, 0);
-    codeLayout->addWidget(new QLabel(QStringLiteral("Código RZOL : "), m_codeRow));
-    codeLayout->addWidget(m_code);
-    codeLayout->addStretch();
     m_code->setFixedWidth(100);
     m_mn->setFixedWidth(80);
+    m_procuraMn->setFixedWidth(32);
 
     auto *mnRow = new QHBoxLayout;
     mnRow->addWidget(m_mn);
     mnRow->addWidget(m_mnNome, 1);
     mnRow->addWidget(m_procuraMn);
-    auto *form = new QFormLayout;
+    auto *form = m_form = new QFormLayout;
+    form->addRow(QStringLiteral("Código RZOL : "), m_code);
     form->addRow(QStringLiteral("Nome: "), m_nome);
     form->addRow(QStringLiteral("Município: "), mnRow);
 
@@ -145,12 +142,11 @@ TF_Cad_Gestor::TF_Cad_Gestor(AppContext &ctx, QWidget *parent) : QDialog(parent)
     auto *l = new QVBoxLayout(this);
     l->addWidget(group);
     l->addWidget(m_tipoLabel);
-    l->addWidget(m_codeRow);
     l->addLayout(form);
     l->addWidget(reg);
     l->addLayout(buttons);
     setMinimumWidth(560);
-    m_codeRow->setVisible(false);
+    m_form->setRowVisible(m_code, false);
 
     connect(m_tipos, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
     connect(m_procuraMn, &QPushButton::clicked, this, &TF_Cad_Gestor::Procura_MN_SpeedButtonClick);
@@ -162,6 +158,7 @@ TF_Cad_Gestor::TF_Cad_Gestor(AppContext &ctx, QWidget *parent) : QDialog(parent)
     m_nome->installEventFilter(this);
     m_mn->installEventFilter(this);
 
+    setMunicipioPicker([this] { return Consulta_Tabela(m_ctx, QStringLiteral("CADMUN"), this); });
     FormCreate();
 }
 
@@ -180,7 +177,7 @@ void TF_Cad_Gestor::FormCreate()
             m_tipos->button(idx)->setChecked(true);
             m_tipoLabel->setText(tipoLabelText(idx));
         }
-        m_codeRow->setVisible(idx == kTipoEstabelecimento);
+        m_form->setRowVisible(m_code, idx == kTipoEstabelecimento);
         if (idx == kTipoEstabelecimento) m_code->setText(p.codUni);
         m_nome->setText(p.nome);
         m_mn->setText(p.mn);
@@ -199,7 +196,7 @@ void TF_Cad_Gestor::RadioGroup1Click()
 {
     const int idx = selectedTipo();
     m_tipoLabel->setText(tipoLabelText(idx));
-    m_codeRow->setVisible(idx == kTipoEstabelecimento); // the typed code is kept
+    m_form->setRowVisible(m_code, idx == kTipoEstabelecimento); // the typed code is kept
 }
 
 void TF_Cad_Gestor::LabeledEdit1Exit() { m_nome->setText(Tira_Acentos(m_nome->text())); }

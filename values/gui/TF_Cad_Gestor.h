@@ -6,6 +6,7 @@
 #include <functional>
 
 class QButtonGroup;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -45,7 +46,7 @@ private:
 
     QButtonGroup *m_tipos;
     QLabel *m_tipoLabel;
-    QWidget *m_codeRow;
+    QFormLayout *m_form;
     QLineEdit *m_code;
     QLineEdit *m_nome;
     QLineEdit *m_mn;
