@@ -151,6 +151,25 @@ TEST_F(MainWindow, DetailsGateAndRollbackAroundAnItem)
     registerMenuAction("ORCCAD", {});
 }
 
+// "BANCO DE DADOS" ends the program once its dialog closes, whatever was chosen there.
+TEST_F(MainWindow, DatabaseFolderItemEndsTheProgram)
+{
+    controle("201305", "5.00.A", "M");
+    AppContext ctx = db.ctx();
+    TF_GAMENU w(ctx);
+    w.show();
+    const MenuAction real = menuAction("UTLBCO");
+    int shown = 0;
+    registerMenuAction("UTLBCO", [&](AppContext &, QWidget *) { ++shown; });
+    w.executaItem("UTLBCO");
+    registerMenuAction("UTLBCO", real);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(w.ended());
+    EXPECT_EQ(w.exitCode(), 0);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(db.dm().db().isOpen()); // the close handler let the connection go
+}
+
 TEST(SmallWindows, HelpAndAboutBoxes)
 {
     TFAjuda_Dir_Param help;
