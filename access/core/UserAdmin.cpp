@@ -1,4 +1,5 @@
 #include "access/core/UserAdmin.h"
+#include "access/core/Accounts.h"
 #include "access/core/PasswordHash.h"
 #include "db/core/Database.h"
 #include "db/core/Query.h"
@@ -99,8 +100,9 @@ void savePermissions(Transaction &tr, const QString &user, const QList<OptionRow
 QString addUser(Transaction &tr, const QString &user, const QString &password)
 {
     const QString name = user.trimmed();
-    if (name.isEmpty()) return QStringLiteral("Usuário inválido.");
-    if (password.isEmpty()) return QStringLiteral("Senha inválida.");
+    // What the fields could not have typed is refused the same way.
+    if (name.isEmpty() || cleanUserName(name) != name) return QStringLiteral("Usuário inválido.");
+    if (password.isEmpty() || cleanPassword(password) != password) return QStringLiteral("Senha inválida.");
     {
         Query q(tr);
         q.add(QStringLiteral("select username from sysuaf "));
@@ -120,7 +122,7 @@ QString addUser(Transaction &tr, const QString &user, const QString &password)
 
 bool setUserPassword(Transaction &tr, const QString &user, const QString &password)
 {
-    if (password.isEmpty()) return false;
+    if (password.isEmpty() || cleanPassword(password) != password) return false;
     inTransaction(tr, [&] {
         Query u(tr);
         u.add(QStringLiteral("update sysuaf set senha =:parametro0"));

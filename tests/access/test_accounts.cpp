@@ -88,8 +88,13 @@ TEST_F(AccessDb, AddUserRefusalsAndHashedStorage)
         const char *user, *password, *message;
     };
     const Case cases[] = {
-        {"", "X", "Usuário inválido."},        {"ZE", "", "Senha inválida."},
-        {"MESTRE", "X", "Usuário já existe."}, {"ZE", "ABC", ""},
+        {"", "X", "Usuário inválido."},
+        {"ZE", "", "Senha inválida."},
+        {"ZÉ", "X", "Usuário inválido."},
+        {"ZE", "ABCDEFG", "Senha inválida."},
+        {"ZE", "a", "Senha inválida."},
+        {"MESTRE", "X", "Usuário já existe."},
+        {"ZE", "ABC", ""},
         {"ZE", "ABC", "Usuário já existe."},
     };
     for (const Case &c : cases)
