@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QTextStream>
+#include <QTimer>
 #include <cstdio>
 
 using namespace pqx;
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
     // Without a window manager "maximised" means nothing; fill the screen all the same.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
     window.showMaximized();
+    QTimer::singleShot(0, &window, &TF_GAMENU::FormActivate);
     const int rc = app.exec();
     if (timing) {
         QTextStream(stdout) << "startup_ms: " << clock.elapsed() << " Competencia_Atual: " << session.Competencia_Atual

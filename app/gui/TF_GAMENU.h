@@ -23,8 +23,8 @@ public:
 
     AppContext &ctx() { return m_ctx; }
 
-    // Runs once, at the first activation: connection, status bar, login, upgrade, gating.
-    // Returns false when the program has to end.
+    // Runs once, when the program's loop first runs with the window shown: connection, status
+    // bar, login, upgrade, gating. Returns false when the program has to end.
     bool FormActivate();
     // Whether the start-up ended the program, and with which status.
     bool ended() const { return m_ended; }
@@ -44,7 +44,6 @@ public:
     QAction *menuItem(const QString &name) const { return m_actions.value(name); }
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
 

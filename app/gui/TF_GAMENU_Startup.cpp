@@ -15,22 +15,13 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QTimer>
 
 namespace pqx
 {
 
-void TF_GAMENU::showEvent(QShowEvent *e)
-{
-    QMainWindow::showEvent(e);
-    if (m_started) return;
-    m_started = true;
-    // After the window is on screen, as an activation handler would run.
-    QTimer::singleShot(0, this, [this] { FormActivate(); });
-}
-
 bool TF_GAMENU::FormActivate()
 {
+    if (m_started) return !m_ended;
     m_started = true;
     // The frame is drawn before the first message box can cover it.
     repaint();
