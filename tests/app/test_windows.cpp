@@ -7,6 +7,8 @@
 #include "app/gui/TDir_param.h"
 #include "app/gui/TF_CeAbout.h"
 #include "app/gui/TF_GAMENU.h"
+#include "db/core/CreateDatabase.h"
+#include "db/core/upgrade/Upgrade.h"
 
 #include <QAction>
 #include <QLabel>
@@ -168,6 +170,24 @@ TEST_F(MainWindow, DatabaseFolderItemEndsTheProgram)
     EXPECT_EQ(w.exitCode(), 0);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(db.dm().db().isOpen()); // the close handler let the connection go
+}
+
+// The upgrade refreshes the status bar as it goes; the condition follows the new table version.
+TEST(MainWindowUpgrade, StatusBarFollowsTheUpgrade)
+{
+    TestDb db;
+    AppContext ctx = db.ctx();
+    Cria_Banco(ctx, QDate(2013, 5, 20));
+    execSql(db.tx(), "UPDATE S_CTR SET CTR_TIPO = 'E', CTR_MN = '350000'");
+    db.tx().commit();
+    TF_GAMENU w(ctx);
+    w.Muda_Label_CMP();
+    EXPECT_EQ(label(w, "Estado_Sistema_Label"), "1.00.A");
+    EXPECT_EQ(label(w, "Condic_Label"), "E");
+    ASSERT_TRUE(Atualiza_Banco(ctx)) << db.dialogs().texts().join(" | ").toStdString();
+    EXPECT_EQ(label(w, "Estado_Sistema_Label"), "5.00.A");
+    EXPECT_EQ(label(w, "Condic_Label"), "EP");
+    EXPECT_EQ(label(w, "AnoMes_Label"), "MAI/2013");
 }
 
 TEST(SmallWindows, HelpAndAboutBoxes)
