@@ -41,7 +41,10 @@ bool Conexao_Inicial(AppContext &ctx, IniFile &ini, const QString &templatePath)
                 ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + ini.path());
         }
     }
-    return conectaPasta(ctx.dm, cfg.folder);
+    if (!conectaPasta(ctx.dm, cfg.folder)) return false;
+    // Windows that need the database's folder read it here, as after the dialog.
+    ctx.session.Pasta_Banco = cfg.folder;
+    return true;
 }
 
 } // namespace pqx

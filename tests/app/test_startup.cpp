@@ -47,6 +47,7 @@ TEST_F(Startup, FirstUseCreatesTheDatabaseInTheDefaultFolderAndRecordsIt)
     EXPECT_TRUE(dm.db().isOpen());
     EXPECT_TRUE(QFile::exists(defaultDataFolder() + "/PQXZEL.GDB"));
     EXPECT_EQ(ini.read("IB", "BANCO"), defaultDataFolder());
+    EXPECT_EQ(session.Pasta_Banco, defaultDataFolder());
     {
         Query q(dm.tx(), "SELECT CTR_TAB FROM S_CTR");
         ASSERT_TRUE(q.first());
