@@ -2,6 +2,8 @@
 #include "app/core/Session.h"
 #include "db/core/updates/ValueCodec.h"
 
+#include <QRegularExpression>
+
 namespace pqx
 {
 
@@ -43,6 +45,14 @@ int RuleSource::gestaoSemTabela(const QString &code, const QString &financ) cons
     if (c == QLatin1String("EP") || c == QLatin1String("MN") || c == QLatin1String("PG")) return 1;
     if (financ == QLatin1String("PAB")) return 1;
     return -1;
+}
+
+QString Parametros_Texto(const QString &sql)
+{
+    static const QRegularExpression param(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QString out = sql;
+    out.replace(param, QStringLiteral("cast(:\\1 as varchar(40))"));
+    return out;
 }
 
 Money Compoe_Incrementos(Money a, Money b)

@@ -82,6 +82,10 @@ protected:
     int m_keys[4] = {0, 0, 0, 0};
 };
 
+// Parameters of the rule queries compared as text of any length: a code or establishment longer
+// than its column finds no row instead of failing with a string truncation.
+QString Parametros_Texto(const QString &sql);
+
 // Two increments compounded in fixed point: (1 + a/100) x (1 + b/100) - 1, in percent; a factor
 // is 1 when its increment is not above 0, and the result is 0 when a + b is 0.
 Money Compoe_Incrementos(Money a, Money b);

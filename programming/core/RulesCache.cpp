@@ -68,6 +68,8 @@ struct RulesCache::Cmp {
     QHash<QString, QList<HaReq>> paha; // ordered by group, habilitation
     bool cboLoaded = false;
     QHash<QString, QList<QString>> pacbo; // trimmed, ordered
+    bool cboHasLoaded = false;
+    QSet<QString> cboHas;
     bool tpLoaded = false;
     QHash<QString, QList<QString>> patp;
     bool inLoaded = false;
@@ -90,6 +92,8 @@ struct RulesCache::Estab {
     QSet<QString> cbo;            // with professionals and hours, trimmed
     QSet<QString> cbo4;           // their first four characters
     QHash<QString, qint64> hours; // every row: weekly hours by occupation
+    bool cboMatchLoaded = false;
+    QSet<QString> cboMatch;
     bool haLoaded = false;
     QSet<QString> held; // habilitations valid at the competence
     bool has3807 = false;
@@ -161,7 +165,8 @@ RulesCache::Estab &RulesCache::estabData(const QString &estab, const QString &cm
 static void loadPa(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.paLoaded) return;
-    Query q(tr, QStringLiteral("select PA_ID, PA_CTF, PA_CPX from S_PA where PA_CMP = :CMP order by PA_ID"));
+    Query q(tr, Parametros_Texto(
+                    QStringLiteral("select PA_ID, PA_CTF, PA_CPX from S_PA where PA_CMP = :CMP order by PA_ID")));
     q.bind(QStringLiteral("CMP"), c.cmp);
     c.pa.reserve(25000);
     eachRow(q, [&](Query &r) {
@@ -181,8 +186,9 @@ static void loadPaFull(Transaction &tr, RulesCache::Cmp &c)
     loadPa(tr, c);
     if (c.paFullLoaded) return;
     Query q(tr);
-    q.add(QStringLiteral("select PA_ID, PA_DC, PA_CNRAC, PA_ELETIVA, PA_DOC, PA_SECUN, PA_TOTAL, PA_SA"));
-    q.add(QStringLiteral("from S_PA where PA_CMP = :CMP"));
+    q.add(Parametros_Texto(
+        QStringLiteral("select PA_ID, PA_DC, PA_CNRAC, PA_ELETIVA, PA_DOC, PA_SECUN, PA_TOTAL, PA_SA")));
+    q.add(Parametros_Texto(QStringLiteral("from S_PA where PA_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
     eachRow(q, [&](Query &r) {
         auto it = c.pa.find(rtrim(r.str(QStringLiteral("PA_ID"))));
@@ -202,7 +208,7 @@ static void loadPaFull(Transaction &tr, RulesCache::Cmp &c)
 static void loadVpa(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.vpaLoaded) return;
-    Query q(tr, QStringLiteral("select VPA_PA, VPA_TOTAL, VPA_SA from S_VPA where VPA_CMP = :CMP"));
+    Query q(tr, Parametros_Texto(QStringLiteral("select VPA_PA, VPA_TOTAL, VPA_SA from S_VPA where VPA_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
     eachRow(q, [&](Query &r) {
         c.vpa.insert(rtrim(r.str(QStringLiteral("VPA_PA"))),
@@ -214,7 +220,8 @@ static void loadVpa(Transaction &tr, RulesCache::Cmp &c)
 static void loadSrv(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.srvLoaded) return;
-    Query q(tr, QStringLiteral("select PASRV_PA, PASRV_SRV, PASRV_CSF from S_PASRV where PASRV_CMP = :CMP"));
+    Query q(tr, Parametros_Texto(
+                    QStringLiteral("select PASRV_PA, PASRV_SRV, PASRV_CSF from S_PASRV where PASRV_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
     eachRow(q, [&](Query &r) {
         c.pasrv[rtrim(r.str(QStringLiteral("PASRV_PA")))].append(r.rawStr(QStringLiteral("PASRV_SRV")) +
@@ -227,8 +234,8 @@ static void loadHa(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.haLoaded) return;
     Query q(tr);
-    q.add(QStringLiteral("select PAHA_PA, PAHA_GRP, PAHA_HA from S_PAHA where PAHA_CMP = :CMP"));
-    q.add(QStringLiteral("order by PAHA_PA, PAHA_GRP, PAHA_HA"));
+    q.add(Parametros_Texto(QStringLiteral("select PAHA_PA, PAHA_GRP, PAHA_HA from S_PAHA where PAHA_CMP = :CMP")));
+    q.add(Parametros_Texto(QStringLiteral("order by PAHA_PA, PAHA_GRP, PAHA_HA")));
     q.bind(QStringLiteral("CMP"), c.cmp);
     eachRow(q, [&](Query &r) {
         c.paha[rtrim(r.str(QStringLiteral("PAHA_PA")))].append(
@@ -240,8 +247,8 @@ static void loadHa(Transaction &tr, RulesCache::Cmp &c)
 static void loadCbo(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.cboLoaded) return;
-    Query q(tr, QStringLiteral(
-                    "select PACBO_PA, PACBO_CBO from S_PACBO where PACBO_CMP = :CMP order by PACBO_PA, PACBO_CBO"));
+    Query q(tr, Parametros_Texto(QStringLiteral(
+                    "select PACBO_PA, PACBO_CBO from S_PACBO where PACBO_CMP = :CMP order by PACBO_PA, PACBO_CBO")));
     q.bind(QStringLiteral("CMP"), c.cmp);
     c.pacbo.reserve(25000);
     // Rows come grouped by procedure: one insertion per procedure.
@@ -260,10 +267,21 @@ static void loadCbo(Transaction &tr, RulesCache::Cmp &c)
     c.cboLoaded = true;
 }
 
+// Procedures that accept some occupation.
+static void loadCboHas(Transaction &tr, RulesCache::Cmp &c)
+{
+    if (c.cboHasLoaded) return;
+    Query q(tr, Parametros_Texto(QStringLiteral("select distinct PACBO_PA from S_PACBO where PACBO_CMP = :CMP")));
+    q.bind(QStringLiteral("CMP"), c.cmp);
+    c.cboHas.reserve(25000);
+    eachRow(q, [&](Query &r) { c.cboHas.insert(rtrim(r.str(QStringLiteral("PACBO_PA")))); });
+    c.cboHasLoaded = true;
+}
+
 static void loadTp(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.tpLoaded) return;
-    Query q(tr, QStringLiteral("select PATP_PA, PATP_TP from S_PATP where PATP_CMP = :CMP"));
+    Query q(tr, Parametros_Texto(QStringLiteral("select PATP_PA, PATP_TP from S_PATP where PATP_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
     eachRow(q, [&](Query &r) {
         c.patp[rtrim(r.str(QStringLiteral("PATP_PA")))].append(r.str(QStringLiteral("PATP_TP")).trimmed());
@@ -274,7 +292,7 @@ static void loadTp(Transaction &tr, RulesCache::Cmp &c)
 static void loadIn(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.inLoaded) return;
-    Query q(tr, QStringLiteral("select PAIN_PA, PAIN_HA, PAIN_IN from S_PAIN where PAIN_CMP = :CMP"));
+    Query q(tr, Parametros_Texto(QStringLiteral("select PAIN_PA, PAIN_HA, PAIN_IN from S_PAIN where PAIN_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
     eachRow(q, [&](Query &r) {
         c.pain[rtrim(r.str(QStringLiteral("PAIN_PA")))].append(
@@ -286,7 +304,7 @@ static void loadIn(Transaction &tr, RulesCache::Cmp &c)
 static void loadReg(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.regLoaded) return;
-    Query q(tr, QStringLiteral("select REG_PA, REG_REGRA from S_PAREGR where REG_CMP = :CMP"));
+    Query q(tr, Parametros_Texto(QStringLiteral("select REG_PA, REG_REGRA from S_PAREGR where REG_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
     eachRow(q, [&](Query &r) {
         c.regras[rtrim(r.str(QStringLiteral("REG_PA")))].append(rtrim(r.str(QStringLiteral("REG_REGRA"))));
@@ -297,7 +315,8 @@ static void loadReg(Transaction &tr, RulesCache::Cmp &c)
 static void loadDet(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.detLoaded) return;
-    Query q(tr, QStringLiteral("select DET_PA from S_PADET where DET_CMP = :CMP and DET_COD = '053'"));
+    Query q(tr,
+            Parametros_Texto(QStringLiteral("select DET_PA from S_PADET where DET_CMP = :CMP and DET_COD = '053'")));
     q.bind(QStringLiteral("CMP"), c.cmp);
     eachRow(q, [&](Query &r) { c.det053.insert(rtrim(r.str(QStringLiteral("DET_PA")))); });
     c.detLoaded = true;
@@ -306,7 +325,8 @@ static void loadDet(Transaction &tr, RulesCache::Cmp &c)
 static void loadEstabSrv(Transaction &tr, RulesCache::Estab &e)
 {
     if (e.srvLoaded) return;
-    Query q(tr, QStringLiteral("select SRV_SR, SRV_CSF from S_SRV where SRV_CMP = :CMP and SRV_UID = :UID"));
+    Query q(tr, Parametros_Texto(
+                    QStringLiteral("select SRV_SR, SRV_CSF from S_SRV where SRV_CMP = :CMP and SRV_UID = :UID")));
     q.bind(QStringLiteral("CMP"), e.cmp).bind(QStringLiteral("UID"), e.estab);
     eachRow(q, [&](Query &r) {
         const QString sr = r.rawStr(QStringLiteral("SRV_SR")), csf = r.rawStr(QStringLiteral("SRV_CSF"));
@@ -319,8 +339,8 @@ static void loadEstabSrv(Transaction &tr, RulesCache::Estab &e)
 static void loadEstabEmu(Transaction &tr, RulesCache::Estab &e)
 {
     if (e.emuLoaded) return;
-    Query q(tr,
-            QStringLiteral("select EMU_CBO, EMU_QT_PR, EMU_QT_HR from S_EMU where EMU_UID = :UID and EMU_CMP = :CMP"));
+    Query q(tr, Parametros_Texto(QStringLiteral(
+                    "select EMU_CBO, EMU_QT_PR, EMU_QT_HR from S_EMU where EMU_UID = :UID and EMU_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), e.cmp).bind(QStringLiteral("UID"), e.estab);
     eachRow(q, [&](Query &r) {
         const QString cbo = r.str(QStringLiteral("EMU_CBO")).trimmed();
@@ -334,11 +354,45 @@ static void loadEstabEmu(Transaction &tr, RulesCache::Estab &e)
     e.emuLoaded = true;
 }
 
+// Procedures accepting an occupation the establishment has professionals and hours in (in 200809
+// also one sharing its first four characters).
+static void loadEstabCboMatch(Transaction &tr, RulesCache::Estab &e)
+{
+    if (e.cboMatchLoaded) return;
+    const bool quatro = e.cmp == QLatin1String("200809");
+    QStringList eq, pre;
+    QVariantList values;
+    for (const QString &c : std::as_const(e.cbo)) {
+        eq << QStringLiteral(":C%1").arg(values.size());
+        values << c;
+    }
+    if (quatro)
+        for (const QString &c : std::as_const(e.cbo4)) {
+            pre << QStringLiteral(":C%1").arg(values.size());
+            values << c;
+        }
+    if (!values.isEmpty()) {
+        QString sql =
+            QStringLiteral("select distinct PACBO_PA from S_PACBO where PACBO_CMP = :CMP and (PACBO_CBO in (%1)")
+                .arg(eq.join(QStringLiteral(", ")));
+        if (quatro)
+            sql += QStringLiteral(" or substring(PACBO_CBO from 1 for 4) in (%1)").arg(pre.join(QStringLiteral(", ")));
+        sql += QLatin1Char(')');
+        Query q(tr, Parametros_Texto(sql));
+        q.bind(QStringLiteral("CMP"), e.cmp);
+        for (qsizetype i = 0; i < values.size(); ++i)
+            q.bind(QStringLiteral("C%1").arg(i), values.at(i));
+        eachRow(q, [&](Query &r) { e.cboMatch.insert(rtrim(r.str(QStringLiteral("PACBO_PA")))); });
+    }
+    e.cboMatchLoaded = true;
+}
+
 static void loadEstabHa(Transaction &tr, RulesCache::Estab &e)
 {
     if (e.haLoaded) return;
     const QString ups = e.estab.left(6);
-    Query q(tr, QStringLiteral("select UPSHA_HA, UPSHA_INI, UPSHA_FIM from S_UPSHA where UPSHA_UPS = :UPS"));
+    Query q(tr, Parametros_Texto(
+                    QStringLiteral("select UPSHA_HA, UPSHA_INI, UPSHA_FIM from S_UPSHA where UPSHA_UPS = :UPS")));
     q.bind(QStringLiteral("UPS"), ups);
     eachRow(q, [&](Query &r) {
         const QString ha = r.str(QStringLiteral("UPSHA_HA"));
@@ -348,8 +402,8 @@ static void loadEstabHa(Transaction &tr, RulesCache::Estab &e)
     });
     Query a(
         tr,
-        QStringLiteral(
-            "select UPSAUT_HA from S_UPSAUT where UPSAUT_UPS = :UPS and UPSAUT_INI <= :CMP and UPSAUT_FIM >= :CMP"));
+        Parametros_Texto(QStringLiteral(
+            "select UPSAUT_HA from S_UPSAUT where UPSAUT_UPS = :UPS and UPSAUT_INI <= :CMP and UPSAUT_FIM >= :CMP")));
     a.bind(QStringLiteral("UPS"), ups).bind(QStringLiteral("CMP"), e.cmp);
     eachRow(a, [&](Query &r) { e.aut.insert(r.str(QStringLiteral("UPSAUT_HA"))); });
     e.haLoaded = true;
@@ -360,7 +414,8 @@ static void loadEstabDados(Transaction &tr, RulesCache::Estab &e)
     if (e.dadosLoaded) return;
     loadEstabHa(tr, e);
     DadosEstabelecimento &d = e.dados;
-    Query q(tr, QStringLiteral("select UPS_TP, UPS_NH, UPS_NMFN from S_UPS where UPS_CMP = :CMP and UPS_ID = :UID"));
+    Query q(tr, Parametros_Texto(QStringLiteral(
+                    "select UPS_TP, UPS_NH, UPS_NMFN from S_UPS where UPS_CMP = :CMP and UPS_ID = :UID")));
     q.bind(QStringLiteral("CMP"), e.cmp).bind(QStringLiteral("UID"), e.estab);
     if (q.first()) {
         d.encontrado = true;
@@ -403,7 +458,8 @@ QString RulesCache::Descricao_Procedimento(const QString &code, const QString &c
 {
     if (cmp == QLatin1String("999999")) {
         // Any competence: not worth a cache of every competence.
-        Query q(tr(), QStringLiteral("select PA_DC from S_PA where PA_ID = :PA order by PA_CMP desc"));
+        Query q(tr(),
+                Parametros_Texto(QStringLiteral("select PA_DC from S_PA where PA_ID = :PA order by PA_CMP desc")));
         q.bind(QStringLiteral("PA"), code);
         return q.first() ? q.str(QStringLiteral("PA_DC")).trimmed() : MSG_PROC_NAO_ENCONTRADO;
     }
@@ -489,8 +545,8 @@ void RulesCache::Carrega_Incremento_Estabelecimento(const QString &estab, const 
         if (!e.has3807) return;
         if (!e.incLoaded) {
             Query q(tr());
-            q.add(QStringLiteral("select CO_IBGE, NU_INCREMENTO from S_ESTAB_INC"));
-            q.add(QStringLiteral("where CO_RZOL = :UID and COMP_INI <= :CMP and COMP_FIM >= :CMP"));
+            q.add(Parametros_Texto(QStringLiteral("select CO_IBGE, NU_INCREMENTO from S_ESTAB_INC")));
+            q.add(Parametros_Texto(QStringLiteral("where CO_RZOL = :UID and COMP_INI <= :CMP and COMP_FIM >= :CMP")));
             q.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
             q.open();
             QString inc;
@@ -506,8 +562,8 @@ void RulesCache::Carrega_Incremento_Estabelecimento(const QString &estab, const 
         Cmp &c = cmpData(cmp);
         if (!c.incProcs) {
             auto set = std::make_shared<QSet<QString>>();
-            Query p(tr(),
-                    QStringLiteral("select distinct PAHA_PA from S_PAHA where PAHA_CMP <= :CMP and PAHA_HA >= '3807'"));
+            Query p(tr(), Parametros_Texto(QStringLiteral(
+                              "select distinct PAHA_PA from S_PAHA where PAHA_CMP <= :CMP and PAHA_HA >= '3807'")));
             p.bind(QStringLiteral("CMP"), cmp);
             eachRow(p, [&](Query &r) { set->insert(r.str(QStringLiteral("PAHA_PA")).left(9)); });
             c.incProcs = set;
@@ -580,17 +636,15 @@ bool RulesCache::Compativel_CBO(const QString &code, const QString &estab, const
         auto s = c.pasrv.constFind(k);
         if (s != c.pasrv.cend() && !s->isEmpty()) return true;
     }
-    loadCbo(tr(), c);
-    auto it = c.pacbo.constFind(k);
-    if (it == c.pacbo.cend() || it->isEmpty()) return true;
+    loadCboHas(tr(), c);
+    if (!c.cboHas.contains(k)) return true;
     Estab &e = estabData(estab, cmp);
     loadEstabEmu(tr(), e);
     if (e.cbo.isEmpty()) return true;
-    // Both lists are sorted, so the ordered walk finds a pair exactly when one exists.
-    const bool quatro = cmp == QLatin1String("200809");
-    for (const QString &a : *it)
-        if (e.cbo.contains(a) || (quatro && e.cbo4.contains(a.left(4)))) return true;
-    return false;
+    // Both lists are sorted, so the ordered walk finds a pair exactly when one exists: the
+    // procedures with such a pair are read once per establishment.
+    loadEstabCboMatch(tr(), e);
+    return e.cboMatch.contains(k);
 }
 
 bool RulesCache::Compativel_Tipo_Prestador(const QString &code, const QString &estab, const QString &cmp,

@@ -36,7 +36,7 @@ Query &SqlRules::stmt(std::initializer_list<QString> lines)
     for (const QString &l : lines)
         sql += (sql.isEmpty() ? QString() : QStringLiteral("\n")) + l;
     auto &slot = m_stmts[sql];
-    if (!slot) slot = std::make_shared<Query>(tr(), sql);
+    if (!slot) slot = std::make_shared<Query>(tr(), Parametros_Texto(sql));
     slot->close();
     return *slot;
 }

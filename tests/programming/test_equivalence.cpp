@@ -110,9 +110,10 @@ TEST_F(Equivalence, BothRoadsGiveTheSameAnswers)
         cache.setCodecKeys(3, 7, 5, 11);
         QStringList codes = g.codes;
         codes << (set.nine ? QStringLiteral("099999999") : QStringLiteral("9999999"))
-              << g.codes.first().left(5) + QString(set.nine ? 4 : 2, QLatin1Char('0'));
+              << g.codes.first().left(5) + QString(set.nine ? 4 : 2, QLatin1Char('0'))
+              << g.codes.first() + QStringLiteral("7"); // with its check digit: no such code
         QStringList estabs = g.estabs;
-        estabs << QStringLiteral("9999999");
+        estabs << QStringLiteral("9999999") << g.estabs.first() + QStringLiteral("1"); // unknown; too long
         for (const QString &cmp : set.cmps) {
             for (const QString &cond : {QStringLiteral("PA"), QStringLiteral("MN")}) {
                 db.session().Condicao_Gestao = cond;
