@@ -1,0 +1,58 @@
+// The shell's commands through the real command line.
+#include "tests/support/TestDb.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace pqx::test;
+
+namespace
+{
+int run(const QStringList &args, QString *out, QString *err)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("PQXZEL_USER");
+    env.remove("PQXZEL_PASSWORD");
+    p.setProcessEnvironment(env);
+    p.start(binDir() + "/pqxzel-cli", args);
+    p.waitForFinished(120000);
+    *out = QString::fromUtf8(p.readAllStandardOutput());
+    *err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitCode();
+}
+} // namespace
+
+TEST(ShellCommandLine, MenusAfterLoginAndStatusInfo)
+{
+    QTemporaryDir dir;
+    qputenv("PQXZEL_INI", QFile::encodeName(dir.path() + "/PQXZEL.ini"));
+    QString out, err;
+    ASSERT_EQ(run({"--db", dir.path(), "create"}, &out, &err), 0) << err.toStdString();
+
+    EXPECT_NE(run({"--db", dir.path(), "menus"}, &out, &err), 0);
+    EXPECT_TRUE(out.isEmpty());
+    EXPECT_NE(run({"--db", dir.path(), "--user", "MESTRE", "--password", "X", "menus"}, &out, &err), 0);
+    EXPECT_TRUE(out.isEmpty());
+
+    ASSERT_EQ(run({"--db", dir.path(), "--user", "MESTRE", "--password", "M", "menus"}, &out, &err), 0)
+        << err.toStdString();
+    const QStringList items = out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(items.value(0), "CON");
+    EXPECT_TRUE(items.contains("HLPCONTAB"));
+    EXPECT_TRUE(items.contains("Sair1"));
+    EXPECT_FALSE(items.contains("UTLCOPIA")); // the competence of a new database is not 201212
+
+    ASSERT_EQ(run({"--db", dir.path(), "--user", "MESTRE", "--password", "M", "info"}, &out, &err), 0);
+    QStringList names;
+    for (const QString &line : out.split('\n', Qt::SkipEmptyParts))
+        names << line.section(": ", 0, 0);
+    for (const char *name : {"Competencia_Atual", "Estado_Sistema", "Tipo_Gestao", "Municipio_Instalacao",
+                             "Versao_Sistema", "Condicao_Gestao", "Competencia_Corte_Compl", "Versao_BDKWT"})
+        EXPECT_TRUE(names.contains(name)) << name;
+    EXPECT_TRUE(out.contains("Estado_Sistema: 1.00.A\n"));
+    EXPECT_TRUE(out.contains(QString::fromUtf8("Versao_BDKWT: Não Encontrado no Cadastro\n")));
+    EXPECT_TRUE(out.contains("Competencia_Corte_Compl: 201207\n"));
+    qunsetenv("PQXZEL_INI");
+}
