@@ -141,12 +141,15 @@ TEST_F(UpgradeTest, DatabaseAt200RunsFromStep200B)
     ASSERT_TRUE(db.dm().Conecta_Banco());
     // Steps below "2.00.B" would drop and re-create this table.
     exec(QStringLiteral("INSERT INTO S_DEPARA (ORIGEM, DESTINO) VALUES ('0101101', '0101010010')"));
+    // ... and "2.00.A" this one ("2.00" compares below "2.00.A" as text).
+    exec(QStringLiteral("INSERT INTO S_PAHA VALUES ('202603', '030101007', '7', '0701')"));
     restoreUpdateFiles();
     dialogs().clearEntries();
 
     EXPECT_TRUE(upgrade());
     EXPECT_EQ(marker(), QStringLiteral("5.00.A"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_DEPARA")), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_PAHA")), QStringLiteral("1"));
     EXPECT_TRUE(texts(MsgKind::Warning).isEmpty());
     EXPECT_EQ(texts(MsgKind::Information), kOkSempre);
 }
@@ -230,4 +233,24 @@ TEST_F(UpgradeTest, CommandLineCreateThenUpgradeReachesCurrentVersion)
 
     ASSERT_EQ(run(QStringLiteral("upgrade"), out, err), 0) << err.toStdString();
     EXPECT_FALSE(err.contains(kOk)) << err.toStdString();
+}
+
+TEST_F(UpgradeTest, FailingGoOnStepLetsTheChainRunUntilAStopStep)
+{
+    ASSERT_TRUE(upgrade());
+    setMarker(QStringLiteral("2.00"));
+    exec(QStringLiteral("DROP TABLE S_PA"));
+    ASSERT_TRUE(db.dm().Desconecta_Banco());
+    ASSERT_TRUE(db.dm().Conecta_Banco());
+    dialogs().clearEntries();
+
+    // "2.00.B" fails and goes on; "2.00.C" to "2.00.F" run; "2.00.G" fails again and stops.
+    EXPECT_FALSE(upgrade());
+    EXPECT_EQ(marker(), QStringLiteral("2.00.F"));
+    const QStringList errors = texts(MsgKind::Error);
+    ASSERT_EQ(errors.size(), 4);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Falha ao gravar: ")));
+    EXPECT_EQ(errors[1], kProblemas);
+    EXPECT_TRUE(errors[2].startsWith(QStringLiteral("Falha ao gravar: ")));
+    EXPECT_EQ(errors[3], kProblemas);
 }

@@ -54,7 +54,9 @@ const QList<UpgradeStep> &upgradeSteps()
         {"1.00.B", "1.00.A", "1.00.B", false, false, true, &U::step100B},
         {"1.00.C", "1.00.B", "1.00.C", false, false, false, &U::step100C},
         {"1.00.D", "1.00.C", "1.00.D", false, false, false, &U::step100D},
-        {"2.00.A", "1.00.D", "2.00.A", false, true, false, &U::step200A},
+        // This step writes "2.00", which compares below "2.00.A": guarded by its own marker so that
+        // a database left at "2.00" goes on from "2.00.B" instead of converting again.
+        {"2.00", "1.00.D", "2.00.A", false, true, false, &U::step200A},
         {"2.00.B", "2.00.A", "2.00.B", false, true, false, &U::step200B},
         {"2.00.C", "2.00.B", "2.00.C", true, true, false, &U::step200C},
         {"2.00.D", "2.00.C", "2.00.D", true, true, false, &U::step200D},
