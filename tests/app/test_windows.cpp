@@ -175,6 +175,12 @@ TEST_F(MainWindow, DatabaseFolderItemEndsTheProgram)
 // The upgrade refreshes the status bar as it goes; the condition follows the new table version.
 TEST(MainWindowUpgrade, StatusBarFollowsTheUpgrade)
 {
+    // The upgrade consumes its update files: it works on copies.
+    QTemporaryDir updates, config;
+    for (const QString &f : QDir(binDir()).entryList({"temp000*"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(binDir() + "/" + f, updates.path() + "/" + f));
+    qputenv("PQXZEL_UPDATE_DIR", QFile::encodeName(updates.path()));
+    qputenv("PQXZEL_INI", QFile::encodeName(config.path() + "/PQXZEL.ini"));
     TestDb db;
     AppContext ctx = db.ctx();
     Cria_Banco(ctx, QDate(2013, 5, 20));
@@ -188,6 +194,8 @@ TEST(MainWindowUpgrade, StatusBarFollowsTheUpgrade)
     EXPECT_EQ(label(w, "Estado_Sistema_Label"), "5.00.A");
     EXPECT_EQ(label(w, "Condic_Label"), "EP");
     EXPECT_EQ(label(w, "AnoMes_Label"), "MAI/2013");
+    qunsetenv("PQXZEL_UPDATE_DIR");
+    qunsetenv("PQXZEL_INI");
 }
 
 TEST(SmallWindows, HelpAndAboutBoxes)
