@@ -240,6 +240,19 @@ TEST_P(RuleCases, EstablishmentIncrementStateFollowsTheLastLoad)
     EXPECT_EQ(src->Incremento_Estabelecimento(QStringLiteral("030101005")), QStringLiteral("0"));
 }
 
+TEST_P(RuleCases, EstablishmentIncrementDatabaseErrorIsShownAndClearsTheState)
+{
+    src.reset(); // its prepared statements would keep the table in use
+    execSql(t.tx(), QStringLiteral("drop table S_ESTAB_INC"));
+    commit();
+    src = makeRoad(GetParam(), ctx);
+    src->Carrega_Incremento_Estabelecimento(A, QStringLiteral("202603"));
+    EXPECT_EQ(src->Incremento_Estabelecimento(QStringLiteral("030101005")), QStringLiteral("0"));
+    ASSERT_EQ(t.dialogs().entries().size(), 1);
+    EXPECT_TRUE(t.dialogs().lastText().startsWith(QStringLiteral("Erro ao verificar se tem incremento pt 8.516: ")));
+    EXPECT_FALSE(t.tx().active());
+}
+
 TEST_P(RuleCases, UnitValues)
 {
     struct Case {
