@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <ibase.h>
@@ -162,7 +163,7 @@ public:
         for (int fd : {m_in, m_out, m_err, m_null})
             if (fd >= 0) ::close(fd);
     }
-    // The caller's own output (the command line prints the lines) goes to the real console.
+    // Puts the real console back.
     void pause()
     {
         if (!m_captured) return;
@@ -203,16 +204,21 @@ void runRestore(const ServiceTarget &target, const DbCredentials &cred, const QB
         runService(target, cred, spb, onLine);
         return;
     }
+    // The engine's restore runs on its own thread and may write its prompt at any moment, so the
+    // console stays captured for the whole run; what the caller printed meanwhile is passed on after.
     ConsoleCapture console;
-    runService(target, cred, spb, [&](const QString &line) {
-        if (!onLine) return;
-        console.pause();
-        onLine(line);
-        console.resume();
-    });
+    runService(target, cred, spb, onLine);
     const QByteArray said = console.text();
-    if (said.contains("Backup incomplete") || said.contains("Done with volume"))
-        throw DbError(QStringLiteral("O arquivo de backup está incompleto ou danificado."));
+    qsizetype cut = said.size();
+    for (const char *marker : {"Backup incomplete", "Done with volume"}) {
+        const qsizetype at = said.indexOf(marker);
+        if (at >= 0) cut = std::min(cut, at);
+    }
+    if (cut > 0) {
+        std::fwrite(said.constData(), 1, size_t(cut), stdout);
+        std::fflush(stdout);
+    }
+    if (cut < said.size()) throw DbError(QStringLiteral("O arquivo de backup está incompleto ou danificado."));
 }
 
 QByteArray restoreSpb(const QString &backupFile, const QString &target)
