@@ -2,6 +2,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/Encoding.h"
 #include "db/core/FbStatus.h"
+#include "programming/core/RulesCache.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -314,6 +315,7 @@ void restoreApplicationDatabase(DataModule &dm, const QString &backupFile, const
     dm.Desconecta_Banco();
     try {
         restoreDatabase(name, backupFile, cred, onLine);
+        RulesCache::invalidate(); // every table may have changed
     } catch (const DbError &) {
         dm.Conecta_Banco();
         throw;

@@ -4,6 +4,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
 
 namespace pqx
@@ -150,6 +151,7 @@ RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, 
         if (!hasCompetence(tr, "S_VPA", "VPA_CMP", nova)) copyCompetence(tr, kVpa, nova, origem);
 
         tr.commit();
+        RulesCache::invalidate(); // the rules now read another competence's tables
         Define_Competencia_Sessao(ctx.session, nova);
         Atualiza_Condicao_Gestao(ctx);
         return RolloverResult::Done;

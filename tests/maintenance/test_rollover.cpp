@@ -4,6 +4,7 @@
 #include "db/core/Query.h"
 #include "maintenance/core/Rollover.h"
 #include "maintenance/gui/TFALT_CMP.h"
+#include "programming/core/RulesCache.h"
 #include "tests/support/TestDb.h"
 
 #include <QCheckBox>
@@ -173,7 +174,9 @@ TEST_F(Rollover, UncheckedBoxCopiesOnlyTheLocalValues)
 {
     setCtr(QStringLiteral("200905"));
     seedMonth(QStringLiteral("200905"));
+    const quint64 before = RulesCache::generation();
     ASSERT_EQ(Altera_Competencia(ctx, QStringLiteral("2009"), 6, false), RolloverResult::Done);
+    EXPECT_GT(RulesCache::generation(), before) << "cached rules must be dropped after a rollover";
     EXPECT_EQ(ctr(), QStringLiteral("200906"));
     EXPECT_EQ(counts(QStringLiteral("200906")), (Counts{0, 0, 0, 0, 0, 0, 0, 0, 1}));
 }
