@@ -63,71 +63,59 @@ const QString kUpdateValue = QStringLiteral(
 
 } // namespace
 
+namespace
+{
+enum class Pass { Done, Failed, Locked };
+
+// One pass of new unit values: PAB/MAC commits row by row, FAEC once at the end. A lock stops
+// the whole routine; any other database error is shown and the next pass still runs.
+Pass updateValues(AppContext &ctx, Transaction &tr, const QString &cmp, bool faec, const QString &errorMessage)
+{
+    std::vector<CodeValue> rows;
+    try {
+        rows = selectDifferences(tr, cmp, faec);
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        Mostra_Bloqueio_Programacao(ctx);
+        return Pass::Locked;
+    }
+    try {
+        Query u(tr);
+        u.add(kUpdateValue);
+        u.add(faec ? QStringLiteral("where IPU_CMP = :CMP and IPU_PA = :PA and IPU_TPFIN = '3'")
+                   : QStringLiteral("where IPU_CMP = :CMP and IPU_PA = :PA"));
+        for (const CodeValue &r : rows) {
+            if (!Eh_Procedimento(r.code)) continue;
+            u.bind(QStringLiteral("V"), r.value.toDouble())
+                .bind(QStringLiteral("CMP"), cmp)
+                .bind(QStringLiteral("PA"), r.code);
+            u.exec();
+            if (!faec) {
+                tr.commit();
+                tr.start();
+            }
+        }
+        if (tr.active()) tr.commit();
+        return Pass::Done;
+    } catch (const LockConflictError &) {
+        tr.rollbackSilently();
+        Mostra_Bloqueio_Programacao(ctx);
+        return Pass::Locked;
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        ctx.dialogs.error(errorMessage);
+        return Pass::Failed;
+    }
+}
+} // namespace
+
 bool Aplica_Valores_Locais(AppContext &ctx, const QString &cmp)
 {
     Transaction &tr = ctx.dm.vlrTx();
-    std::vector<CodeValue> rows;
-    try {
-        rows = selectDifferences(tr, cmp, false);
-    } catch (const DbError &) {
-        tr.rollbackSilently();
-        Mostra_Bloqueio_Programacao(ctx);
-        return false;
-    }
-    bool ok = true;
-    try {
-        Query u(tr);
-        u.add(kUpdateValue);
-        u.add(QStringLiteral("where IPU_CMP = :CMP and IPU_PA = :PA"));
-        for (const CodeValue &r : rows) {
-            if (!Eh_Procedimento(r.code)) continue;
-            u.bind(QStringLiteral("V"), r.value.toDouble())
-                .bind(QStringLiteral("CMP"), cmp)
-                .bind(QStringLiteral("PA"), r.code);
-            u.exec();
-            tr.commit();
-            tr.start();
-        }
-        if (tr.active()) tr.commit();
-    } catch (const LockConflictError &) {
-        tr.rollbackSilently();
-        Mostra_Bloqueio_Programacao(ctx);
-        return false;
-    } catch (const DbError &) {
-        tr.rollbackSilently();
-        ctx.dialogs.error(MSG_ERRO_VALORES_PAB_MAC);
-        ok = false;
-    }
-
-    try {
-        rows = selectDifferences(tr, cmp, true);
-    } catch (const DbError &) {
-        tr.rollbackSilently();
-        Mostra_Bloqueio_Programacao(ctx);
-        return false;
-    }
-    try {
-        Query u(tr);
-        u.add(kUpdateValue);
-        u.add(QStringLiteral("where IPU_CMP = :CMP and IPU_PA = :PA and IPU_TPFIN = '3'"));
-        for (const CodeValue &r : rows) {
-            if (!Eh_Procedimento(r.code)) continue;
-            u.bind(QStringLiteral("V"), r.value.toDouble())
-                .bind(QStringLiteral("CMP"), cmp)
-                .bind(QStringLiteral("PA"), r.code);
-            u.exec();
-        }
-        if (tr.active()) tr.commit();
-    } catch (const LockConflictError &) {
-        tr.rollbackSilently();
-        Mostra_Bloqueio_Programacao(ctx);
-        return false;
-    } catch (const DbError &) {
-        tr.rollbackSilently();
-        ctx.dialogs.error(MSG_ERRO_VALORES_FAEC);
-        ok = false;
-    }
-    return ok;
+    const Pass pabMac = updateValues(ctx, tr, cmp, false, MSG_ERRO_VALORES_PAB_MAC);
+    if (pabMac == Pass::Locked) return false;
+    const Pass faec = updateValues(ctx, tr, cmp, true, MSG_ERRO_VALORES_FAEC);
+    return pabMac == Pass::Done && faec == Pass::Done;
 }
 
 bool Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules)
