@@ -107,11 +107,11 @@ void BM_PodeProgramar_Competencia(benchmark::State &state)
 }
 BENCHMARK(BM_PodeProgramar_Competencia)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// One check once the competence is loaded.
-void BM_PodeProgramar_Um(benchmark::State &state)
+// One check on either road, once the establishment is loaded.
+template <typename Rules> void checkOneByOne(benchmark::State &state)
 {
     const QString estab = w->gen.estabs.at(1);
-    RulesCache rules(*w->ctx);
+    Rules rules(*w->ctx);
     const DadosEstabelecimento d = rules.Dados_Estabelecimento(estab, kCmp);
     const QStringList &codes = w->gen.codes;
     qsizetype i = 0;
@@ -122,23 +122,13 @@ void BM_PodeProgramar_Um(benchmark::State &state)
         if (++i == codes.size()) i = 0, rej.clear();
     }
 }
+
+// Cached road, the competence already loaded.
+void BM_PodeProgramar_Um(benchmark::State &state) { checkOneByOne<RulesCache>(state); }
 BENCHMARK(BM_PodeProgramar_Um)->Unit(benchmark::kMicrosecond);
 
 // The same check asked of the database, for comparison.
-void BM_PodeProgramar_Um_SQL(benchmark::State &state)
-{
-    const QString estab = w->gen.estabs.at(1);
-    SqlRules rules(*w->ctx);
-    const DadosEstabelecimento d = rules.Dados_Estabelecimento(estab, kCmp);
-    const QStringList &codes = w->gen.codes;
-    qsizetype i = 0;
-    ListaRejeicoes rej;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            Pode_Programar(rules, codes.at(i), estab, QStringLiteral("MAC"), QString(), kCmp, d, rej));
-        if (++i == codes.size()) i = 0, rej.clear();
-    }
-}
+void BM_PodeProgramar_Um_SQL(benchmark::State &state) { checkOneByOne<SqlRules>(state); }
 BENCHMARK(BM_PodeProgramar_Um_SQL)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 void BM_Aplica_Incrementos(benchmark::State &state)

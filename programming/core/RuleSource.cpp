@@ -1,5 +1,6 @@
 #include "programming/core/RuleSource.h"
 #include "app/core/Session.h"
+#include "db/core/Query.h"
 #include "db/core/updates/ValueCodec.h"
 
 #include <QRegularExpression>
@@ -34,6 +35,17 @@ std::optional<QString> RuleSource::decodifica(const QString &stored) const
     k.evenMul = m_keys[2];
     k.evenAdd = m_keys[3];
     return Decodifica_Valor(stored, k);
+}
+
+QString RuleSource::primeiroIncremento(Query &q, const QString &estab) const
+{
+    QString inc;
+    while (inc.isEmpty() && q.next()) {
+        if (q.isNull(QStringLiteral("NU_INCREMENTO"))) continue;
+        const std::optional<QString> plain = decodifica(q.str(QStringLiteral("NU_INCREMENTO")));
+        if (plain) inc = Incremento_Decodificado(*plain, q.str(QStringLiteral("CO_IBGE")), estab);
+    }
+    return inc;
 }
 
 int RuleSource::gestaoSemTabela(const QString &code, const QString &financ) const

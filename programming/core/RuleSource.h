@@ -11,6 +11,8 @@
 namespace pqx
 {
 
+class Query;
+
 struct AppContext;
 
 // Registry data of an establishment as the editor shows it, and the four habilitation flags
@@ -70,6 +72,9 @@ public:
 
 protected:
     std::optional<QString> decodifica(const QString &stored) const;
+    // First usable increment of an open "select CO_IBGE, NU_INCREMENTO from S_ESTAB_INC" cursor;
+    // "" when no row decodes to this establishment's increment.
+    QString primeiroIncremento(Query &q, const QString &estab) const;
     // Steps of Compativel_Gestao that need no table.
     int gestaoSemTabela(const QString &code, const QString &financ) const; // 1 true, -1 look it up
 

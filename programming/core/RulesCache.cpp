@@ -549,13 +549,7 @@ void RulesCache::Carrega_Incremento_Estabelecimento(const QString &estab, const 
             q.add(Parametros_Texto(QStringLiteral("where CO_RZOL = :UID and COMP_INI <= :CMP and COMP_FIM >= :CMP")));
             q.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
             q.open();
-            QString inc;
-            while (inc.isEmpty() && q.next()) {
-                if (q.isNull(QStringLiteral("NU_INCREMENTO"))) continue;
-                const std::optional<QString> plain = decodifica(q.str(QStringLiteral("NU_INCREMENTO")));
-                if (plain) inc = Incremento_Decodificado(*plain, q.str(QStringLiteral("CO_IBGE")), estab);
-            }
-            e.inc = inc;
+            e.inc = primeiroIncremento(q, estab);
             e.incLoaded = true;
         }
         if (e.inc.isEmpty()) return;

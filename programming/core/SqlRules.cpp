@@ -178,12 +178,7 @@ void SqlRules::Carrega_Incremento_Estabelecimento(const QString &estab, const QS
                          QStringLiteral("where CO_RZOL = :UID and COMP_INI <= :CMP and COMP_FIM >= :CMP")});
         q.bind(QStringLiteral("UID"), estab).bind(kCMP, cmp);
         q.open();
-        QString inc;
-        while (inc.isEmpty() && q.next()) {
-            if (q.isNull(QStringLiteral("NU_INCREMENTO"))) continue;
-            const std::optional<QString> plain = decodifica(q.str(QStringLiteral("NU_INCREMENTO")));
-            if (plain) inc = Incremento_Decodificado(*plain, q.str(QStringLiteral("CO_IBGE")), estab);
-        }
+        const QString inc = primeiroIncremento(q, estab);
         if (inc.isEmpty()) return;
         Query &p = stmt({QStringLiteral(
             "select PAHA_PA from S_PAHA where PAHA_CMP <= :CMP and PAHA_HA >= '3807' order by PAHA_PA")});
