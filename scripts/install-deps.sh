@@ -7,7 +7,7 @@ pkgs=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libzip-dev zip libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth python3
+  xvfb xauth python3 ccache
 )
 missing=()
 for p in "${pkgs[@]}"; do
