@@ -8,6 +8,7 @@ pkgs=(
   libzip-dev zip libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3 ccache
+  libreoffice-calc-nogui
 )
 missing=()
 for p in "${pkgs[@]}"; do
