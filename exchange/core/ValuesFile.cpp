@@ -1,0 +1,453 @@
+#include "exchange/core/ValuesFile.h"
+#include "app/core/Helpers.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Encoding.h"
+#include "db/core/Query.h"
+#include "db/core/updates/ValueCodec.h"
+#include "ui/core/Dialogs.h"
+#include "ui/core/Progress.h"
+#include "values/core/FederalRules.h"
+
+#include "DLLZORH2.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace pqx
+{
+
+namespace
+{
+
+const QString kProblemaFederal =
+    QStringLiteral("Problemas encontrados no banco de dados, verifique o cadastro de valores federais!");
+const QString kProblemaMunicipios =
+    QStringLiteral("Problemas encontrados no banco de dados, verifique o cadastro de valores federais de municipios");
+const QString kProblema201212 =
+    QStringLiteral("Problemas encontrados no banco de dados, verifique o cadastro de valores");
+
+bool entre(const QString &c, const char *a, const char *b) { return c >= QLatin1String(a) && c <= QLatin1String(b); }
+
+QString componente(const QString &eletiva)
+{
+    return eletiva == QLatin1String("3") ? QStringLiteral("0052") : QStringLiteral("0051");
+}
+
+QString componenteS(const QString &w)
+{
+    return w >= QLatin1String("202303") ? QStringLiteral("0080") : QStringLiteral("0066");
+}
+
+struct Controle {
+    bool existe = false;
+    QString mvm, tipo, mn;
+};
+
+Controle leControle(Transaction &tr)
+{
+    Controle c;
+    Query q(tr, QStringLiteral("SELECT CTR_MVM, CTR_TIPO, CTR_MN FROM S_CTR"));
+    if (q.first()) {
+        c.existe = true;
+        c.mvm = q.str(QStringLiteral("CTR_MVM")).trimmed();
+        c.tipo = q.str(QStringLiteral("CTR_TIPO")).trimmed();
+        c.mn = q.str(QStringLiteral("CTR_MN")).trimmed();
+    }
+    q.close();
+    return c;
+}
+
+// Collects the lines of the file; a refused line ends the writing with its reason.
+class Escritor
+{
+public:
+    QByteArray dados;
+    QStringList erros;
+    int registros = 0;
+    bool falhou() const { return !erros.isEmpty(); }
+    bool linha(const QString &l, const QString &procedimento)
+    {
+        if (l.size() != kTamanhoRegistroVTP) {
+            erros << QStringLiteral("Registro com valor acima de 999.999,99 no procedimento %1; o arquivo não foi "
+                                    "gerado.")
+                         .arg(procedimento);
+            return false;
+        }
+        dados += toAnsi(l);
+        dados += "\r\n";
+        ++registros;
+        return true;
+    }
+    void falha(const QString &motivo) { erros << motivo; }
+};
+
+} // namespace
+
+QString Nome_Arquivo_Valores(const QString &competencia)
+{
+    return QStringLiteral("Valores_") + competencia + QStringLiteral(".VTP");
+}
+
+QString Valor_VTP(Money v)
+{
+    const int64_t c = v.cents();
+    return Zeros_Esquerda(QString::number(c < 0 ? -c : c), 8);
+}
+
+QString Registro_VTP(const QString &competencia, const QString &procedimento, const QString &municipio,
+                     const QString &tipo, Money sa, Money sh, Money sp, const QString &financiamento,
+                     const QString &detalhe)
+{
+    return competencia + procedimento + municipio + tipo + Valor_VTP(sa) + Valor_VTP(sh) + Valor_VTP(sp) +
+           financiamento + detalhe;
+}
+
+QString Municipio_VTP(const QString &tipo, const QString &ctrMn)
+{
+    if (tipo == QLatin1String("E") || tipo == QLatin1String("R") || tipo == QLatin1String("D"))
+        return ctrMn.left(2) + QStringLiteral("0000");
+    return ctrMn;
+}
+
+namespace
+{
+
+// Steps 3 to 9 of the writer: the lines of the file, in memory.
+void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QString &w, const Controle &ctr,
+                  Progress &progress, Escritor &out)
+{
+    const QString mun = Municipio_VTP(ctr.tipo, ctr.mn);
+    const QString uf = ctr.mn.left(2);
+    const bool comMaximo = c >= QLatin1String("202501");
+    std::optional<ValueCodecKeys> keys;
+    if (comMaximo) keys = loadValueCodecKeys();
+
+    progress.setText(QStringLiteral(".Aguarde (1/4)."));
+    qint64 total = 0;
+    {
+        Query q(tr);
+        q.add(QStringLiteral("SELECT count(*) as totlinhas  FROM S_VPA, S_PROCED  WHERE VPA_CMP = PA_CMP  AND VPA_PA = "
+                             "PA_ID  AND VPA_CMP =:CMPT"));
+        q.bind(QStringLiteral("CMPT"), c);
+        if (q.first()) total += q.integer(QStringLiteral("TOTLINHAS"));
+    }
+    progress.setText(QStringLiteral("..Aguarde (2/4).."));
+    {
+        Query q(tr);
+        q.add(QStringLiteral("SELECT count(*) as totlinhas FROM S_COMPL_FEDERAL, S_PROCED"));
+        q.add(QStringLiteral("WHERE FED_PROC = (PA_ID||PA_DV) AND PA_CMP = FED_CMPT AND FED_CMPT = :CMPT"));
+        q.add(QStringLiteral("AND SUBSTRING(FED_IBGE FROM 1 FOR 2) = :UF"));
+        q.bind(QStringLiteral("CMPT"), c).bind(QStringLiteral("UF"), uf);
+        if (q.first()) total += q.integer(QStringLiteral("TOTLINHAS"));
+    }
+    progress.setRange(total);
+
+    progress.setText(QStringLiteral("...Aguarde (3/4)..."));
+    Query q(tr);
+    q.add(QStringLiteral("SELECT VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, VPA_SA_GESTOR, VPA_SH_GESTOR, "
+                         "VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL, PA_CTF, PA_RUB, PA_ELETIVA, "
+                         "PA_SA, PA_SH, PA_SP, PA_ID, PA_DV"));
+    // The column name comes from a fixed list of the table's own columns, never from input.
+    if (comMaximo) q.add(QStringLiteral(", P.%1 AS COMPLFEDERAL").arg(Coluna_Percentual_Maximo(c, ctr.mn)));
+    q.add(QStringLiteral("FROM S_VPA JOIN S_PROCED ON VPA_CMP = PA_CMP AND VPA_PA = PA_ID"));
+    if (comMaximo)
+        q.add(QStringLiteral("LEFT JOIN S_PORTARIAPNRF P ON P.COMP_INI <= PA_CMP AND P.COMP_FIM >= PA_CMP AND "
+                             "P.PROCEDIMENTO = PA_ID||PA_DV"));
+    q.add(QStringLiteral("WHERE VPA_CMP = :CMPT"));
+    q.bind(QStringLiteral("CMPT"), c);
+    q.open();
+    bool algum = false;
+    qint64 lidos = 0;
+    const bool federalNulo = (w > QLatin1String("202206") && w < QLatin1String("202303")) ||
+                             (w > QLatin1String("201512") && w < QLatin1String("201707"));
+    const bool janelaFederal = entre(w, "201508", "201512") || w >= QLatin1String("201707");
+    while (q.next()) {
+        algum = true;
+        if (progress.cancelled()) {
+            out.falha(QStringLiteral("Exportação cancelada pelo usuário."));
+            return;
+        }
+        progress.setValue(++lidos);
+        const QString r = q.str(QStringLiteral("PA_ID")).trimmed() + q.str(QStringLiteral("PA_DV")).trimmed();
+        QString maximo;
+        if (comMaximo) {
+            const std::optional<QString> stored =
+                q.isNull(QStringLiteral("COMPLFEDERAL"))
+                    ? std::nullopt
+                    : std::optional<QString>(q.rawStr(QStringLiteral("COMPLFEDERAL")));
+            maximo = keys ? Percentual_Maximo(stored, c, r, *keys) : (stored ? QStringLiteral("000") : QString());
+        }
+        const Money os = q.money(QStringLiteral("VPA_SA_GESTOR")), oh = q.money(QStringLiteral("VPA_SH_GESTOR")),
+                    op = q.money(QStringLiteral("VPA_SP_GESTOR"));
+        Money fs = q.money(QStringLiteral("VPA_SA_FEDERAL")), fh = q.money(QStringLiteral("VPA_SH_FEDERAL")),
+              fp = q.money(QStringLiteral("VPA_SP_FEDERAL"));
+        if (federalNulo ||
+            (w <= QLatin1String("201907") && (r == QLatin1String("0405050097") || r == QLatin1String("0405050100") ||
+                                              r == QLatin1String("0405050119") || r == QLatin1String("0405050372"))))
+            fs = fh = fp = Money();
+        if (w <= QLatin1String("201508") && oh + op > Money()) {
+            out.falha(QStringLiteral("Procedimento %1: complemento próprio de S.H. ou S.P. não é aceito até a "
+                                     "competência 08/2015.")
+                          .arg(r));
+            return;
+        }
+        const QString ctf = q.str(QStringLiteral("PA_CTF")).trimmed();
+        const QString fin = Zeros_Esquerda(ctf, 2);
+        const QString det = fin == QLatin1String("04")
+                                ? fin + Zeros_Esquerda(q.str(QStringLiteral("PA_RUB")).trimmed(), 4)
+                                : QString(6, QLatin1Char(' '));
+        if (!out.linha(Registro_VTP(c, r, mun, QStringLiteral("02"), os, oh, op, fin, det), r)) return;
+
+        const QString e = q.str(QStringLiteral("PA_ELETIVA")).trimmed();
+        const Money refSA = q.money(QStringLiteral("PA_SA")), refSH = q.money(QStringLiteral("PA_SH")),
+                    refSP = q.money(QStringLiteral("PA_SP"));
+        const QString vcmp = q.str(QStringLiteral("VPA_CMP")).trimmed();
+        const bool e23 = e == QLatin1String("2") || e == QLatin1String("3");
+        if (e23 && w <= QLatin1String("201507")) {
+            if (!Valor_Federal_Valido(maximo, refSH, refSP, vcmp, fs, refSA, fp, fh)) {
+                out.falha(QStringLiteral("Valor federal inválido para o procedimento %1.").arg(r));
+                return;
+            }
+            if (!out.linha(Registro_VTP(c, r, mun, QStringLiteral("01"), fs, fh, fp, QStringLiteral("04"),
+                                        QStringLiteral("04") + componente(e)),
+                           r))
+                return;
+        }
+        if (!(w > QLatin1String("202206") && w < QLatin1String("202303"))) {
+            if (e == QLatin1String("S") && janelaFederal) {
+                if (!Valor_Federal_Valido(maximo, refSH, refSP, vcmp, fs, refSA, fp, fh)) {
+                    out.falha(kProblemaFederal + QStringLiteral(" (") + r + QLatin1Char(')'));
+                    return;
+                }
+                if (!out.linha(Registro_VTP(c, r, mun, QStringLiteral("01"), fs, fh, fp, QStringLiteral("04"),
+                                            QStringLiteral("04") + componenteS(w)),
+                               r))
+                    return;
+            } else if (e23 && janelaFederal) {
+                out.falha(
+                    QStringLiteral("Problemas encontrados no banco de dados, importe o BDKWT e execute o cadastro "
+                                   "de valores (") +
+                    r + QLatin1Char(')'));
+                return;
+            } else if (!Eh_Eletiva(e) && fs + fh + fp != Money()) {
+                out.falha(
+                    QStringLiteral("Problemas encontrados no banco de dados, importe o BDKWT e execute o cadastro "
+                                   "de valores(") +
+                    r + QLatin1Char(')'));
+                return;
+            }
+        }
+    }
+    q.close();
+    if (!algum) {
+        out.falha(QStringLiteral("Não há valores cadastrados para a competência %1.").arg(c));
+        return;
+    }
+
+    progress.setText(QStringLiteral("....Aguarde (4/4)...."));
+    if (ctr.tipo != QLatin1String("M") && (w <= QLatin1String("201512") || w >= QLatin1String("201706"))) {
+        Query f(tr);
+        f.add(QStringLiteral("SELECT DISTINCT FED_CMPT, FED_IBGE, FED_PROC, FED_TIPO_VALOR, FED_SA, FED_SH, FED_SP, "
+                             "FED_FINANC, FED_RUBRICA,  PA_ELETIVA, PA_SH, PA_SP, PA_SA"));
+        f.add(QStringLiteral("FROM S_COMPL_FEDERAL, S_PROCED"));
+        f.add(QStringLiteral("WHERE FED_PROC = (PA_ID||PA_DV) AND FED_CMPT = :CMPT AND PA_CMP = FED_CMPT"));
+        f.add(QStringLiteral("AND SUBSTRING(FED_IBGE FROM 1 FOR 2) = :UF"));
+        f.bind(QStringLiteral("CMPT"), c).bind(QStringLiteral("UF"), uf);
+        f.open();
+        while (f.next()) {
+            if (progress.cancelled()) {
+                out.falha(QStringLiteral("Exportação cancelada pelo usuário."));
+                return;
+            }
+            progress.setValue(++lidos);
+            const QString e = f.str(QStringLiteral("PA_ELETIVA")).trimmed();
+            const QString proc = f.str(QStringLiteral("FED_PROC")).trimmed();
+            const QString ibge = f.str(QStringLiteral("FED_IBGE")).trimmed();
+            const QString fc = f.str(QStringLiteral("FED_CMPT")).trimmed();
+            const Money sa = f.money(QStringLiteral("FED_SA")), sh = f.money(QStringLiteral("FED_SH")),
+                        sp = f.money(QStringLiteral("FED_SP"));
+            const Money rSA = f.money(QStringLiteral("PA_SA")), rSH = f.money(QStringLiteral("PA_SH")),
+                        rSP = f.money(QStringLiteral("PA_SP"));
+            if (e == QLatin1String("2") || (e == QLatin1String("3") && w <= QLatin1String("201507"))) {
+                if (Valor_Federal_Valido(QString(), rSH, rSP, fc, sa, rSA, sp, sh) &&
+                    !out.linha(Registro_VTP(c, proc, ibge, QStringLiteral("01"), sa, sh, sp, QStringLiteral("04"),
+                                            QStringLiteral("04") + componente(e)),
+                               proc))
+                    return;
+            }
+            if (e == QLatin1String("S") && (entre(w, "201508", "201512") || w >= QLatin1String("201706"))) {
+                if (!Valor_Federal_Valido(QString(), rSH, rSP, fc, sa, rSA, sp, sh)) {
+                    out.falha(kProblemaMunicipios + QStringLiteral(" (") + ibge + QLatin1Char(' ') + proc +
+                              QLatin1Char(')'));
+                    return;
+                }
+                if (!out.linha(Registro_VTP(c, proc, ibge, QStringLiteral("01"), sa, sh, sp, QStringLiteral("04"),
+                                            QStringLiteral("04") + componenteS(w)),
+                               proc))
+                    return;
+            }
+        }
+    }
+
+    if (c == QLatin1String("201212")) {
+        Query v(tr);
+        v.add(QStringLiteral("SELECT VPA_CMP, PA_ID, PA_DV, PA_ELETIVA, PA_SA, PA_SH, PA_SP, VPA_SA_FEDERAL, "
+                             "VPA_SH_FEDERAL, VPA_SP_FEDERAL"));
+        v.add(QStringLiteral("FROM S_VPA JOIN S_PROCED ON VPA_PA = PA_ID"));
+        v.add(QStringLiteral("WHERE PA_CMP = '201212' AND VPA_CMP BETWEEN '201207' AND '201211'"));
+        v.add(QStringLiteral("AND VPA_SA_FEDERAL + VPA_SH_FEDERAL + VPA_SP_FEDERAL > 0"));
+        v.open();
+        while (v.next()) {
+            const QString r = v.str(QStringLiteral("PA_ID")).trimmed() + v.str(QStringLiteral("PA_DV")).trimmed();
+            const QString vc = v.str(QStringLiteral("VPA_CMP")).trimmed();
+            const Money fs = v.money(QStringLiteral("VPA_SA_FEDERAL")), fh = v.money(QStringLiteral("VPA_SH_FEDERAL")),
+                        fp = v.money(QStringLiteral("VPA_SP_FEDERAL"));
+            if (!Valor_Federal_Valido(QString(), v.money(QStringLiteral("PA_SH")), v.money(QStringLiteral("PA_SP")), vc,
+                                      fs, v.money(QStringLiteral("PA_SA")), fp, fh)) {
+                out.falha(kProblema201212 + QStringLiteral(" (") + vc + QLatin1Char(' ') + r + QLatin1Char(')'));
+                return;
+            }
+            if (!out.linha(
+                    Registro_VTP(vc, r, mun, QStringLiteral("01"), fs, fh, fp, QStringLiteral("04"),
+                                 QStringLiteral("04") + componente(v.str(QStringLiteral("PA_ELETIVA")).trimmed())),
+                    r))
+                return;
+        }
+        v.close();
+        Query f(tr);
+        f.add(QStringLiteral("SELECT DISTINCT FED_CMPT, FED_IBGE, FED_PROC, FED_SA, FED_SH, FED_SP, PA_ELETIVA, PA_SA, "
+                             "PA_SH, PA_SP"));
+        f.add(QStringLiteral("FROM S_COMPL_FEDERAL JOIN S_PROCED ON FED_PROC = (PA_ID||PA_DV)"));
+        f.add(QStringLiteral("WHERE PA_CMP = '201212' AND FED_CMPT BETWEEN '201207' AND '201211'"));
+        f.add(QStringLiteral("AND SUBSTRING(FED_IBGE FROM 1 FOR 2) = :UF AND FED_TIPO_VALOR = '01'"));
+        f.add(QStringLiteral("AND PA_ELETIVA IN ('2', '3')"));
+        f.bind(QStringLiteral("UF"), uf);
+        f.open();
+        while (f.next()) {
+            const QString proc = f.str(QStringLiteral("FED_PROC")).trimmed();
+            const QString fc = f.str(QStringLiteral("FED_CMPT")).trimmed();
+            const Money sa = f.money(QStringLiteral("FED_SA")), sh = f.money(QStringLiteral("FED_SH")),
+                        sp = f.money(QStringLiteral("FED_SP"));
+            if (!Valor_Federal_Valido(QString(), f.money(QStringLiteral("PA_SH")), f.money(QStringLiteral("PA_SP")), fc,
+                                      sa, f.money(QStringLiteral("PA_SA")), sp, sh)) {
+                out.falha(kProblema201212 + QStringLiteral(" (") + fc + QLatin1Char(' ') + proc + QLatin1Char(')'));
+                return;
+            }
+            if (!out.linha(
+                    Registro_VTP(fc, proc, f.str(QStringLiteral("FED_IBGE")).trimmed(), QStringLiteral("01"), sa, sh,
+                                 sp, QStringLiteral("04"),
+                                 QStringLiteral("04") + componente(f.str(QStringLiteral("PA_ELETIVA")).trimmed())),
+                    proc))
+                return;
+        }
+    }
+    Q_UNUSED(ctx);
+}
+
+QString erroSistema(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+// Writes the lines beside the final name, seals them and puts the file in place.
+bool gravaSelado(const QString &path, const QByteArray &dados, QString &erro)
+{
+    const QFileInfo fi(path);
+    QTemporaryFile tmp(fi.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(fi.fileName())));
+    tmp.setAutoRemove(true);
+    if (!tmp.open() || tmp.write(dados) != dados.size() || !tmp.flush()) {
+        erro = QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral(" (") + tmp.errorString() +
+               QLatin1Char(')');
+        return false;
+    }
+    tmp.close();
+    const QByteArray tmpName = QFile::encodeName(tmp.fileName());
+    static const unsigned char kChaveVazia[1] = {0};
+    errno = 0;
+    if (!cha(kChaveVazia, kTamanhoSeloVTP, tmpName.constData())) {
+        erro = QStringLiteral("Não foi possível selar o arquivo de valores: ") + erroSistema(errno);
+        return false;
+    }
+    if (std::rename(tmpName.constData(), QFile::encodeName(fi.absoluteFilePath()).constData()) != 0) {
+        erro = QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral(" (") + erroSistema(errno) +
+               QLatin1Char(')');
+        return false;
+    }
+    tmp.setAutoRemove(false);
+    QFile::setPermissions(fi.absoluteFilePath(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return true;
+}
+
+} // namespace
+
+ResultadoVTP Grava_Arquivo_Valores(AppContext &ctx, const QString &path, const QString &competencia, Progress &progress)
+{
+    ResultadoVTP res;
+    if (DLLZORHVersao() != 302) {
+        ctx.dialogs.warning(QStringLiteral("VERSÃO DA DLLZORH2.DLL INCORRETA. FAVOR ATUALIZAR!"),
+                            QStringLiteral("AVISO"));
+        res.erros << QStringLiteral("VERSÃO DA DLLZORH2.DLL INCORRETA. FAVOR ATUALIZAR!");
+        return res;
+    }
+    Transaction &tr = ctx.dm.tx();
+    const bool started = !tr.active();
+    Escritor out;
+    try {
+        const Controle ctr = leControle(tr);
+        const QString c = ctr.existe && !ctr.mvm.isEmpty() ? ctr.mvm : competencia;
+        const QString w = ctx.session.Competencia_Atual.isEmpty() ? c : ctx.session.Competencia_Atual;
+        // Header: competence, version without its point, zeros.
+        QString versao = ctx.session.Versao_Sistema;
+        versao.remove(QLatin1Char('.'));
+        out.dados += toAnsi(c + Alinha_Esquerda(versao, 4) + QString(46, QLatin1Char('0'))) + "\r\n";
+        montaArquivo(ctx, tr, c, w, ctr, progress, out);
+    } catch (const DbError &e) {
+        out.falha(e.message());
+    }
+    if (started && tr.active()) tr.rollbackSilently();
+    if (out.falhou()) {
+        res.erros = out.erros;
+        return res;
+    }
+    QString erro;
+    if (!gravaSelado(path, out.dados, erro)) {
+        res.erros << erro;
+        return res;
+    }
+    res.ok = true;
+    res.registros = out.registros;
+    return res;
+}
+
+bool Exporta_Arquivo_Valores(AppContext &ctx, const QString &path, Progress &progress)
+{
+    const QString atual = ctx.session.Competencia_Atual;
+    const QString versao = ctx.session.Versao_BDKWT;
+    if (atual >= QLatin1String("201508") && versao.left(6) != atual) {
+        ctx.dialogs.info(QStringLiteral("BDKWT ") + versao +
+                             QStringLiteral(" Inválido!, Favor Atualizar o BDKWT para a competência ") + atual,
+                         QStringLiteral("Informação!"));
+        return false;
+    }
+    const QString p = path.trimmed();
+    if (p.isEmpty()) {
+        ctx.dialogs.warning(QStringLiteral("O CAMINHO DO ARQUIVO NÃO INFORMADO!"), QStringLiteral("ATENÇÃO"));
+        return false;
+    }
+    const ResultadoVTP r = Grava_Arquivo_Valores(ctx, p, atual, progress);
+    if (r.ok) {
+        ctx.dialogs.info(QStringLiteral("ARQUVIO DE VALORES(VTP) GERADO COM SUCESSO!"), QStringLiteral("SUCESSO"));
+        return true;
+    }
+    QString texto = QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\nEXECUTE A CONSISTENCIA E VEJA "
+                                   "AS MENSAGENS DE ERROS ENCONTRADOS!");
+    if (!r.erros.isEmpty()) texto += QStringLiteral("\n\n") + r.erros.join(QLatin1Char('\n'));
+    ctx.dialogs.error(texto, QStringLiteral("ERRO"));
+    return false;
+}
+
+} // namespace pqx
