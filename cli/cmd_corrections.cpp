@@ -1,0 +1,177 @@
+// fix-unregistered, fix-financing, fix-missing-procedures, fix-level and compare-tables: the
+// programming corrections and the comparison of two procedure tables without windows.
+#include "cli/Cli.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
+#include "maintenance/core/CompareTables.h"
+#include "maintenance/core/Corrections.h"
+#include "programming/core/RulesCache.h"
+#include "ui/core/Progress.h"
+
+#include <QRegularExpression>
+
+namespace pqx::cli
+{
+namespace
+{
+
+const QString kMenuComparacao =
+    QStringLiteral("COMPARATIVOENTRETABELADEPROCEDIMENTODESTACOMPETENCIAEDACOMPETENCIAANTERIOR1");
+
+// "--yes" after the command answers the question as the global option does.
+void yesFlag(Env &env)
+{
+    if (env.flag(QStringLiteral("--yes"))) env.dialogs.setDefaultAnswer(true);
+}
+
+bool noExtraArgs(Env &env)
+{
+    if (env.args.isEmpty()) return true;
+    env.dialogs.error(QStringLiteral("Argumento desconhecido: ") + env.args.first());
+    return false;
+}
+
+QString competenciaAtual(Env &env)
+{
+    if (env.session.Competencia_Atual.size() == 6) return env.session.Competencia_Atual;
+    Query q(env.dm->tx(), QStringLiteral("select CTR_MVM from S_CTR"));
+    if (q.first()) env.session.Competencia_Atual = q.str(QStringLiteral("CTR_MVM")).trimmed();
+    q.close();
+    env.dm->tx().commit();
+    return env.session.Competencia_Atual;
+}
+
+int runFixUnregistered(Env &env)
+{
+    yesFlag(env);
+    const bool todos = env.flag(QStringLiteral("--todos"));
+    const QStringList escolhidas = env.args;
+    env.args.clear();
+    if (!env.open(QStringLiteral("UTLEXC"))) return 1;
+    AppContext ctx = env.ctx();
+    QList<EntradaSemCadastro> lista;
+    try {
+        lista = Lista_Estab_Sem_Cadastro(env.dm->tx());
+        env.dm->tx().commit();
+    } catch (const DbError &e) {
+        env.dm->tx().rollbackSilently();
+        env.dialogs.error(e.message());
+        return 1;
+    }
+    if (lista.isEmpty()) {
+        env.dialogs.info(msg::semFichaSemCadastro());
+        return 0;
+    }
+    for (const EntradaSemCadastro &e : lista)
+        env.out << e.competencia << ':' << e.estab << "  " << e.texto() << Qt::endl;
+    if (!todos && escolhidas.isEmpty()) return 0;
+    QList<EntradaSemCadastro> marcadas;
+    for (const QString &s : escolhidas) {
+        const EntradaSemCadastro e{s.section(QLatin1Char(':'), 0, 0).trimmed(),
+                                   s.section(QLatin1Char(':'), 1).trimmed()};
+        if (!lista.contains(e)) {
+            env.dialogs.error(QStringLiteral("Entrada não listada (use AAAAMM:RZOL): ") + s);
+            return 2;
+        }
+        marcadas << e;
+    }
+    if (todos) marcadas = lista;
+    if (!env.dialogs.askYesNo(QStringLiteral("Excluir a programação de %1 estabelecimento(s) sem cadastro?")
+                                  .arg(marcadas.size()),
+                              QStringLiteral("AVISO")))
+        return 1;
+    return Exclui_Programacao_Estab(ctx, marcadas) ? 0 : 1;
+}
+
+int runFixFinancing(Env &env)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}(0[1-9]|1[0-2])$"));
+    if (env.args.size() != 1 || !shape.match(env.args.first()).hasMatch()) {
+        env.err << "Erro: uso: pqxzel-cli fix-financing AAAAMM" << Qt::endl;
+        return 2;
+    }
+    const QString cmp = env.args.takeFirst();
+    if (!env.open(QStringLiteral("UTLCOR"))) return 1;
+    AppContext ctx = env.ctx();
+    RulesCache rules(ctx);
+    TextProgress progress;
+    const ResultadoCorrecao r = Corrige_Tipo_Financiamento(ctx, rules, cmp, progress);
+    env.out << "Itens verificados: " << r.lidos << Qt::endl << "Itens alterados: " << r.alterados << Qt::endl;
+    return r.ok ? 0 : 1;
+}
+
+int runFixLevel(Env &env)
+{
+    if (!noExtraArgs(env)) return 2;
+    if (!env.open(QStringLiteral("UTLNVL"))) return 1;
+    AppContext ctx = env.ctx();
+    TextProgress progress;
+    const ResultadoCorrecao r = Corrige_Nivel_Sem_Valor(ctx, competenciaAtual(env), progress);
+    env.out << "Itens verificados: " << r.lidos << Qt::endl << "Itens alterados: " << r.alterados << Qt::endl;
+    return r.ok ? 0 : 1;
+}
+
+int runFixMissing(Env &env)
+{
+    yesFlag(env);
+    if (!noExtraArgs(env)) return 2;
+    if (!env.open(QStringLiteral("UTLEPR"))) return 1;
+    AppContext ctx = env.ctx();
+    competenciaAtual(env);
+    // The window's confirmation field: only a confirmed run goes on.
+    const bool sim = env.dialogs.askYesNo(
+        QStringLiteral("Excluir da programação de ") + env.session.Competencia_Atual +
+            QStringLiteral(" os procedimentos inexistentes na tabela?"),
+        QStringLiteral("AVISO"));
+    TextProgress progress;
+    const ResultadoCorrecao r =
+        Exclui_Procedimentos_Inexistentes(ctx, sim ? QStringLiteral("S") : QStringLiteral("N"), progress);
+    if (!r.ok) return 1;
+    env.out << "Itens verificados: " << r.lidos << Qt::endl << "Itens excluídos: " << r.alterados << Qt::endl;
+    return 0;
+}
+
+int runCompare(Env &env)
+{
+    static const QStringList nomes = {QStringLiteral("c1-sem-c2"), QStringLiteral("c2-sem-c1"),
+                                      QStringLiteral("valor"),     QStringLiteral("mac-menor"),
+                                      QStringLiteral("descricao"), QStringLiteral("rubrica"),
+                                      QStringLiteral("complexidade"), QStringLiteral("tipo")};
+    OpcoesComparacao op;
+    bool *campos[] = {&op.c1SemC2, &op.c2SemC1, &op.valor,   &op.macMenor,
+                      &op.descricao, &op.rubrica, &op.complexidade, &op.tipo};
+    for (QString o = env.option(QStringLiteral("--sem")); !o.isEmpty(); o = env.option(QStringLiteral("--sem"))) {
+        const qsizetype k = nomes.indexOf(o.toLower());
+        if (k < 0) {
+            env.dialogs.error(QStringLiteral("Opção desconhecida: ") + o + QStringLiteral(" (") +
+                              nomes.join(QStringLiteral(", ")) + QLatin1Char(')'));
+            return 2;
+        }
+        *campos[k] = false;
+    }
+    if (env.args.size() != 2) {
+        env.err << "Erro: uso: pqxzel-cli compare-tables C1 C2 [--sem OPCAO ...]" << Qt::endl;
+        return 2;
+    }
+    const QString c1 = env.args.at(0), c2 = env.args.at(1);
+    if (!env.open(kMenuComparacao)) return 1;
+    AppContext ctx = env.ctx();
+    TextProgress progress;
+    const ResultadoComparacao r = Compara_Tabelas(ctx, c1, c2, op, progress);
+    if (!r.ok) return 1;
+    env.out << r.arquivo << Qt::endl;
+    for (const QString &l : r.resumo)
+        env.out << l << Qt::endl;
+    return 0;
+}
+
+PQXZEL_CLI_COMMAND("fix-unregistered", "[--todos | AAAAMM:RZOL ...] [--yes]", runFixUnregistered);
+PQXZEL_CLI_COMMAND("fix-financing", "AAAAMM", runFixFinancing);
+PQXZEL_CLI_COMMAND("fix-missing-procedures", "--yes", runFixMissing);
+PQXZEL_CLI_COMMAND("fix-level", "", runFixLevel);
+PQXZEL_CLI_COMMAND("compare-tables",
+                   "C1 C2 [--sem c1-sem-c2|c2-sem-c1|valor|mac-menor|descricao|rubrica|complexidade|tipo ...]",
+                   runCompare);
+
+} // namespace
+} // namespace pqx::cli

@@ -1,0 +1,114 @@
+// limits, limits-set and copy-federal: the financial limits window and the copy of federal values
+// to past competences without windows.
+#include "cli/Cli.h"
+#include "db/core/DbError.h"
+#include "ui/core/Progress.h"
+#include "values/core/CopyFederal.h"
+#include "values/core/Limits.h"
+#include "values/core/Municipio.h"
+
+namespace pqx::cli
+{
+namespace
+{
+
+void printLimits(Env &env)
+{
+    for (const LinhaLimite &l : Carrega_Limites(env.dm->tx()))
+        env.out << l.at(LimCompetencia) << " | " << l.at(LimMunicipio) << " | " << l.at(LimFonte) << " | "
+                << l.at(LimFinanciamento) << " | " << l.at(LimValor).trimmed() << Qt::endl;
+}
+
+int runLimits(Env &env)
+{
+    if (!env.args.isEmpty()) {
+        env.dialogs.error(QStringLiteral("Argumento desconhecido: ") + env.args.first());
+        return 2;
+    }
+    if (!env.open(QStringLiteral("CONFIN"))) return 1;
+    try {
+        printLimits(env);
+    } catch (const DbError &e) {
+        env.dialogs.error(e.message());
+        return 1;
+    }
+    return 0;
+}
+
+int runLimitsSet(Env &env)
+{
+    EntradaLimite e;
+    e.competencia = env.option(QStringLiteral("--cmp"));
+    e.municipio = env.option(QStringLiteral("--mun")).trimmed();
+    const QString financ = env.option(QStringLiteral("--financ")).trimmed().toUpper();
+    if (env.args.size() != 1) {
+        env.err << "Erro: uso: pqxzel-cli limits-set --cmp MM/AAAA --mun CODIGO --financ PAB|MAC|RUBRICA|OUTR VALOR"
+                << Qt::endl;
+        return 2;
+    }
+    e.valor = env.args.first();
+    if (!env.open(QStringLiteral("CONFIN"))) return 1;
+    AppContext ctx = env.ctx();
+    Transaction &tr = env.dm->tx();
+    try {
+        // As the window's municipality field: an unknown code is refused before the line is added.
+        if (!e.municipio.isEmpty()) {
+            e.nome = Nome_Municipio(tr, e.municipio);
+            if (e.nome == naoEncontrado()) {
+                env.dialogs.warning(QStringLiteral("Por Favor, Digite um Municipio válido"));
+                return 1;
+            }
+        }
+        if (financ == QLatin1String("PAB"))
+            e.tipo = 0;
+        else if (financ == QLatin1String("MAC"))
+            e.tipo = 1;
+        else if (!financ.isEmpty()) {
+            e.tipo = kTipoFaec;
+            for (const QString &item : Lista_FAEC(tr))
+                if (item.trimmed().left(4) == financ.left(4)) e.faec = item;
+        }
+        QList<LinhaLimite> linhas = Carrega_Limites(tr);
+        const ResultadoLimite r = Inclui_Linha_Limite(linhas, e);
+        if (!r.ok) {
+            env.dialogs.warning(r.mensagem);
+            return 1;
+        }
+        if (!Grava_Limites(ctx, linhas)) return 1;
+        printLimits(env);
+    } catch (const DbError &err) {
+        tr.rollbackSilently();
+        env.dialogs.error(err.message());
+        return 1;
+    }
+    return 0;
+}
+
+int runCopyFederal(Env &env)
+{
+    if (env.args.isEmpty()) {
+        env.err << "Erro: uso: pqxzel-cli copy-federal 201207 [201208 ...]" << Qt::endl;
+        return 2;
+    }
+    for (const QString &a : env.args)
+        if (!Competencias_Copia_Federal().contains(a)) {
+            env.dialogs.error(QStringLiteral("Competência de destino inválida: ") + a +
+                              QStringLiteral(" (use 201207 a 201211)"));
+            return 2;
+        }
+    if (!env.open(QStringLiteral("UTLCOPIA"))) return 1;
+    AppContext ctx = env.ctx();
+    TextProgress progress;
+    QStringList log;
+    const bool ok = Copia_Valores_Federais(ctx, env.args, progress, log);
+    for (const QString &l : log)
+        env.out << l << Qt::endl;
+    return ok ? 0 : 1;
+}
+
+PQXZEL_CLI_COMMAND("limits", "", runLimits);
+PQXZEL_CLI_COMMAND("limits-set", "--cmp MM/AAAA --mun CODIGO --financ PAB|MAC|RUBRICA|OUTR VALOR", runLimitsSet);
+PQXZEL_CLI_COMMAND("copy-federal", "201207 [201208 ...]", runCopyFederal);
+
+} // namespace
+} // namespace pqx::cli

@@ -1,0 +1,309 @@
+#include "maintenance/core/Corrections.h"
+#include "app/core/Helpers.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
+#include "ui/core/Dialogs.h"
+#include "maintenance/core/ReportFile.h"
+#include "programming/core/ProgramModel.h"
+#include "programming/core/RuleSource.h"
+#include "ui/core/Progress.h"
+
+#include <QSet>
+#include <vector>
+
+namespace pqx
+{
+namespace
+{
+
+struct Cancelado {};
+
+struct Item {
+    QString uid, pa, tpfin, napu;
+    double vu = 0;
+};
+
+// Items of one competence, read once (the count is the gauge's maximum).
+std::vector<Item> leItens(Transaction &tr, const QString &cmp, bool exceto1703101)
+{
+    Query q(tr);
+    q.add(QStringLiteral("select IPU_CMP,IPU_UID,IPU_PA,IPU_TPFIN,IPU_NAPU,IPU_VU_O"));
+    q.add(QStringLiteral("from   S_IPU"));
+    q.add(QStringLiteral("Where  IPU_CMP = :parametro0"));
+    if (exceto1703101) q.add(QStringLiteral("and    IPU_PA  <> :parametro1"));
+    q.bind(QStringLiteral("parametro0"), cmp);
+    if (exceto1703101) q.bind(QStringLiteral("parametro1"), QStringLiteral("1703101"));
+    std::vector<Item> v;
+    q.open();
+    while (q.next())
+        v.push_back({q.str(QStringLiteral("IPU_UID")).trimmed(), q.str(QStringLiteral("IPU_PA")).trimmed(),
+                     q.str(QStringLiteral("IPU_TPFIN")).trimmed(), q.str(QStringLiteral("IPU_NAPU")).trimmed(),
+                     q.dbl(QStringLiteral("IPU_VU_O"))});
+    return v;
+}
+
+void avanca(Progress &p, qint64 i, qint64 n)
+{
+    if (p.cancelled()) throw Cancelado{};
+    p.setValue(i);
+    if (i % 256 == 0 || i == n)
+        p.setText(QStringLiteral("Verificando registro %1 de %2").arg(i).arg(n));
+}
+
+QString chave(const QString &uid, const QString &pa, const QString &tp) { return uid + QLatin1Char('|') + pa + QLatin1Char('|') + tp; }
+
+const QString kArqTipo = QStringLiteral("PAxIPU.TXT");
+const QString kArqNivel = QStringLiteral("PAxNVLZERO.TXT");
+
+// The report of a committed run, its closing line and the notice of where it lies.
+void relataCorrecao(AppContext &ctx, const QStringList &linhas, const QString &arquivo)
+{
+    if (linhas.isEmpty()) return;
+    QStringList todas = linhas;
+    todas << QString(88, QLatin1Char('-'));
+    const QString caminho = Grava_Relatorio_Linhas(ctx, todas, arquivo, false);
+    if (caminho.isEmpty()) return;
+    ctx.dialogs.info(QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") + arquivo + QStringLiteral("  na pasta\n") +
+                     Pasta_Relatorio(ctx));
+}
+
+} // namespace
+
+// --- Establishments programmed without registry --------------------------------------------
+
+QString EntradaSemCadastro::texto() const
+{
+    return QStringLiteral("Competencia: ") + competencia + QStringLiteral(" - Código RZOL: ") + estab;
+}
+
+QList<EntradaSemCadastro> Lista_Estab_Sem_Cadastro(Transaction &tr)
+{
+    Query q(tr);
+    q.add(QStringLiteral("Select distinct i.IPU_CMP, i.IPU_UID"));
+    q.add(QStringLiteral("From   S_IPU i"));
+    q.add(QStringLiteral("Where  not exists (select 1 from S_UPS u"));
+    q.add(QStringLiteral("                   where u.UPS_CMP = i.IPU_CMP and u.UPS_ID = i.IPU_UID)"));
+    q.add(QStringLiteral("order  by 1, 2"));
+    QList<EntradaSemCadastro> v;
+    q.open();
+    while (q.next())
+        v.push_back({q.str(QStringLiteral("IPU_CMP")).trimmed(), q.str(QStringLiteral("IPU_UID")).trimmed()});
+    return v;
+}
+
+bool Exclui_Programacao_Estab(AppContext &ctx, const QList<EntradaSemCadastro> &entradas)
+{
+    if (entradas.isEmpty()) return false;
+    Transaction &tr = ctx.dm.tx();
+    try {
+        Query d(tr);
+        d.add(QStringLiteral("Delete From S_IPU"));
+        d.add(QStringLiteral("Where IPU_CMP = :CMP and IPU_UID = :UID"));
+        for (const EntradaSemCadastro &e : entradas) {
+            d.bind(QStringLiteral("CMP"), e.competencia).bind(QStringLiteral("UID"), e.estab);
+            d.exec();
+        }
+        tr.commit();
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        ctx.dialogs.error(msg::problemasExcluir());
+        return false;
+    }
+    ctx.dialogs.info(msg::programacaoExcluida());
+    return true;
+}
+
+// --- Financing type and level corrections -------------------------------------------------
+
+QStringList Competencias_Programadas(Transaction &tr)
+{
+    Query q(tr, QStringLiteral("Select Distinct IPU_CMP from S_IPU order by IPU_CMP DESC"));
+    QStringList v;
+    q.open();
+    while (q.next())
+        v << q.str(QStringLiteral("IPU_CMP")).left(6).trimmed();
+    return v;
+}
+
+QString Novo_Tipo_Financiamento(RuleSource &rules, const QString &cmp, const QString &pa, const QString &uid)
+{
+    if (!Eh_Procedimento(pa) || pa == QLatin1String("1703101")) return {};
+    if (rules.Eh_CNRAC(pa, cmp) || rules.Eh_Eletiva(cmp, pa)) return {};
+    for (const char *r : {"0002", "0005", "0004", "0010", "0012"})
+        if (rules.Tem_Regra(pa, cmp, QLatin1String(r))) return {};
+    const QString ctf = rules.Financiamento_Procedimento(cmp, pa, uid).trimmed();
+    if (ctf == QLatin1String("PCA") || ctf == QLatin1String("PCF")) return TPFIN_PAB;
+    if (ctf == QLatin1String("PRD") || ctf == QLatin1String("PCM")) return TPFIN_MAC;
+    if (ctf == QLatin1String("EST") || ctf == QLatin1String("REA")) return TPFIN_FAEC;
+    return QStringLiteral("0");
+}
+
+QString Nome_Tipo_Relatorio(const QString &tpfin)
+{
+    const QString n = Nome_Financiamento(tpfin);
+    return n.isEmpty() ? tpfin : n;
+}
+
+QString Linha_Relatorio_Tipo_Financ(const QString &cmp, const QString &uid, const QString &pa, const QString &de,
+                                    const QString &para)
+{
+    return QStringLiteral("Alteração na Programação: Competência: ") + cmp + QStringLiteral(" - RZOL: ") + uid +
+           QStringLiteral(" - Proc: ") + pa + QStringLiteral(" - Tipo de Financiamento: De: ") +
+           Nome_Tipo_Relatorio(de) + QStringLiteral(" para: ") + Nome_Tipo_Relatorio(para);
+}
+
+ResultadoCorrecao Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules, const QString &cmp,
+                                             Progress &progress)
+{
+    ResultadoCorrecao r;
+    Transaction &tr = ctx.dm.tx();
+    QStringList linhas;
+    try {
+        const std::vector<Item> itens = leItens(tr, cmp, true);
+        r.lidos = qint64(itens.size());
+        progress.setRange(r.lidos);
+        // Keys of the competence's items, kept up to date as items move, so that an item is never
+        // moved onto one that exists.
+        QSet<QString> chaves;
+        chaves.reserve(int(itens.size()));
+        for (const Item &it : itens)
+            chaves.insert(chave(it.uid, it.pa, it.tpfin));
+        Query upd(tr);
+        upd.add(QStringLiteral("Update S_IPU set IPU_TPFIN = :parametro0"));
+        upd.add(QStringLiteral("Where  ipu_CMP   =:parametro1"));
+        upd.add(QStringLiteral("And    ipu_UID   =:parametro2"));
+        upd.add(QStringLiteral("And    ipu_PA    =:parametro3"));
+        upd.add(QStringLiteral("And    ipu_TPFIN =:parametro4"));
+        qint64 i = 0;
+        for (const Item &it : itens) {
+            avanca(progress, ++i, r.lidos);
+            const QString novo = Novo_Tipo_Financiamento(rules, cmp, it.pa, it.uid);
+            if (novo.isEmpty() || novo == it.tpfin || chaves.contains(chave(it.uid, it.pa, novo))) continue;
+            upd.bind(0, novo).bind(1, cmp).bind(2, it.uid).bind(3, it.pa).bind(4, it.tpfin);
+            upd.exec();
+            chaves.remove(chave(it.uid, it.pa, it.tpfin));
+            chaves.insert(chave(it.uid, it.pa, novo));
+            linhas << Linha_Relatorio_Tipo_Financ(cmp, it.uid, it.pa, it.tpfin, novo);
+            ++r.alterados;
+        }
+        tr.commit();
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        ctx.dialogs.error(msg::problemasTipoFinanc());
+        r.alterados = 0;
+        return r;
+    } catch (const Cancelado &) {
+        tr.rollbackSilently();
+        ctx.dialogs.warning(QStringLiteral("Correção cancelada. A programação não foi alterada."));
+        r.alterados = 0;
+        return r;
+    }
+    r.ok = true;
+    // Written after the commit: the file never lists a change that was rolled back.
+    relataCorrecao(ctx, linhas, kArqTipo);
+    return r;
+}
+
+ResultadoCorrecao Corrige_Nivel_Sem_Valor(AppContext &ctx, const QString &cmp, Progress &progress)
+{
+    ResultadoCorrecao r;
+    Transaction &tr = ctx.dm.tx();
+    QStringList linhas;
+    try {
+        const std::vector<Item> itens = leItens(tr, cmp, false);
+        r.lidos = qint64(itens.size());
+        progress.setRange(r.lidos);
+        Query upd(tr);
+        upd.add(QStringLiteral("Update S_IPU set IPU_NAPU = :parametro0"));
+        upd.add(QStringLiteral("Where  ipu_CMP   =:parametro1"));
+        upd.add(QStringLiteral("And    ipu_UID   =:parametro2"));
+        upd.add(QStringLiteral("And    ipu_PA    =:parametro3"));
+        upd.add(QStringLiteral("And    ipu_TPFIN =:parametro4"));
+        qint64 i = 0;
+        for (const Item &it : itens) {
+            avanca(progress, ++i, r.lidos);
+            if (!Eh_Procedimento(it.pa) || !(it.napu < QLatin1String("4")) || it.vu != 0) continue;
+            upd.bind(0, QStringLiteral("5")).bind(1, cmp).bind(2, it.uid).bind(3, it.pa).bind(4, it.tpfin);
+            upd.exec();
+            linhas << QStringLiteral("Alteração na Programação: Competência: ") + cmp + QStringLiteral(" - RZOL: ") +
+                          it.uid + QStringLiteral(" - Proc: ") + it.pa +
+                          QStringLiteral(" - Tipo de Financiamento: ") + it.tpfin +
+                          QStringLiteral(" Nivel Anterior: ") + it.napu;
+            ++r.alterados;
+        }
+        tr.commit();
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        ctx.dialogs.error(msg::problemasTipoFinanc());
+        r.alterados = 0;
+        return r;
+    } catch (const Cancelado &) {
+        tr.rollbackSilently();
+        ctx.dialogs.warning(QStringLiteral("Correção cancelada. A programação não foi alterada."));
+        r.alterados = 0;
+        return r;
+    }
+    r.ok = true;
+    relataCorrecao(ctx, linhas, kArqNivel);
+    return r;
+}
+
+// --- Procedures missing from the table ----------------------------------------------------
+
+ResultadoCorrecao Exclui_Procedimentos_Inexistentes(AppContext &ctx, const QString &confirmacao, Progress &progress)
+{
+    ResultadoCorrecao r;
+    if (confirmacao != QLatin1String("S")) {
+        ctx.dialogs.info(msg::confirmacaoNecessaria());
+        return r;
+    }
+    const QString cmp = ctx.session.Competencia_Atual;
+    Transaction &tr = ctx.dm.tx();
+    try {
+        progress.setText(QStringLiteral(" ... Aguarde ... "));
+        const std::vector<Item> itens = leItens(tr, cmp, false);
+        r.lidos = qint64(itens.size());
+        progress.setRange(r.lidos + 1);
+        QSet<QString> tabela;
+        {
+            Query q(tr, QStringLiteral("Select PA_ID from S_PA Where PA_CMP = :parametro0"));
+            q.bind(0, cmp);
+            q.open();
+            while (q.next())
+                tabela.insert(q.str(QStringLiteral("PA_ID")).trimmed());
+        }
+        Query del(tr);
+        del.add(QStringLiteral("Delete From S_IPU "));
+        del.add(QStringLiteral("Where  ipu_CMP   =:parametro0"));
+        del.add(QStringLiteral("And    ipu_UID   =:parametro1"));
+        del.add(QStringLiteral("And    ipu_PA    =:parametro2"));
+        del.add(QStringLiteral("And    ipu_TPFIN =:parametro3"));
+        qint64 i = 0;
+        for (const Item &it : itens) {
+            if (progress.cancelled()) throw Cancelado{};
+            progress.setValue(++i);
+            if (tabela.contains(it.pa)) continue;
+            del.bind(0, cmp).bind(1, it.uid).bind(2, it.pa).bind(3, it.tpfin);
+            del.exec();
+            ++r.alterados;
+        }
+        tr.commit();
+    } catch (const DbError &e) {
+        tr.rollbackSilently();
+        ctx.dialogs.error(e.message());
+        r.alterados = 0;
+        return r;
+    } catch (const Cancelado &) {
+        tr.rollbackSilently();
+        ctx.dialogs.warning(QStringLiteral("Exclusão cancelada. A programação não foi alterada."));
+        r.alterados = 0;
+        return r;
+    }
+    progress.setValue(r.lidos + 1);
+    progress.setText(QStringLiteral(" FIM "));
+    r.ok = true;
+    return r;
+}
+
+} // namespace pqx

@@ -1,0 +1,34 @@
+#pragma once
+// One-time copy of the federal complements of the current competence (201212) back to the
+// competences 07/2012 to 11/2012: the installation's own values (S_VPA) and the complement of the
+// other municipalities (S_COMPL_FEDERAL). A target that already holds federal values keeps them.
+#include "app/core/Session.h"
+
+#include <QStringList>
+
+namespace pqx
+{
+
+class Progress;
+class Transaction;
+
+// The five targets in the order they are copied.
+const QStringList &Competencias_Copia_Federal(); // "201207" ... "201211"
+QString Rotulo_Competencia_Copia(const QString &cmp); // "201207" -> "07/2012"
+
+bool Pode_copiar_valores(Transaction &tr, const QString &alvo);
+void Copia_valor_federal(Transaction &tr, const QString &alvo);
+bool Pode_copiar_valores_Gestor(Transaction &tr, const QString &alvo);
+void Copia_valor_federal_Gestor(Transaction &tr, const QString &alvo);
+
+// Copies to the ticked targets (taken in the fixed order) in one transaction, appending the log
+// lines as it goes. Success: commit and "OS VALORES FEDERAIS FORAM COPIADOS COM SUCESSO!"; a
+// database error or a cancel rolls the whole run back.
+bool Copia_Valores_Federais(AppContext &ctx, const QStringList &alvos, Progress &progress, QStringList &log);
+
+namespace msg
+{
+inline QString copiaFederalSucesso() { return QStringLiteral("OS VALORES FEDERAIS FORAM COPIADOS COM SUCESSO!"); }
+} // namespace msg
+
+} // namespace pqx
