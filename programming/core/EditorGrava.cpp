@@ -1,0 +1,138 @@
+// Saving the editor's grids back to the stored programming.
+#include "app/core/Helpers.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
+#include "programming/core/EditorInterno.h"
+#include "programming/core/EditorPQX.h"
+#include "programming/core/ProgramModel.h"
+#include "ui/core/Dialogs.h"
+
+namespace pqx
+{
+
+namespace
+{
+// A row of a PAB grid that cannot be saved ends the whole save.
+struct ErroLinhaPAB : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct ValoresLinha {
+    qint64 qt = 0;
+    Money vu, vl, pc, vlIncr, tt;
+    QString napu, status;
+};
+
+bool leValores(const GradeTexto &gr, int r, ValoresLinha &v, QString *erro)
+{
+    bool ok = false;
+    const QString q = gr.cell(C_FISICO, r).trimmed();
+    v.qt = q.toLongLong(&ok);
+    if (!ok || v.qt > 2147483647LL || v.qt < -2147483648LL) {
+        *erro = QStringLiteral("'") + q + QStringLiteral("' não é um valor inteiro válido");
+        return false;
+    }
+    v.vu = Valor_Moeda(gr.cell(C_UNITARIO, r));
+    v.vl = v.vu * v.qt;
+    v.napu = Codigo_Nivel_Apuracao(gr.cell(C_APURACAO, r).trimmed());
+    v.status = gr.cell(C_MARCA, r) == QLatin1String("ERRO") ? STATUS_ERRO : STATUS_PROGRAMADO;
+    v.pc = Valor_Moeda(gr.cell(C_PERC, r));
+    v.vlIncr = Valor_Moeda(gr.cell(C_VLINCR, r));
+    v.tt = Valor_Moeda(gr.cell(C_TOTAL, r));
+    return true;
+}
+} // namespace
+
+void EditorPQX::Grava()
+{
+    if (codigo.trimmed().isEmpty()) {
+        m_ctx.dialogs.info(QStringLiteral("Por favor, selecione um Estabelecimento"));
+        return;
+    }
+    if (!m_ctx.dialogs.askYesNo(QStringLiteral("Deseja salvar o Orçamento ?"), QStringLiteral("AVISO"))) return;
+    Transaction &tr = m_ctx.dm.tx();
+    const QString estab = codigo.trimmed();
+    const QString cmp = Competencia_Editor;
+    try {
+        if (!tr.active()) tr.start();
+        Query marca(tr);
+        marca.add(QStringLiteral("update S_IPU set IPU_AUX = '*'"));
+        marca.add(Parametros_Texto(QStringLiteral("where IPU_UID = :UID and IPU_CMP = :CMP")));
+        marca.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
+        marca.exec();
+
+        Query upd(tr);
+        upd.add(QStringLiteral("update S_IPU set IPU_QT_O = :QT, IPU_VU_O = :VU, IPU_VL_O = :VL, IPU_NAPU = :NAPU,"));
+        upd.add(QStringLiteral("IPU_STATUS = :ST, IPU_PC_INCR = :PC, IPU_VL_INCR = :VI, IPU_TT_O = :TT,"));
+        upd.add(QStringLiteral("IPU_AUX = ' ', IPU_TPFIN = :FIN"));
+        upd.add(QStringLiteral("where IPU_UID = :UID and IPU_CMP = :CMP and IPU_PA = :PA and IPU_TPFIN = :FIN2"));
+        Query ins(tr);
+        ins.add(
+            QStringLiteral("insert into S_IPU (IPU_UID, IPU_CMP, IPU_PA, IPU_QT_O, IPU_VU_O, IPU_VL_O, IPU_TPFIN,"));
+        ins.add(QStringLiteral("IPU_NAPU, IPU_STATUS, IPU_PC_INCR, IPU_VL_INCR, IPU_TT_O)"));
+        ins.add(QStringLiteral("values (:UID, :CMP, :PA, :QT, :VU, :VL, :FIN, :NAPU, :ST, :PC, :VI, :TT)"));
+
+        Query keep(tr);
+        keep.add(QStringLiteral("update S_IPU set IPU_AUX = ' '"));
+        keep.add(Parametros_Texto(QStringLiteral("where IPU_UID = :UID and IPU_CMP = :CMP and IPU_PA = :PA")));
+        keep.add(QStringLiteral("and IPU_TPFIN = :FIN"));
+
+        for (int g = 0; g < 3; ++g) {
+            const GradeTexto &gr = m_grades[g];
+            const QString fin = QString::number(g + 1);
+            const QString nome = nomeGrade(g);
+            for (int r = 1; r < gr.rowCount(); ++r) {
+                const QString m = gr.cell(C_MARCA, r);
+                if (m != QLatin1String("*") && m != QLatin1String("ERRO")) continue;
+                const QString pa = gr.cell(C_CODIGO, r).trimmed();
+                ValoresLinha v;
+                QString erro;
+                bool alterando = true;
+                try {
+                    if (!leValores(gr, r, v, &erro)) throw DbError(erro);
+                    auto bindAll = [&](Query &q) {
+                        q.bind(QStringLiteral("QT"), v.qt).bindMoney(QStringLiteral("VU"), v.vu);
+                        q.bindMoney(QStringLiteral("VL"), v.vl).bind(QStringLiteral("NAPU"), v.napu);
+                        q.bind(QStringLiteral("ST"), v.status).bindMoney(QStringLiteral("PC"), v.pc);
+                        q.bindMoney(QStringLiteral("VI"), v.vlIncr).bindMoney(QStringLiteral("TT"), v.tt);
+                        q.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
+                        q.bind(QStringLiteral("PA"), pa).bind(QStringLiteral("FIN"), fin);
+                    };
+                    bindAll(upd);
+                    upd.bind(QStringLiteral("FIN2"), fin);
+                    upd.exec();
+                    if (upd.rowsAffected() == 0) {
+                        alterando = false;
+                        bindAll(ins);
+                        ins.exec();
+                    }
+                } catch (const DbError &e) {
+                    if (g == G_PAB) throw ErroLinhaPAB(e.what());
+                    const QString msg =
+                        alterando ? (g == G_MAC ? QStringLiteral("Erro ao alterar orçamento MAC ")
+                                                : QStringLiteral("Erro ao alterar orçamento FAEC: "))
+                                  : QStringLiteral("Erro ao incluir orçamento ") + nome + QStringLiteral(": ");
+                    m_ctx.dialogs.error(msg + e.message());
+                    // A stored item whose new values were refused stays as it was instead of being
+                    // taken for a removed row by the delete below.
+                    keep.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
+                    keep.bind(QStringLiteral("PA"), pa).bind(QStringLiteral("FIN"), fin);
+                    keep.exec();
+                }
+            }
+        }
+        Query del(tr);
+        del.add(QStringLiteral("delete from S_IPU"));
+        del.add(Parametros_Texto(QStringLiteral("where IPU_UID = :UID and IPU_CMP = :CMP and IPU_AUX = '*'")));
+        del.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
+        del.exec();
+        tr.commit();
+    } catch (const std::exception &) {
+        tr.rollbackSilently();
+        m_ctx.dialogs.error(QStringLiteral("Problemas ao Gravar a Programação Orçamentária"));
+    }
+    Cancela();
+}
+
+} // namespace pqx

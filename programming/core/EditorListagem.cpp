@@ -1,0 +1,133 @@
+// The text file of possible and programmed procedures with the rejections ("Gerar Arq.").
+#include "app/core/Formats.h"
+#include "db/core/Encoding.h"
+#include "programming/core/EditorPQX.h"
+
+#include <QDateTime>
+#include <QSaveFile>
+
+namespace pqx
+{
+
+namespace
+{
+QString espacos(qsizetype n) { return QString(qMax<qsizetype>(0, n), QLatin1Char(' ')); }
+
+QString semBrancosEsquerda(const QString &t)
+{
+    qsizetype i = 0;
+    while (i < t.size() && t.at(i) == QLatin1Char(' '))
+        ++i;
+    return t.mid(i);
+}
+
+QString alinhaDireita(const QString &text, int n)
+{
+    const QString t = semBrancosEsquerda(text);
+    return espacos(n - t.size()) + t;
+}
+
+const QString kCabDescricao = QStringLiteral("Descrição") + espacos(52) + QLatin1Char('|');
+
+bool temLinhas(const GradeTexto &g)
+{
+    for (int r = 1; r < g.rowCount(); ++r)
+        if (!g.cell(C_CODIGO, r).trimmed().isEmpty()) return true;
+    return false;
+}
+
+void secaoFinanciamento(QStringList &out, const GradeTexto &g, const QString &nome)
+{
+    if (!temLinhas(g)) {
+        out << QStringLiteral(" ") << QStringLiteral(" NAO CONSTAM PROCEDIMENTOS ") + nome << QStringLiteral(" ");
+        return;
+    }
+    out << QStringLiteral(" ");
+    const QString campoFin = (QLatin1Char(' ') + nome).leftJustified(9, QLatin1Char(' '));
+    for (int r = 1; r < g.rowCount(); ++r) {
+        const QString code = g.cell(C_CODIGO, r).trimmed();
+        if (code.isEmpty()) continue;
+        const QString desc = semBrancosEsquerda(g.cell(C_DESCRICAO, r));
+        QString l =
+            QLatin1Char(' ') + (g.cell(C_MARCA, r) == QLatin1String("*") ? QStringLiteral("Progr.") : espacos(6));
+        l += campoFin;
+        l += code + espacos(3);
+        l += desc.left(57) + espacos(5);
+        l += espacos(57 - desc.size()) + alinhaDireita(g.cell(C_FISICO, r).trimmed(), 6) + espacos(2);
+        l += alinhaDireita(g.cell(C_UNITARIO, r), 10) + espacos(2);
+        l += alinhaDireita(g.cell(C_ORCADO, r), 12) + espacos(3);
+        l += g.cell(C_APURACAO, r).trimmed();
+        out << l;
+    }
+}
+
+void linhasLista(QStringList &out, const GradeTexto &g)
+{
+    out << QStringLiteral("Financ |  ") + QStringLiteral("Procedim |") + kCabDescricao + QStringLiteral("Mensagem");
+    // Up to the row count, as the list always did: it ends with two blank lines.
+    for (int r = 1; r <= g.rowCount(); ++r) {
+        const QString fin = g.cell(0, r);
+        out << QLatin1Char(' ') + fin + espacos(3) + (fin == QLatin1String("FAEC") ? espacos(1) : espacos(2)) +
+                   g.cell(1, r) + espacos(3) + g.cell(2, r) + espacos(3) + g.cell(3, r) + espacos(5);
+    }
+}
+} // namespace
+
+QStringList Linhas_Arquivo_Possiveis(const EditorPQX &ed, const QString &dataHora)
+{
+    QStringList out;
+    out << dataHora + QStringLiteral("      - Procedimentos Possiveis/Programados -              Versão: ") +
+               ed.session().Versao_Sistema;
+    out << QStringLiteral(" ");
+    out << QStringLiteral("Competencia    : ") + ed.competenciaTexto();
+    out << QStringLiteral("Estabelecimento: ") + ed.codigo + QStringLiteral(" - ") + ed.nomeFantasia;
+    out << QStringLiteral(" ");
+    out << QStringLiteral("Status |") + QStringLiteral("Financ |") + QStringLiteral("Procedim |") + kCabDescricao +
+               QStringLiteral("Fisico |") + QStringLiteral("Medio/Unit |") + QStringLiteral("Orçamentario |") +
+               QStringLiteral(" Apuração |");
+    for (int g = 0; g < 3; ++g)
+        secaoFinanciamento(out, ed.grade(g), EditorPQX::nomeGrade(g));
+
+    const GradeTexto &rej = ed.grade(G_REJ);
+    if (!temLinhas(rej)) {
+        if (ed.Modo_Possiveis)
+            out << QStringLiteral(" ") << QStringLiteral(" NAO CONSTAM PROCEDIMENTOS REJEITADOS")
+                << QStringLiteral(" ");
+    } else {
+        out << QStringLiteral(" ")
+            << QStringLiteral("Relacao dos procedimentos que este estabelecimento nao pode programar")
+            << QStringLiteral(" ");
+        linhasLista(out, rej);
+    }
+    const GradeTexto &nc = ed.grade(G_NAOCONV);
+    if (!temLinhas(nc)) {
+        out << QStringLiteral(" ")
+            << QStringLiteral(" TODOS OS PROCEDIMENTOS FORAM CONVERTIDOS PARA A TABELA UNIFICADA")
+            << QStringLiteral(" ");
+    } else {
+        out << QStringLiteral(" ")
+            << QStringLiteral("Relacao dos procedimentos NAO CONVERTIDOS para a tabela Unificada")
+            << QStringLiteral(" ");
+        linhasLista(out, nc);
+    }
+    out << QStringLiteral(" ");
+    return out;
+}
+
+bool Gera_Arquivo_Possiveis(const EditorPQX &ed, const QString &path)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString dataHora = now.toString(kFormatoData) + QLatin1Char(' ') + now.toString(kFormatoHoraLonga);
+    QByteArray bytes;
+    for (const QString &l : Linhas_Arquivo_Possiveis(ed, dataHora))
+        bytes += toAnsi(l) + "\r\n";
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+} // namespace pqx

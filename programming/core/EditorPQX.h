@@ -1,0 +1,175 @@
+#pragma once
+// The programming editor without widgets: one establishment, its three programming grids (PAB,
+// MAC, FAEC), the rejection and not-converted lists, the side grids and the window state. The
+// window forwards its events here and paints what this holds; tests drive it directly.
+#include "app/core/Session.h"
+#include "db/core/Money.h"
+#include "programming/core/Eligibility.h"
+#include "programming/core/GradeTexto.h"
+
+#include <QHash>
+#include <functional>
+#include <memory>
+
+namespace pqx
+{
+
+class Progress;
+class RuleSource;
+struct ItemIPU;
+struct ListaPA;
+
+// Grids addressed by the names the editor uses ("PAB", "MAC", "FAEC", "REJ").
+enum GradeId { G_PAB = 0, G_MAC = 1, G_FAEC = 2, G_REJ = 3, G_NAOCONV = 4 };
+
+// Columns of a programming grid.
+enum ColunaPQX {
+    C_MARCA = 0,
+    C_CODIGO = 1,
+    C_DESCRICAO = 2,
+    C_FISICO = 3,
+    C_UNITARIO = 4,
+    C_ORCADO = 5,
+    C_APURACAO = 6,
+    C_PERC = 7,
+    C_VLINCR = 8,
+    C_TOTAL = 9
+};
+
+enum class Painel { PQX, CBO, Servico, Habilit };
+
+// Keys of the grids besides characters.
+inline constexpr QChar kBackspace = QChar(8);
+inline constexpr QChar kEnter = QChar(13);
+enum class TeclaSolta { Delete, Insert };
+
+// Items of the level pop-up on column 6.
+struct EstadoPopup {
+    bool grupo = false, subGrupo = false, forma = false, procedimento = false;
+};
+
+class EditorPQX
+{
+public:
+    explicit EditorPQX(AppContext &ctx, RuleSource *rules = nullptr);
+    ~EditorPQX();
+    EditorPQX(const EditorPQX &) = delete;
+    EditorPQX &operator=(const EditorPQX &) = delete;
+
+    AppContext &ctx() { return m_ctx; }
+    const Session &session() const { return m_ctx.session; }
+    RuleSource &rules() { return *m_rules; }
+
+    // --- hooks set by the window (or a test) ---
+    // The establishment browse (Consulta_Tabela "UPS"); "" when nothing was chosen.
+    std::function<QString()> procuraUps;
+    // Gauge of the possible lists (may be null).
+    Progress *progresso = nullptr;
+
+    // --- window state ---
+    QString Competencia_Editor;
+    QString competenciaTexto() const; // Mes_Atual + "/" + Ano_Atual
+    QString codigo;                   // the code field
+    QString nomeFantasia, tipoPrestador, nivelHierarquia;
+    DadosEstabelecimento dados; // provider type, hierarchy and the four habilitation flags
+    bool Modo_Possiveis = false;
+    bool possiveisHabilitado = true;
+    bool codigoSomenteLeitura = false;
+    bool procuraHabilitada = true;
+    bool gravarHabilitado = false, cancelarHabilitado = false;
+    bool fechar = false; // the window is to close
+    int aba = G_PAB;     // current tab
+    Painel painel = Painel::PQX;
+    int tamanhoFonte = 10;
+    QList<int> larguras; // column widths of the programming grids
+
+    GradeTexto &grade(int g);
+    const GradeTexto &grade(int g) const;
+    GradeTexto cbo, servicos, habilitacoes;
+    static QString nomeGrade(int g); // "PAB", "MAC", "FAEC", "REJ"
+
+    // Totals bar ("PAB:", "MAC:", "FAEC:", "Total: ").
+    Money totalPAB, totalMAC, totalFAEC, totalGeral;
+
+    // Current cell and the editing option of each programming grid.
+    int col(int g) const { return m_cur[g].col; }
+    int row(int g) const { return m_cur[g].row; }
+    bool edicao(int g) const { return m_cur[g].edit; }
+
+    // --- choosing the establishment ---
+    bool codigoKeyPress(QChar key); // false: the key is dropped; Enter confirms the code
+    void confirmaCodigo();
+    void Procura_UPS();
+    bool Localiza_Estabelecimento(const QString &code);
+    void Mostra_PQX(const QString &estab, const QString &cmp);
+
+    // --- display ---
+    void Muda_Cor(int g, int row, const QString &cor);
+    void Totalizar();
+    void Limpa_StringGrid(int g);
+    void mostraPainel(Painel p); // a side-panel button toggles its panel
+    bool aumentaFonte();         // false when nothing changed
+    bool diminuiFonte();
+    // "Grupo:" search on the current tab: the row to put at the top, or -1 after the message.
+    int procuraGrupo(const QString &entrada);
+
+    // --- entry, marking and saving ---
+    void selecionaCelula(int g, int col, int row);
+    QString mascaraEdicao(int g, int col) const;
+    // A key typed on a grid; answers the character to put in the cell (null: dropped). Enter and
+    // Backspace act here.
+    QChar teclaPressionada(int g, QChar key);
+    void defineTextoEdicao(int g, int col, int row, const QString &text); // SetEditText
+    void teclaSolta(int g, TeclaSolta key);
+    void duploClique(int g);
+    EstadoPopup estadoPopup(int g) const;
+    void escolhePopup(int g, const QString &rotulo);
+    void Marca_Programacao(int g, int col, const QString &code, int row);
+    void DesMarca_Programacao(int g, int col, const QString &code, int row);
+    int Verifica_Programacao_agregado(int g, const QString &code) const;
+    int Verifica_Apuracao_agregado(int g, const QString &code) const;
+    bool Esta_programado(int g, const QString &code) const;
+    void Grava();
+    void Cancela();
+
+    // The database version text at least "3.05.A": the FAEC 053 rule applies on display.
+    bool regra053() const;
+
+private:
+    struct Cursor {
+        int col = 1, row = 1;
+        bool edit = false;
+        bool editorAberto = false;
+    };
+    AppContext &m_ctx;
+    std::unique_ptr<RuleSource> m_ownRules;
+    RuleSource *m_rules;
+    GradeTexto m_grades[5];
+    Cursor m_cur[3];
+
+    void limpaJanela();
+    void leEstabelecimento(const QString &estab);
+    void listaPossiveis();
+    void listaPossiveisGrade(int g, const ListaPA &pa);
+    bool leProgramacao(const QString &estab); // false when the rows are locked
+    void linhaNormal(int g, const ItemIPU &it);
+    void linhaMesclada(int g, int row, const ItemIPU &it);
+    Money incrementoFAEC(const QString &code, Money armazenado, bool *usaCalculado);
+    void recalculaLinha(int g, int row, const QString &quantidade);
+    void enterCodigo(int g);
+    void enterQuantidade(int g);
+    void enterMedio(int g);
+    void voltaEntrada(int g);
+    void moveCursor(int g, int col, int row);
+    void ordenaPorCodigo(int g, int keepRow);
+    void atualizaEdicao(int g);
+    QString codigoLinha(int g, int row) const;
+};
+
+// The text file of possible and programmed procedures with the rejections, from the editor's
+// current grids; lines without their ends.
+QStringList Linhas_Arquivo_Possiveis(const EditorPQX &ed, const QString &dataHora);
+// Writes that file (Windows-1252, CRLF) through a temporary file; false when it cannot be written.
+bool Gera_Arquivo_Possiveis(const EditorPQX &ed, const QString &path);
+
+} // namespace pqx

@@ -1,0 +1,313 @@
+// The programming editor's model: loading, display, entry, marking and saving.
+#include "EditorFixture.h"
+
+namespace pqx::test
+{
+namespace
+{
+
+using Editor = EditorDb;
+
+TEST_F(Editor, NormalModeShowsCurrentValuesStoredIncrementsAndSplitsNotConverted)
+{
+    EditorPQX ed(ctx);
+    load(ed);
+    ASSERT_TRUE(ed.gravarHabilitado);
+    EXPECT_EQ(ed.nomeFantasia, QStringLiteral("CLINICA TESTE"));
+    EXPECT_TRUE(ed.codigoSomenteLeitura);
+    EXPECT_FALSE(ed.procuraHabilitada);
+
+    // PAB: the table value moved from 8,00 to 10,00; the display follows it.
+    const GradeTexto &pab = ed.grade(G_PAB);
+    ASSERT_EQ(pab.rowCount(), 3);
+    EXPECT_EQ(pab.rowTexts(1), (QStringList{"*", "030101001", QString(14, ' ') + "PROC PAB UM", "10", "10,00", "100,00",
+                                            "Procedim", "0,00", "0,00", "100,00"}));
+    EXPECT_EQ(pab.cor(1), QStringLiteral("Azul"));
+    EXPECT_EQ(pab.cell(C_CODIGO, 2), QString()); // the entry row
+
+    // MAC at 0 % while the establishment now earns 30 %: shown, but priced with the stored 0 %.
+    const GradeTexto &mac = ed.grade(G_MAC);
+    EXPECT_EQ(mac.cell(C_PERC, 1), QStringLiteral("30,00"));
+    EXPECT_EQ(mac.cell(C_VLINCR, 1), QStringLiteral("0,00"));
+    EXPECT_EQ(mac.cell(C_TOTAL, 1), QStringLiteral("100,00"));
+
+    // FAEC with an error status: red, not counted.
+    EXPECT_EQ(ed.grade(G_FAEC).cell(C_MARCA, 1), QStringLiteral("ERRO"));
+    EXPECT_EQ(ed.grade(G_FAEC).cor(1), QStringLiteral("Verm"));
+
+    // The excluded item is only on the not-converted tab and out of the totals.
+    const GradeTexto &nc = ed.grade(G_NAOCONV);
+    EXPECT_EQ(nc.cell(1, 1), QStringLiteral("0101010"));
+    EXPECT_EQ(nc.cell(3, 1), QStringLiteral("Procedimento EXCLUIDO"));
+    EXPECT_EQ(pab.findRow(C_CODIGO, QStringLiteral("0101010")), -1);
+    EXPECT_EQ(ed.totalPAB, Money::fromCents(10000));
+    EXPECT_EQ(ed.totalMAC, Money::fromCents(10000));
+    EXPECT_EQ(ed.totalFAEC, Money());
+    EXPECT_EQ(ed.totalGeral, Money::fromCents(20000));
+
+    // Side grids and the habilitation read for the rules.
+    EXPECT_EQ(ed.cbo.rowTexts(1), (QStringList{"225125", "MEDICO CLINICO", "2", "40"}));
+    EXPECT_EQ(ed.habilitacoes.rowTexts(1), (QStringList{"2701", "HABILITACAO 2701", "200001", "999999"}));
+}
+
+TEST_F(Editor, UnregisteredEstablishmentIsRefusedAndTheWindowCloses)
+{
+    execSql(t.tx(), QStringLiteral("update S_UPS set UPS_CMP = '202602'"));
+    commit();
+    EditorPQX ed(ctx);
+    load(ed);
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Estabelecimento não Cadastrado"));
+    EXPECT_TRUE(ed.fechar);
+    EXPECT_TRUE(ed.codigo.isEmpty());
+}
+
+TEST_F(Editor, PossibleModeListsEligibleProceduresUnderTheirAggregatesAndMergesStoredItems)
+{
+    item("030101003", "1", 4, 7.0, 0, "0"); // programmed earlier, no longer eligible
+    commit();
+    EditorPQX ed(ctx);
+    load(ed, true);
+    const GradeTexto &pab = ed.grade(G_PAB);
+    QStringList codes;
+    for (int r = 1; r < pab.rowCount(); ++r)
+        codes << pab.cell(C_CODIGO, r);
+    EXPECT_EQ(codes, (QStringList{"030000000", "    030100000", "        030101000", QString(14, ' ') + "030101001",
+                                  QString(14, ' ') + "030101002", ""}));
+    // The stored item keeps its stored unit value when merged.
+    EXPECT_EQ(pab.cell(C_MARCA, 4), QStringLiteral("*"));
+    EXPECT_EQ(pab.cell(C_UNITARIO, 4), QStringLiteral("8,00"));
+    EXPECT_EQ(pab.cell(C_ORCADO, 4), QStringLiteral("80,00"));
+    EXPECT_EQ(pab.cell(C_MARCA, 5), QStringLiteral(" "));
+    EXPECT_EQ(pab.cell(C_UNITARIO, 5), QStringLiteral("5,00"));
+    // The ineligible one is gone from the grid and listed among the rejections.
+    const GradeTexto &rej = ed.grade(G_REJ);
+    EXPECT_EQ(rej.rowTexts(1),
+              (QStringList{"PAB", "030101003", "PROC PAB EXIGE HAB", "Procedimento Exige Habilitação Não Cadastrada"}));
+    // MAC lists no aggregate of another group above its procedure.
+    EXPECT_EQ(ed.grade(G_MAC).cell(C_CODIGO, 1).trimmed(), QStringLiteral("040101001"));
+    EXPECT_EQ(ed.grade(G_MAC).cell(C_PERC, 1), QStringLiteral("30,00"));
+}
+
+TEST_F(Editor, TypedSubGroupListsEligibleMembersAndMarksThemWithItsLevel)
+{
+    EditorPQX ed(ctx);
+    load(ed);
+    ed.teclaSolta(G_PAB, TeclaSolta::Insert);
+    ASSERT_TRUE(ed.edicao(G_PAB));
+    ASSERT_EQ(ed.row(G_PAB), 2);
+
+    type(ed, G_PAB, QStringLiteral("12345678")); // 8 digits: ignored
+    EXPECT_TRUE(t.dialogs().entries().isEmpty());
+    EXPECT_EQ(ed.grade(G_PAB).rowCount(), 3);
+
+    t.dialogs().clearEntries();
+    ed.teclaSolta(G_PAB, TeclaSolta::Insert);
+    type(ed, G_PAB, QStringLiteral("030100000"));
+    const GradeTexto &pab = ed.grade(G_PAB);
+    // Sorted: the sub-group, the stored member, the new eligible member; the ineligible one rejected.
+    EXPECT_EQ(pab.cell(C_CODIGO, 1), QStringLiteral("030100000"));
+    EXPECT_EQ(pab.cell(C_CODIGO, 2), QStringLiteral("030101001"));
+    EXPECT_EQ(pab.cell(C_CODIGO, 3), QStringLiteral("030101002"));
+    EXPECT_EQ(pab.findRow(C_CODIGO, QStringLiteral("030101003")), -1);
+    EXPECT_EQ(ed.grade(G_REJ).cell(1, 1), QStringLiteral("030101003"));
+    EXPECT_EQ(ed.row(G_PAB), 1);
+    EXPECT_EQ(ed.col(G_PAB), int(C_FISICO));
+
+    type(ed, G_PAB, QStringLiteral("100"));
+    EXPECT_EQ(ed.col(G_PAB), int(C_UNITARIO));
+    type(ed, G_PAB, QStringLiteral("12.50")); // "." becomes ","
+    EXPECT_EQ(pab.rowTexts(1).mid(0, 7),
+              (QStringList{"*", "030100000", "SUBGRUPO 0301", "100", "12,50", "1.250,00", "Sub-Grupo"}));
+    EXPECT_EQ(pab.cell(C_APURACAO, 2), QStringLiteral("Procedim")); // has its own quantity 10
+    EXPECT_EQ(pab.cell(C_FISICO, 3), QStringLiteral("0"));
+    EXPECT_EQ(pab.cell(C_APURACAO, 3), QStringLiteral("Sub-Grupo"));
+    EXPECT_EQ(pab.cell(C_MARCA, 3), QStringLiteral("*"));
+    EXPECT_EQ(ed.totalPAB, Money::fromCents(135000));
+
+    t.dialogs().queueAnswer(true);
+    ed.Grava();
+    EXPECT_TRUE(ed.fechar);
+    EXPECT_EQ(stored(), (QStringList{"030100000/1/100/12.5/2/0", "030101001/1/10/10/4/0", "030101002/1/0/5/2/0",
+                                     "040101001/2/5/20/4/0", "050101001/3/2/100/4/E"}));
+}
+
+TEST_F(Editor, TypedCodesRefusedWithTheirMessages)
+{
+    EditorPQX ed(ctx);
+    load(ed);
+    struct Case {
+        int grade;
+        QString code, message;
+    } cases[] = {
+        {G_PAB, "030101001",
+         "Este Procedimento já faz parte da programação\n\nou para este Grupo já tem outro "
+         "Agregado Programado"},
+        {G_PAB, "999999999", "ERRO - Código do Procedimento não encontrado na tabela"},
+        {G_PAB, "040101001", "Procedimento não pertence ao PAB"},
+        {G_FAEC, "030100000", "Programação FAEC não pode ser feita por agregado"},
+        {G_PAB, "030101003", "Procedimento não pode ser programado\n\nVerifique o motivo na aba de rejeições"},
+    };
+    for (const Case &c : cases) {
+        t.dialogs().clearEntries();
+        ed.teclaSolta(c.grade, TeclaSolta::Insert);
+        type(ed, c.grade, c.code);
+        EXPECT_EQ(t.dialogs().lastText(), c.message) << c.code.toStdString();
+        EXPECT_TRUE(ed.edicao(c.grade));
+        EXPECT_EQ(ed.col(c.grade), int(C_CODIGO));
+    }
+}
+
+TEST_F(Editor, DeleteThenSaveRemovesTheStoredItem)
+{
+    EditorPQX ed(ctx);
+    load(ed);
+    ed.selecionaCelula(G_MAC, C_CODIGO, 1);
+    t.dialogs().queueAnswer(true);
+    ed.teclaSolta(G_MAC, TeclaSolta::Delete);
+    EXPECT_EQ(t.dialogs().entries().first().text,
+              QStringLiteral("Confirma exclusão do procedimento 040101001\n\nPROC MAC UM ?"));
+    EXPECT_EQ(ed.totalMAC, Money());
+    t.dialogs().queueAnswer(true);
+    ed.Grava();
+    const QStringList s = stored();
+    EXPECT_EQ(s, (QStringList{"030101001/1/10/10/4/0", "050101001/3/2/100/4/E"}));
+}
+
+TEST_F(Editor, MacRowRefusedByTheDatabaseIsReportedAndPabStillCommits)
+{
+    execSql(t.tx(), QStringLiteral("alter table S_IPU add constraint CK_QT check (IPU_QT_O < 1000)"));
+    commit();
+    EditorPQX ed(ctx);
+    load(ed);
+    ed.grade(G_PAB).setCell(C_FISICO, 1, QStringLiteral("20"));
+    ed.grade(G_MAC).setCell(C_FISICO, 1, QStringLiteral("5000"));
+    t.dialogs().queueAnswer(true);
+    ed.Grava();
+    EXPECT_TRUE(t.dialogs().texts().filter(QStringLiteral("Erro ao alterar orçamento MAC ")).size() == 1)
+        << t.dialogs().texts().join('|').toStdString();
+    const QStringList s = stored();
+    EXPECT_TRUE(s.contains(QStringLiteral("030101001/1/20/10/4/0")));
+    EXPECT_TRUE(s.contains(QStringLiteral("040101001/2/5/20/4/0"))); // the stored MAC row is kept
+}
+
+TEST_F(Editor, PabRowThatCannotBeReadFailsTheWholeSave)
+{
+    EditorPQX ed(ctx);
+    load(ed);
+    ed.grade(G_PAB).setCell(C_FISICO, 1, QString());
+    ed.grade(G_MAC).setCell(C_FISICO, 1, QStringLiteral("7"));
+    t.dialogs().queueAnswer(true);
+    ed.Grava();
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Problemas ao Gravar a Programação Orçamentária"));
+    EXPECT_TRUE(stored().contains(QStringLiteral("040101001/2/5/20/4/0")));
+    EXPECT_TRUE(ed.fechar);
+}
+
+TEST_F(Editor, UnmarkingAFormWithNoKeepsItsMembers)
+{
+    EditorPQX ed(ctx);
+    load(ed);
+    GradeTexto &pab = ed.grade(G_PAB);
+    pab.insertRow(1, {"*", "030101000", "FORMA 030101", "50", "2,00", "100,00", "F.Organiz", "0", "0", "100,00"});
+    ed.selecionaCelula(G_PAB, C_MARCA, 1);
+    t.dialogs().queueAnswer(false);
+    ed.duploClique(G_PAB);
+    EXPECT_EQ(t.dialogs().entries().first().text, QStringLiteral("Vc quer desmarcar os procedimentos?"));
+    EXPECT_EQ(pab.rowTexts(1), (QStringList{" ", "030101000", "FORMA 030101", "", "2,00", "", "", "0", "", ""}));
+    EXPECT_EQ(pab.cor(1), QStringLiteral("Cinza"));
+    EXPECT_EQ(pab.cell(C_MARCA, 2), QStringLiteral("*"));
+}
+
+TEST_F(Editor, QuantityChangeRecomputesTheRowAndBackspaceOnEmptyUnmarks)
+{
+    EditorPQX ed(ctx);
+    load(ed);
+    ed.selecionaCelula(G_MAC, C_FISICO, 1);
+    ASSERT_TRUE(ed.edicao(G_MAC));
+    ed.teclaPressionada(G_MAC, QLatin1Char('7'));
+    const GradeTexto &mac = ed.grade(G_MAC);
+    EXPECT_EQ(mac.cell(C_FISICO, 1), QStringLiteral("7"));
+    EXPECT_EQ(mac.cell(C_ORCADO, 1), QStringLiteral("140,00"));
+    EXPECT_EQ(mac.cell(C_VLINCR, 1), QStringLiteral("42,00")); // with the 30 % shown
+    EXPECT_EQ(ed.totalMAC, Money::fromCents(18200));
+    ed.teclaPressionada(G_MAC, kBackspace);
+    EXPECT_EQ(mac.cell(C_FISICO, 1), QString());
+    EXPECT_EQ(mac.cell(C_MARCA, 1), QStringLiteral("*"));
+    ed.teclaPressionada(G_MAC, kBackspace);
+    EXPECT_EQ(mac.cell(C_MARCA, 1), QStringLiteral(" "));
+    EXPECT_EQ(mac.cor(1), QStringLiteral("Cinza"));
+    EXPECT_EQ(ed.totalMAC, Money());
+}
+
+TEST_F(Editor, SecondUserGetsTheLockMessagesAndAnEmptyWindow)
+{
+    EditorPQX first(ctx);
+    load(first);
+    ASSERT_TRUE(first.gravarHabilitado);
+
+    auto other = t.secondConnection();
+    ScriptedDialogs dialogs;
+    Session session = t.session();
+    AppContext ctx2{*other, dialogs, session};
+    EditorPQX second(ctx2);
+    bool searched = false;
+    second.procuraUps = [&] {
+        searched = true;
+        return QString();
+    };
+    load(second);
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_EQ(dialogs.texts().at(0), QStringLiteral("A Programação desse estabelecimento está sendo alterada por outro "
+                                                    "usuário!\n\n               Enquanto isso a ficha orçamentária "
+                                                    "ficará BLOQUEADA.(1)"));
+    EXPECT_EQ(dialogs.texts().at(1), QStringLiteral("Por favor, clique em OK e selecione outro estabelecimento"));
+    EXPECT_TRUE(searched);
+    EXPECT_FALSE(second.fechar);
+    EXPECT_TRUE(second.codigo.isEmpty());
+    EXPECT_FALSE(second.gravarHabilitado);
+    EXPECT_EQ(second.grade(G_PAB).rowCount(), 2);
+    other->tx().rollbackSilently();
+}
+
+TEST_F(Editor, ListingOfNormalMode)
+{
+    EditorPQX ed(ctx);
+    load(ed);
+    // A 70-character description is cut to 57 and the quantity follows without extra blanks.
+    ed.grade(G_MAC).setCell(C_DESCRICAO, 1, QString(70, 'D'));
+    const QStringList l = Linhas_Arquivo_Possiveis(ed, QStringLiteral("13/12/2026 10:00:00"));
+    EXPECT_EQ(l.at(0), QStringLiteral("13/12/2026 10:00:00      - Procedimentos Possiveis/Programados -              "
+                                      "Versão: 03.00"));
+    EXPECT_EQ(l.at(2), QStringLiteral("Competencia    : 03/2026"));
+    EXPECT_EQ(l.at(3), QStringLiteral("Estabelecimento: 1234567 - CLINICA TESTE"));
+    EXPECT_EQ(l.at(5), QStringLiteral("Status |Financ |Procedim |Descrição") + QString(52, ' ') +
+                           QStringLiteral("|Fisico |Medio/Unit |Orçamentario | Apuração |"));
+    EXPECT_EQ(l.at(7), QStringLiteral(" Progr. PAB     030101001   PROC PAB UM") + QString(5 + 46, ' ') +
+                           QStringLiteral("    10       10,00        100,00   Procedim"));
+    EXPECT_EQ(l.at(9), QStringLiteral(" Progr. MAC     040101001   ") + QString(57, 'D') + QString(5, ' ') +
+                           QStringLiteral("     5       20,00        100,00   Procedim"));
+    EXPECT_EQ(l.at(11), QStringLiteral("        FAEC    050101001   PROC FAEC UM") + QString(5 + 45, ' ') +
+                            QStringLiteral("     2      100,00        200,00   Procedim"));
+    // No rejection section in normal mode; the not-converted list ends with two blank lines.
+    EXPECT_EQ(l.at(12), QStringLiteral(" "));
+    EXPECT_EQ(l.at(13), QStringLiteral("Relacao dos procedimentos NAO CONVERTIDOS para a tabela Unificada"));
+    EXPECT_TRUE(l.at(16).startsWith(QStringLiteral(" PAB     0101010   ERRO - ")));
+    EXPECT_EQ(l.size(), 20);
+    EXPECT_EQ(l.at(17).trimmed(), QString());
+    EXPECT_EQ(l.at(18).trimmed(), QString());
+}
+
+TEST_F(Editor, ListingSaysWhatIsMissing)
+{
+    execSql(t.tx(), QStringLiteral("delete from S_IPU"));
+    commit();
+    EditorPQX ed(ctx);
+    load(ed);
+    const QStringList l = Linhas_Arquivo_Possiveis(ed, QStringLiteral("x"));
+    EXPECT_EQ(l.mid(6), (QStringList{" ", " NAO CONSTAM PROCEDIMENTOS PAB", " ", " ", " NAO CONSTAM PROCEDIMENTOS MAC",
+                                     " ", " ", " NAO CONSTAM PROCEDIMENTOS FAEC", " ", " ",
+                                     " TODOS OS PROCEDIMENTOS FORAM CONVERTIDOS PARA A TABELA UNIFICADA", " ", " "}));
+}
+
+} // namespace
+} // namespace pqx::test
