@@ -4,6 +4,7 @@
 #include "ui/core/Dialogs.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -48,9 +49,21 @@ Money Valor_Moeda(const QString &text)
 
 QString Formata_Valor(Money v) { return v.format(2); }
 
+QString Pasta_Relatorios(const Session &session)
+{
+    const QString env = qEnvironmentVariable("PQXZEL_REPORT_DIR");
+    if (!env.isEmpty()) return env;
+    const QString prog = programFolder();
+    if (QFileInfo(prog).isWritable()) return prog;
+    // An installed program's folder is read-only: the reports go beside a local database.
+    const QString db = session.Pasta_Banco;
+    if (!db.isEmpty() && !db.contains(QLatin1Char(':')) && QFileInfo(db).isWritable()) return db;
+    return QDir::homePath();
+}
+
 bool Grava_Relatorio(AppContext &ctx, const QString &message, const QString &fileName, bool startNew)
 {
-    const QString path = programFolder() + QLatin1Char('/') + fileName;
+    const QString path = Pasta_Relatorios(ctx.session) + QLatin1Char('/') + fileName;
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     const bool fresh = startNew || !QFileInfo::exists(path);
     QFile f(path);

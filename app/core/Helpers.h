@@ -14,7 +14,11 @@ QString So_Digitos(const QString &text);              // only the digits, in ord
 Money Valor_Moeda(const QString &text);               // "1.234,56" -> 1234.56; not a number -> 0
 QString Formata_Valor(Money v);                       // "1.234,56"
 
-// Report lines in a text file in the program's folder (header when new or startNew).
+// Folder of the report files: the program's folder, or beside a local database when the program's
+// folder is read-only (PQXZEL_REPORT_DIR overrides both).
+QString Pasta_Relatorios(const Session &session);
+
+// Report lines in a text file in Pasta_Relatorios() (header when new or startNew).
 // A write failure shows "Erro na gravação do arquivo: " + path and returns false.
 bool Grava_Relatorio(AppContext &ctx, const QString &message, const QString &fileName, bool startNew);
 

@@ -1,0 +1,76 @@
+// import-kit, import-registry, consist-values: the import windows' operations without windows.
+#include "cli/Cli.h"
+#include "imports/core/ConsisteValores.h"
+#include "imports/core/KitImport.h"
+
+#include <QDir>
+#include <csignal>
+
+namespace pqx::cli
+{
+namespace
+{
+
+// Ctrl-C asks the running import to stop; it rolls back and returns.
+class CtrlC
+{
+public:
+    CtrlC()
+    {
+        cancelRequested() = false;
+        m_old = std::signal(SIGINT, [](int) { cancelRequested() = true; });
+    }
+    ~CtrlC() { std::signal(SIGINT, m_old); }
+
+private:
+    void (*m_old)(int);
+};
+
+QString folderArg(Env &env, const char *command)
+{
+    if (env.args.size() != 1 || env.args.first().isEmpty()) {
+        env.err << "Erro: uso: pqxzel-cli " << command << " PASTA" << Qt::endl;
+        return {};
+    }
+    const QString dir = QDir(env.args.first()).absolutePath();
+    if (!QDir(dir).exists()) {
+        env.err << "Erro: pasta não encontrada: " << dir << Qt::endl;
+        return {};
+    }
+    return dir;
+}
+
+int runImportKit(Env &env)
+{
+    const QString folder = folderArg(env, "import-kit");
+    if (folder.isEmpty()) return 2;
+    if (!env.open(QStringLiteral("UTLKWT"))) return 1;
+    AppContext ctx = env.ctx();
+    ctx.session.Competencia_Atual = Competencia_Trabalho(ctx);
+    CtrlC ctrlC;
+    NullProgress arquivo;
+    TextProgress total;
+    return Importa_Tabelas_KWT(ctx, folder, {arquivo, total}) ? 0 : 1;
+}
+
+int runConsistValues(Env &env)
+{
+    if (!env.open(QStringLiteral("CONSISTNCIAENTRETABELASNACIONALELOCALDEVALORESDEPROCEDIMENTO1"))) return 1;
+    AppContext ctx = env.ctx();
+    const QString cmp = Competencia_Trabalho(ctx);
+    if (cmp.isEmpty()) {
+        env.dialogs.error(QStringLiteral("Informe a Competência Atual!"));
+        return 1;
+    }
+    ctx.session.Competencia_Atual = cmp;
+    const ConsistenciaValores r = Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("1"), Tabela_Consistencia(cmp));
+    for (const QString &l : r.linhas) env.out << l << Qt::endl;
+    return r.ok ? 0 : 1;
+}
+
+} // namespace
+
+PQXZEL_CLI_COMMAND("import-kit", "PASTA", runImportKit);
+PQXZEL_CLI_COMMAND("consist-values", "", runConsistValues);
+
+} // namespace pqx::cli

@@ -1,0 +1,204 @@
+#include "imports/core/ConsisteValores.h"
+#include "app/core/Helpers.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
+#include "programming/core/ApplyRules.h"
+#include "programming/core/ProgramModel.h"
+#include "programming/core/RulesCache.h"
+#include "ui/core/Dialogs.h"
+
+namespace pqx
+{
+
+QString Tabela_Consistencia(const QString &cmp)
+{
+    return cmp < QLatin1String("201208") ? QStringLiteral("S_PA") : QStringLiteral("S_PROCED");
+}
+
+QString Valor_Curto(double v)
+{
+    QString s = QString::number(Money::fromDouble(v).toDouble(), 'f', 4);
+    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+    if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    if (s == QLatin1String("-0")) s = QStringLiteral("0");
+    return s.replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+namespace
+{
+
+struct Regras {
+    QStringList sobe;       // raised when below the reference
+    QStringList estrategico; // follow the reference up to 201509, raised only after it
+};
+
+Regras regrasDe(bool proced)
+{
+    if (proced) return {{QStringLiteral("05"), QStringLiteral("06")}, {QStringLiteral("02"), QStringLiteral("04")}};
+    return {{QStringLiteral("PCA"), QStringLiteral("PCF"), QStringLiteral("PRD")},
+            {QStringLiteral("EST"), QStringLiteral("REA")}};
+}
+
+// Writes the log lines through the report helper; after one failure (already shown) it stops
+// trying, so a read-only folder gives one message, not one per procedure.
+class Log
+{
+public:
+    Log(AppContext &ctx, const QString &file, QStringList &lines) : m_ctx(ctx), m_file(file), m_lines(lines) {}
+    void operator()(const QString &line)
+    {
+        m_lines << line;
+        if (m_ok) m_ok = Grava_Relatorio(m_ctx, line, m_file, false);
+    }
+
+private:
+    AppContext &m_ctx;
+    QString m_file;
+    QStringList &m_lines;
+    bool m_ok = true;
+};
+
+} // namespace
+
+ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp, const QString &flag,
+                                            const QString &table)
+{
+    ConsistenciaValores r;
+    const bool proced = table.compare(QLatin1String("S_PROCED"), Qt::CaseInsensitive) == 0;
+    r.arquivo = proced ? QStringLiteral("PROCEDxVPA.TXT") : QStringLiteral("PAxVPA.TXT");
+    Transaction &tr = ctx.dm.tx();
+
+    Query sel(tr);
+    if (proced) {
+        sel.add(QStringLiteral("Select A.PA_CMP,A.PA_ID, A.PA_SA AS PA_REF, A.PA_SA, A.PA_SP, A.PA_CPX, A.PA_CTF, "
+                               "B.VPA_TOTAL, B.VPA_SA, B.VPA_SP, B.VPA_PA"));
+        sel.add(QStringLiteral("from S_PROCED A"));
+    } else {
+        sel.add(QStringLiteral("Select A.PA_CMP,A.PA_ID, A.PA_TOTAL AS PA_REF, A.PA_SA, A.PA_SP, A.PA_CPX, A.PA_CTF, "
+                               "B.VPA_TOTAL, B.VPA_SA, B.VPA_SP, B.VPA_PA"));
+        sel.add(QStringLiteral("from S_PA A"));
+    }
+    sel.add(QStringLiteral("Left Outer Join S_VPA B on B.VPA_CMP = A.PA_CMP AND B.VPA_PA = A.PA_ID"));
+    sel.add(QStringLiteral("where A.PA_CMP = :param00"));
+    sel.add(QStringLiteral("ORDER BY A.PA_CMP,A.PA_ID "));
+    sel.bind(QStringLiteral("param00"), cmp);
+
+    struct Linha {
+        QString id;
+        bool temLocal, refNula;
+        double ref, sa, sp, local;
+        QString ctf;
+    };
+    std::vector<Linha> linhas;
+    try {
+        sel.open();
+        while (sel.next()) {
+            const QString id = sel.str(QStringLiteral("PA_ID")).trimmed();
+            if (!Eh_Procedimento(id)) continue;
+            linhas.push_back({id, !sel.isNull(QStringLiteral("VPA_PA")), sel.isNull(QStringLiteral("PA_REF")),
+                              sel.dbl(QStringLiteral("PA_REF")), sel.dbl(QStringLiteral("PA_SA")),
+                              sel.dbl(QStringLiteral("PA_SP")), sel.dbl(QStringLiteral("VPA_TOTAL")),
+                              sel.str(QStringLiteral("PA_CTF")).trimmed()});
+        }
+        sel.close();
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        ctx.dialogs.error(QStringLiteral("Problemas com acesso ao Banco de Dados: CONSPAVPA"));
+        return r;
+    }
+
+    Log log(ctx, r.arquivo, r.linhas);
+    const Regras regras = regrasDe(proced);
+    const bool ate201509 = cmp <= QLatin1String("201509");
+    try {
+        if (!tr.active()) tr.start();
+        Query ins(tr), del(tr), upd(tr);
+        if (proced) {
+            ins.add(QStringLiteral("Insert Into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, VPA_SA_GESTOR, "
+                                   "VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL)"));
+            ins.add(QStringLiteral("Values (:CMP, :ID, :TOTAL, :SP, :SA, 0, 0, 0, 0, 0, 0)"));
+        } else {
+            ins.add(QStringLiteral("Insert Into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA)"));
+            ins.add(QStringLiteral("Values (:CMP, :ID, :TOTAL, :SP, :SA)"));
+        }
+        del.add(QStringLiteral("Delete from S_VPA"));
+        del.add(QStringLiteral("Where  VPA_CMP= :CMP"));
+        del.add(QStringLiteral("And    VPA_PA = :ID"));
+        upd.add(QStringLiteral("Update S_VPA"));
+        upd.add(QStringLiteral("Set    VPA_TOTAL = :TOTAL,"));
+        upd.add(QStringLiteral("       VPA_SP    = :SP,   "));
+        upd.add(QStringLiteral("       VPA_SA    = :SA    "));
+        upd.add(QStringLiteral("Where  VPA_CMP = :CMP"));
+        upd.add(QStringLiteral("And    VPA_PA  = :ID"));
+
+        const QString proc = QStringLiteral(" - Proc: ");
+        const QString comp = QStringLiteral("Competência: ") + cmp;
+        for (const Linha &l : linhas) {
+            if (!l.temLocal) {
+                ins.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("ID"), l.id);
+                ins.bind(QStringLiteral("TOTAL"), l.refNula ? QVariant() : QVariant(l.ref));
+                ins.bind(QStringLiteral("SP"), l.sp).bind(QStringLiteral("SA"), l.sa);
+                ins.exec();
+                log(QStringLiteral("Inclusão na VPA: ") + comp + proc + l.id + QStringLiteral(" - Valor Total: ") +
+                    Valor_Curto(l.ref));
+                ++r.mudancas;
+                continue;
+            }
+            if (l.refNula) {
+                del.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("ID"), l.id);
+                del.exec();
+                log(QStringLiteral("Exclusão na VPA: ") + comp + proc + l.id);
+                ++r.mudancas;
+                continue;
+            }
+            const Money R = Money::fromDouble(l.ref), L = Money::fromDouble(l.local);
+            const bool sobe = regras.sobe.contains(l.ctf), estrategico = regras.estrategico.contains(l.ctf);
+            const bool atualiza = (sobe && L < R) || (estrategico && (ate201509 ? L != R : L < R));
+            if (atualiza) {
+                upd.bind(QStringLiteral("TOTAL"), l.ref).bind(QStringLiteral("SP"), l.sp);
+                upd.bind(QStringLiteral("SA"), l.sa).bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("ID"), l.id);
+                upd.exec();
+                log(QStringLiteral("Alteração na VPA: ") + comp + proc + l.id + QStringLiteral(" - Valor Total: De: ") +
+                    Valor_Curto(l.local) + QStringLiteral(" para: ") + Valor_Curto(l.ref));
+                ++r.mudancas;
+                continue;
+            }
+            // A reduction the manager must decide: the value is kept and reported.
+            const bool mantem = (proced ? sobe : l.ctf == QLatin1String("PRD")) || (estrategico && !ate201509);
+            if (L > R && mantem) {
+                log(QStringLiteral(" "));
+                log(QStringLiteral("ATENÇÃO GESTOR: O PROCEDIMENTO ") + l.id + QStringLiteral(" NA COMPETENCIA ") + cmp +
+                    QStringLiteral(" TEVE O VALOR UNITARIO REDUZIDO DE: ") + Valor_Curto(l.local) +
+                    QStringLiteral(" PARA: ") + Valor_Curto(l.ref));
+                log(QStringLiteral("O PQXZEL NÃO IRÁ ALTERAR AUTOMATICAMENTE ESSE VALOR."));
+                log(QStringLiteral("CASO QUEIRA, ALTERE O VALOR UNITARIO DESSE PROCEDIMENTO NO MENU "
+                                   "MANUTENCAO/VALORES VIGENTES DOS PROCEDIMENTOS"));
+                log(QStringLiteral(" "));
+                ++r.mudancas;
+            }
+        }
+        tr.commit();
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        r.linhas.clear();
+        r.mudancas = 0;
+        ctx.dialogs.error(QStringLiteral("Problemas na consistencia"));
+        return r;
+    }
+    r.ok = true;
+    RulesCache::invalidate();
+    if (flag == QLatin1String("1")) ctx.dialogs.info(QStringLiteral("Consistencia concluída com sucesso"));
+    log(QStringLiteral("FIM DE CONSISTENCIA ") + QString(88, QLatin1Char('-')));
+    log(QStringLiteral(" "));
+
+    if (r.mudancas > 0) {
+        Aplica_Valores_Locais(ctx, ctx.session.Competencia_Atual);
+        Aplica_Incrementos(ctx, ctx.session.Competencia_Atual);
+        ctx.dialogs.info(QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") + r.arquivo +
+                         QStringLiteral("  na pasta\n") + Pasta_Relatorios(ctx.session));
+    }
+    return r;
+}
+
+} // namespace pqx

@@ -1,0 +1,33 @@
+#pragma once
+// Consistency of the local values table (S_VPA) against the national procedure table of a
+// competence: missing local rows are inserted, rows whose reference value vanished are deleted,
+// values below (or, for strategic financing up to 201509, different from) the reference are
+// raised to it, and reductions the program must not apply are reported to the manager.
+// Shared by the kit import, the values window and the main-menu item.
+#include "app/core/Session.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace pqx
+{
+
+struct ConsistenciaValores {
+    bool ok = false;       // committed
+    int mudancas = 0;      // insertions, deletions, updates and warnings
+    QStringList linhas;    // the log lines written, in order
+    QString arquivo;       // "PAxVPA.TXT" or "PROCEDxVPA.TXT"
+};
+
+// table: "S_PA" (before the cut-over of 201208) or "S_PROCED". flag "1" shows
+// "Consistencia concluída com sucesso" at the end. When something changed, the local values and
+// increments are re-applied to the programming of Competencia_Atual and the log is pointed out.
+ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp, const QString &flag,
+                                            const QString &table);
+
+// "S_PA" before 201208, "S_PROCED" from it.
+QString Tabela_Consistencia(const QString &cmp);
+// Shortest decimal form with "," ("12,5", "10", "0,35").
+QString Valor_Curto(double v);
+
+} // namespace pqx

@@ -1,0 +1,156 @@
+#include "imports/core/DbfTable.h"
+#include "db/core/Encoding.h"
+
+#include <QFileInfo>
+#include <cstring>
+
+namespace pqx
+{
+namespace
+{
+// About 64 KB of records per read: the large kit files go through in a few hundred reads.
+constexpr qint64 kBlockBytes = 65536;
+
+quint32 le32(const unsigned char *p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; }
+quint16 le16(const unsigned char *p) { return quint16(p[0] | p[1] << 8); }
+} // namespace
+
+void DbfTable::fail(const QString &what) const { throw ImportError(QStringLiteral("Arquivo ") + m_path + what); }
+
+QString DbfTable::fileName() const { return QFileInfo(m_path).fileName(); }
+
+void DbfTable::open(const QString &path)
+{
+    close();
+    m_path = path;
+    m_fields.clear();
+    m_block = -1;
+    m_current = 0;
+    m_record = nullptr;
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir()) fail(QStringLiteral(" não encontrado!"));
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::ReadOnly)) fail(QStringLiteral(" com acesso negado! (somente leitura?)"));
+
+    unsigned char h[32];
+    if (m_file.read(reinterpret_cast<char *>(h), 32) != 32) {
+        m_file.close();
+        fail(QStringLiteral(" não é uma tabela dBASE válida (cabeçalho incompleto)!"));
+    }
+    m_version = h[0];
+    const int yy = h[1] % 100;
+    m_lastUpdate = QStringLiteral("%1%2%3")
+                       .arg(yy <= 50 ? 2000 + yy : 1900 + yy)
+                       .arg(int(h[2]), 2, 10, QLatin1Char('0'))
+                       .arg(int(h[3]), 2, 10, QLatin1Char('0'));
+    m_count = le32(h + 4);
+    m_headerLength = le16(h + 8);
+    m_recordLength = le16(h + 10);
+    m_language = h[29];
+
+    int count;
+    if (m_version == 0x30) count = (m_headerLength - 264) / 32 - 1;
+    else if (m_headerLength != 0) count = (m_headerLength - 1) / 32 - 1;
+    else count = 255;
+    if (m_headerLength < 33 || m_recordLength < 1 || count < 0) {
+        m_file.close();
+        fail(QStringLiteral(" não é uma tabela dBASE válida (cabeçalho inconsistente)!"));
+    }
+
+    int offset = 1;
+    for (int i = 0; i < count; ++i) {
+        unsigned char d[32];
+        if (m_file.read(reinterpret_cast<char *>(d), 32) != 32 || d[0] == 0x0D) break; // end of descriptors
+        DbfField f;
+        const char *name = reinterpret_cast<const char *>(d);
+        f.name = QString::fromLatin1(name, int(strnlen(name, 10))).toUpper();
+        f.type = char(d[11]);
+        f.length = d[16];
+        f.decimals = d[17];
+        f.offset = offset;
+        offset += f.length;
+        m_fields.push_back(f);
+    }
+    if (offset > m_recordLength) {
+        m_file.close();
+        fail(QStringLiteral(" não é uma tabela dBASE válida (campos maiores que o registro)!"));
+    }
+    // A header that promises more records than the file holds: a truncated copy.
+    const qint64 need = qint64(m_headerLength) + m_count * m_recordLength;
+    if (m_file.size() < need) {
+        const qint64 whole = m_file.size() < m_headerLength ? 0 : (m_file.size() - m_headerLength) / m_recordLength;
+        m_file.close();
+        fail(QStringLiteral(" incompleto: o cabeçalho indica %1 registros, mas o arquivo termina no registro %2!")
+                 .arg(m_count)
+                 .arg(whole));
+    }
+    m_perBlock = std::max<qint64>(1, kBlockBytes / m_recordLength);
+    m_buffer.assign(size_t(m_perBlock * m_recordLength), 0);
+}
+
+void DbfTable::close()
+{
+    if (m_file.isOpen()) m_file.close();
+    m_buffer.clear();
+    m_buffer.shrink_to_fit();
+    m_block = -1;
+    m_current = 0;
+    m_record = nullptr;
+}
+
+int DbfTable::fieldIndex(const QString &name) const
+{
+    const QString up = name.toUpper();
+    for (int i = int(m_fields.size()); i >= 1; --i)
+        if (m_fields[size_t(i - 1)].name == up) return i;
+    return 0;
+}
+
+int DbfTable::requireField(const QString &name) const
+{
+    const int i = fieldIndex(name);
+    if (i == 0) fail(QStringLiteral(": campo ") + name.toUpper() + QStringLiteral(" não encontrado!"));
+    return i;
+}
+
+void DbfTable::readRecord(qint64 n)
+{
+    if (!m_file.isOpen()) fail(QStringLiteral(" não aberto!"));
+    if (n < 1 || n > m_count) fail(QStringLiteral(": número de registro inválido %1!").arg(n));
+    const qint64 block = (n - 1) / m_perBlock;
+    if (block != m_block) {
+        const qint64 first = block * m_perBlock;
+        const qint64 records = std::min(m_perBlock, m_count - first);
+        const qint64 bytes = records * m_recordLength;
+        m_block = -1;
+        if (!m_file.seek(m_headerLength + first * m_recordLength) || m_file.read(m_buffer.data(), bytes) != bytes)
+            fail(QStringLiteral(": erro de leitura no registro %1!").arg(n));
+        m_block = block;
+    }
+    m_current = n;
+    m_record = m_buffer.data() + ((n - 1) % m_perBlock) * m_recordLength;
+}
+
+bool DbfTable::next()
+{
+    if (m_current >= m_count) return false;
+    readRecord(m_current + 1);
+    return true;
+}
+
+std::string_view DbfTable::view(int index) const
+{
+    if (index < 1 || index > int(m_fields.size()))
+        fail(QStringLiteral(": campo de número %1 inexistente!").arg(index));
+    if (!m_record) fail(QStringLiteral(": nenhum registro lido!"));
+    const DbfField &f = m_fields[size_t(index - 1)];
+    return {m_record + f.offset, size_t(f.length)};
+}
+
+QString DbfTable::text(int index) const
+{
+    const auto v = view(index);
+    return fromAnsi(v.data(), int(v.size()));
+}
+
+} // namespace pqx

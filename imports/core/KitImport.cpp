@@ -1,0 +1,631 @@
+#include "imports/core/KitImport.h"
+#include "app/core/Helpers.h"
+#include "app/core/StatusValues.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Encoding.h"
+#include "db/core/Query.h"
+#include "db/core/upgrade/Upgrade.h"
+#include "imports/core/ConsisteValores.h"
+#include "imports/core/DbfTable.h"
+#include "imports/core/TableSync.h"
+#include "programming/core/ApplyRules.h"
+#include "programming/core/RulesCache.h"
+#include "ui/core/Dialogs.h"
+#include "values/core/Municipio.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+namespace pqx
+{
+
+QString Competencia_Trabalho(AppContext &ctx)
+{
+    Transaction &tr = ctx.dm.tx();
+    const bool wasActive = tr.active();
+    QString cmp;
+    try {
+        Query q(tr, QStringLiteral("Select CTR_MVM from S_CTR"));
+        if (q.first()) cmp = q.str(QStringLiteral("CTR_MVM")).trimmed();
+        q.close();
+        if (!wasActive) tr.commit();
+    } catch (const DbError &) {
+        if (!wasActive) tr.rollbackSilently();
+    }
+    return cmp;
+}
+
+QString Arquivo_Na_Pasta(const QString &folder, const QString &name)
+{
+    const QDir dir(folder);
+    if (QFileInfo(dir.filePath(name)).isFile()) return dir.filePath(name);
+    const QStringList all = dir.entryList(QDir::Files);
+    for (const QString &f : all)
+        if (f.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(f);
+    return {};
+}
+
+QStringList Arquivos_Kit(const QString &cmp)
+{
+    QStringList l{QStringLiteral("S_PA.DBF")};
+    if (cmp >= QLatin1String("201208")) l << QStringLiteral("S_PROCED.DBF");
+    if (cmp >= QLatin1String("201211")) l << QStringLiteral("S_PAREGR.DBF");
+    // CADMUN.DBF is imported too: checked with the others so that nothing starts without it.
+    l << QStringLiteral("S_PADET.DBF") << QStringLiteral("S_CDN.DBF") << QStringLiteral("S_CDX.DBF")
+      << QStringLiteral("S_PASRV.DBF") << QStringLiteral("S_PAIN.DBF") << QStringLiteral("S_PAHA.DBF")
+      << QStringLiteral("S_PACBO.DBF") << QStringLiteral("S_RUB.DBF") << QStringLiteral("CADMUN.DBF")
+      << QStringLiteral("S_DEPARA.DBF");
+    return l;
+}
+
+bool Pasta_Tem_Kit(const QString &folder)
+{
+    const QStringList all = QDir(folder).entryList(QDir::Files);
+    for (const QString &f : all)
+        if (f.startsWith(QLatin1String("s_"), Qt::CaseInsensitive) && f.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+namespace
+{
+
+struct Cancelado {};
+
+// Rows keyed by their first columns where a key met again replaces the earlier row.
+class UltimoVale
+{
+public:
+    explicit UltimoVale(int keys) : m_keys(keys) {}
+    void add(const Row &r)
+    {
+        QByteArray k;
+        for (int i = 0; i < m_keys; ++i) k += r[size_t(i)].text + '\x01';
+        auto it = m_index.constFind(k);
+        if (it == m_index.cend()) {
+            m_index.insert(k, m_rows.size());
+            m_rows.push_back(r);
+        } else {
+            m_rows[size_t(*it)] = r;
+        }
+    }
+    const std::vector<Row> &rows() const { return m_rows; }
+
+private:
+    int m_keys;
+    QHash<QByteArray, qsizetype> m_index;
+    std::vector<Row> m_rows;
+};
+
+QByteArray trimmed(std::string_view v)
+{
+    size_t a = 0, b = v.size();
+    while (a < b && v[a] == ' ') ++a;
+    while (b > a && v[b - 1] == ' ') --b;
+    return QByteArray(v.data() + a, qsizetype(b - a));
+}
+
+QByteArray semAcentos(std::string_view v, bool upper = false)
+{
+    QString s = fromAnsi(v.data(), int(v.size())).trimmed();
+    if (upper) s = s.toUpper();
+    return toAnsi(Tira_Acentos(s)).trimmed();
+}
+
+double moeda(std::string_view v) { return Valor_Moeda(QString::fromLatin1(v.data(), qsizetype(v.size()))).toDouble(); }
+
+double inteiro(std::string_view v)
+{
+    bool ok = false;
+    const int n = trimmed(v).toInt(&ok);
+    return ok ? n : 0;
+}
+
+// A one-character flag, or the default when the field is missing or holds anything else.
+QByteArray umCaractere(const DbfTable &t, int field, const char *def)
+{
+    if (field == 0) return def;
+    const QByteArray v = trimmed(t.view(field));
+    return v.size() == 1 ? v : QByteArray(def);
+}
+
+QByteArray complexidade(const QByteArray &c)
+{
+    if (c == "1") return "AB";
+    if (c == "2") return "M3";
+    if (c == "3") return "AC";
+    if (c == "4" || c == "0") return "NAO";
+    return c;
+}
+
+QByteArray financiamento(const QByteArray &c)
+{
+    if (c == "01" || c == "07") return "PCF";
+    if (c == "02" || c == "04") return "EST";
+    if (c == "05" || c == "06") return "PRD";
+    return c;
+}
+
+class KitRun
+{
+public:
+    KitRun(AppContext &ctx, const QString &folder, const QString &cmp, ImportGauges g)
+        : m_ctx(ctx), m_folder(folder), m_cmp(cmp), m_cmpBytes(cmp.toLatin1()), m_g(g), m_tr(ctx.dm.tx())
+    {
+    }
+
+    // Opens every file first: a missing or truncated one stops the import before any write.
+    void abreArquivos(const QStringList &names)
+    {
+        qint64 total = 0;
+        for (const QString &n : names) {
+            const QString path = Arquivo_Na_Pasta(m_folder, n);
+            if (path.isEmpty() && n == QLatin1String("S_PAREGR.DBF")) continue; // not needed before 201211
+            auto t = std::make_unique<DbfTable>(path.isEmpty() ? QDir(m_folder).filePath(n) : path);
+            total += t->recordCount();
+            m_files.insert(n, std::shared_ptr<DbfTable>(std::move(t)));
+        }
+        m_g.total.setRange(total);
+    }
+
+    DbfTable &inicia(const QString &file, const QString &titulo)
+    {
+        DbfTable &t = *m_files.value(file);
+        t.rewind();
+        m_g.total.setText(titulo);
+        m_g.arquivo.setText(titulo);
+        m_g.arquivo.setRange(t.recordCount());
+        m_g.arquivo.setValue(0);
+        return t;
+    }
+
+    bool proximo(DbfTable &t)
+    {
+        if (!t.next()) {
+            m_g.arquivo.setValue(t.recordCount());
+            return false;
+        }
+        ++m_done;
+        if ((t.recordNumber() & 1023) == 0) {
+            if (m_g.cancelled()) throw Cancelado{};
+            m_g.arquivo.setValue(t.recordNumber());
+            m_g.total.setValue(m_done);
+        }
+        return true;
+    }
+
+    void registro(const QByteArray &rotulo)
+    {
+        if ((m_done & 1023) == 0) m_g.arquivo.setText(QString::fromLatin1(rotulo));
+    }
+
+    bool daCompetencia(const DbfTable &t, int field) const { return trimmed(t.view(field)) == m_cmpBytes; }
+
+    static Cell text(const QByteArray &b)
+    {
+        Cell c;
+        c.setText(b);
+        return c;
+    }
+    static Cell text(std::string_view v)
+    {
+        Cell c;
+        c.setText(v.data(), qsizetype(v.size()));
+        return c;
+    }
+    static Cell num(double v)
+    {
+        Cell c;
+        c.setNumber(v);
+        return c;
+    }
+
+    // ---- tables ------------------------------------------------------------------------
+
+    bool importaPA()
+    {
+        DbfTable &t = inicia(QStringLiteral("S_PA.DBF"), QStringLiteral("Procedimentos"));
+        const int cmp = t.requireField(QStringLiteral("PA_CMP")), id = t.requireField(QStringLiteral("PA_ID")),
+                  dv = t.requireField(QStringLiteral("PA_DV")), dc = t.requireField(QStringLiteral("PA_DC")),
+                  rub = t.requireField(QStringLiteral("PA_RUB")), cnrac = t.requireField(QStringLiteral("PA_CNRAC")),
+                  princ = t.requireField(QStringLiteral("PA_PRINC")), secun = t.requireField(QStringLiteral("PA_SECUN")),
+                  cpx = t.requireField(QStringLiteral("PA_CPX")), ctf = t.requireField(QStringLiteral("PA_CTF"));
+        const int eletiva = t.fieldIndex(QStringLiteral("PA_ELETIVA")), doc = t.fieldIndex(QStringLiteral("PA_DOC")),
+                  total = t.fieldIndex(QStringLiteral("PA_TOTAL"));
+        UltimoVale rows(2);
+        while (proximo(t)) {
+            if (!daCompetencia(t, cmp)) continue;
+            registro(t.bytes(id));
+            rows.add({text(m_cmpBytes), text(t.view(id)), text(t.view(dv)), text(semAcentos(t.view(dc))),
+                      text(t.view(rub)), text(umCaractere(t, cnrac, "N")), text(t.view(princ)), text(t.view(secun)),
+                      text(umCaractere(t, eletiva, "N")), text(umCaractere(t, doc, " ")),
+                      num(total ? moeda(t.view(total)) : 0), text(complexidade(trimmed(t.view(cpx)))),
+                      text(financiamento(trimmed(t.view(ctf)))), num(0), num(0), text(QByteArray(" "))});
+        }
+        if (rows.rows().empty()) return false;
+        TableSync s(m_tr, {QStringLiteral("S_PA"),
+                           {QStringLiteral("PA_CMP"), QStringLiteral("PA_ID")},
+                           {QStringLiteral("PA_DV"), QStringLiteral("PA_DC"), QStringLiteral("PA_RUB"),
+                            QStringLiteral("PA_CNRAC"), QStringLiteral("PA_PRINC"), QStringLiteral("PA_SECUN"),
+                            QStringLiteral("PA_ELETIVA"), QStringLiteral("PA_DOC"), QStringLiteral("PA_TOTAL"),
+                            QStringLiteral("PA_CPX"), QStringLiteral("PA_CTF"), QStringLiteral("PA_SP"),
+                            QStringLiteral("PA_SA"), QStringLiteral("PA_AUX")},
+                           QStringLiteral("PA_CMP = ?"),
+                           {m_cmpBytes},
+                           {false, false, false, true}});
+        for (const Row &r : rows.rows()) s.add(r);
+        s.finish();
+        return true;
+    }
+
+    bool importaPROCED()
+    {
+        DbfTable &t = inicia(QStringLiteral("S_PROCED.DBF"), QStringLiteral("Procedimentos"));
+        auto f = [&](const char *n) { return t.requireField(QLatin1String(n)); };
+        const int cmp = f("PA_CMP"), id = f("PA_ID"), dv = f("PA_DV"), dc = f("PA_DC"), rub = f("PA_RUB"),
+                  cpx = f("PA_CPX"), ctf = f("PA_CTF"), idmx = f("PA_IDADEMX"), idmn = f("PA_IDADEMN"),
+                  qtd = f("PA_QTDMAX"), sexo = f("PA_SEXO"), tpreg = f("PA_TPREG");
+        const int eletiva = t.fieldIndex(QStringLiteral("PA_ELETIVA")), sh = t.fieldIndex(QStringLiteral("PA_SH")),
+                  sp = t.fieldIndex(QStringLiteral("PA_SP")), sa = t.fieldIndex(QStringLiteral("PA_SA"));
+        UltimoVale rows(2);
+        bool temCompetencia = false;
+        while (proximo(t)) {
+            if (!daCompetencia(t, cmp)) continue;
+            temCompetencia = true;
+            const QByteArray tp = trimmed(t.view(tpreg));
+            if (tp.isEmpty()) continue;
+            registro(t.bytes(id));
+            rows.add({text(m_cmpBytes), text(trimmed(t.view(id))), text(trimmed(t.view(dv))),
+                      text(semAcentos(t.view(dc), true)), text(t.view(rub)), text(t.view(cpx)), text(t.view(ctf)),
+                      num(inteiro(t.view(idmx))), num(inteiro(t.view(idmn))), num(inteiro(t.view(qtd))),
+                      text(t.view(sexo)), text(eletiva ? t.bytes(eletiva) : QByteArray("N")),
+                      num(sh ? moeda(t.view(sh)) : 0), num(sp ? moeda(t.view(sp)) : 0), num(sa ? moeda(t.view(sa)) : 0),
+                      text(tp)});
+        }
+        if (!temCompetencia) return false;
+        TableSync s(m_tr, {QStringLiteral("S_PROCED"),
+                           {QStringLiteral("PA_CMP"), QStringLiteral("PA_ID")},
+                           {QStringLiteral("PA_DV"), QStringLiteral("PA_DC"), QStringLiteral("PA_RUB"),
+                            QStringLiteral("PA_CPX"), QStringLiteral("PA_CTF"), QStringLiteral("PA_IDADEMX"),
+                            QStringLiteral("PA_IDADEMN"), QStringLiteral("PA_QTDMAX"), QStringLiteral("PA_SEXO"),
+                            QStringLiteral("PA_ELETIVA"), QStringLiteral("PA_SH"), QStringLiteral("PA_SP"),
+                            QStringLiteral("PA_SA"), QStringLiteral("PA_TPREG")},
+                           QStringLiteral("PA_CMP = ?"),
+                           {m_cmpBytes},
+                           {false, false, false, true}});
+        for (const Row &r : rows.rows()) s.add(r);
+        s.finish();
+        return true;
+    }
+
+    void importaPACBO()
+    {
+        DbfTable &t = inicia(QStringLiteral("S_PACBO.DBF"), QStringLiteral("Procedimento x CBO"));
+        const int cmp = t.requireField(QStringLiteral("PACBO_CMP")), pa = t.requireField(QStringLiteral("PACBO_PA")),
+                  cbo = t.requireField(QStringLiteral("PACBO_CBO"));
+        TableSync s(m_tr, {QStringLiteral("S_PACBO"),
+                           {QStringLiteral("PACBO_CMP"), QStringLiteral("PACBO_PA"), QStringLiteral("PACBO_CBO")},
+                           {QStringLiteral("PACBO_AUX")},
+                           {},
+                           {},
+                           {}});
+        Row r(4);
+        r[3].setText(QByteArray(" "));
+        while (proximo(t)) {
+            const auto v = t.view(pa);
+            registro(QByteArray(v.data(), qsizetype(v.size())));
+            r[0].setText(trimmed(t.view(cmp)));
+            r[1].setText(v.data(), qsizetype(v.size()));
+            const auto c = t.view(cbo);
+            r[2].setText(c.data(), qsizetype(c.size()));
+            s.add(r);
+        }
+        s.finish();
+    }
+
+    // Competence records of the scope, each distinct row once.
+    void importaDistintos(const QString &file, const QString &titulo, const QString &table, const QStringList &cols,
+                          const QStringList &fields, bool soComRegistros, const QString &aux = {})
+    {
+        DbfTable &t = inicia(file, titulo);
+        std::vector<int> idx;
+        for (const QString &f : fields) idx.push_back(t.requireField(f));
+        QStringList values;
+        if (!aux.isEmpty()) values << aux;
+        TableSync s(m_tr, {table, cols, values, cols.front() + QStringLiteral(" = ?"), {m_cmpBytes}, {}});
+        QSet<QByteArray> vistos;
+        Row r(size_t(cols.size() + values.size()));
+        if (!aux.isEmpty()) r.back().setText(QByteArray(" "));
+        bool algum = false;
+        while (proximo(t)) {
+            if (!daCompetencia(t, idx[0])) continue;
+            QByteArray k;
+            r[0].setText(m_cmpBytes);
+            for (size_t i = 1; i < idx.size(); ++i) {
+                const auto v = t.view(idx[i]);
+                r[i].setText(v.data(), qsizetype(v.size()));
+                k += r[i].text + '\x01';
+            }
+            registro(r[1].text);
+            algum = true;
+            if (vistos.contains(k)) continue;
+            vistos.insert(k);
+            s.add(r);
+        }
+        if (soComRegistros && !algum) return; // the file has nothing of the competence: the table stays
+        s.finish();
+    }
+
+    void importaPATP()
+    {
+        DbfTable &t = inicia(QStringLiteral("S_CDX.DBF"), QStringLiteral("Procedimento x Tp.Prest."));
+        const int tb1 = t.requireField(QStringLiteral("CDX_TB1")), tb2 = t.requireField(QStringLiteral("CDX_TB2")),
+                  it1 = t.requireField(QStringLiteral("CDX_IT1")), it2 = t.requireField(QStringLiteral("CDX_IT2"));
+        TableSync s(m_tr, {QStringLiteral("S_PATP"),
+                           {QStringLiteral("PATP_CMP"), QStringLiteral("PATP_PA"), QStringLiteral("PATP_TP")},
+                           {QStringLiteral("PATP_AUX")},
+                           QStringLiteral("PATP_CMP = ?"),
+                           {m_cmpBytes},
+                           {}});
+        QSet<QByteArray> vistos;
+        while (proximo(t)) {
+            if (trimmed(t.view(tb1)) != "20" || trimmed(t.view(tb2)) != "02") continue;
+            const Row r{text(m_cmpBytes), text(trimmed(t.view(it1))), text(trimmed(t.view(it2))), text(QByteArray(" "))};
+            registro(r[1].text);
+            const QByteArray k = r[1].text + '\x01' + r[2].text;
+            if (vistos.contains(k)) continue;
+            vistos.insert(k);
+            s.add(r);
+        }
+        s.finish();
+    }
+
+    void importaCDN()
+    {
+        static const QSet<QByteArray> tabelas{"06", "09", "44", "02", "05", "45", "46", "47", "48", "49", "55"};
+        DbfTable &t = inicia(QStringLiteral("S_CDN.DBF"), QStringLiteral("Descrição - CDN"));
+        const int tb = t.requireField(QStringLiteral("CDN_TB")), it = t.requireField(QStringLiteral("CDN_IT")),
+                  dscr = t.requireField(QStringLiteral("CDN_DSCR"));
+        UltimoVale rows(2);
+        while (proximo(t)) {
+            const QByteArray tab = trimmed(t.view(tb));
+            if (!tabelas.contains(tab)) continue;
+            registro(t.bytes(it));
+            rows.add({text(tab), text(t.view(it)), text(semAcentos(t.view(dscr))), text(QByteArray(" "))});
+        }
+        TableSync s(m_tr, {QStringLiteral("S_CDN"),
+                           {QStringLiteral("CDN_TB"), QStringLiteral("CDN_IT")},
+                           {QStringLiteral("CDN_DSCR"), QStringLiteral("CDN_AUX")},
+                           {},
+                           {},
+                           {false, false, true}});
+        for (const Row &r : rows.rows()) s.add(r);
+        s.finish();
+    }
+
+    void importaRUB()
+    {
+        DbfTable &t = inicia(QStringLiteral("S_RUB.DBF"), QStringLiteral("Rubricas"));
+        const int id = t.requireField(QStringLiteral("RUB_ID")), dc = t.requireField(QStringLiteral("RUB_DC")),
+                  total = t.requireField(QStringLiteral("RUB_TOTAL"));
+        UltimoVale rows(1);
+        while (proximo(t)) {
+            registro(t.bytes(id));
+            rows.add({text(t.view(id)), text(t.view(dc)), text(t.view(total)), text(QByteArray(" "))});
+        }
+        TableSync s(m_tr, {QStringLiteral("S_RUB"),
+                           {QStringLiteral("RUB_ID")},
+                           {QStringLiteral("RUB_DC"), QStringLiteral("RUB_TOTAL"), QStringLiteral("RUB_AUX")},
+                           {},
+                           {},
+                           {false, true}});
+        for (const Row &r : rows.rows()) s.add(r);
+        s.finish();
+    }
+
+    void importaCADMUN()
+    {
+        DbfTable &t = inicia(QStringLiteral("CADMUN.DBF"), QStringLiteral("Cadastro de Municipios"));
+        const int uf = t.requireField(QStringLiteral("CODUF")), mun = t.requireField(QStringLiteral("CODMUNIC")),
+                  nome = t.requireField(QStringLiteral("NOME")), condic = t.requireField(QStringLiteral("CONDIC")),
+                  dth = t.requireField(QStringLiteral("DTHABIL"));
+        UltimoVale rows(2);
+        while (proximo(t)) {
+            registro(t.bytes(mun));
+            rows.add({text(t.view(uf)), text(t.view(mun)), text(t.view(nome)), text(t.view(condic)), text(t.view(dth)),
+                      text(QByteArray(" "))});
+        }
+        // Only these columns: the registry import's columns of a municipality stay.
+        TableSync s(m_tr, {QStringLiteral("CADMUN"),
+                           {QStringLiteral("CODUF"), QStringLiteral("CODMUNIC")},
+                           {QStringLiteral("NOME"), QStringLiteral("CONDIC"), QStringLiteral("DTHABIL"),
+                            QStringLiteral("AUX")},
+                           {},
+                           {},
+                           {false, false, true}});
+        for (const Row &r : rows.rows()) s.add(r);
+        s.finish();
+    }
+
+    void importaDEPARA()
+    {
+        DbfTable &t = inicia(QStringLiteral("S_DEPARA.DBF"), QStringLiteral("Conversão Procedimentos"));
+        const int o = t.requireField(QStringLiteral("ORIGEM")), d = t.requireField(QStringLiteral("DESTINO")),
+                  i = t.requireField(QStringLiteral("CMP_INI")), f = t.requireField(QStringLiteral("CMP_FIM"));
+        TableReplace s(m_tr, QStringLiteral("S_DEPARA"),
+                       {QStringLiteral("ORIGEM"), QStringLiteral("DESTINO"), QStringLiteral("CMP_INI"),
+                        QStringLiteral("CMP_FIM")},
+                       {}, {});
+        while (proximo(t)) {
+            registro(t.bytes(o));
+            s.add({text(t.view(o)), text(t.view(d)), text(t.view(i)), text(t.view(f))});
+        }
+        s.finish();
+    }
+
+    void importaPAIN()
+    {
+        DbfTable &t = inicia(QStringLiteral("S_PAIN.DBF"), QStringLiteral("Procedimento x INCREMENTO"));
+        const int cmp = t.requireField(QStringLiteral("PAIN_CMP")), pa = t.requireField(QStringLiteral("PAIN_PA")),
+                  ha = t.requireField(QStringLiteral("PAIN_HA")), in = t.requireField(QStringLiteral("PAIN_IN"));
+        UltimoVale rows(3);
+        while (proximo(t)) {
+            if (!daCompetencia(t, cmp)) continue;
+            registro(t.bytes(pa));
+            Cell aux;
+            rows.add({text(m_cmpBytes), text(t.view(pa)), text(t.view(ha)), num(moeda(t.view(in))), aux});
+        }
+        if (rows.rows().empty()) return;
+        TableSync s(m_tr, {QStringLiteral("S_PAIN"),
+                           {QStringLiteral("PAIN_CMP"), QStringLiteral("PAIN_PA"), QStringLiteral("PAIN_HA")},
+                           {QStringLiteral("PAIN_IN"), QStringLiteral("PAIN_AUX")},
+                           QStringLiteral("PAIN_CMP = ?"),
+                           {m_cmpBytes},
+                           {}});
+        for (const Row &r : rows.rows()) s.add(r);
+        s.finish();
+    }
+
+    void importaPAREGR()
+    {
+        if (m_cmp < QLatin1String("201211") || !m_files.contains(QStringLiteral("S_PAREGR.DBF"))) return;
+        DbfTable &t = inicia(QStringLiteral("S_PAREGR.DBF"), QStringLiteral("Procedimento x Regra Condic."));
+        const int cmp = t.requireField(QStringLiteral("REG_CMP")), pa = t.requireField(QStringLiteral("REG_PA")),
+                  regra = t.requireField(QStringLiteral("REG_REGRA"));
+        std::vector<Row> rows;
+        bool algum = false;
+        while (proximo(t)) {
+            if (!daCompetencia(t, cmp)) continue;
+            algum = true;
+            const QByteArray p = trimmed(t.view(pa)), r = trimmed(t.view(regra));
+            if (p.isEmpty() || r.isEmpty()) continue;
+            registro(p);
+            rows.push_back({text(m_cmpBytes), text(p), text(r)});
+        }
+        if (!algum) return;
+        TableReplace s(m_tr, QStringLiteral("S_PAREGR"),
+                       {QStringLiteral("REG_CMP"), QStringLiteral("REG_PA"), QStringLiteral("REG_REGRA")},
+                       QStringLiteral("REG_CMP = ?"), {m_cmp});
+        for (const Row &r : rows) s.add(r);
+        s.finish();
+    }
+
+    AppContext &m_ctx;
+    QString m_folder, m_cmp;
+    QByteArray m_cmpBytes;
+    ImportGauges m_g;
+    Transaction &m_tr;
+    QHash<QString, std::shared_ptr<DbfTable>> m_files;
+    qint64 m_done = 0;
+};
+
+} // namespace
+
+bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges g)
+{
+    const QString cmp = Competencia_Trabalho(ctx);
+    if (cmp.isEmpty()) {
+        ctx.dialogs.error(QStringLiteral("Informe a Competência Atual!"));
+        return false;
+    }
+    const QStringList arquivos = Arquivos_Kit(cmp);
+    for (const QString &n : arquivos) {
+        if (Arquivo_Na_Pasta(folder, n).isEmpty()) {
+            ctx.dialogs.error(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(folder + QLatin1Char('/') + n) +
+                              QStringLiteral(" não encontrado!"));
+            return false;
+        }
+    }
+
+    const bool novo = cmp >= QLatin1String("201208");
+    Transaction &tr = ctx.dm.tx();
+    KitRun run(ctx, folder, cmp, g);
+    auto cancela = [&](const QString &msg) {
+        tr.rollbackSilently();
+        ctx.dialogs.error(QStringLiteral("Importação cancelada: ") + msg);
+        return false;
+    };
+    try {
+        run.abreArquivos(arquivos);
+        if (tr.active()) tr.rollback(); // nothing of another window's work rides on this import
+        tr.start();
+        if (!run.importaPA()) {
+            tr.rollback();
+            ctx.dialogs.warning(QStringLiteral("Competencia de trabalho (") + cmp +
+                                QStringLiteral(") não localizada no Kit do KWT"));
+            if (novo) ctx.dialogs.warning(QStringLiteral("Importação cancelada"));
+            return false;
+        }
+        if (novo && !run.importaPROCED())
+            ctx.dialogs.warning(QStringLiteral("Competencia de trabalho (") + cmp +
+                                QStringLiteral(") não localizada no Kit do KWT"));
+        run.importaPACBO();
+        run.importaDistintos(QStringLiteral("S_PASRV.DBF"), QStringLiteral("Procedimento x Srv/Class."),
+                             QStringLiteral("S_PASRV"),
+                             {QStringLiteral("PASRV_CMP"), QStringLiteral("PASRV_PA"), QStringLiteral("PASRV_SRV"),
+                              QStringLiteral("PASRV_CSF")},
+                             {QStringLiteral("PASRV_CMP"), QStringLiteral("PASRV_PA"), QStringLiteral("PASRV_SRV"),
+                              QStringLiteral("PASRV_CSF")},
+                             false, QStringLiteral("PASRV_AUX"));
+        run.importaCDN();
+        run.importaPATP();
+        run.importaRUB();
+        run.importaCADMUN();
+        run.importaDEPARA();
+        run.importaDistintos(QStringLiteral("S_PAHA.DBF"), QStringLiteral("Procedimento x HABILITAÇÃO"),
+                             QStringLiteral("S_PAHA"),
+                             {QStringLiteral("PAHA_CMP"), QStringLiteral("PAHA_PA"), QStringLiteral("PAHA_GRP"),
+                              QStringLiteral("PAHA_HA")},
+                             {QStringLiteral("PAHA_CMP"), QStringLiteral("PAHA_PA"), QStringLiteral("PAHA_GRP"),
+                              QStringLiteral("PAHA_HA")},
+                             true);
+        if (novo)
+            run.importaDistintos(QStringLiteral("S_PADET.DBF"), QStringLiteral("Procedimento x Detalhe"),
+                                 QStringLiteral("S_PADET"),
+                                 {QStringLiteral("DET_CMP"), QStringLiteral("DET_PA"), QStringLiteral("DET_COD")},
+                                 {QStringLiteral("DET_CMP"), QStringLiteral("DET_PA"), QStringLiteral("DET_COD")}, true);
+        run.importaPAIN();
+        if (novo) run.importaPAREGR();
+        if (g.cancelled()) throw Cancelado{};
+        tr.commit();
+    } catch (const Cancelado &) {
+        tr.rollbackSilently();
+        ctx.dialogs.warning(QStringLiteral("Importação cancelada"));
+        return false;
+    } catch (const ImportError &e) {
+        return cancela(e.message());
+    } catch (const DbError &e) {
+        return cancela(e.message());
+    }
+    RulesCache::invalidate();
+    ctx.session.Versao_BDKWT = Descricao_Versao_BDKWT(ctx);
+
+    // Re-pricing of the stored programming; each routine commits on its own.
+    g.arquivo.setRange(4);
+    g.arquivo.setValue(0);
+    const QString consistindo = novo ? QStringLiteral("Consistindo PROCED x VPA") : QStringLiteral("Consistindo PA x VPA");
+    g.total.setText(consistindo);
+    g.arquivo.setText(consistindo);
+    Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("0"), Tabela_Consistencia(cmp));
+    g.arquivo.setValue(1);
+    g.total.setText(QStringLiteral("Aplicando Valores Locais"));
+    g.arquivo.setText(QStringLiteral("Aplicando Valores Locais"));
+    Aplica_Valores_Locais(ctx, cmp);
+    g.arquivo.setValue(2);
+    g.total.setText(QStringLiteral("Ajustando Tipo de Financiamento"));
+    g.arquivo.setText(QStringLiteral("Ajustando Tipo de Financiamento"));
+    Ajusta_Tipo_Financ_No_S_IPU(ctx);
+    g.arquivo.setValue(3);
+    g.total.setText(QStringLiteral("Aplicando Incremento"));
+    g.arquivo.setText(QStringLiteral("Aplicando Incremento"));
+    Aplica_Incrementos(ctx, cmp);
+    g.arquivo.setValue(4);
+    RulesCache::invalidate();
+    ctx.dialogs.info(QStringLiteral("Importação Concluida!"));
+    return true;
+}
+
+} // namespace pqx

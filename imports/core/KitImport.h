@@ -1,0 +1,38 @@
+#pragma once
+// Import of the national tables of the monthly kit (dBASE files) into the working competence.
+// Every table goes into one transaction, committed at the end: a missing or damaged file, a
+// database error or a cancel leaves the database as it was. The re-pricing of the programming
+// runs after the commit and commits on its own.
+#include "app/core/Session.h"
+#include "ui/core/Progress.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace pqx
+{
+
+// The two gauges of the window: the current file (with the record label) and the whole import
+// (with the table's title). Both are polled for a cancel.
+struct ImportGauges {
+    Progress &arquivo;
+    Progress &total;
+    bool cancelled() const { return arquivo.cancelled() || total.cancelled(); }
+};
+
+// Working competence from S_CTR (CTR_MVM); "" without a control record.
+QString Competencia_Trabalho(AppContext &ctx);
+
+// Name of a file of the folder whatever its case ("s_pa.dbf" for "S_PA.DBF"); "" when missing.
+QString Arquivo_Na_Pasta(const QString &folder, const QString &name);
+
+// The kit files the import needs for a competence, in the order they are checked.
+QStringList Arquivos_Kit(const QString &competencia);
+
+// Whether the folder holds at least one "s_*.dbf" file (what enables "&Importa").
+bool Pasta_Tem_Kit(const QString &folder);
+
+// The whole import with its messages ("Importação Concluida!" at the end). True on success.
+bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges gauges);
+
+} // namespace pqx

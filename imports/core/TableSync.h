@@ -1,0 +1,73 @@
+#pragma once
+// Brings the rows of a table within a scope (a competence, or the whole table) to exactly the
+// rows given, touching only what differs: rows already stored with the same values are left
+// alone, changed ones updated, new ones inserted, and the stored rows not given deleted. A
+// monthly re-import of an unchanged kit thus writes almost nothing.
+//
+// Rows are given in any order; a key given twice keeps its first row (callers that want the
+// last one pass each key once). The stored rows of the scope are held as fixed-width records,
+// about 25 MB for a million short rows.
+#include "imports/core/BulkWriter.h"
+
+#include <QSet>
+#include <QVariantList>
+
+namespace pqx
+{
+
+struct SyncSpec {
+    QString table;
+    QStringList keys;     // identify a row (all NOT NULL)
+    QStringList values;   // written from the rows given; other columns are left as they are
+    QString scope;        // condition on the table, "" for the whole table; may use "?" marks
+    QList<QByteArray> scopeParams;
+    std::vector<bool> cut; // per key then value column: cut over-long text (see BulkWriter)
+};
+
+class TableSync
+{
+public:
+    TableSync(Transaction &tr, SyncSpec spec);
+    ~TableSync();
+
+    // Cells in the order keys then values.
+    void add(const Row &row);
+    // Writes what is pending and deletes the stored rows of the scope that were not given.
+    void finish();
+
+    qint64 inserted() const { return m_inserted ? m_inserted->rows() : 0; }
+    qint64 updated() const { return m_updated ? m_updated->rows() : 0; }
+    qint64 deleted() const { return m_deleted; }
+    qint64 unchanged() const { return m_unchanged; }
+
+private:
+    int find(const char *key) const;
+    Transaction &m_tr;
+    SyncSpec m_spec;
+    std::vector<ColumnType> m_keyTypes, m_valueTypes, m_allTypes;
+    int m_keyWidth = 0, m_valueWidth = 0, m_stride = 0;
+    std::vector<char> m_stored;       // records of the scope: key then values
+    std::vector<quint32> m_order;     // indexes sorted by key
+    std::vector<char> m_seen;
+    std::vector<char> m_scratch;
+    std::unique_ptr<BulkWriter> m_inserted, m_updated;
+    qint64 m_deleted = 0, m_unchanged = 0;
+    QSet<QByteArray> m_insertedFirstKeys; // first key column of the rows inserted
+};
+
+// Replaces the rows of a scope by the rows given, for tables without a key (several equal rows
+// may stand): deletes the scope, then inserts.
+class TableReplace
+{
+public:
+    TableReplace(Transaction &tr, const QString &table, const QStringList &columns, const QString &scope,
+                 const QVariantList &scopeParams, std::vector<bool> cut = {});
+    void add(const Row &row) { m_writer->add(row); }
+    void finish() { m_writer->flush(); }
+    qint64 rows() const { return m_writer->rows(); }
+
+private:
+    std::unique_ptr<BulkWriter> m_writer;
+};
+
+} // namespace pqx

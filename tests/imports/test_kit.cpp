@@ -1,0 +1,204 @@
+// The national tables import: the table rules, the re-import, and the roads that must leave the
+// database as it was (competence missing, damaged file, cancel).
+#include "imports/core/KitImport.h"
+#include "tests/imports/ImportFixture.h"
+#include "tests/imports/KitFiles.h"
+
+#include <QFile>
+
+using namespace pqx;
+using namespace pqx::test;
+
+namespace
+{
+
+class CancelAt : public Progress
+{
+public:
+    explicit CancelAt(QString text) : m_text(std::move(text)) {}
+    void setRange(qint64) override {}
+    void setValue(qint64) override {}
+    void setText(const QString &t) override { m_hit = m_hit || t == m_text; }
+    bool cancelled() const override { return m_hit; }
+
+private:
+    QString m_text;
+    bool m_hit = false;
+};
+
+class KitTest : public ImportTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        setCompetence(QStringLiteral("202603"));
+    }
+    void setCompetence(const QString &c)
+    {
+        exec(QStringLiteral("UPDATE S_CTR SET CTR_MVM = ?"), {c});
+        session.Competencia_Atual = c;
+    }
+    bool import(Progress *cancel = nullptr)
+    {
+        NullProgress a, b;
+        AppContext c = ctx();
+        return Importa_Tabelas_KWT(c, dir(), {a, cancel ? *cancel : b});
+    }
+    // Every table the import writes, as text, to compare before and after.
+    QStringList snapshot()
+    {
+        QStringList all;
+        for (const char *q : {"select * from S_PA order by 1, 2", "select * from S_PROCED order by 1, 2",
+                              "select * from S_PACBO order by 1, 2, 3", "select * from S_PASRV order by 1, 2, 3, 4",
+                              "select * from S_CDN order by 1, 2", "select * from S_PATP order by 1, 2, 3",
+                              "select * from S_RUB order by 1", "select * from CADMUN order by 1, 2",
+                              "select * from S_DEPARA order by 1, 2", "select * from S_PAHA order by 1, 2, 3, 4",
+                              "select * from S_PADET order by 1, 2, 3", "select * from S_PAIN order by 1, 2, 3",
+                              "select * from S_PAREGR order by 1, 2, 3", "select * from S_VPA order by 1, 2"})
+            all << QLatin1String(q) << rows(QLatin1String(q));
+        return all;
+    }
+};
+
+} // namespace
+
+TEST_F(KitTest, TableRulesOfAFullImport)
+{
+    Kit().write(dir());
+    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Importação Concluida!"));
+
+    // Competence records only; accents folded; flags, amounts, complexity and financing converted.
+    EXPECT_EQ(rows(QStringLiteral("select PA_ID, PA_DV, PA_DC, PA_CNRAC, PA_PRINC, PA_ELETIVA, PA_DOC, PA_TOTAL, "
+                                  "PA_CPX, PA_CTF, PA_SP, PA_AUX from S_PA order by PA_ID")),
+              (QStringList{QStringLiteral("030101001|5|CONSULTA MEDICA|S|P|S|A|1234.56|NAO|PRD|0|"),
+                           QStringLiteral("030101002|3|EXAME|N||N||0|M3|PCF|0|")}));
+    // A procedure without kinds of registration is left out; the kit's financing codes stay.
+    EXPECT_EQ(rows(QStringLiteral("select PA_ID, PA_DC, PA_CTF, PA_IDADEMX, PA_SA, PA_SP, PA_SH, PA_TPREG from S_PROCED")),
+              QStringList{QStringLiteral("030101001|CONSULTA MEDICA|06|120|10.5|1|0|01")});
+    EXPECT_EQ(count(QStringLiteral("S_PACBO")), 2); // the repeated record once
+    EXPECT_EQ(rows(QStringLiteral("select PASRV_CMP, PASRV_SRV from S_PASRV")), QStringList{QStringLiteral("202603|121")});
+    EXPECT_EQ(rows(QStringLiteral("select CDN_TB, CDN_IT, CDN_DSCR from S_CDN order by 1")),
+              (QStringList{QStringLiteral("02|20|PRIVADO"), QStringLiteral("55|1|VERSAO 2026.03")}));
+    EXPECT_EQ(session.Versao_BDKWT, QStringLiteral("VERSAO 2026.03"));
+    EXPECT_EQ(rows(QStringLiteral("select PATP_CMP, PATP_PA, PATP_TP from S_PATP")),
+              QStringList{QStringLiteral("202603|030101001|20")});
+    EXPECT_EQ(count(QStringLiteral("S_DEPARA")), 2); // no key: equal rows both stay
+    EXPECT_EQ(count(QStringLiteral("S_PADET")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select PAIN_IN from S_PAIN")), QStringLiteral("20")); // the last record wins
+    EXPECT_EQ(rows(QStringLiteral("select REG_PA, REG_REGRA from S_PAREGR")), QStringList{QStringLiteral("030101001|0002")});
+    // The values table was made consistent with the new procedure table.
+    EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA")), QStringList{QStringLiteral("030101001|10.5")});
+}
+
+TEST_F(KitTest, ReimportKeepsWhatTheKitDoesNotOwnAndDropsWhatItNoLongerHas)
+{
+    Kit kit;
+    kit.write(dir());
+    ASSERT_TRUE(import());
+    exec(QStringLiteral("UPDATE CADMUN SET PACTO = 'S'"));
+    exec(QStringLiteral("INSERT INTO S_CDN (CDN_TB, CDN_IT, CDN_DSCR) VALUES ('06', '999', 'VELHO')"));
+    exec(QStringLiteral("INSERT INTO S_PA (PA_CMP, PA_ID, PA_DV) VALUES ('202602', '030101009', '0')"));
+    const QStringList before = snapshot();
+
+    ASSERT_TRUE(import()); // the same kit again changes nothing but what was added by hand
+    QStringList after = snapshot();
+    EXPECT_EQ(count(QStringLiteral("S_CDN"), QStringLiteral("CDN_IT = '999'")), 0);
+    EXPECT_EQ(scalar(QStringLiteral("select PACTO from CADMUN")), QStringLiteral("S"));
+    EXPECT_EQ(count(QStringLiteral("S_PA"), QStringLiteral("PA_CMP = '202602'")), 1);
+
+    // A changed kit: one occupation less, a new description, one service more.
+    kit[QStringLiteral("S_PACBO.DBF")].rows.pop_back();
+    kit[QStringLiteral("S_PACBO.DBF")].rows.pop_back();
+    kit[QStringLiteral("S_PA.DBF")].rows[1][3] = QStringLiteral("EXAME NOVO");
+    kit[QStringLiteral("S_PASRV.DBF")].rows.push_back({"202603", "030101002", "135", "002"});
+    kit.write(dir());
+    ASSERT_TRUE(import());
+    EXPECT_EQ(rows(QStringLiteral("select PACBO_CBO from S_PACBO")), QStringList{QStringLiteral("225125")});
+    EXPECT_EQ(scalar(QStringLiteral("select PA_DC from S_PA where PA_ID = '030101002'")), QStringLiteral("EXAME NOVO"));
+    EXPECT_EQ(count(QStringLiteral("S_PASRV")), 2);
+}
+
+TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
+{
+    Kit().write(dir());
+    ASSERT_TRUE(import());
+    const QStringList before = snapshot();
+
+    struct Road {
+        const char *name;
+        std::function<void(Kit &)> change;
+        QStringList messages;
+    };
+    const QString path = QDir(dir()).filePath(QStringLiteral("s_pacbo.dbf"));
+    const Road roads[] = {
+        {"competence not in the kit",
+         [](Kit &k) { k[QStringLiteral("S_PA.DBF")].rows.resize(0); },
+         {QStringLiteral("Competencia de trabalho (202603) não localizada no Kit do KWT"),
+          QStringLiteral("Importação cancelada")}},
+        {"a field the table lacks",
+         [](Kit &k) { k[QStringLiteral("S_RUB.DBF")].spec.fields[1].first = QStringLiteral("RUB_DESC"); },
+         {QStringLiteral("Importação cancelada: Arquivo ") + QDir(dir()).filePath(QStringLiteral("s_rub.dbf")) +
+          QStringLiteral(": campo RUB_DC não encontrado!")}},
+        {"a file missing",
+         [](Kit &k) { k.remove(QStringLiteral("S_CDX.DBF")); },
+         {QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("S_CDX.DBF")) +
+          QStringLiteral(" não encontrado!")}},
+    };
+    for (const Road &r : roads) {
+        SCOPED_TRACE(r.name);
+        QDir(dir()).removeRecursively();
+        QDir().mkpath(dir());
+        Kit k;
+        for (auto &t : k[QStringLiteral("S_PA.DBF")].rows) t[3] = QStringLiteral("MUDOU");
+        r.change(k);
+        k.write(dir());
+        dialogs.clearEntries();
+        EXPECT_FALSE(import());
+        QStringList msgs;
+        for (const auto &e : dialogs.entries()) msgs << e.text;
+        EXPECT_EQ(msgs, r.messages);
+        EXPECT_EQ(snapshot(), before);
+    }
+
+    // A truncated copy of the largest file, and a cancel in the middle.
+    Kit k;
+    for (auto &t : k[QStringLiteral("S_PA.DBF")].rows) t[3] = QStringLiteral("MUDOU");
+    k.write(dir());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() - 10));
+    f.close();
+    dialogs.clearEntries();
+    EXPECT_FALSE(import());
+    EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("Importação cancelada: Arquivo ") + path +
+                                              QStringLiteral(" incompleto")));
+    EXPECT_EQ(snapshot(), before);
+
+    k.write(dir());
+    CancelAt cancel(QStringLiteral("Rubricas"));
+    dialogs.clearEntries();
+    EXPECT_FALSE(import(&cancel));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Importação cancelada"));
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(KitTest, FilesNeededByCompetenceAndOptionalFields)
+{
+    Kit kit(QStringLiteral("201210"));
+    kit.remove(QStringLiteral("S_PAREGR.DBF"));
+    auto &pa = kit[QStringLiteral("S_PA.DBF")];
+    pa.spec.fields.erase(pa.spec.fields.begin() + 8); // no PA_ELETIVA
+    for (auto &r : pa.rows) r.removeAt(8);
+    kit.write(dir());
+    setCompetence(QStringLiteral("201210"));
+    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select distinct PA_ELETIVA from S_PA")), QStringList{QStringLiteral("N")});
+
+    setCompetence(QStringLiteral("201211"));
+    dialogs.clearEntries();
+    EXPECT_FALSE(import());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("S_PAREGR.DBF")) +
+                                           QStringLiteral(" não encontrado!")});
+}
