@@ -64,7 +64,8 @@ int runConsistValues(Env &env)
     }
     ctx.session.Competencia_Atual = cmp;
     const ConsistenciaValores r = Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("1"), Tabela_Consistencia(cmp));
-    for (const QString &l : r.linhas) env.out << l << Qt::endl;
+    for (const QString &l : r.linhas)
+        env.out << l << Qt::endl;
     return r.ok ? 0 : 1;
 }
 

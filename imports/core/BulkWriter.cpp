@@ -23,10 +23,14 @@ unsigned dataWidth(const ColumnType &c)
 {
     switch (c.type) {
     case SQL_TEXT:
-    case SQL_VARYING: return c.length;
-    case SQL_SHORT: return 2;
-    case SQL_LONG: return 4;
-    default: return 8;
+    case SQL_VARYING:
+        return c.length;
+    case SQL_SHORT:
+        return 2;
+    case SQL_LONG:
+        return 4;
+    default:
+        return 8;
     }
 }
 } // namespace
@@ -36,13 +40,20 @@ bool ColumnType::isText() const { return type == SQL_TEXT || type == SQL_VARYING
 QString ColumnType::sqlType() const
 {
     switch (type) {
-    case SQL_TEXT: return QStringLiteral("CHAR(%1)").arg(length);
-    case SQL_VARYING: return QStringLiteral("VARCHAR(%1)").arg(length);
-    case SQL_SHORT: return scale ? QStringLiteral("NUMERIC(4,%1)").arg(-scale) : QStringLiteral("SMALLINT");
-    case SQL_LONG: return scale ? QStringLiteral("NUMERIC(9,%1)").arg(-scale) : QStringLiteral("INTEGER");
-    case SQL_INT64: return scale ? QStringLiteral("NUMERIC(18,%1)").arg(-scale) : QStringLiteral("BIGINT");
-    case SQL_FLOAT: return QStringLiteral("FLOAT");
-    default: return QStringLiteral("DOUBLE PRECISION");
+    case SQL_TEXT:
+        return QStringLiteral("CHAR(%1)").arg(length);
+    case SQL_VARYING:
+        return QStringLiteral("VARCHAR(%1)").arg(length);
+    case SQL_SHORT:
+        return scale ? QStringLiteral("NUMERIC(4,%1)").arg(-scale) : QStringLiteral("SMALLINT");
+    case SQL_LONG:
+        return scale ? QStringLiteral("NUMERIC(9,%1)").arg(-scale) : QStringLiteral("INTEGER");
+    case SQL_INT64:
+        return scale ? QStringLiteral("NUMERIC(18,%1)").arg(-scale) : QStringLiteral("BIGINT");
+    case SQL_FLOAT:
+        return QStringLiteral("FLOAT");
+    default:
+        return QStringLiteral("DOUBLE PRECISION");
     }
 }
 
@@ -51,7 +62,8 @@ int ColumnType::encodedWidth() const { return 1 + int(dataWidth(*this)); }
 void Cell::setText(const char *p, qsizetype n)
 {
     kind = Text;
-    while (n > 0 && p[n - 1] == ' ') --n;
+    while (n > 0 && p[n - 1] == ' ')
+        --n;
     if (text.size() == n && std::memcmp(text.constData(), p, size_t(n)) == 0) return;
     text = QByteArray(p, n);
 }
@@ -90,7 +102,8 @@ void encodeCells(const std::vector<ColumnType> &types, const Cell *cells, char *
         char *d = out + 1;
         if (t.isText()) {
             std::memset(d, ' ', w);
-            if (c.kind == Cell::Text) std::memcpy(d, c.text.constData(), std::min<size_t>(w, size_t(c.text.size())));
+            if (c.kind == Cell::Text)
+                std::memcpy(d, c.text.constData(), std::min<size_t>(w, size_t(c.text.size())));
             else if (c.kind == Cell::Number) {
                 const QByteArray s = QByteArray::number(c.number, 'g', 15);
                 std::memcpy(d, s.constData(), std::min<size_t>(w, size_t(s.size())));
@@ -99,14 +112,21 @@ void encodeCells(const std::vector<ColumnType> &types, const Cell *cells, char *
             std::memset(d, 0, w);
             double v = c.kind == Cell::Number ? c.number : c.kind == Cell::Text ? c.text.trimmed().toDouble() : 0;
             if (v == 0) v = 0; // one zero
-            if (t.type == SQL_DOUBLE || t.type == SQL_FLOAT || t.type == SQL_D_FLOAT) std::memcpy(d, &v, 8);
+            if (t.type == SQL_DOUBLE || t.type == SQL_FLOAT || t.type == SQL_D_FLOAT)
+                std::memcpy(d, &v, 8);
             else {
                 double scaled = v;
-                for (int s = t.scale; s < 0; ++s) scaled *= 10;
+                for (int s = t.scale; s < 0; ++s)
+                    scaled *= 10;
                 const qint64 n = qint64(std::llround(scaled));
-                if (w == 2) { const qint16 x = qint16(n); std::memcpy(d, &x, 2); }
-                else if (w == 4) { const qint32 x = qint32(n); std::memcpy(d, &x, 4); }
-                else std::memcpy(d, &n, 8);
+                if (w == 2) {
+                    const qint16 x = qint16(n);
+                    std::memcpy(d, &x, 2);
+                } else if (w == 4) {
+                    const qint32 x = qint32(n);
+                    std::memcpy(d, &x, 4);
+                } else
+                    std::memcpy(d, &n, 8);
             }
         }
         out += 1 + w;
@@ -127,7 +147,8 @@ BulkWriter::BulkWriter(Transaction &tr, const QString &rowSql, std::vector<Colum
     m_cut.resize(m_types.size(), false);
     // Rows per block: bounded by the engine's limits on a statement's text and message.
     int rowBytes = 0;
-    for (const ColumnType &t : m_types) rowBytes += int(dataWidth(t)) + 4;
+    for (const ColumnType &t : m_types)
+        rowBytes += int(dataWidth(t)) + 4;
     m_blockRows = std::max(1, std::min({200, 48000 / std::max(1, rowBytes), 30000 / int(m_rowSql.size() + 40),
                                         1000 / std::max<int>(1, int(m_types.size()))}));
 }
@@ -166,8 +187,10 @@ BulkWriter::Stmt &BulkWriter::statementFor(int rows)
             QString line;
             int k = 0;
             for (QChar c : m_rowSql) {
-                if (c == QLatin1Char('?')) line += QStringLiteral(":P%1").arg(r * n + k++);
-                else line += c;
+                if (c == QLatin1Char('?'))
+                    line += QStringLiteral(":P%1").arg(r * n + k++);
+                else
+                    line += c;
             }
             sql += line + QStringLiteral(";\n");
         }
@@ -217,8 +240,9 @@ void BulkWriter::fill(Stmt &s, int slot, const Cell *cells)
             QByteArray v = c.kind == Cell::Text ? c.text : QByteArray::number(c.number, 'g', 15);
             if (unsigned(v.size()) > t.length) {
                 if (!m_cut[i])
-                    throw ImportError(QStringLiteral("Valor \"") + fromAnsi(v) + QStringLiteral("\" maior que o campo ") +
-                                      t.name + QStringLiteral(" (%1 caracteres)").arg(t.length));
+                    throw ImportError(QStringLiteral("Valor \"") + fromAnsi(v) +
+                                      QStringLiteral("\" maior que o campo ") + t.name +
+                                      QStringLiteral(" (%1 caracteres)").arg(t.length));
                 v.truncate(t.length);
             }
             if (t.type == SQL_TEXT) {
@@ -288,7 +312,9 @@ void BulkWriter::runOneByOne(int count)
                         dataWidth(t) + (t.type == SQL_VARYING ? 2 : 0));
         }
         try {
-            fb::call([&](ThrowStatusWrapper &st) { one.stmt->execute(&st, tra, one.meta, one.buf.data(), nullptr, nullptr); });
+            fb::call([&](ThrowStatusWrapper &st) {
+                one.stmt->execute(&st, tra, one.meta, one.buf.data(), nullptr, nullptr);
+            });
             ++m_rows;
         } catch (const DbError &e) {
             if (!m_skipDuplicates || !isDuplicate(e)) throw;
@@ -304,7 +330,8 @@ void readEncoded(Transaction &tr, const QString &sql, const std::vector<ColumnTy
     IAttachment *att = tr.database().attachment();
     ITransaction *tra = tr.handle();
     int width = 0;
-    for (const ColumnType &t : types) width += t.encodedWidth();
+    for (const ColumnType &t : types)
+        width += t.encodedWidth();
     std::vector<char> rec(size_t(width) + 1);
     fb::call([&](ThrowStatusWrapper &st) {
         IStatement *s = att->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
@@ -370,7 +397,10 @@ void readEncoded(Transaction &tr, const QString &sql, const std::vector<ColumnTy
                         if (w == 8 && (typ[i] == SQL_DOUBLE)) {
                             double v;
                             std::memcpy(&v, d, 8);
-                            if (v == 0) { v = 0; std::memcpy(o + 1, &v, 8); }
+                            if (v == 0) {
+                                v = 0;
+                                std::memcpy(o + 1, &v, 8);
+                            }
                         }
                     }
                 }

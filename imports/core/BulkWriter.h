@@ -26,11 +26,11 @@ class Transaction;
 // Type of a column as the engine reports it.
 struct ColumnType {
     QString name;
-    unsigned type = 0;  // SQL_TEXT, SQL_VARYING, SQL_DOUBLE, SQL_LONG, SQL_SHORT, SQL_INT64
+    unsigned type = 0;   // SQL_TEXT, SQL_VARYING, SQL_DOUBLE, SQL_LONG, SQL_SHORT, SQL_INT64
     unsigned length = 0; // bytes (characters: the connection has no character set)
     int scale = 0;
     bool isText() const;
-    QString sqlType() const; // "CHAR(6)", "VARCHAR(9)", "DOUBLE PRECISION", ...
+    QString sqlType() const;  // "CHAR(6)", "VARCHAR(9)", "DOUBLE PRECISION", ...
     int encodedWidth() const; // bytes of this column in an encoded record (see Cell)
 };
 

@@ -19,7 +19,8 @@ QString Tabela_Consistencia(const QString &cmp)
 QString Valor_Curto(double v)
 {
     QString s = QString::number(Money::fromDouble(v).toDouble(), 'f', 4);
-    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
     if (s.endsWith(QLatin1Char('.'))) s.chop(1);
     if (s == QLatin1String("-0")) s = QStringLiteral("0");
     return s.replace(QLatin1Char('.'), QLatin1Char(','));
@@ -29,7 +30,7 @@ namespace
 {
 
 struct Regras {
-    QStringList sobe;       // raised when below the reference
+    QStringList sobe;        // raised when below the reference
     QStringList estrategico; // follow the reference up to 201509, raised only after it
 };
 
@@ -168,8 +169,8 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
             const bool mantem = (proced ? sobe : l.ctf == QLatin1String("PRD")) || (estrategico && !ate201509);
             if (L > R && mantem) {
                 log(QStringLiteral(" "));
-                log(QStringLiteral("ATENÇÃO GESTOR: O PROCEDIMENTO ") + l.id + QStringLiteral(" NA COMPETENCIA ") + cmp +
-                    QStringLiteral(" TEVE O VALOR UNITARIO REDUZIDO DE: ") + Valor_Curto(l.local) +
+                log(QStringLiteral("ATENÇÃO GESTOR: O PROCEDIMENTO ") + l.id + QStringLiteral(" NA COMPETENCIA ") +
+                    cmp + QStringLiteral(" TEVE O VALOR UNITARIO REDUZIDO DE: ") + Valor_Curto(l.local) +
                     QStringLiteral(" PARA: ") + Valor_Curto(l.ref));
                 log(QStringLiteral("O PQXZEL NÃO IRÁ ALTERAR AUTOMATICAMENTE ESSE VALOR."));
                 log(QStringLiteral("CASO QUEIRA, ALTERE O VALOR UNITARIO DESSE PROCEDIMENTO NO MENU "

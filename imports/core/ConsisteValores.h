@@ -13,10 +13,10 @@ namespace pqx
 {
 
 struct ConsistenciaValores {
-    bool ok = false;       // committed
-    int mudancas = 0;      // insertions, deletions, updates and warnings
-    QStringList linhas;    // the log lines written, in order
-    QString arquivo;       // "PAxVPA.TXT" or "PROCEDxVPA.TXT"
+    bool ok = false;    // committed
+    int mudancas = 0;   // insertions, deletions, updates and warnings
+    QStringList linhas; // the log lines written, in order
+    QString arquivo;    // "PAxVPA.TXT" or "PROCEDxVPA.TXT"
 };
 
 // table: "S_PA" (before the cut-over of 201208) or "S_PROCED". flag "1" shows

@@ -11,7 +11,10 @@ namespace
 // About 64 KB of records per read: the large kit files go through in a few hundred reads.
 constexpr qint64 kBlockBytes = 65536;
 
-quint32 le32(const unsigned char *p) { return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24; }
+quint32 le32(const unsigned char *p)
+{
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
 quint16 le16(const unsigned char *p) { return quint16(p[0] | p[1] << 8); }
 } // namespace
 
@@ -49,9 +52,12 @@ void DbfTable::open(const QString &path)
     m_language = h[29];
 
     int count;
-    if (m_version == 0x30) count = (m_headerLength - 264) / 32 - 1;
-    else if (m_headerLength != 0) count = (m_headerLength - 1) / 32 - 1;
-    else count = 255;
+    if (m_version == 0x30)
+        count = (m_headerLength - 264) / 32 - 1;
+    else if (m_headerLength != 0)
+        count = (m_headerLength - 1) / 32 - 1;
+    else
+        count = 255;
     if (m_headerLength < 33 || m_recordLength < 1 || count < 0) {
         m_file.close();
         fail(QStringLiteral(" não é uma tabela dBASE válida (cabeçalho inconsistente)!"));
@@ -140,8 +146,7 @@ bool DbfTable::next()
 
 std::string_view DbfTable::view(int index) const
 {
-    if (index < 1 || index > int(m_fields.size()))
-        fail(QStringLiteral(": campo de número %1 inexistente!").arg(index));
+    if (index < 1 || index > int(m_fields.size())) fail(QStringLiteral(": campo de número %1 inexistente!").arg(index));
     if (!m_record) fail(QStringLiteral(": nenhum registro lido!"));
     const DbfField &f = m_fields[size_t(index - 1)];
     return {m_record + f.offset, size_t(f.length)};

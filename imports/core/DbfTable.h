@@ -83,8 +83,8 @@ private:
     std::vector<DbfField> m_fields;
     std::vector<char> m_buffer;
     qint64 m_perBlock = 1;
-    qint64 m_block = -1;   // block held in m_buffer; none at first
-    qint64 m_current = 0;  // current record number; 0 before the first
+    qint64 m_block = -1;  // block held in m_buffer; none at first
+    qint64 m_current = 0; // current record number; 0 before the first
     const char *m_record = nullptr;
 };
 

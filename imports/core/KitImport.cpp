@@ -65,7 +65,8 @@ bool Pasta_Tem_Kit(const QString &folder)
 {
     const QStringList all = QDir(folder).entryList(QDir::Files);
     for (const QString &f : all)
-        if (f.startsWith(QLatin1String("s_"), Qt::CaseInsensitive) && f.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
+        if (f.startsWith(QLatin1String("s_"), Qt::CaseInsensitive) &&
+            f.endsWith(QLatin1String(".dbf"), Qt::CaseInsensitive))
             return true;
     return false;
 }
@@ -73,7 +74,8 @@ bool Pasta_Tem_Kit(const QString &folder)
 namespace
 {
 
-struct Cancelado {};
+struct Cancelado {
+};
 
 // Rows keyed by their first columns where a key met again replaces the earlier row.
 class UltimoVale
@@ -83,7 +85,8 @@ public:
     void add(const Row &r)
     {
         QByteArray k;
-        for (int i = 0; i < m_keys; ++i) k += r[size_t(i)].text + '\x01';
+        for (int i = 0; i < m_keys; ++i)
+            k += r[size_t(i)].text + '\x01';
         auto it = m_index.constFind(k);
         if (it == m_index.cend()) {
             m_index.insert(k, m_rows.size());
@@ -103,8 +106,10 @@ private:
 QByteArray trimmed(std::string_view v)
 {
     size_t a = 0, b = v.size();
-    while (a < b && v[a] == ' ') ++a;
-    while (b > a && v[b - 1] == ' ') --b;
+    while (a < b && v[a] == ' ')
+        ++a;
+    while (b > a && v[b - 1] == ' ')
+        --b;
     return QByteArray(v.data() + a, qsizetype(b - a));
 }
 
@@ -231,8 +236,9 @@ public:
         const int cmp = t.requireField(QStringLiteral("PA_CMP")), id = t.requireField(QStringLiteral("PA_ID")),
                   dv = t.requireField(QStringLiteral("PA_DV")), dc = t.requireField(QStringLiteral("PA_DC")),
                   rub = t.requireField(QStringLiteral("PA_RUB")), cnrac = t.requireField(QStringLiteral("PA_CNRAC")),
-                  princ = t.requireField(QStringLiteral("PA_PRINC")), secun = t.requireField(QStringLiteral("PA_SECUN")),
-                  cpx = t.requireField(QStringLiteral("PA_CPX")), ctf = t.requireField(QStringLiteral("PA_CTF"));
+                  princ = t.requireField(QStringLiteral("PA_PRINC")),
+                  secun = t.requireField(QStringLiteral("PA_SECUN")), cpx = t.requireField(QStringLiteral("PA_CPX")),
+                  ctf = t.requireField(QStringLiteral("PA_CTF"));
         const int eletiva = t.fieldIndex(QStringLiteral("PA_ELETIVA")), doc = t.fieldIndex(QStringLiteral("PA_DOC")),
                   total = t.fieldIndex(QStringLiteral("PA_TOTAL"));
         UltimoVale rows(2);
@@ -256,7 +262,8 @@ public:
                            QStringLiteral("PA_CMP = ?"),
                            {m_cmpBytes},
                            {false, false, false, true}});
-        for (const Row &r : rows.rows()) s.add(r);
+        for (const Row &r : rows.rows())
+            s.add(r);
         s.finish();
         return true;
     }
@@ -296,7 +303,8 @@ public:
                            QStringLiteral("PA_CMP = ?"),
                            {m_cmpBytes},
                            {false, false, false, true}});
-        for (const Row &r : rows.rows()) s.add(r);
+        for (const Row &r : rows.rows())
+            s.add(r);
         s.finish();
         return true;
     }
@@ -332,7 +340,8 @@ public:
     {
         DbfTable &t = inicia(file, titulo);
         std::vector<int> idx;
-        for (const QString &f : fields) idx.push_back(t.requireField(f));
+        for (const QString &f : fields)
+            idx.push_back(t.requireField(f));
         QStringList values;
         if (!aux.isEmpty()) values << aux;
         TableSync s(m_tr, {table, cols, values, cols.front() + QStringLiteral(" = ?"), {m_cmpBytes}, {}});
@@ -373,7 +382,8 @@ public:
         QSet<QByteArray> vistos;
         while (proximo(t)) {
             if (trimmed(t.view(tb1)) != "20" || trimmed(t.view(tb2)) != "02") continue;
-            const Row r{text(m_cmpBytes), text(trimmed(t.view(it1))), text(trimmed(t.view(it2))), text(QByteArray(" "))};
+            const Row r{text(m_cmpBytes), text(trimmed(t.view(it1))), text(trimmed(t.view(it2))),
+                        text(QByteArray(" "))};
             registro(r[1].text);
             const QByteArray k = r[1].text + '\x01' + r[2].text;
             if (vistos.contains(k)) continue;
@@ -402,7 +412,8 @@ public:
                            {},
                            {},
                            {false, false, true}});
-        for (const Row &r : rows.rows()) s.add(r);
+        for (const Row &r : rows.rows())
+            s.add(r);
         s.finish();
     }
 
@@ -422,7 +433,8 @@ public:
                            {},
                            {},
                            {false, true}});
-        for (const Row &r : rows.rows()) s.add(r);
+        for (const Row &r : rows.rows())
+            s.add(r);
         s.finish();
     }
 
@@ -439,14 +451,15 @@ public:
                       text(QByteArray(" "))});
         }
         // Only these columns: the registry import's columns of a municipality stay.
-        TableSync s(m_tr, {QStringLiteral("CADMUN"),
-                           {QStringLiteral("CODUF"), QStringLiteral("CODMUNIC")},
-                           {QStringLiteral("NOME"), QStringLiteral("CONDIC"), QStringLiteral("DTHABIL"),
-                            QStringLiteral("AUX")},
-                           {},
-                           {},
-                           {false, false, true}});
-        for (const Row &r : rows.rows()) s.add(r);
+        TableSync s(
+            m_tr, {QStringLiteral("CADMUN"),
+                   {QStringLiteral("CODUF"), QStringLiteral("CODMUNIC")},
+                   {QStringLiteral("NOME"), QStringLiteral("CONDIC"), QStringLiteral("DTHABIL"), QStringLiteral("AUX")},
+                   {},
+                   {},
+                   {false, false, true}});
+        for (const Row &r : rows.rows())
+            s.add(r);
         s.finish();
     }
 
@@ -455,10 +468,10 @@ public:
         DbfTable &t = inicia(QStringLiteral("S_DEPARA.DBF"), QStringLiteral("Conversão Procedimentos"));
         const int o = t.requireField(QStringLiteral("ORIGEM")), d = t.requireField(QStringLiteral("DESTINO")),
                   i = t.requireField(QStringLiteral("CMP_INI")), f = t.requireField(QStringLiteral("CMP_FIM"));
-        TableReplace s(m_tr, QStringLiteral("S_DEPARA"),
-                       {QStringLiteral("ORIGEM"), QStringLiteral("DESTINO"), QStringLiteral("CMP_INI"),
-                        QStringLiteral("CMP_FIM")},
-                       {}, {});
+        TableReplace s(
+            m_tr, QStringLiteral("S_DEPARA"),
+            {QStringLiteral("ORIGEM"), QStringLiteral("DESTINO"), QStringLiteral("CMP_INI"), QStringLiteral("CMP_FIM")},
+            {}, {});
         while (proximo(t)) {
             registro(t.bytes(o));
             s.add({text(t.view(o)), text(t.view(d)), text(t.view(i)), text(t.view(f))});
@@ -485,7 +498,8 @@ public:
                            QStringLiteral("PAIN_CMP = ?"),
                            {m_cmpBytes},
                            {}});
-        for (const Row &r : rows.rows()) s.add(r);
+        for (const Row &r : rows.rows())
+            s.add(r);
         s.finish();
     }
 
@@ -509,7 +523,8 @@ public:
         TableReplace s(m_tr, QStringLiteral("S_PAREGR"),
                        {QStringLiteral("REG_CMP"), QStringLiteral("REG_PA"), QStringLiteral("REG_REGRA")},
                        QStringLiteral("REG_CMP = ?"), {m_cmp});
-        for (const Row &r : rows) s.add(r);
+        for (const Row &r : rows)
+            s.add(r);
         s.finish();
     }
 
@@ -583,10 +598,10 @@ bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges g)
                               QStringLiteral("PAHA_HA")},
                              true);
         if (novo)
-            run.importaDistintos(QStringLiteral("S_PADET.DBF"), QStringLiteral("Procedimento x Detalhe"),
-                                 QStringLiteral("S_PADET"),
-                                 {QStringLiteral("DET_CMP"), QStringLiteral("DET_PA"), QStringLiteral("DET_COD")},
-                                 {QStringLiteral("DET_CMP"), QStringLiteral("DET_PA"), QStringLiteral("DET_COD")}, true);
+            run.importaDistintos(
+                QStringLiteral("S_PADET.DBF"), QStringLiteral("Procedimento x Detalhe"), QStringLiteral("S_PADET"),
+                {QStringLiteral("DET_CMP"), QStringLiteral("DET_PA"), QStringLiteral("DET_COD")},
+                {QStringLiteral("DET_CMP"), QStringLiteral("DET_PA"), QStringLiteral("DET_COD")}, true);
         run.importaPAIN();
         if (novo) run.importaPAREGR();
         if (g.cancelled()) throw Cancelado{};
@@ -606,7 +621,8 @@ bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges g)
     // Re-pricing of the stored programming; each routine commits on its own.
     g.arquivo.setRange(4);
     g.arquivo.setValue(0);
-    const QString consistindo = novo ? QStringLiteral("Consistindo PROCED x VPA") : QStringLiteral("Consistindo PA x VPA");
+    const QString consistindo =
+        novo ? QStringLiteral("Consistindo PROCED x VPA") : QStringLiteral("Consistindo PA x VPA");
     g.total.setText(consistindo);
     g.arquivo.setText(consistindo);
     Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("0"), Tabela_Consistencia(cmp));

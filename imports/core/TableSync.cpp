@@ -12,7 +12,8 @@ namespace
 int widthOf(const std::vector<ColumnType> &t)
 {
     int w = 0;
-    for (const ColumnType &c : t) w += c.encodedWidth();
+    for (const ColumnType &c : t)
+        w += c.encodedWidth();
     return w;
 }
 QString where(const QString &scope) { return scope.isEmpty() ? QString() : QStringLiteral(" WHERE ") + scope; }
@@ -35,7 +36,8 @@ TableSync::TableSync(Transaction &tr, SyncSpec spec) : m_tr(tr), m_spec(std::mov
         m_spec.scopeParams);
     const size_t n = m_stride ? m_stored.size() / size_t(m_stride) : 0;
     m_order.resize(n);
-    for (size_t i = 0; i < n; ++i) m_order[i] = quint32(i);
+    for (size_t i = 0; i < n; ++i)
+        m_order[i] = quint32(i);
     const char *base = m_stored.data();
     const size_t kw = size_t(m_keyWidth), st = size_t(m_stride);
     std::sort(m_order.begin(), m_order.end(),
@@ -45,7 +47,8 @@ TableSync::TableSync(Transaction &tr, SyncSpec spec) : m_tr(tr), m_spec(std::mov
     std::vector<bool> cut = m_spec.cut;
     cut.resize(m_allTypes.size(), false);
     QStringList marks;
-    for (int i = 0; i < m_allTypes.size(); ++i) marks << QStringLiteral("?");
+    for (int i = 0; i < m_allTypes.size(); ++i)
+        marks << QStringLiteral("?");
     m_inserted = std::make_unique<BulkWriter>(tr,
                                               QStringLiteral("INSERT INTO ") + m_spec.table + QStringLiteral(" (") +
                                                   (m_spec.keys + m_spec.values).join(QStringLiteral(", ")) +
@@ -55,8 +58,10 @@ TableSync::TableSync(Transaction &tr, SyncSpec spec) : m_tr(tr), m_spec(std::mov
     m_inserted->setSkipDuplicates(true);
     if (!m_spec.values.isEmpty()) {
         QStringList sets, conds;
-        for (const QString &v : m_spec.values) sets << v + QStringLiteral(" = ?");
-        for (const QString &k : m_spec.keys) conds << k + QStringLiteral(" = ?");
+        for (const QString &v : m_spec.values)
+            sets << v + QStringLiteral(" = ?");
+        for (const QString &k : m_spec.keys)
+            conds << k + QStringLiteral(" = ?");
         std::vector<ColumnType> types = m_valueTypes;
         types.insert(types.end(), m_keyTypes.begin(), m_keyTypes.end());
         std::vector<bool> ucut(cut.begin() + m_spec.keys.size(), cut.end());
@@ -87,7 +92,8 @@ void TableSync::add(const Row &row)
     const int i = find(m_scratch.data());
     if (i < 0) {
         const qsizetype w1 = m_keyTypes.front().encodedWidth();
-        if (m_insertedFirstKeys.isEmpty() || !m_insertedFirstKeys.contains(QByteArray::fromRawData(m_scratch.data(), w1)))
+        if (m_insertedFirstKeys.isEmpty() ||
+            !m_insertedFirstKeys.contains(QByteArray::fromRawData(m_scratch.data(), w1)))
             m_insertedFirstKeys.insert(QByteArray(m_scratch.data(), w1));
         m_inserted->add(row);
         return;
@@ -128,15 +134,18 @@ void TableSync::finish()
             }
             if (!anySeen && !m_insertedFirstKeys.contains(QByteArray(first, qsizetype(w1)))) {
                 QByteArray v(first + 1, qsizetype(w1 - 1));
-                while (v.endsWith(' ')) v.chop(1);
+                while (v.endsWith(' '))
+                    v.chop(1);
                 QString sql = QStringLiteral("DELETE FROM ") + m_spec.table + QStringLiteral(" WHERE ");
                 if (!m_spec.scope.isEmpty()) sql += QStringLiteral("(") + m_spec.scope + QStringLiteral(") AND ");
                 sql += m_spec.keys.front() + QStringLiteral(" = ?");
                 QVariantList params;
-                for (const QByteArray &p : m_spec.scopeParams) params << p;
+                for (const QByteArray &p : m_spec.scopeParams)
+                    params << p;
                 params << v;
                 execSql(m_tr, sql, params);
-                for (size_t i = a; i < b; ++i) bulk[m_order[i]] = 1;
+                for (size_t i = a; i < b; ++i)
+                    bulk[m_order[i]] = 1;
                 m_deleted += qint64(b - a);
             }
             a = b;
@@ -144,9 +153,11 @@ void TableSync::finish()
     }
 
     QStringList conds;
-    for (const QString &k : m_spec.keys) conds << k + QStringLiteral(" = ?");
-    BulkWriter del(m_tr, QStringLiteral("DELETE FROM ") + m_spec.table + QStringLiteral(" WHERE ") +
-                             conds.join(QStringLiteral(" AND ")),
+    for (const QString &k : m_spec.keys)
+        conds << k + QStringLiteral(" = ?");
+    BulkWriter del(m_tr,
+                   QStringLiteral("DELETE FROM ") + m_spec.table + QStringLiteral(" WHERE ") +
+                       conds.join(QStringLiteral(" AND ")),
                    m_keyTypes);
     Row key(m_keyTypes.size());
     for (size_t i = 0; i < n; ++i) {
@@ -155,15 +166,29 @@ void TableSync::finish()
         for (size_t c = 0; c < m_keyTypes.size(); ++c) {
             const ColumnType &t = m_keyTypes[c];
             const int w = t.encodedWidth() - 1;
-            if (!*p) key[c].setNull();
-            else if (t.isText()) key[c].setText(p + 1, w);
+            if (!*p)
+                key[c].setNull();
+            else if (t.isText())
+                key[c].setText(p + 1, w);
             else {
                 double v = 0;
-                if (w == 8 && t.sqlType() == QLatin1String("DOUBLE PRECISION")) std::memcpy(&v, p + 1, 8);
-                else if (w == 4) { qint32 x; std::memcpy(&x, p + 1, 4); v = x; }
-                else if (w == 2) { qint16 x; std::memcpy(&x, p + 1, 2); v = x; }
-                else { qint64 x; std::memcpy(&x, p + 1, 8); v = double(x); }
-                for (int s = t.scale; s < 0; ++s) v /= 10;
+                if (w == 8 && t.sqlType() == QLatin1String("DOUBLE PRECISION"))
+                    std::memcpy(&v, p + 1, 8);
+                else if (w == 4) {
+                    qint32 x;
+                    std::memcpy(&x, p + 1, 4);
+                    v = x;
+                } else if (w == 2) {
+                    qint16 x;
+                    std::memcpy(&x, p + 1, 2);
+                    v = x;
+                } else {
+                    qint64 x;
+                    std::memcpy(&x, p + 1, 8);
+                    v = double(x);
+                }
+                for (int s = t.scale; s < 0; ++s)
+                    v /= 10;
                 key[c].setNumber(v);
             }
             p += 1 + w;
@@ -179,7 +204,8 @@ TableReplace::TableReplace(Transaction &tr, const QString &table, const QStringL
 {
     execSql(tr, QStringLiteral("DELETE FROM ") + table + where(scope), scopeParams);
     QStringList marks;
-    for (int i = 0; i < columns.size(); ++i) marks << QStringLiteral("?");
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
     m_writer = std::make_unique<BulkWriter>(tr,
                                             QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
                                                 columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +

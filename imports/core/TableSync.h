@@ -17,9 +17,9 @@ namespace pqx
 
 struct SyncSpec {
     QString table;
-    QStringList keys;     // identify a row (all NOT NULL)
-    QStringList values;   // written from the rows given; other columns are left as they are
-    QString scope;        // condition on the table, "" for the whole table; may use "?" marks
+    QStringList keys;   // identify a row (all NOT NULL)
+    QStringList values; // written from the rows given; other columns are left as they are
+    QString scope;      // condition on the table, "" for the whole table; may use "?" marks
     QList<QByteArray> scopeParams;
     std::vector<bool> cut; // per key then value column: cut over-long text (see BulkWriter)
 };
@@ -46,8 +46,8 @@ private:
     SyncSpec m_spec;
     std::vector<ColumnType> m_keyTypes, m_valueTypes, m_allTypes;
     int m_keyWidth = 0, m_valueWidth = 0, m_stride = 0;
-    std::vector<char> m_stored;       // records of the scope: key then values
-    std::vector<quint32> m_order;     // indexes sorted by key
+    std::vector<char> m_stored;   // records of the scope: key then values
+    std::vector<quint32> m_order; // indexes sorted by key
     std::vector<char> m_seen;
     std::vector<char> m_scratch;
     std::unique_ptr<BulkWriter> m_inserted, m_updated;

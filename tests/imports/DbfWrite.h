@@ -21,7 +21,8 @@ public:
     DbfWriter(const QString &path, const DbfSpec &spec) : m_file(path), m_spec(spec)
     {
         m_recLen = 1;
-        for (const auto &f : spec.fields) m_recLen += f.second;
+        for (const auto &f : spec.fields)
+            m_recLen += f.second;
         m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         writeHeader();
     }
@@ -44,7 +45,8 @@ public:
     void add(const QStringList &values, bool deleted = false)
     {
         std::vector<QByteArray> v;
-        for (const QString &s : values) v.push_back(s.toLatin1());
+        for (const QString &s : values)
+            v.push_back(s.toLatin1());
         add(v, deleted);
     }
     void finish()

@@ -67,7 +67,8 @@ void ImportTest::exec(const QString &sql, const QVariantList &params)
 QString ImportTest::scalar(const QString &sql, const QVariantList &params)
 {
     Query q(tx(), sql);
-    for (int i = 0; i < params.size(); ++i) q.bind(i, params.at(i));
+    for (int i = 0; i < params.size(); ++i)
+        q.bind(i, params.at(i));
     const QString v = q.first() ? q.value(0).toString().trimmed() : QString();
     q.close();
     tx().commit();
@@ -84,14 +85,16 @@ int ImportTest::count(const QString &table, const QString &where, const QVariant
 QStringList ImportTest::rows(const QString &sql, const QVariantList &params)
 {
     Query q(tx(), sql);
-    for (int i = 0; i < params.size(); ++i) q.bind(i, params.at(i));
+    for (int i = 0; i < params.size(); ++i)
+        q.bind(i, params.at(i));
     q.open();
     QStringList out;
     while (q.next()) {
         QStringList cols;
         for (int i = 0; i < q.fieldCount(); ++i) {
             QString v = q.isNull(i) ? QStringLiteral("<null>") : q.value(i).toString();
-            while (v.endsWith(QLatin1Char(' ')) && v.size() > 1) v.chop(1);
+            while (v.endsWith(QLatin1Char(' ')) && v.size() > 1)
+                v.chop(1);
             cols << v;
         }
         out << cols.join(QLatin1Char('|'));

@@ -30,19 +30,45 @@ private:
 inline Kit::Kit(const QString &c)
 {
     auto t = [&](const char *file, std::vector<std::pair<QString, int>> fields, std::vector<QStringList> rows) {
-        m_tables.insert(QLatin1String(file), KitTable{QLatin1String(file), DbfSpec{std::move(fields)}, std::move(rows)});
+        m_tables.insert(QLatin1String(file),
+                        KitTable{QLatin1String(file), DbfSpec{std::move(fields)}, std::move(rows)});
     };
     const QString o = QStringLiteral("201001"); // another competence
     t("S_PA.DBF",
-      {{"PA_CMP", 6}, {"PA_ID", 9}, {"PA_DV", 1}, {"PA_DC", 60}, {"PA_RUB", 4}, {"PA_CNRAC", 1}, {"PA_PRINC", 1},
-       {"PA_SECUN", 1}, {"PA_ELETIVA", 1}, {"PA_DOC", 1}, {"PA_TOTAL", 12}, {"PA_CPX", 1}, {"PA_CTF", 2}},
-      {{c, "030101001", "5", QString::fromUtf8("CONSULTA MÉDICA"), "0001", "S", "P", "N", "S", "A", "1.234,56", "4", "06"},
+      {{"PA_CMP", 6},
+       {"PA_ID", 9},
+       {"PA_DV", 1},
+       {"PA_DC", 60},
+       {"PA_RUB", 4},
+       {"PA_CNRAC", 1},
+       {"PA_PRINC", 1},
+       {"PA_SECUN", 1},
+       {"PA_ELETIVA", 1},
+       {"PA_DOC", 1},
+       {"PA_TOTAL", 12},
+       {"PA_CPX", 1},
+       {"PA_CTF", 2}},
+      {{c, "030101001", "5", QString::fromUtf8("CONSULTA MÉDICA"), "0001", "S", "P", "N", "S", "A", "1.234,56", "4",
+        "06"},
        {c, "030101002", "3", "EXAME", "0001", "", "", "", "", "", "", "2", "01"},
        {o, "030101003", "1", "OUTRA", "0001", "N", "", "", "N", "", "10,00", "1", "02"}});
     t("S_PROCED.DBF",
-      {{"PA_CMP", 6}, {"PA_ID", 9}, {"PA_DV", 1}, {"PA_DC", 60}, {"PA_RUB", 4}, {"PA_CPX", 1}, {"PA_CTF", 2},
-       {"PA_IDADEMX", 4}, {"PA_IDADEMN", 4}, {"PA_QTDMAX", 4}, {"PA_SEXO", 1}, {"PA_ELETIVA", 1}, {"PA_SH", 12},
-       {"PA_SP", 12}, {"PA_SA", 12}, {"PA_TPREG", 10}},
+      {{"PA_CMP", 6},
+       {"PA_ID", 9},
+       {"PA_DV", 1},
+       {"PA_DC", 60},
+       {"PA_RUB", 4},
+       {"PA_CPX", 1},
+       {"PA_CTF", 2},
+       {"PA_IDADEMX", 4},
+       {"PA_IDADEMN", 4},
+       {"PA_QTDMAX", 4},
+       {"PA_SEXO", 1},
+       {"PA_ELETIVA", 1},
+       {"PA_SH", 12},
+       {"PA_SP", 12},
+       {"PA_SA", 12},
+       {"PA_TPREG", 10}},
       {{c, "030101001", "5", QString::fromUtf8("consulta médica"), "0001", "2", "06", "120", "0", "1", "I", "N", "",
         "1,00", "10,50", "01"},
        {c, "030101002", "3", "EXAME", "0001", "2", "01", "x", "", "", "I", "N", "0", "0", "5,00", ""}});
@@ -61,7 +87,8 @@ inline Kit::Kit(const QString &c)
       {{"0101101", "0301010013", "200801", "999999"}, {"0101101", "0301010013", "200801", "999999"}});
     t("S_PAHA.DBF", {{"PAHA_CMP", 6}, {"PAHA_PA", 9}, {"PAHA_GRP", 4}, {"PAHA_HA", 4}},
       {{c, "030101001", "01", "0101"}});
-    t("S_PADET.DBF", {{"DET_CMP", 6}, {"DET_PA", 9}, {"DET_COD", 3}}, {{c, "030101001", "053"}, {c, "030101001", "053"}});
+    t("S_PADET.DBF", {{"DET_CMP", 6}, {"DET_PA", 9}, {"DET_COD", 3}},
+      {{c, "030101001", "053"}, {c, "030101001", "053"}});
     t("S_PAIN.DBF", {{"PAIN_CMP", 6}, {"PAIN_PA", 9}, {"PAIN_HA", 4}, {"PAIN_IN", 8}},
       {{c, "030101001", "0101", "10,00"}, {c, "030101001", "0101", "20,00"}});
     t("S_PAREGR.DBF", {{"REG_CMP", 6}, {"REG_PA", 9}, {"REG_REGRA", 4}},
@@ -74,7 +101,8 @@ inline void Kit::write(const QString &folder) const
         DbfWriter w(QDir(folder).filePath(t.file.toLower()), t.spec);
         for (const QStringList &r : t.rows) {
             std::vector<QByteArray> v;
-            for (const QString &s : r) v.push_back(s.toLatin1());
+            for (const QString &s : r)
+                v.push_back(s.toLatin1());
             w.add(v);
         }
     }

@@ -59,8 +59,7 @@ TEST_F(ConsisteTest, RulesByFinancingAndCompetence)
         local(QLatin1String(c.cmp), QStringLiteral("030101001"), c.local);
         AppContext cx = ctx();
         const ConsistenciaValores r =
-            Consiste_Valores_Tabela(cx, QLatin1String(c.cmp), QStringLiteral("0"),
-                                    QStringLiteral("S_PROCED"));
+            Consiste_Valores_Tabela(cx, QLatin1String(c.cmp), QStringLiteral("0"), QStringLiteral("S_PROCED"));
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(total(QLatin1String(c.cmp), QStringLiteral("030101001")), QLatin1String(c.after));
         EXPECT_EQ(r.linhas.join(QLatin1Char('\n')).contains(QStringLiteral("ATENÇÃO GESTOR")), c.warned);
@@ -75,8 +74,8 @@ TEST_F(ConsisteTest, InsertsMissingRowsLogsAndPointsToTheReport)
     proced(QStringLiteral("202001"), QStringLiteral("030100000"), QStringLiteral("06"), 10); // an aggregate: ignored
     local(QStringLiteral("202001"), QStringLiteral("030101002"), 8);
     AppContext c = ctx();
-    const ConsistenciaValores r = Consiste_Valores_Tabela(c, QStringLiteral("202001"), QStringLiteral("1"),
-                                                          QStringLiteral("S_PROCED"));
+    const ConsistenciaValores r =
+        Consiste_Valores_Tabela(c, QStringLiteral("202001"), QStringLiteral("1"), QStringLiteral("S_PROCED"));
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.mudancas, 2);
     EXPECT_EQ(r.linhas.mid(0, 2),
@@ -85,14 +84,16 @@ TEST_F(ConsisteTest, InsertsMissingRowsLogsAndPointsToTheReport)
                                           "8 para: 10")}));
     EXPECT_EQ(r.linhas.at(2), QStringLiteral("FIM DE CONSISTENCIA ") + QString(88, QLatin1Char('-')));
     EXPECT_EQ(count(QStringLiteral("S_VPA")), 2);
-    EXPECT_EQ(scalar(QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = '030101001'")), QStringLiteral("0"));
+    EXPECT_EQ(scalar(QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = '030101001'")),
+              QStringLiteral("0"));
     EXPECT_EQ(texts(MsgKind::Information),
               (QStringList{QStringLiteral("Consistencia concluída com sucesso"),
                            QStringLiteral("IMPORTANTE\n\nVerifique relatório  PROCEDxVPA.TXT  na pasta\n") +
                                programDir.path()}));
     QFile log(programDir.filePath(QStringLiteral("PROCEDxVPA.TXT")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(log.readAll().contains(toAnsi(QStringLiteral("Inclusão na VPA: Competência: 202001 - Proc: 030101001"))));
+    EXPECT_TRUE(
+        log.readAll().contains(toAnsi(QStringLiteral("Inclusão na VPA: Competência: 202001 - Proc: 030101001"))));
 }
 
 TEST_F(ConsisteTest, OldTableUsesItsOwnCodesAndNothingChangedSaysLittle)

@@ -16,7 +16,8 @@ QString writeTable(const QString &path, int records, int width = 10)
 {
     DbfWriter w(path, {{{QStringLiteral("COD"), 4}, {QStringLiteral("nome"), width}, {QStringLiteral("COD"), 3}}});
     for (int i = 1; i <= records; ++i)
-        w.add(QStringList{QString::number(i), QStringLiteral("N%1").arg(i), QStringLiteral("X%1").arg(i % 100)}, i == 2);
+        w.add(QStringList{QString::number(i), QStringLiteral("N%1").arg(i), QStringLiteral("X%1").arg(i % 100)},
+              i == 2);
     w.finish();
     return path;
 }
@@ -88,7 +89,8 @@ TEST(DbfTable, FaultsGiveMessagesNamingTheFile)
               QStringLiteral("Arquivo ") + path + QStringLiteral(": campo PA_CMP não encontrado!"));
 
     const QString missing = dir.filePath(QStringLiteral("NADA.DBF"));
-    EXPECT_EQ(errorOf([&] { DbfTable x(missing); }), QStringLiteral("Arquivo ") + missing + QStringLiteral(" não encontrado!"));
+    EXPECT_EQ(errorOf([&] { DbfTable x(missing); }),
+              QStringLiteral("Arquivo ") + missing + QStringLiteral(" não encontrado!"));
 
     // A copy cut in the middle of its records: refused when opened, before anything is read.
     QFile f(path);

@@ -75,10 +75,12 @@ TEST_F(KitTest, TableRulesOfAFullImport)
               (QStringList{QStringLiteral("030101001|5|CONSULTA MEDICA|S|P|S|A|1234.56|NAO|PRD|0|"),
                            QStringLiteral("030101002|3|EXAME|N||N||0|M3|PCF|0|")}));
     // A procedure without kinds of registration is left out; the kit's financing codes stay.
-    EXPECT_EQ(rows(QStringLiteral("select PA_ID, PA_DC, PA_CTF, PA_IDADEMX, PA_SA, PA_SP, PA_SH, PA_TPREG from S_PROCED")),
-              QStringList{QStringLiteral("030101001|CONSULTA MEDICA|06|120|10.5|1|0|01")});
+    EXPECT_EQ(
+        rows(QStringLiteral("select PA_ID, PA_DC, PA_CTF, PA_IDADEMX, PA_SA, PA_SP, PA_SH, PA_TPREG from S_PROCED")),
+        QStringList{QStringLiteral("030101001|CONSULTA MEDICA|06|120|10.5|1|0|01")});
     EXPECT_EQ(count(QStringLiteral("S_PACBO")), 2); // the repeated record once
-    EXPECT_EQ(rows(QStringLiteral("select PASRV_CMP, PASRV_SRV from S_PASRV")), QStringList{QStringLiteral("202603|121")});
+    EXPECT_EQ(rows(QStringLiteral("select PASRV_CMP, PASRV_SRV from S_PASRV")),
+              QStringList{QStringLiteral("202603|121")});
     EXPECT_EQ(rows(QStringLiteral("select CDN_TB, CDN_IT, CDN_DSCR from S_CDN order by 1")),
               (QStringList{QStringLiteral("02|20|PRIVADO"), QStringLiteral("55|1|VERSAO 2026.03")}));
     EXPECT_EQ(session.Versao_BDKWT, QStringLiteral("VERSAO 2026.03"));
@@ -87,9 +89,11 @@ TEST_F(KitTest, TableRulesOfAFullImport)
     EXPECT_EQ(count(QStringLiteral("S_DEPARA")), 2); // no key: equal rows both stay
     EXPECT_EQ(count(QStringLiteral("S_PADET")), 1);
     EXPECT_EQ(scalar(QStringLiteral("select PAIN_IN from S_PAIN")), QStringLiteral("20")); // the last record wins
-    EXPECT_EQ(rows(QStringLiteral("select REG_PA, REG_REGRA from S_PAREGR")), QStringList{QStringLiteral("030101001|0002")});
+    EXPECT_EQ(rows(QStringLiteral("select REG_PA, REG_REGRA from S_PAREGR")),
+              QStringList{QStringLiteral("030101001|0002")});
     // The values table was made consistent with the new procedure table.
-    EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA")), QStringList{QStringLiteral("030101001|10.5")});
+    EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA")),
+              QStringList{QStringLiteral("030101001|10.5")});
 }
 
 TEST_F(KitTest, ReimportKeepsWhatTheKitDoesNotOwnAndDropsWhatItNoLongerHas)
@@ -151,20 +155,23 @@ TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
         QDir(dir()).removeRecursively();
         QDir().mkpath(dir());
         Kit k;
-        for (auto &t : k[QStringLiteral("S_PA.DBF")].rows) t[3] = QStringLiteral("MUDOU");
+        for (auto &t : k[QStringLiteral("S_PA.DBF")].rows)
+            t[3] = QStringLiteral("MUDOU");
         r.change(k);
         k.write(dir());
         dialogs.clearEntries();
         EXPECT_FALSE(import());
         QStringList msgs;
-        for (const auto &e : dialogs.entries()) msgs << e.text;
+        for (const auto &e : dialogs.entries())
+            msgs << e.text;
         EXPECT_EQ(msgs, r.messages);
         EXPECT_EQ(snapshot(), before);
     }
 
     // A truncated copy of the largest file, and a cancel in the middle.
     Kit k;
-    for (auto &t : k[QStringLiteral("S_PA.DBF")].rows) t[3] = QStringLiteral("MUDOU");
+    for (auto &t : k[QStringLiteral("S_PA.DBF")].rows)
+        t[3] = QStringLiteral("MUDOU");
     k.write(dir());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -190,7 +197,8 @@ TEST_F(KitTest, FilesNeededByCompetenceAndOptionalFields)
     kit.remove(QStringLiteral("S_PAREGR.DBF"));
     auto &pa = kit[QStringLiteral("S_PA.DBF")];
     pa.spec.fields.erase(pa.spec.fields.begin() + 8); // no PA_ELETIVA
-    for (auto &r : pa.rows) r.removeAt(8);
+    for (auto &r : pa.rows)
+        r.removeAt(8);
     kit.write(dir());
     setCompetence(QStringLiteral("201210"));
     ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
@@ -199,6 +207,7 @@ TEST_F(KitTest, FilesNeededByCompetenceAndOptionalFields)
     setCompetence(QStringLiteral("201211"));
     dialogs.clearEntries();
     EXPECT_FALSE(import());
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("S_PAREGR.DBF")) +
-                                           QStringLiteral(" não encontrado!")});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("S_PAREGR.DBF")) +
+                          QStringLiteral(" não encontrado!")});
 }
