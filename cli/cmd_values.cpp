@@ -1,8 +1,13 @@
-// values-export: the values file of the working competence, written and sealed as the export
-// window writes it.
+// values-export / values-import / values-xls / values-csv: the values file of the working
+// competence, written and sealed or read back as the windows do, and the values grid of a
+// competence as the Excel worksheet or as text.
 #include "cli/Cli.h"
 #include "exchange/core/ValuesFile.h"
 #include "ui/core/Progress.h"
+#include "values/core/ImportaValores.h"
+#include "values/core/ValoresVigentes.h"
+
+#include <QFile>
 
 namespace pqx::cli
 {
@@ -21,7 +26,88 @@ int runValuesExport(Env &env)
     return Exporta_Arquivo_Valores(ctx, env.args.first(), progress) ? 0 : 1;
 }
 
+// The grid of "Procura" for --cmp (default: the current competence), written by `write`.
+int runGrid(Env &env, const char *command, bool excel)
+{
+    const QString cmpOpt = env.option(QStringLiteral("--cmp"));
+    if (env.args.size() != 1 || env.args.first().trimmed().isEmpty()) {
+        env.err << "uso: pqxzel-cli " << command << " ARQUIVO [--cmp AAAAMM]" << Qt::endl;
+        return 2;
+    }
+    if (!env.open(QStringLiteral("UTLVAL"))) return 1;
+    AppContext ctx = env.ctx();
+    const QString cmp = cmpOpt.isEmpty() ? env.session.Competencia_Atual : cmpOpt;
+    ValoresVigentes v(ctx);
+    const ValoresVigentes::Resultado r = v.carrega(cmp);
+    if (r == ValoresVigentes::Resultado::SemProcedimentos) {
+        env.dialogs.error(
+            QStringLiteral(
+                "Não foram encontrados procedimentos na tabela, por favor, importe a base KWT da competência: ") +
+            cmp);
+        return 1;
+    }
+    if (r != ValoresVigentes::Resultado::Ok) return 1;
+    QString erro;
+    QString written = env.args.first();
+    const bool ok = excel ? !(written = Exporta_Excel_Valores(v.linhas(), written, &erro)).isEmpty()
+                          : Exporta_Csv_Valores(v.linhas(), written, &erro);
+    if (!ok) {
+        env.dialogs.error(erro);
+        return 1;
+    }
+    env.dialogs.info(QStringLiteral("%1 procedimentos da competência %2 gravados em %3")
+                         .arg(QString::number(v.linhas().size()), cmp, written));
+    return 0;
+}
+
+int runValuesXls(Env &env) { return runGrid(env, "values-xls", true); }
+int runValuesCsv(Env &env) { return runGrid(env, "values-csv", false); }
+
+int runValuesImport(Env &env)
+{
+    QStringList wanted;
+    for (QString g; !(g = env.option(QStringLiteral("--gestor"))).isEmpty();)
+        wanted << g.trimmed();
+    if (env.args.size() != 1 || env.args.first().trimmed().isEmpty()) {
+        env.err << "uso: pqxzel-cli values-import ARQUIVO [--gestor CODIGO]..." << Qt::endl;
+        return 2;
+    }
+    if (!env.open(QStringLiteral("UTLITP"))) return 1;
+    AppContext ctx = env.ctx();
+    const QString path = env.args.first().trimmed();
+    const EstadoValores e = Le_Estado_Valores(ctx);
+    QStringList log;
+    TextProgress progress;
+    QList<GestorArquivo> gestores;
+    if (QFile::exists(path)) {
+        gestores = Apresenta_gestores_Arquivo(ctx, path, e, true, log, progress).gestores;
+        if (!wanted.isEmpty()) {
+            for (GestorArquivo &g : gestores)
+                g.importar = wanted.contains(g.codigo);
+            for (const QString &w : wanted) {
+                bool found = false;
+                for (const GestorArquivo &g : gestores)
+                    found = found || g.codigo == w;
+                if (!found) {
+                    env.dialogs.error(QStringLiteral("Gestor %1 não consta do arquivo %2").arg(w, path));
+                    return 2;
+                }
+            }
+        }
+        for (const GestorArquivo &g : gestores)
+            env.out << (g.importar ? "SIM " : "NÃO ") << g.codigo << " " << g.nome
+                    << " (já existe: " << (g.jaExiste ? "SIM" : "NÃO") << ")" << Qt::endl;
+    }
+    const bool ok = ImportaValores(ctx, path, e, gestores, log, progress);
+    for (const QString &l : log)
+        env.out << l << Qt::endl;
+    return ok ? 0 : 1;
+}
+
 PQXZEL_CLI_COMMAND("values-export", "ARQUIVO", runValuesExport);
+PQXZEL_CLI_COMMAND("values-import", "ARQUIVO [--gestor CODIGO]...", runValuesImport);
+PQXZEL_CLI_COMMAND("values-xls", "ARQUIVO [--cmp AAAAMM]", runValuesXls);
+PQXZEL_CLI_COMMAND("values-csv", "ARQUIVO [--cmp AAAAMM]", runValuesCsv);
 
 } // namespace
 } // namespace pqx::cli

@@ -1,0 +1,152 @@
+// The import of a values file from another installation: what is stored for the installation
+// itself and for other municipalities, where the reading stops, and all-or-nothing storing.
+#include "../support/TestDb.h"
+#include "ValuesSchema.h"
+#include "db/core/Query.h"
+#include "ui/core/Progress.h"
+#include "values/core/ImportaValores.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace pqx;
+using namespace pqx::test;
+
+namespace
+{
+
+const QString M = QStringLiteral("355030");
+
+QString rec(const char *k, const char *p9, const char *u, const char *t, const char *sa, const char *sh, const char *sp)
+{
+    // 56 characters, then a stand-in for the seal the import ignores
+    return QLatin1String(k) + QLatin1String(p9) + QLatin1Char('1') + QLatin1String(u) + QLatin1String(t) +
+           QLatin1String(sa) + QLatin1String(sh) + QLatin1String(sp) + QStringLiteral("06      ") +
+           QStringLiteral("ABCDEFGHIJKLMNO");
+}
+
+class ValuesImport : public ::testing::Test
+{
+protected:
+    TestDb db;
+    QTemporaryDir dir;
+    NullProgress progress;
+    QStringList log;
+    void SetUp() override
+    {
+        createValuesTables(db.tx());
+        setControl(db.tx(), QStringLiteral("201509"), QStringLiteral("M"), M);
+        for (const char *cmp : {"201508", "201509"}) {
+            addProced(db.tx(), proced(QLatin1String(cmp), QStringLiteral("030101001"), QStringLiteral("1"),
+                                      QStringLiteral("N"), QStringLiteral("01"), 2, 0, 1));
+            addProced(db.tx(),
+                      proced(QLatin1String(cmp), QStringLiteral("040101002"), QStringLiteral("1"), QStringLiteral("S"),
+                             QStringLiteral("03"), 0, 100, 40, QStringLiteral("04"), QStringLiteral("0005")));
+        }
+        addVpa(db.tx(), vpa(QStringLiteral("201509"), QStringLiteral("099999999"), 7)); // not in the file
+        db.tx().commit();
+    }
+    QString file(const QStringList &lines, const QString &name = QStringLiteral("Valores_201509.VTP"))
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+        return path;
+    }
+    bool import(const QString &path, const QStringList &marked = {})
+    {
+        AppContext ctx = db.ctx();
+        const EstadoValores e = Le_Estado_Valores(ctx);
+        QList<GestorArquivo> g = Apresenta_gestores_Arquivo(ctx, path, e, true, log, progress).gestores;
+        if (!marked.isEmpty())
+            for (GestorArquivo &x : g)
+                x.importar = marked.contains(x.codigo);
+        return ImportaValores(ctx, path, e, g, log, progress);
+    }
+    QStringList rows(const QString &sql)
+    {
+        QStringList out;
+        Query q(db.tx(), sql);
+        q.open();
+        while (q.next()) {
+            QStringList r;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                r << q.value(i).toString().trimmed();
+            out << r.join(QLatin1Char('|'));
+        }
+        q.close();
+        db.tx().commit();
+        return out;
+    }
+};
+
+const QString kHeader =
+    QStringLiteral("2015090300") + QString(46, QLatin1Char('0')) + QStringLiteral("SEALSEALSEALSEA");
+
+TEST_F(ValuesImport, OwnRecordsOfTheInstallationReplaceTheCompetence)
+{
+    const QString path = file({kHeader, rec("201508", "030101001", "355030", "02", "00001000", "00000500", "00000300"),
+                               rec("201509", "030101001", "355030", "02", "00001000", "00000500", "00000300"),
+                               rec("201509", "040101002", "355030", "01", "00000000", "00005000", "0000X000")});
+    ASSERT_TRUE(import(path));
+    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("O ARQUVIO DE VALORES(VTP) FOI IMPORTADO COM SUCESSO!"));
+    // 201508 keeps only the ambulatory part; the row not in the file is gone; "X" counts as 0.
+    EXPECT_EQ(
+        rows(QStringLiteral("select VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, "
+                            "VPA_SH_FEDERAL, VPA_SP_FEDERAL from S_VPA order by VPA_CMP, VPA_PA")),
+        (QStringList{QStringLiteral("201508|030101001|12|10|0|0|0|0"), QStringLiteral("201509|030101001|12|10|5|3|0|0"),
+                     QStringLiteral("201509|040101002|0|0|0|0|50|0")}));
+    EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(QStringLiteral("valor SP não numérico, considerado 0")));
+}
+
+TEST_F(ValuesImport, OtherMunicipalitiesKeepOnlyElectiveProcedures)
+{
+    const QString path =
+        file({kHeader, rec("201509", "040101002", "350010", "01", "00000000", "00005000", "00002000"),
+              rec("201509", "040101002", "350010", "02", "00000000", "00000100", "00000200"),
+              rec("201509", "030101001", "350010", "02", "00001000", "00000000", "00000000"), QString(),
+              rec("201509", "040101002", "350020", "01", "00000000", "00005000", "00002000")});
+    ASSERT_TRUE(import(path));
+    EXPECT_EQ(rows(QStringLiteral("select FED_IBGE, FED_PROC, FED_TIPO_VALOR, FED_SH, FED_SP, FED_FINANC, FED_RUBRICA "
+                                  "from S_COMPL_FEDERAL order by FED_IBGE, FED_TIPO_VALOR")),
+              (QStringList{QStringLiteral("350010|0401010021|01|50|20|04|040066"),
+                           QStringLiteral("350010|0401010021|02|1|2|04|040005")}));
+    // The installation was not in the file: its rows stay.
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from S_VPA")), QStringList{QStringLiteral("1")});
+}
+
+TEST_F(ValuesImport, FailuresChangeNothing)
+{
+    const QString good =
+        file({kHeader, rec("201509", "030101001", "355030", "02", "00001000", "00000000", "00000000")});
+    // Another user holds the local values: the deletion fails and the import rolls back whole.
+    {
+        auto other = db.secondConnection();
+        execSql(other->tx(), QStringLiteral("update S_VPA set VPA_TOTAL = 8"));
+        EXPECT_FALSE(import(good));
+        EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("NÃO FOI POSSÍVEL IMPORTAR O ARQUIVO"));
+        other->tx().rollback();
+    }
+    EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA")), QStringList{QStringLiteral("099999999|7")});
+
+    // A header of another competence.
+    const QString other = file({QStringLiteral("2015080300") + QString(46, QLatin1Char('0')),
+                                rec("201508", "030101001", "355030", "02", "00001000", "00000000", "00000000")},
+                               QStringLiteral("outro.VTP"));
+    EXPECT_FALSE(import(other));
+    EXPECT_TRUE(db.dialogs().texts().contains(
+        QStringLiteral("Competencia do arquivo (201508) é invalida!\n\nImportação Cancelada!")));
+    EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA")), QStringList{QStringLiteral("099999999|7")});
+
+    // No manager marked.
+    EXPECT_FALSE(import(good, {QStringLiteral("999999")}));
+    EXPECT_TRUE(db.dialogs().texts().contains(QStringLiteral("Escolha um gestor para a inclusão!")));
+}
+
+} // namespace

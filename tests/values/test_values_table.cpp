@@ -1,0 +1,235 @@
+// The values of a competence as the values window holds them: search with its lock and listing
+// rules, the save's checks and write, the copy, the worksheet that LibreOffice reads.
+#include "../support/TestDb.h"
+#include "ValuesSchema.h"
+#include "db/core/Query.h"
+#include "ui/core/Progress.h"
+#include "values/core/ValoresVigentes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace pqx;
+using namespace pqx::test;
+
+namespace
+{
+
+const QString C = QStringLiteral("202401");
+
+class ValuesTable : public ::testing::Test
+{
+protected:
+    TestDb db;
+    NullProgress progress;
+    void SetUp() override
+    {
+        createValuesTables(db.tx());
+        setControl(db.tx(), C, QStringLiteral("M"), QStringLiteral("355030"));
+        db.session().Competencia_Atual = C;
+        db.session().Competencia_Corte_Compl = QStringLiteral("201207");
+        db.session().Versao_BDKWT = QStringLiteral("202401 - KIT");
+        db.session().Tipo_Gestao = QStringLiteral("M");
+    }
+    void proc(const QString &cmp, const char *id, const char *eletiva, const char *tpreg, double sa, double sh,
+              double sp, const char *ctf = "06")
+    {
+        addProced(db.tx(), proced(cmp, QLatin1String(id), QStringLiteral("1"), QLatin1String(eletiva),
+                                  QLatin1String(tpreg), sa, sh, sp, QLatin1String(ctf)));
+        db.tx().commit();
+    }
+    QStringList codes(const ValoresVigentes &v)
+    {
+        QStringList out;
+        for (const QStringList &r : v.linhas())
+            out << r[0];
+        return out;
+    }
+    QStringList stored()
+    {
+        QStringList out;
+        Query q(db.tx(), QStringLiteral("select VPA_PA, VPA_TOTAL, VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SH_FEDERAL, "
+                                        "VPA_SP_FEDERAL from S_VPA order by VPA_PA"));
+        q.open();
+        while (q.next())
+            out << QStringList{q.str(QStringLiteral("VPA_PA")),
+                               q.money(QStringLiteral("VPA_TOTAL")).format(),
+                               q.money(QStringLiteral("VPA_SA_GESTOR")).format(),
+                               q.money(QStringLiteral("VPA_SH_GESTOR")).format(),
+                               q.money(QStringLiteral("VPA_SH_FEDERAL")).format(),
+                               q.money(QStringLiteral("VPA_SP_FEDERAL")).format()}
+                       .join(QLatin1Char('|'));
+        q.close();
+        db.tx().commit();
+        return out;
+    }
+};
+
+TEST_F(ValuesTable, SearchListsByRegisterTypeAndCompetence)
+{
+    for (const QString &cmp : {C, QStringLiteral("201601")}) {
+        proc(cmp, "010101001", "N", "01", 10, 0, 0);   // ambulatory
+        proc(cmp, "040101001", "N", "03", 0, 100, 40); // hospital, not elective
+        proc(cmp, "040101002", "S", "03", 0, 100, 40); // hospital, elective
+        proc(cmp, "040101000", "S", "03", 0, 100, 40); // a form of organisation, never listed
+    }
+    AppContext ctx = db.ctx();
+    ValoresVigentes v(ctx);
+    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+    EXPECT_EQ(codes(v), (QStringList{QStringLiteral("010101001-1"), QStringLiteral("040101002-1")}));
+    EXPECT_FALSE(v.somenteConsulta());
+    v.desfaz();
+    // 201509 to 201706 list every hospital procedure, and another competence is read-only.
+    ASSERT_EQ(v.procura(QStringLiteral("201601")), ValoresVigentes::Resultado::Ok);
+    EXPECT_EQ(codes(v).size(), 3);
+    EXPECT_TRUE(v.somenteConsulta());
+    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Competência diferente da atual! permite apenas consulta"));
+    v.desfaz();
+    EXPECT_EQ(v.procura(QStringLiteral("202402")), ValoresVigentes::Resultado::SemProcedimentos);
+    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Não foram encontrados procedimentos na tabela, por favor, "
+                                                      "importe a base KWT da competência: 202402"));
+}
+
+TEST_F(ValuesTable, SecondUserGetsTheLockMessage)
+{
+    proc(C, "010101001", "N", "01", 10, 0, 0);
+    addVpa(db.tx(), vpa(C, QStringLiteral("010101001"), 1));
+    db.tx().commit();
+    AppContext ctx = db.ctx();
+    ValoresVigentes v(ctx);
+    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+
+    auto other = db.secondConnection();
+    ScriptedDialogs d2;
+    Session s2 = db.session();
+    AppContext ctx2{*other, d2, s2};
+    ValoresVigentes v2(ctx2);
+    EXPECT_EQ(v2.procura(C), ValoresVigentes::Resultado::Bloqueada);
+    EXPECT_TRUE(d2.lastText().startsWith(QStringLiteral("A Programação dessa competencia está sendo realizada")));
+    v.desfaz();
+    EXPECT_EQ(v2.procura(C), ValoresVigentes::Resultado::Ok);
+    v2.desfaz();
+}
+
+TEST_F(ValuesTable, SaveChecksEveryRowBeforeWritingAnything)
+{
+    proc(QStringLiteral("202310"), "040101002", "S", "03", 0, 100, 40);
+    proc(QStringLiteral("202310"), "010101001", "N", "01", 10, 0, 0);
+    setControl(db.tx(), QStringLiteral("202310"), QStringLiteral("M"), QStringLiteral("355030"));
+    db.session().Competencia_Atual = QStringLiteral("202310");
+    db.session().Versao_BDKWT = QStringLiteral("202310 - KIT");
+    struct Case {
+        const char *name;
+        int row, col;
+        const char *text;
+        const char *message; // empty: saved
+    } cases[] = {
+        {"federal SH 4,5x", 1, 12, "450,00", "Valor Federal Inválido para o Procedimento 040101002-1"},
+        {"own SH without reference SH", 0, 8, "1,00", "Valor S.H. Próprio Inválido para o Procedimento 010101001-1"},
+        {"not a number", 0, 7, "1,2x", "Valor Invalido para o Procedimento 010101001-1"},
+        {"federal SH 3,5x", 1, 12, "350,00", ""},
+    };
+    AppContext ctx = db.ctx();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ValoresVigentes v(ctx);
+        ASSERT_EQ(v.procura(QStringLiteral("202310")), ValoresVigentes::Resultado::Ok);
+        ASSERT_EQ(v.linhas().size(), 2);
+        v.linhas()[1][13] = QStringLiteral("140,00");
+        v.linhas()[c.row][c.col] = QLatin1String(c.text);
+        v.editou(c.col, c.row);
+        const bool saved = v.grava(progress);
+        EXPECT_EQ(saved, *c.message == 0);
+        if (*c.message) {
+            EXPECT_EQ(db.dialogs().lastText(), QString::fromUtf8(c.message));
+            v.desfaz();
+            EXPECT_TRUE(stored().isEmpty());
+        } else {
+            EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Valores gravados!"));
+            EXPECT_EQ(stored(), (QStringList{QStringLiteral("010101001|10,00|0,00|0,00|0,00|0,00"),
+                                             QStringLiteral("040101002|0,00|0,00|0,00|350,00|140,00")}));
+        }
+    }
+}
+
+TEST_F(ValuesTable, CopyTakesOwnAndFederalValuesOfTheSource)
+{
+    const QString s = QStringLiteral("202312");
+    proc(s, "040101002", "S", "0103", 10, 100, 40);
+    proc(C, "040101002", "S", "0103", 10, 100, 40);
+    addVpa(db.tx(), vpa(s, QStringLiteral("040101002"), 2, 3, 4, 5, 60, 30));
+    db.tx().commit();
+    AppContext ctx = db.ctx();
+    ValoresVigentes v(ctx);
+    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+    db.dialogs().queueAnswer(true);
+    ASSERT_TRUE(v.copiaDe(s));
+    const QStringList r = v.linhas().at(0);
+    EXPECT_EQ(r.mid(7, 8).join(QLatin1Char(' ')), QStringLiteral("2,00 3,00 4,00 7,00 5,00 60,00 30,00 90,00"));
+    EXPECT_FALSE(v.copiaDe(C));
+    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Informe uma competencia diferente da atual!"));
+    v.desfaz();
+}
+
+QString findSoffice()
+{
+    for (const char *n : {"soffice", "libreoffice"}) {
+        const QString p = QStandardPaths::findExecutable(QLatin1String(n));
+        if (!p.isEmpty()) return p;
+    }
+    return {};
+}
+
+TEST_F(ValuesTable, WorksheetOpensInLibreOfficeWithTheGridsTitlesAndNumbers)
+{
+    QList<QStringList> rows;
+    QStringList r(ColVal::Count, QStringLiteral("0,00"));
+    r[0] = QStringLiteral("040101002-1");
+    r[1] = QStringLiteral("CIRURGIA AÇÃO");
+    r[2] = QStringLiteral("MAC");
+    r[3] = QStringLiteral("1234,56");
+    r[12] = QStringLiteral("12,50");
+    r[13] = QStringLiteral("abc"); // not a number: 0
+    r[19] = QStringLiteral("S");
+    r[23] = QStringLiteral("100");
+    rows << r;
+    QTemporaryDir dir;
+    // Any extension becomes .xls.
+    const QString written = Exporta_Excel_Valores(rows, dir.filePath(QStringLiteral("valores.txt")));
+    EXPECT_EQ(written, dir.filePath(QStringLiteral("valores.xls")));
+    ASSERT_TRUE(QFile::exists(written));
+
+    const QString soffice = findSoffice();
+    if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    p.setProcessEnvironment([&] {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), dir.path());
+        return env;
+    }());
+    p.start(soffice, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                      QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1"), QStringLiteral("--outdir"),
+                      dir.path(), written});
+    ASSERT_TRUE(p.waitForFinished(180000));
+    QFile csv(dir.filePath(QStringLiteral("valores.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << p.readAllStandardError().constData();
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    // Text cells come back quoted, number cells bare.
+    EXPECT_EQ(lines[0].trimmed(), QStringLiteral(R"("Código";"Descrição";"Financiam";"Vl. Amb.";"Vl. SH";"Vl. SP";)"
+                                                 R"("Tot.Hosp";"Vl. Amb.";"Vl. SH";"Vl. SP";"Tot.Hosp";"Vl. Amb.";)"
+                                                 R"("Vl. SH";"Vl. SP";"Tot.Hosp";"Eletiva";"% Máximo")"));
+    EXPECT_EQ(lines[1].trimmed(),
+              QStringLiteral(R"("040101002-1";"CIRURGIA AÇÃO";"MAC";1234.56;0;0;0;0;0;0;0;0;12.5;0;0;"S";"100")"));
+}
+
+} // namespace

@@ -1,0 +1,367 @@
+#include "values/core/ImportaValores.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Encoding.h"
+#include "db/core/Query.h"
+#include "programming/core/ApplyRules.h"
+#include "ui/core/Dialogs.h"
+#include "ui/core/Progress.h"
+#include "values/core/Municipio.h"
+
+#include <QFile>
+#include <QSet>
+#include <stdexcept>
+
+namespace pqx
+{
+
+namespace
+{
+
+// Reads the lines of the file up to the first empty one (after trimming) or the end.
+class LeitorLinhas
+{
+public:
+    explicit LeitorLinhas(const QString &path) : m_file(path) {}
+    bool open() { return m_file.open(QIODevice::ReadOnly); }
+    QString errorString() const { return m_file.errorString(); }
+    bool next(QString &line)
+    {
+        if (m_fim || m_file.atEnd()) return false;
+        QByteArray b = m_file.readLine();
+        if (b.isEmpty() && m_file.error() != QFileDevice::NoError)
+            throw std::runtime_error(m_file.errorString().toStdString());
+        while (b.endsWith('\n') || b.endsWith('\r'))
+            b.chop(1);
+        line = fromAnsi(b);
+        if (line.trimmed().isEmpty()) {
+            m_fim = true;
+            return false;
+        }
+        return true;
+    }
+
+private:
+    QFile m_file;
+    bool m_fim = false;
+};
+
+// An amount field in hundredths; 0 (and false) when it is not a number.
+bool valor(const QString &line, int pos, Money &out)
+{
+    const QString f = line.mid(pos, 8);
+    bool ok = f.size() == 8;
+    for (QChar c : f)
+        ok = ok && c.isDigit();
+    out = ok ? Money::fromCents(f.toLongLong()) : Money();
+    return ok;
+}
+
+bool marcado(const QList<GestorArquivo> &g, const QString &code)
+{
+    for (const GestorArquivo &x : g)
+        if (x.importar && x.codigo == code) return true;
+    return false;
+}
+
+} // namespace
+
+EstadoValores Le_Estado_Valores(AppContext &ctx)
+{
+    EstadoValores e;
+    Transaction &tr = ctx.dm.tx();
+    const bool started = !tr.active();
+    try {
+        Query q(tr, QStringLiteral("SELECT CTR_MVM, CTR_TIPO, CTR_MN FROM S_CTR"));
+        if (q.first()) {
+            e.competencia = q.str(QStringLiteral("CTR_MVM")).trimmed();
+            e.tipo = q.str(QStringLiteral("CTR_TIPO")).trimmed();
+            e.municipio = q.str(QStringLiteral("CTR_MN")).trimmed();
+        }
+        q.close();
+    } catch (const DbError &) {
+        e = {};
+    }
+    if (started && tr.active()) tr.rollbackSilently();
+    if (e.tipo == QLatin1String("E") || e.tipo == QLatin1String("R") || e.tipo == QLatin1String("D"))
+        e.municipio = e.municipio.left(2) + QStringLiteral("0000");
+    return e;
+}
+
+int Total_de_linhas_do_arquivo(AppContext &ctx, const QString &path, const QString &competencia)
+{
+    LeitorLinhas in(path);
+    if (!in.open()) return 0;
+    int n = 0;
+    QString line;
+    try {
+        while (in.next(line)) {
+            if (n == 0 && line.left(6) != competencia) {
+                ctx.dialogs.error(QStringLiteral("Competencia do arquivo (") + line.left(6) +
+                                  QStringLiteral(") é invalida!\n\nImportação Cancelada!"));
+                return 0;
+            }
+            ++n;
+        }
+    } catch (const std::exception &) {
+        return 0;
+    }
+    return n;
+}
+
+ListaGestores Apresenta_gestores_Arquivo(AppContext &ctx, const QString &path, const EstadoValores &e, bool marcaTodos,
+                                         QStringList &log, Progress &progress)
+{
+    ListaGestores out;
+    log << QStringLiteral("verificando o arquivo...");
+    LeitorLinhas in(path);
+    if (!in.open()) {
+        log << in.errorString();
+        return out;
+    }
+    Transaction &tr = ctx.dm.tx();
+    const bool started = !tr.active();
+    QString line;
+    qint64 n = 0;
+    try {
+        Query existe(tr);
+        existe.add(QStringLiteral("SELECT DISTINCT FED_IBGE FROM S_COMPL_FEDERAL "));
+        existe.add(QStringLiteral(" WHERE FED_CMPT = :FED_CMPT AND FED_IBGE = :FED_IBGE"));
+        QSet<QString> vistos;
+        while (in.next(line)) {
+            progress.setValue(++n);
+            if (n == 1) {
+                out.competenciaArquivo = line.left(6);
+                out.competenciaOk = out.competenciaArquivo == e.competencia;
+                log << QStringLiteral("Competência do arquivo(") + out.competenciaArquivo +
+                           (out.competenciaOk ? QStringLiteral(") OK ...") : QStringLiteral(") Inválida ..."));
+                continue;
+            }
+            const QString u = line.mid(16, 6);
+            if (vistos.contains(u)) continue;
+            vistos.insert(u);
+            GestorArquivo g;
+            g.importar = marcaTodos;
+            g.codigo = u;
+            g.nome = Nome_Municipio(tr, u);
+            if (u == e.municipio) {
+                g.jaExiste = true;
+            } else {
+                existe.bind(QStringLiteral("FED_CMPT"), line.left(6)).bind(QStringLiteral("FED_IBGE"), u);
+                g.jaExiste = existe.first();
+                existe.close();
+            }
+            out.gestores << g;
+        }
+    } catch (const std::exception &ex) {
+        const auto *db = dynamic_cast<const DbError *>(&ex);
+        log << (db ? db->message() : QString::fromLocal8Bit(ex.what()));
+    }
+    if (started && tr.active()) tr.rollbackSilently();
+    log << QStringLiteral("...Fim da verificação do arquivo!") << QString()
+        << QStringLiteral("Marque o(s) Gestor(es) antes da importação!") << QString();
+    progress.setValue(0);
+    return out;
+}
+
+bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &e, const QList<GestorArquivo> &gestores,
+                     QStringList &log, Progress &progress)
+{
+    log.clear();
+    log << QStringLiteral("Inicio...");
+    const QString c = e.competencia;
+    const QString m = e.municipio;
+    bool algum = false;
+    for (const GestorArquivo &g : gestores)
+        algum = algum || g.importar;
+    if (!algum) {
+        ctx.dialogs.info(QStringLiteral("Escolha um gestor para a inclusão!"));
+        return false;
+    }
+    LeitorLinhas in(path);
+    if (!in.open()) {
+        ctx.dialogs.error(in.errorString());
+        return false;
+    }
+    Transaction &tr = ctx.dm.tx();
+    try {
+        if (!tr.active()) tr.start();
+        for (const GestorArquivo &g : gestores) {
+            if (!g.importar) continue;
+            if (g.jaExiste) log << QStringLiteral("Excluindo Gestor ") + g.codigo + QStringLiteral(" ...");
+            if (g.codigo == m)
+                execSql(tr, QStringLiteral("Delete from S_VPA where VPA_CMP=:OLD_VPA_CMP"), {c});
+            else
+                execSql(tr,
+                        QStringLiteral("delete from S_COMPL_FEDERAL where FED_CMPT=:OLD_FED_CMPT and "
+                                       "FED_IBGE=:OLD_FED_IBGE"),
+                        {c, g.codigo});
+        }
+        Query proc(tr);
+        proc.add(QStringLiteral("Select PA_SP, PA_SA, PA_ELETIVA, PA_CTF, PA_RUB from S_PROCED where PA_CMP = "
+                                ":PA_CMP and PA_ID = :PA_ID "));
+        Query vpa(tr);
+        vpa.add(QStringLiteral("Select VPA_TOTAL from S_VPA  where VPA_CMP = :VPA_CMP and VPA_PA = :VPA_PA "));
+        Query insVpa(tr);
+        insVpa.add(QStringLiteral("Insert into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, VPA_SA_GESTOR, "
+                                  "VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL)"));
+        insVpa.add(QStringLiteral("values (:K, :P, :TOTAL, :SP, :SA, :OSA, :OSH, :OSP, :FSA, :FSH, :FSP)"));
+        Query updFed(tr);
+        updFed.add(
+            QStringLiteral("Update S_VPA set VPA_SA_FEDERAL = :FSA, VPA_SH_FEDERAL = :FSH, VPA_SP_FEDERAL = :FSP"));
+        updFed.add(QStringLiteral("where VPA_CMP = :K and VPA_PA = :P"));
+        Query updProprio(tr);
+        updProprio.add(QStringLiteral("Update S_VPA set VPA_TOTAL = :TOTAL, VPA_SP = :SP, VPA_SA = :SA, "
+                                      "VPA_SA_GESTOR = :OSA, VPA_SH_GESTOR = :OSH, VPA_SP_GESTOR = :OSP"));
+        updProprio.add(QStringLiteral("where VPA_CMP = :K and VPA_PA = :P"));
+        Query insFed(tr);
+        insFed.add(QStringLiteral("insert into S_COMPL_FEDERAL (FED_CMPT, FED_IBGE, FED_PROC, FED_TIPO_VALOR, FED_SA, "
+                                  "FED_SH, FED_SP, FED_FINANC, FED_RUBRICA)"));
+        insFed.add(QStringLiteral("values (:K, :U, :PD, :T, :SA, :SH, :SP, :F, :R)"));
+
+        QString line;
+        qint64 n = 0;
+        while (in.next(line)) {
+            progress.setValue(++n);
+            if (progress.cancelled()) {
+                tr.rollback();
+                log << QStringLiteral("Importação cancelada pelo usuário.");
+                return false;
+            }
+            if (n == 1) continue;
+            const QString k = line.left(6), p = line.mid(6, 9), d = line.mid(15, 1), u = line.mid(16, 6),
+                          t = line.mid(22, 2);
+            Money sa, sh, sp;
+            QStringList ruins;
+            if (!valor(line, 24, sa)) ruins << QStringLiteral("SA");
+            if (!valor(line, 32, sh)) ruins << QStringLiteral("SH");
+            if (!valor(line, 40, sp)) ruins << QStringLiteral("SP");
+            if (!ruins.isEmpty())
+                log << QStringLiteral("Linha %1: valor %2 não numérico, considerado 0")
+                           .arg(n)
+                           .arg(ruins.join(QLatin1Char('/')));
+            if (k <= QLatin1String("201508") && t == QLatin1String("02")) sh = sp = Money();
+            const bool federal = t == QLatin1String("01");
+            const Money osa = federal ? Money() : sa, osh = federal ? Money() : sh, osp = federal ? Money() : sp;
+            const Money fsa = federal ? sa : Money(), fsh = federal ? sh : Money(), fsp = federal ? sp : Money();
+            if (!marcado(gestores, u)) continue;
+
+            Money refSA, refSP;
+            QString eletiva = QStringLiteral(" "), fin = QStringLiteral(" "), rub = QStringLiteral(" ");
+            proc.bind(QStringLiteral("PA_CMP"), k).bind(QStringLiteral("PA_ID"), p);
+            if (proc.first()) {
+                refSA = proc.money(QStringLiteral("PA_SA"));
+                refSP = proc.money(QStringLiteral("PA_SP"));
+                eletiva = proc.str(QStringLiteral("PA_ELETIVA")).trimmed();
+                fin = proc.str(QStringLiteral("PA_CTF")).left(2);
+                rub = fin + proc.str(QStringLiteral("PA_RUB")).left(4);
+            }
+            proc.close();
+
+            if (u == m) {
+                vpa.bind(QStringLiteral("VPA_CMP"), k).bind(QStringLiteral("VPA_PA"), p);
+                const bool existe = vpa.first();
+                vpa.close();
+                if (!existe) {
+                    log << QStringLiteral("Incluindo :") + p + QLatin1Char(' ');
+                    insVpa.bind(QStringLiteral("K"), k).bind(QStringLiteral("P"), p);
+                    insVpa.bindMoney(QStringLiteral("TOTAL"), refSA + osa).bindMoney(QStringLiteral("SP"), refSP);
+                    insVpa.bindMoney(QStringLiteral("SA"), refSA).bindMoney(QStringLiteral("OSA"), osa);
+                    insVpa.bindMoney(QStringLiteral("OSH"), osh).bindMoney(QStringLiteral("OSP"), osp);
+                    insVpa.bindMoney(QStringLiteral("FSA"), fsa).bindMoney(QStringLiteral("FSH"), fsh);
+                    insVpa.bindMoney(QStringLiteral("FSP"), fsp);
+                    insVpa.exec();
+                } else {
+                    log << QStringLiteral("Alterando :") + p + QLatin1Char(' ') + t;
+                    if (federal) {
+                        updFed.bindMoney(QStringLiteral("FSA"), fsa).bindMoney(QStringLiteral("FSH"), fsh);
+                        updFed.bindMoney(QStringLiteral("FSP"), fsp);
+                        updFed.bind(QStringLiteral("K"), k).bind(QStringLiteral("P"), p);
+                        updFed.exec();
+                    } else if (t == QLatin1String("02")) {
+                        updProprio.bindMoney(QStringLiteral("TOTAL"), refSA + osa)
+                            .bindMoney(QStringLiteral("SP"), refSP);
+                        updProprio.bindMoney(QStringLiteral("SA"), refSA).bindMoney(QStringLiteral("OSA"), osa);
+                        updProprio.bindMoney(QStringLiteral("OSH"), osh).bindMoney(QStringLiteral("OSP"), osp);
+                        updProprio.bind(QStringLiteral("K"), k).bind(QStringLiteral("P"), p);
+                        updProprio.exec();
+                    }
+                }
+            } else if (eletiva == QLatin1String("2") || eletiva == QLatin1String("3") ||
+                       eletiva == QLatin1String("S")) {
+                log << QStringLiteral("Incluindo :") + u + QLatin1Char(' ') + p + QLatin1Char('-') + d +
+                           QLatin1Char(' ') + t;
+                QString f = fin, r = rub;
+                if (federal) {
+                    f = QStringLiteral("04");
+                    r = eletiva == QLatin1String("2")   ? QStringLiteral("040051")
+                        : eletiva == QLatin1String("3") ? QStringLiteral("040052")
+                        : k >= QLatin1String("202303")  ? QStringLiteral("040080")
+                                                        : QStringLiteral("040066");
+                }
+                insFed.bind(QStringLiteral("K"), k).bind(QStringLiteral("U"), u).bind(QStringLiteral("PD"), p + d);
+                insFed.bind(QStringLiteral("T"), t);
+                insFed.bindMoney(QStringLiteral("SA"), federal ? fsa : osa);
+                insFed.bindMoney(QStringLiteral("SH"), federal ? fsh : osh);
+                insFed.bindMoney(QStringLiteral("SP"), federal ? fsp : osp);
+                insFed.bind(QStringLiteral("F"), f).bind(QStringLiteral("R"), r);
+                try {
+                    insFed.exec();
+                } catch (const LockConflictError &) {
+                    throw;
+                } catch (const DbError &) {
+                    // a row already stored for this manager and procedure stays as it is
+                }
+            }
+        }
+        log << QStringLiteral("...Fim da primeira etapa de importação do arquivo!")
+            << QStringLiteral("...Aguarde o termino do ajuste Orçamentário...");
+        tr.commit();
+    } catch (const DbError &ex) {
+        tr.rollbackSilently();
+        log << ex.message();
+        ctx.dialogs.error(ex.message());
+        return false;
+    } catch (const std::exception &ex) {
+        tr.rollbackSilently();
+        const QString msg = QStringLiteral("Erro na leitura do arquivo: ") + path + QStringLiteral(" (") +
+                            QString::fromLocal8Bit(ex.what()) + QLatin1Char(')');
+        log << msg;
+        ctx.dialogs.error(msg);
+        return false;
+    }
+    return true;
+}
+
+bool ImportaValores(AppContext &ctx, const QString &path, const EstadoValores &e, const QList<GestorArquivo> &gestores,
+                    QStringList &log, Progress &progress)
+{
+    const QString p = path.trimmed();
+    auto falhou = [&]() {
+        ctx.dialogs.error(QStringLiteral("NÃO FOI POSSÍVEL IMPORTAR O ARQUIVO"), QStringLiteral("ERRO"));
+        return false;
+    };
+    if (p.isEmpty()) {
+        ctx.dialogs.warning(QStringLiteral("O CAMINHO DO ARQUIVO NÃO FOI INFORMADO!"), QStringLiteral("ATENÇÃO"));
+        return false;
+    }
+    if (!QFile::exists(p)) {
+        ctx.dialogs.info(QStringLiteral("Arquivo não encontrado!"));
+        return falhou();
+    }
+    const int linhas = Total_de_linhas_do_arquivo(ctx, p, e.competencia);
+    if (linhas == 0) return falhou();
+    progress.setRange(linhas);
+    progress.setText(QStringLiteral("...Aguarde...."));
+    if (!Importa_Valores(ctx, p, e, gestores, log, progress)) return falhou();
+    progress.setText(QStringLiteral("Aguarde, aplicando novos valores na programação"));
+    Aplica_Valores_Locais(ctx, e.competencia);
+    progress.setText(QStringLiteral("Aguarde, aplicando incremento na programação"));
+    Aplica_Incrementos(ctx, e.competencia);
+    log << QStringLiteral("FIM - Importação Concluida!");
+    progress.setText(QStringLiteral("Importação Concluida!"));
+    ctx.dialogs.info(QStringLiteral("O ARQUVIO DE VALORES(VTP) FOI IMPORTADO COM SUCESSO!"), QStringLiteral("SUCESSO"));
+    return true;
+}
+
+} // namespace pqx

@@ -1,0 +1,51 @@
+#pragma once
+// The import of a values file written by another installation: the managers found in it, and
+// the storing of the marked ones, all or nothing, followed by the re-pricing of the programming.
+#include "app/core/Session.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace pqx
+{
+
+class Progress;
+
+// Working competence C, installation type and code M (the federal unit + "0000" for "E", "R",
+// "D"), from the control record; C empty when it cannot be read.
+struct EstadoValores {
+    QString competencia, tipo, municipio;
+};
+EstadoValores Le_Estado_Valores(AppContext &ctx);
+
+struct GestorArquivo {
+    bool importar = true;
+    QString codigo;
+    QString nome;
+    bool jaExiste = false;
+};
+
+// Lines up to the first empty one, header included; 0 (after the invalid-competence dialog) when
+// the header carries another competence or the file cannot be read.
+int Total_de_linhas_do_arquivo(AppContext &ctx, const QString &path, const QString &competencia);
+
+struct ListaGestores {
+    QString competenciaArquivo;
+    bool competenciaOk = false;
+    QList<GestorArquivo> gestores;
+};
+// The managers of the file in the order found; log lines are appended to log.
+ListaGestores Apresenta_gestores_Arquivo(AppContext &ctx, const QString &path, const EstadoValores &e, bool marcaTodos,
+                                         QStringList &log, Progress &progress);
+
+// Stores the records of the marked managers in one transaction (nothing stored on any failure).
+bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &e, const QList<GestorArquivo> &gestores,
+                     QStringList &log, Progress &progress);
+
+// The whole import of the window's button: path checks, line count, storing, re-pricing and the
+// final message. True when the file was imported.
+bool ImportaValores(AppContext &ctx, const QString &path, const EstadoValores &e, const QList<GestorArquivo> &gestores,
+                    QStringList &log, Progress &progress);
+
+} // namespace pqx

@@ -1,0 +1,219 @@
+// The save of the values window and the updates that only change its grid.
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
+#include "programming/core/ApplyRules.h"
+#include "ui/core/Dialogs.h"
+#include "ui/core/Progress.h"
+#include "values/core/ValoresVigentes.h"
+
+#include <QHash>
+
+namespace pqx
+{
+
+namespace
+{
+const QString kZero = QStringLiteral("0,00");
+
+QString codigoSemDigito(const QString &codigo) { return codigo.section(QLatin1Char('-'), 0, 0).left(9); }
+} // namespace
+
+std::optional<ValoresVigentes::Recusa> ValoresVigentes::valida() const
+{
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const QStringList &r = m_rows.at(i);
+        const QString code = r[ColVal::Codigo];
+        if (code.isEmpty()) continue;
+        if (m_antesCorte) {
+            if (!Le_Valor(r[ColVal::VigenteSA]) || r[ColVal::VigenteSA].trimmed().isEmpty())
+                return Recusa{i, QStringLiteral("Valor Inválido para o Procedimento ") + code};
+            continue;
+        }
+        std::optional<Money> v[ColVal::Count];
+        for (int c : {3, 4, 5, 7, 8, 9, 11, 12, 13}) {
+            v[c] = Le_Valor(r[c]);
+            if (!v[c]) return Recusa{i, QStringLiteral("Valor Invalido para o Procedimento ") + code};
+        }
+        const Money z;
+        if (*v[ColVal::ProprioSA] < z)
+            return Recusa{i, QStringLiteral("Valor Ambulatorial Próprio Inválido para o Procedimento ") + code};
+        if (m_cmp > QLatin1String("201508")) {
+            const Money sp = *v[ColVal::ProprioSP], sh = *v[ColVal::ProprioSH];
+            if (sp < z || (sp > z && *v[ColVal::RefSP] == z))
+                return Recusa{i, QStringLiteral("Valor S.P. Próprio Inválido para o Procedimento ") + code};
+            if (sh < z || (sh > z && *v[ColVal::RefSH] == z))
+                return Recusa{i, QStringLiteral("Valor S.H. Próprio Inválido para o Procedimento ") + code};
+        }
+        QString m = r[ColVal::Maximo].trimmed();
+        bool ok = true;
+        Inteiro_Ou_Zero(m, &ok);
+        if (!m.isEmpty() && !ok) m = QStringLiteral("0");
+        if (!Valor_Federal_Valido(m, *v[ColVal::RefSH], *v[ColVal::RefSP], m_cmp, *v[ColVal::FederalSA],
+                                  *v[ColVal::RefSA], *v[ColVal::FederalSP], *v[ColVal::FederalSH]))
+            return Recusa{i, QStringLiteral("Valor Federal Inválido para o Procedimento ") + code};
+    }
+    return std::nullopt;
+}
+
+bool ValoresVigentes::grava(Progress &progress)
+{
+    if (m_consulta) return false;
+    if (const auto recusa = valida()) {
+        m_ctx.dialogs.error(recusa->texto);
+        return false;
+    }
+    Transaction &tr = m_ctx.dm.tx();
+    progress.setText(QStringLiteral("Aguarde, Salvando a tabela de valores"));
+    progress.setRange(m_rows.size());
+    try {
+        if (!tr.active()) tr.start();
+        execSql(tr, QStringLiteral("DELETE FROM S_VPA WHERE VPA_CMP =:CMPT"), {m_cmp});
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        m_ctx.dialogs.error(QStringLiteral("Erro ao Atualizar a tabela de valores! (") + m_cmp + QLatin1Char(')'));
+        return false;
+    }
+    try {
+        Query ins(tr);
+        ins.add(QStringLiteral("Insert Into S_VPA (VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, "
+                               "VPA_SH_FEDERAL, VPA_SP_FEDERAL, VPA_TOTAL, VPA_SP, VPA_SA, VPA_CMP, VPA_PA)"));
+        ins.add(QStringLiteral(
+            "Values (:vVPA_SA_GESTOR, :vVPA_SH_GESTOR, :vVPA_SP_GESTOR, :vVPA_SA_FEDERAL, "
+            ":vVPA_SH_FEDERAL, :vVPA_SP_FEDERAL, :vVPA_TOTAL, :vVPA_SP, :vVPA_SA, :vVPA_CMP, :vVPA_ID)"));
+        for (int i = 0; i < m_rows.size(); ++i) {
+            const QStringList &r = m_rows.at(i);
+            if (r[ColVal::Codigo].isEmpty()) continue;
+            if (progress.cancelled()) {
+                tr.rollbackSilently();
+                return false;
+            }
+            progress.setValue(i + 1);
+            Money v[6], total;
+            if (m_antesCorte) {
+                total = *Le_Valor(r[ColVal::VigenteSA]);
+            } else {
+                const int cols[6] = {7, 8, 9, 11, 12, 13};
+                for (int k = 0; k < 6; ++k)
+                    v[k] = *Le_Valor(r[cols[k]]);
+                total = *Le_Valor(r[ColVal::RefSA]) + v[0];
+            }
+            const char *names[6] = {"vVPA_SA_GESTOR",  "vVPA_SH_GESTOR",  "vVPA_SP_GESTOR",
+                                    "vVPA_SA_FEDERAL", "vVPA_SH_FEDERAL", "vVPA_SP_FEDERAL"};
+            for (int k = 0; k < 6; ++k)
+                ins.bindMoney(QLatin1String(names[k]), v[k]);
+            ins.bindMoney(QStringLiteral("vVPA_TOTAL"), total);
+            ins.bind(QStringLiteral("vVPA_SP"), 0.0).bind(QStringLiteral("vVPA_SA"), 0.0);
+            ins.bind(QStringLiteral("vVPA_CMP"), m_cmp)
+                .bind(QStringLiteral("vVPA_ID"), codigoSemDigito(r[ColVal::Codigo]));
+            ins.exec();
+        }
+        tr.commit();
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        m_ctx.dialogs.error(QStringLiteral("ERRO AO ATUALIZAR VALOR!"), QStringLiteral("ERRO"));
+        return false;
+    }
+    progress.setText(QStringLiteral("Aguarde, aplicando novos valores na programação"));
+    Aplica_Valores_Locais(m_ctx, m_cmp);
+    progress.setText(QStringLiteral("Aguarde, aplicando incremento na programação"));
+    Aplica_Incrementos(m_ctx, m_cmp);
+    m_rows.clear();
+    m_ctx.dialogs.info(QStringLiteral("Valores gravados!"), QStringLiteral("PQX-ZEL"));
+    return true;
+}
+
+bool ValoresVigentes::igualaReferencia(bool pab, bool mac, bool faec)
+{
+    if (!m_ctx.dialogs.askYesNo(
+            QStringLiteral("Essa opção irá colocar o valor vigente igual ao valor de referencia do TZ. CONFIRMA?")))
+        return false;
+    for (QStringList &r : m_rows) {
+        const QString f = r[ColVal::Financiamento];
+        if ((pab && f == QLatin1String("PAB")) || (mac && f == QLatin1String("MAC")) ||
+            (faec && f == QLatin1String("FAEC")))
+            for (int c = ColVal::ProprioSA; c <= ColVal::ProprioHosp; ++c)
+                r[c] = kZero;
+    }
+    m_ctx.dialogs.info(
+        QStringLiteral("Clique no botão GRAVAR para efetivar as alterações ou no botão SAIDA para desconsidera-las"));
+    return true;
+}
+
+bool ValoresVigentes::copiaDe(const QString &s)
+{
+    if (m_antesCorte) {
+        m_ctx.dialogs.error(QStringLiteral("Opção valida a partir da competência Agosto/2012"), QStringLiteral("ERRO"));
+        return false;
+    }
+    if (s == m_cmp) {
+        m_ctx.dialogs.error(QStringLiteral("Informe uma competencia diferente da atual!"), QStringLiteral("ERRO"));
+        return false;
+    }
+    if (!m_ctx.dialogs.askYesNo(
+            QStringLiteral("Essa opção irá colocar o valor vigente igual ao valor vigente da comp.") + s +
+            QStringLiteral("\rConfirma ?")))
+        return false;
+    struct Origem {
+        Money total, paTotal, g[3], f[3];
+    };
+    QHash<QString, Origem> origem;
+    try {
+        Query q(m_ctx.dm.tx());
+        q.add(QStringLiteral("SELECT VPA_CMP, VPA_PA,VPA_TOTAL,VPA_SP,VPA_SA,VPA_SA_GESTOR,VPA_SH_GESTOR,"));
+        q.add(QStringLiteral("VPA_SP_GESTOR,VPA_SA_FEDERAL,VPA_SH_FEDERAL,VPA_SP_FEDERAL,PA_TOTAL"));
+        q.add(QStringLiteral("from S_VPA "));
+        q.add(QStringLiteral(" Left Outer Join S_PA on VPA_CMP = PA_CMP AND VPA_PA = PA_ID"));
+        q.add(QStringLiteral(" WHERE VPA_CMP = :VPA_CMP "));
+        q.bind(QStringLiteral("VPA_CMP"), s);
+        q.open();
+        while (q.next()) {
+            Origem o;
+            o.total = q.money(QStringLiteral("VPA_TOTAL"));
+            o.paTotal = q.money(QStringLiteral("PA_TOTAL"));
+            o.g[0] = q.money(QStringLiteral("VPA_SA_GESTOR"));
+            o.g[1] = q.money(QStringLiteral("VPA_SH_GESTOR"));
+            o.g[2] = q.money(QStringLiteral("VPA_SP_GESTOR"));
+            o.f[0] = q.money(QStringLiteral("VPA_SA_FEDERAL"));
+            o.f[1] = q.money(QStringLiteral("VPA_SH_FEDERAL"));
+            o.f[2] = q.money(QStringLiteral("VPA_SP_FEDERAL"));
+            origem.insert(q.str(QStringLiteral("VPA_PA")).trimmed(), o);
+        }
+        q.close();
+    } catch (const DbError &e) {
+        m_ctx.dialogs.error(e.message());
+        return false;
+    }
+    const bool origemAntes = s < corte();
+    for (QStringList &r : m_rows) {
+        if (r[ColVal::Codigo].isEmpty()) continue;
+        if (r[ColVal::Financiamento] == QLatin1String("FAEC") && !(m_cmp > QLatin1String("201509"))) continue;
+        const auto it = origem.constFind(codigoSemDigito(r[ColVal::Codigo]));
+        if (it == origem.constEnd()) continue;
+        const Origem &o = *it;
+        r[ColVal::ProprioSA] = Texto_Valor(origemAntes ? o.total - o.paTotal : o.g[0]);
+        const bool antes1509 = m_cmp < QLatin1String("201509");
+        r[ColVal::ProprioSH] = antes1509 ? kZero : Texto_Valor(o.g[1]);
+        r[ColVal::ProprioSP] = antes1509 ? kZero : Texto_Valor(o.g[2]);
+        r[ColVal::ProprioHosp] = Texto_Valor(o.g[1] + o.g[2]);
+        for (int c = ColVal::FederalSA; c <= ColVal::FederalHosp; ++c)
+            r[c] = kZero;
+        if (Eh_Eletiva(r[ColVal::Eletiva])) {
+            if (Eh_Ambulatorial(r[ColVal::TipoRegistro])) r[ColVal::FederalSA] = Texto_Valor(o.f[0]);
+            if (Eh_Hospitalar(r[ColVal::TipoRegistro])) {
+                r[ColVal::FederalSH] = Texto_Valor(o.f[1]);
+                r[ColVal::FederalSP] = Texto_Valor(o.f[2]);
+                r[ColVal::FederalHosp] = Texto_Valor(o.f[1] + o.f[2]);
+            }
+        }
+    }
+    m_ctx.dialogs.info(QStringLiteral("Importação Concluida!"));
+    return true;
+}
+
+QStringList ValoresVigentes::aplicaPercentuais(const PercentuaisFederais &p, const ListaPercentuais &lista)
+{
+    return Aplica_O_Perc_Federal_No_Grid(m_rows, p, m_cmp, lista);
+}
+
+} // namespace pqx

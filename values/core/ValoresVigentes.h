@@ -1,0 +1,92 @@
+#pragma once
+// The local values of procedures of one competence as the values window holds them: the grid of
+// texts, the competence lock, the checks and the save, the updates that only touch the grid.
+#include "app/core/Session.h"
+#include "values/core/FederalRules.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace pqx
+{
+
+class Progress;
+
+// Financing shown in column 2 ("PAB", "MAC", "FAEC") by PA_CTF.
+QString Financiamento_Valor(const QString &ctf, bool antesCorte);
+// "JAN" -> "01" ... "DEZ" -> "12"; "" otherwise.
+QString Numero_Mes(const QString &mes);
+// "202401" <-> "JAN/2024".
+QString Rotulo_Cmp(const QString &cmp);
+QString Cmp_Do_Rotulo(const QString &rotulo);
+// Titles of the 24 grid columns.
+QStringList Titulos_Valores();
+
+class ValoresVigentes
+{
+public:
+    enum class Resultado { Ok, Bloqueada, SemProcedimentos, Erro };
+
+    explicit ValoresVigentes(AppContext &ctx);
+
+    // Competences of the national table, latest first; shows the error when there is none.
+    QStringList competencias();
+
+    // Locks the competence and loads its grid. Shows the messages of the search (lock refused,
+    // no procedures, consultation only).
+    Resultado procura(const QString &cmp);
+    // The grid only, without locking or messages (command line, Excel, CSV).
+    Resultado carrega(const QString &cmp);
+
+    const QString &competencia() const { return m_cmp; }
+    bool antesCorte() const { return m_antesCorte; }
+    bool somenteConsulta() const { return m_consulta; }
+    QList<QStringList> &linhas() { return m_rows; }
+    const QList<QStringList> &linhas() const { return m_rows; }
+
+    // Cell rules of the grid.
+    bool podeEditar(int col, int row) const;
+    void editou(int col, int row); // keeps column 14 = 12 + 13
+    enum class Cor { Branco, Aqua, Amarelo, Prata, Vermelho };
+    Cor cor(int row) const;
+    enum class Legenda { Eletiva, Faec, Mac };
+    QString legenda(Legenda l) const;
+    bool faecHabilitado() const { return m_cmp > QLatin1String("201508"); }
+
+    // First refused row and its message, in the order of the save's checks.
+    struct Recusa {
+        int row;
+        QString texto;
+    };
+    std::optional<Recusa> valida() const;
+    // Checks, writes the competence in one transaction, commits, re-prices the programming.
+    // Messages through the dialogs; false when nothing was written.
+    bool grava(Progress &progress);
+    void desfaz(); // rolls back the open transaction, which releases the lock
+
+    // Grid-only updates (nothing is written until grava).
+    bool igualaReferencia(bool pab, bool mac, bool faec); // asks first; false when declined
+    bool copiaDe(const QString &origem);                  // asks first; messages as the window shows them
+    // Percentages on elective rows; the codes whose maximum percentage is not a number come back.
+    QStringList aplicaPercentuais(const PercentuaisFederais &p, const ListaPercentuais &lista);
+
+private:
+    AppContext &m_ctx;
+    QString m_cmp;
+    bool m_antesCorte = false;
+    bool m_consulta = false;
+    QList<QStringList> m_rows;
+    QString corte() const;
+    Resultado carregaLinhas(const QString &cmp);
+};
+
+// The grid as an Excel 2.1 worksheet and as ";"-separated text with the grid's titles. The
+// extension of path becomes ".xls" for the worksheet; the written name comes back (empty on error).
+QString Exporta_Excel_Valores(const QList<QStringList> &rows, const QString &path, QString *erro = nullptr);
+bool Exporta_Csv_Valores(const QList<QStringList> &rows, const QString &path, QString *erro = nullptr);
+// The worksheet's bytes.
+QByteArray Planilha_Biff2(const QList<QStringList> &rows);
+
+} // namespace pqx
