@@ -118,6 +118,19 @@ bool Aplica_Valores_Locais(AppContext &ctx, const QString &cmp)
     return pabMac == Pass::Done && faec == Pass::Done;
 }
 
+Money Percentual_Incremento_Item(RuleSource &rules, const QString &tpfin, const QString &code, const QString &estab,
+                                 const QString &cmp)
+{
+    Money p;
+    if (!(tpfin == TPFIN_MAC &&
+          (rules.Tem_Regra(code, cmp, QStringLiteral("0002")) || rules.Tem_Regra(code, cmp, QStringLiteral("0004")))))
+        p = rules.Percentual_Incremento(code, estab, cmp);
+    const Money e = Numero_Incremento(rules.Incremento_Estabelecimento(code));
+    if (e.raw() > 0) p = e;
+    if (p.raw() <= 0 && Regra_1016(rules, code, estab, cmp)) p = Money::fromRaw(101600);
+    return p;
+}
+
 bool Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules)
 {
     struct Item {
@@ -156,17 +169,11 @@ bool Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules)
         QString loaded;
         for (const Item &it : items) {
             if (!Eh_Procedimento(it.pa)) continue;
-            Money p;
-            if (!(it.tpfin == TPFIN_MAC && (rules->Tem_Regra(it.pa, cmp, QStringLiteral("0002")) ||
-                                            rules->Tem_Regra(it.pa, cmp, QStringLiteral("0004")))))
-                p = rules->Percentual_Incremento(it.pa, it.uid, cmp);
             if (loaded != it.uid) { // same state as loading it again for every item
                 rules->Carrega_Incremento_Estabelecimento(it.uid, cmp);
                 loaded = it.uid;
             }
-            const Money e = Numero_Incremento(rules->Incremento_Estabelecimento(it.pa));
-            if (e.raw() > 0) p = e;
-            if (p.raw() <= 0 && Regra_1016(*rules, it.pa, it.uid, cmp)) p = Money::fromRaw(101600);
+            const Money p = Percentual_Incremento_Item(*rules, it.tpfin, it.pa, it.uid, cmp);
             const TotaisItem t = Calcula_Totais(it.qt, it.vu, p);
             u.bind(QStringLiteral("P"), p.toDouble())
                 .bind(QStringLiteral("VI"), t.valorIncr.toDouble())

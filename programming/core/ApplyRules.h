@@ -2,6 +2,8 @@
 // The batch routines that rewrite the stored unit values and increments of a whole competence.
 // Called by the kit import, the programming file import, the export to KWT, the values window
 // and the command line.
+#include "db/core/Money.h"
+
 #include <QString>
 
 namespace pqx
@@ -13,6 +15,11 @@ class RuleSource;
 // Unit and budget values from the local table (national table for FAEC up to 201509).
 // False when it stopped on a lock or reported an error.
 bool Aplica_Valores_Locais(AppContext &ctx, const QString &cmp);
+
+// Increment percentage of one single-procedure item (IPU_TPFIN "1", "2", "3"); the establishment
+// increment of estab must be loaded (Carrega_Incremento_Estabelecimento).
+Money Percentual_Incremento_Item(RuleSource &rules, const QString &tpfin, const QString &code, const QString &estab,
+                                 const QString &cmp);
 
 // Increment percentage, increment value and total of every single-procedure item of the competence.
 // rules: the road to use (a RulesCache of its own when null).

@@ -1,0 +1,464 @@
+#include "maintenance/core/Consistencia.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
+#include "maintenance/core/ConsistenciaInterna.h"
+#include "programming/core/ApplyRules.h"
+#include "programming/core/Eligibility.h"
+#include "programming/core/ProgramModel.h"
+#include "programming/core/RulesCache.h"
+#include "ui/core/Dialogs.h"
+#include "ui/core/Progress.h"
+
+#include <QHash>
+#include <QSet>
+#include <memory>
+#include <vector>
+
+namespace pqx
+{
+
+QString Nome_Financiamento_Consistencia(const QString &tpfin)
+{
+    const QString n = Nome_Financiamento(tpfin);
+    return n.isEmpty() ? QStringLiteral("ERR") : n;
+}
+
+namespace
+{
+
+const QString kSemStatus = QStringLiteral("(IPU_STATUS is null or IPU_STATUS not in ('F', 'G'))");
+
+struct Item {
+    QString uid, pa, tpfin, napu, status;
+    qint64 qt = 0;
+    double vu = 0, vl = 0, pc = 0;
+    char marca = '0'; // status the run gives it: '0', 'A' or 'E'
+    bool verificado() const { return status != QLatin1String("F") && status != QLatin1String("G"); }
+};
+
+bool nivelAgregado(const QString &napu)
+{
+    return napu == QLatin1String("1") || napu == QLatin1String("2") || napu == QLatin1String("3");
+}
+
+bool isOneOf(const QString &v, std::initializer_list<const char *> set)
+{
+    for (const char *s : set)
+        if (v == QLatin1String(s)) return true;
+    return false;
+}
+
+void marcaTudo(Transaction &tr, const QString &cmp, const QString &status)
+{
+    Query q(tr);
+    q.add(QStringLiteral("UPDATE S_IPU"));
+    q.add(QStringLiteral("SET IPU_STATUS =:parametro0"));
+    q.add(QStringLiteral("where IPU_CMP = :CMP and ") + kSemStatus);
+    q.bind(QStringLiteral("parametro0"), status).bind(QStringLiteral("CMP"), cmp);
+    q.exec();
+}
+
+class Verificador
+{
+public:
+    Verificador(AppContext &ctx, RuleSource &rules, Progress &progress, ResultadoConsistencia &r, const QString &cmp)
+        : m_ctx(ctx), m_rules(rules), m_progress(progress), m_r(r), m_cmp(cmp), m_tr(ctx.dm.tx())
+    {
+    }
+
+    void run()
+    {
+        lerItens();
+        estabelecimentosNaoCadastrados();
+        percorre();
+        gravaStatus();
+    }
+
+private:
+    void lerItens()
+    {
+        Query q(m_tr);
+        q.add(
+            QStringLiteral("select IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O, IPU_PC_INCR,"));
+        q.add(QStringLiteral("       IPU_STATUS"));
+        q.add(QStringLiteral("from S_IPU where IPU_CMP = :CMP"));
+        q.add(QStringLiteral("order by IPU_UID, IPU_TPFIN, IPU_PA"));
+        q.bind(QStringLiteral("CMP"), m_cmp);
+        q.open();
+        const int iUid = q.fieldIndex(QStringLiteral("IPU_UID")), iPa = q.fieldIndex(QStringLiteral("IPU_PA")),
+                  iFin = q.fieldIndex(QStringLiteral("IPU_TPFIN")), iNapu = q.fieldIndex(QStringLiteral("IPU_NAPU")),
+                  iQt = q.fieldIndex(QStringLiteral("IPU_QT_O")), iVu = q.fieldIndex(QStringLiteral("IPU_VU_O")),
+                  iVl = q.fieldIndex(QStringLiteral("IPU_VL_O")), iPc = q.fieldIndex(QStringLiteral("IPU_PC_INCR")),
+                  iSt = q.fieldIndex(QStringLiteral("IPU_STATUS"));
+        while (q.next()) {
+            Item it;
+            it.uid = q.value(iUid).toString().trimmed();
+            it.pa = q.value(iPa).toString().trimmed();
+            it.tpfin = q.value(iFin).toString().trimmed();
+            it.napu = q.value(iNapu).toString().trimmed();
+            it.qt = q.value(iQt).toLongLong();
+            it.vu = q.value(iVu).toDouble();
+            it.vl = q.value(iVl).toDouble();
+            it.pc = q.value(iPc).toDouble();
+            it.status = q.value(iSt).toString().trimmed();
+            m_itens.push_back(std::move(it));
+        }
+    }
+
+    void estabelecimentosNaoCadastrados()
+    {
+        QSet<QString> cadastrados;
+        Query q(m_tr);
+        q.add(QStringLiteral("select UPS_ID from S_UPS where UPS_CMP = :CMP"));
+        q.bind(QStringLiteral("CMP"), m_cmp);
+        q.open();
+        while (q.next())
+            cadastrados.insert(q.value(0).toString().trimmed());
+        q.close();
+        for (const Item &it : m_itens) {
+            if (!it.verificado() || cadastrados.contains(it.uid) || m_semCadastro.contains(it.uid)) continue;
+            m_semCadastro.insert(it.uid);
+            m_r.programacao.append(
+                {QString(), it.uid, QString(), QString(), QStringLiteral("006-Estabelecimento não Cadastrado"), false});
+        }
+        if (m_semCadastro.isEmpty()) return;
+        Query u(m_tr);
+        u.add(QStringLiteral("UPDATE S_IPU"));
+        u.add(QStringLiteral("SET IPU_STATUS =:parametro0"));
+        u.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and ") + kSemStatus);
+        for (const QString &uid : std::as_const(m_semCadastro)) {
+            u.bind(QStringLiteral("parametro0"), STATUS_ERRO)
+                .bind(QStringLiteral("CMP"), m_cmp)
+                .bind(QStringLiteral("UID"), uid);
+            u.exec();
+        }
+    }
+
+    void percorre()
+    {
+        const qint64 total = qint64(m_itens.size());
+        m_progress.setRange(total);
+        QString estab;
+        size_t grupoFim = 0;
+        for (size_t i = 0; i < m_itens.size(); ++i) {
+            Item &it = m_itens[i];
+            if ((i & 255) == 0 && m_progress.cancelled()) throw ConsistenciaCancelada{};
+            if ((i % 100) == 0 || i + 1 == m_itens.size()) {
+                m_progress.setValue(qint64(i) + 1);
+                m_progress.setText(QStringLiteral(" RZOL: ") + it.uid + QStringLiteral(" - Proc: ") + it.pa +
+                                   QStringLiteral(" - Reg: ") + QString::number(i + 1) + QLatin1Char('/') +
+                                   QString::number(total) + QStringLiteral(" - ") +
+                                   QString::number(m_r.programacao.size()) + QStringLiteral(" com alerta ou erro/"));
+            }
+            if (!it.verificado() || m_semCadastro.contains(it.uid)) continue;
+            if (it.uid != estab) {
+                estab = it.uid;
+                m_rules.Carrega_Incremento_Estabelecimento(estab, m_cmp);
+                m_dados = m_rules.Dados_Estabelecimento(estab, m_cmp);
+            }
+            if (i >= grupoFim) grupoFim = regraProgramacao(i);
+            if (podeProgramar(it)) depoisDePassar(it);
+        }
+        m_progress.setValue(total);
+    }
+
+    // Items of the same establishment, financing and group as item `inicio`; returns the end.
+    size_t regraProgramacao(size_t inicio)
+    {
+        const Item &a = m_itens[inicio];
+        const QString grupo = a.pa.left(2);
+        size_t fim = inicio;
+        std::vector<size_t> linhas;
+        while (fim < m_itens.size() && m_itens[fim].uid == a.uid && m_itens[fim].tpfin == a.tpfin &&
+               m_itens[fim].pa.left(2) == grupo) {
+            if (m_itens[fim].verificado()) linhas.push_back(fim);
+            ++fim;
+        }
+        int nGrupo = 0, nSub = 0, nForma = 0;
+        bool nivel[4] = {false, false, false, false};
+        for (size_t k : linhas) {
+            const Item &it = m_itens[k];
+            const QString n = Nivel_Codigo(it.pa);
+            if (n == QLatin1String("1"))
+                ++nGrupo;
+            else if (n == QLatin1String("2"))
+                ++nSub;
+            else if (n == QLatin1String("3"))
+                ++nForma;
+            if (nivelAgregado(it.napu)) nivel[it.napu.toInt()] = true;
+        }
+        const int tipos = (nGrupo > 0) + (nSub > 0) + (nForma > 0);
+        if (a.tpfin == TPFIN_PAB || a.tpfin == TPFIN_MAC) {
+            if (tipos >= 2)
+                for (size_t k : linhas)
+                    erro(m_itens[k], QStringLiteral("002-Mais de um tipo de agregado programado. Grupo ") + grupo +
+                                         QStringLiteral(" todo marcado com ERRO"));
+            if (tipos > 0)
+                for (size_t k : linhas) {
+                    const Item &it = m_itens[k];
+                    if (Eh_Procedimento(it.pa) && it.qt > 0 && nivelAgregado(it.napu))
+                        erro(m_itens[k], QStringLiteral("003-Programação no Agregado e qtd no Procedimento, tem que "
+                                                        "apurar por Procedimento"));
+                }
+        } else if (a.tpfin == TPFIN_FAEC && tipos > 0) {
+            for (size_t k : linhas)
+                if (!Eh_Procedimento(m_itens[k].pa) && !Nivel_Codigo(m_itens[k].pa).isEmpty())
+                    erro(m_itens[k], QStringLiteral("001-Estratégico não pode programar no agregado"));
+        }
+        if (tipos == 0 && (nivel[1] + nivel[2] + nivel[3]) >= 2)
+            for (size_t k : linhas)
+                if (nivelAgregado(m_itens[k].napu))
+                    erro(m_itens[k],
+                         QStringLiteral("004-Pode definir apenas um nível de Apuração, além do Procedimento"));
+        return fim;
+    }
+
+    bool podeProgramar(Item &it)
+    {
+        bool ok = true;
+        auto falha = [&](const QString &msg) {
+            erro(it, msg);
+            ok = false;
+        };
+        if (!isOneOf(it.napu, {"1", "2", "3", "4", "5"})) falha(QStringLiteral("005-Nivel de Apuração Inválido"));
+        if (descricao(it.pa).startsWith(QLatin1String("ERRO"))) {
+            falha(QStringLiteral("007-Procedimento nao cadastrado na competencia"));
+            return false;
+        }
+        if (Consulta_Medica(it.pa, m_cmp)) {
+            const int capacidade = m_rules.Capacidade_Instalada(it.pa, it.uid, m_cmp);
+            if (it.qt <= capacidade) {
+                if (it.qt == 0) falha(QStringLiteral("014-Procedimento de consulta especializada exige qtd. orçada"));
+            } else if (m_cmp >= QLatin1String("201501")) {
+                aviso(it, QStringLiteral("008-Alerta! Quantidade Orçada (") + QString::number(it.qt) +
+                              QStringLiteral(") está ultrapassando o parâmetro recomendado pela Portaria GM/TZ nº "
+                                             "1.101/2002 que é de 4 consultas médicas por hora"));
+            } else {
+                falha(QStringLiteral("008-Quantidade Orçada (") + QString::number(it.qt) +
+                      QStringLiteral(") Excedeu a Capacidade Instalada (") + QString::number(capacidade) +
+                      QStringLiteral(")"));
+            }
+        }
+        const QString esperado = financiamentoEsperado(it);
+        if (esperado != QLatin1String("0") && esperado != it.tpfin)
+            falha(QStringLiteral("009-Procedimento ") + Nome_Financiamento_Consistencia(esperado) +
+                  QStringLiteral(" não pode ser Orçado na ABA ") + Nome_Financiamento_Consistencia(it.tpfin));
+        const bool servico = m_rules.Compativel_Servico(it.pa, it.uid, m_cmp);
+        if (!servico) {
+            if (m_cmp < QLatin1String("200809"))
+                aviso(it, QStringLiteral("ADVERTENCIA: Procedimento Exige Serviço/Classificação Não Cadastrado"));
+            else
+                falha(QStringLiteral("010-Procedimento Exige Serviço/Classificação Não Cadastrado"));
+        }
+        if (!m_rules.Compativel_Habilitacao(it.pa, it.uid, m_cmp))
+            falha(QStringLiteral("011-Procedimento Exige Habilitação Não Cadastrada"));
+        if (!m_rules.Compativel_CBO(it.pa, it.uid, m_cmp, servico)) {
+            if (m_cmp < QLatin1String("200809"))
+                aviso(it, QStringLiteral("ADVERTENCIA: Procedimento Exige CBO Não Cadastrado"));
+            else
+                falha(QStringLiteral("012-Procedimento Exige CBO Não Cadastrado"));
+        }
+        if (!m_rules.Compativel_Tipo_Prestador(it.pa, it.uid, m_cmp, m_dados.tipoPrestador))
+            falha(QStringLiteral("013-Procedimento Incompativel com Tipo de Prestador"));
+        if (!m_rules.Compativel_Gestao(it.pa, m_cmp, Nome_Financiamento(it.tpfin)))
+            falha(QStringLiteral("015-Procedimento Incompativel com gestao da secretaria."));
+        return ok;
+    }
+
+    QString financiamentoEsperado(const Item &it)
+    {
+        if (isOneOf(it.pa,
+                    {"1703101", "2601101", "2601103", "2601104", "021102001", "021102002", "020101014", "030401051"}) ||
+            m_rules.Eh_Eletiva(m_cmp, it.pa))
+            return QStringLiteral("0");
+        for (const char *regra : {"0002", "0005", "0004", "0010", "0012"})
+            if (m_rules.Tem_Regra(it.pa, m_cmp, QString::fromLatin1(regra))) return QStringLiteral("0");
+        const QString ctf = m_rules.Financiamento_Procedimento(m_cmp, it.pa, it.uid).trimmed();
+        if (ctf == QLatin1String("PCA") || ctf == QLatin1String("PCF")) return TPFIN_PAB;
+        if (ctf == QLatin1String("PRD") || ctf == QLatin1String("PCM")) {
+            // From 202511 a procedure of the establishment's increment list is paid as FAEC.
+            if (m_cmp >= QLatin1String("202511") && m_rules.Incremento_Estabelecimento(it.pa) != QLatin1String("0"))
+                return TPFIN_FAEC;
+            return TPFIN_MAC;
+        }
+        if (ctf == QLatin1String("EST") || ctf == QLatin1String("REA")) return TPFIN_FAEC;
+        return QStringLiteral("0");
+    }
+
+    void depoisDePassar(Item &it)
+    {
+        if (Eh_Procedimento(it.pa)) {
+            const Money esperado = Percentual_Incremento_Item(m_rules, it.tpfin, it.pa, it.uid, m_cmp);
+            if (Money::fromDouble(it.pc) != esperado) erro(it, QStringLiteral("016-Percentual de Incremento inválido"));
+        }
+        const Money vu = Money::fromDouble(it.vu);
+        if (it.qt > 0 && vu.raw() > 0 && Money::fromDouble(it.vl).cents() != (vu * it.qt).cents())
+            erro(it, QStringLiteral("017-Valor total do procedimento inválido"));
+        if (Consulta_Medica(it.pa, m_cmp) && nivelAgregado(it.napu))
+            erro(it, QStringLiteral("018-Proced.deve possuir nivel de apuração apenas no proced."));
+        if (nivelAgregado(it.napu) && vu.raw() == 0)
+            erro(it, QStringLiteral("019-Proced.deve possuir valor unitario para sobra financeira"));
+    }
+
+    QString descricao(const QString &pa)
+    {
+        auto f = m_descricoes.constFind(pa);
+        if (f != m_descricoes.cend()) return *f;
+        const QString d = m_rules.Descricao_Procedimento(pa, m_cmp);
+        m_descricoes.insert(pa, d);
+        return d;
+    }
+
+    void erro(Item &it, const QString &msg)
+    {
+        m_r.programacao.append(
+            {Nome_Financiamento_Consistencia(it.tpfin), it.uid, it.pa, descricao(it.pa), msg, false});
+        it.marca = 'E';
+    }
+
+    void aviso(Item &it, const QString &msg)
+    {
+        m_r.programacao.append({Nome_Financiamento_Consistencia(it.tpfin), it.uid, it.pa, descricao(it.pa), msg, true});
+        if (it.marca == '0') it.marca = 'A';
+    }
+
+    // Every checked item was set to "0" before the walk; only the others are written, and an
+    // establishment whose checked items all end in error is marked with one statement.
+    void gravaStatus()
+    {
+        Query rzol(m_tr);
+        rzol.add(QStringLiteral("UPDATE S_IPU"));
+        rzol.add(QStringLiteral("SET IPU_STATUS =:parametro0"));
+        rzol.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and ") + kSemStatus);
+        Query um(m_tr);
+        um.add(QStringLiteral("UPDATE S_IPU"));
+        um.add(QStringLiteral("SET IPU_STATUS =:parametro0"));
+        um.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and IPU_PA = :PA and IPU_TPFIN = :TPFIN"));
+        size_t i = 0;
+        while (i < m_itens.size()) {
+            size_t fim = i;
+            bool todosErro = true, algum = false;
+            while (fim < m_itens.size() && m_itens[fim].uid == m_itens[i].uid) {
+                const Item &it = m_itens[fim];
+                if (it.verificado()) {
+                    algum = true;
+                    if (it.marca != 'E') todosErro = false;
+                }
+                ++fim;
+            }
+            if (m_progress.cancelled()) throw ConsistenciaCancelada{};
+            if (algum && todosErro && !m_semCadastro.contains(m_itens[i].uid)) {
+                rzol.bind(QStringLiteral("parametro0"), STATUS_ERRO)
+                    .bind(QStringLiteral("CMP"), m_cmp)
+                    .bind(QStringLiteral("UID"), m_itens[i].uid);
+                rzol.exec();
+            } else if (!m_semCadastro.contains(m_itens[i].uid)) {
+                for (size_t k = i; k < fim; ++k) {
+                    const Item &it = m_itens[k];
+                    if (!it.verificado() || it.marca == '0') continue;
+                    um.bind(QStringLiteral("parametro0"), QString(QLatin1Char(it.marca)))
+                        .bind(QStringLiteral("CMP"), m_cmp)
+                        .bind(QStringLiteral("UID"), it.uid)
+                        .bind(QStringLiteral("PA"), it.pa)
+                        .bind(QStringLiteral("TPFIN"), it.tpfin);
+                    um.exec();
+                }
+            }
+            i = fim;
+        }
+    }
+
+    AppContext &m_ctx;
+    RuleSource &m_rules;
+    Progress &m_progress;
+    ResultadoConsistencia &m_r;
+    QString m_cmp;
+    Transaction &m_tr;
+    std::vector<Item> m_itens;
+    QSet<QString> m_semCadastro;
+    DadosEstabelecimento m_dados;
+    QHash<QString, QString> m_descricoes;
+};
+
+qint64 conta(Transaction &tr, const QString &sql, const QString &cmp)
+{
+    Query q(tr);
+    q.add(sql);
+    q.bind(QStringLiteral("parametro0"), cmp);
+    return q.first() ? q.integer(QStringLiteral("TOTALINHAS")) : 0;
+}
+
+void erroGeral(ResultadoConsistencia &r, const QString &msg)
+{
+    r.programacao.append({QString(), QString(), QString(), QString(), msg, false});
+}
+
+} // namespace
+
+ResultadoConsistencia Executa_Consistencia(AppContext &ctx, Progress &progress, RuleSource *rules)
+{
+    ResultadoConsistencia r;
+    const QString cmp = ctx.session.Competencia_Atual;
+    Transaction &tr = ctx.dm.tx();
+    std::unique_ptr<RulesCache> own;
+    if (!rules) {
+        own = std::make_unique<RulesCache>(ctx);
+        rules = own.get();
+    }
+    try {
+        if (!tr.active()) tr.start();
+        progress.setText(QStringLiteral("Aguarde: Consistência da Tabela de Valores 1/3"));
+        Consiste_VPA(ctx, tr, progress, cmp, r.valores);
+
+        progress.setText(QStringLiteral("Aguarde: Preparando Programação para Consistência 2/3"));
+        const QString ups = QStringLiteral("select count(*) as TOTALINHAS from s_UPS Where UPS_CMP =:parametro0");
+        const QString pa = QStringLiteral("select count(*) as TOTALINHAS from s_PA Where PA_CMP =:parametro0");
+        if (conta(tr, ups, cmp) == 0) {
+            erroGeral(r, QStringLiteral("Nao foram encontrados estabelecimentos nesta competencia"));
+            erroGeral(r, QStringLiteral("Por favor, importe o TXT RZOL novamente!"));
+            marcaTudo(tr, cmp, STATUS_ERRO);
+        } else if (conta(tr, pa, cmp) == 0) {
+            erroGeral(r, QStringLiteral("Nao foram encontrados procedimentos nesta competencia"));
+            erroGeral(r, QStringLiteral("Por favor, importe o BDKWT novamente!"));
+            marcaTudo(tr, cmp, STATUS_ERRO);
+        } else {
+            progress.setText(QStringLiteral("Aguarde: Preparando Programação para Consistência 3/3"));
+            marcaTudo(tr, cmp, STATUS_PROGRAMADO);
+            Verificador(ctx, *rules, progress, r, cmp).run();
+        }
+        if (progress.cancelled()) throw ConsistenciaCancelada{};
+        tr.commit();
+        r.concluida = true;
+    } catch (const ConsistenciaCancelada &) {
+        tr.rollbackSilently();
+        r = ResultadoConsistencia{};
+        ctx.dialogs.warning(QStringLiteral("Consistência cancelada. Nenhuma situação da programação foi alterada."));
+    } catch (const DbError &e) {
+        tr.rollbackSilently();
+        r = ResultadoConsistencia{};
+        ctx.dialogs.error(QStringLiteral("Problemas na Consistência da Programação. Nenhuma situação da programação "
+                                         "foi alterada.\n\n") +
+                          e.message());
+    } catch (const std::bad_alloc &) {
+        tr.rollbackSilently();
+        r = ResultadoConsistencia{};
+        ctx.dialogs.error(QStringLiteral("!Falta de memoria! Muitos erros para apresentar!"));
+    }
+    return r;
+}
+
+bool Conclui_Consistencia(AppContext &ctx, const ResultadoConsistencia &r)
+{
+    if (!r.concluida) return false;
+    ctx.dialogs.info(MSG_CONSISTENCIA_CONCLUIDA);
+    if (r.temAchados()) {
+        if (ctx.session.Modo_Consistencia == QLatin1String("EXP"))
+            ctx.session.Modo_Consistencia = QStringLiteral("ERRO");
+        ctx.dialogs.warning(MSG_CONSISTENCIA_COM_ACHADOS);
+        return false;
+    }
+    return ctx.session.Modo_Consistencia == QLatin1String("EXP");
+}
+
+} // namespace pqx

@@ -1,0 +1,56 @@
+#pragma once
+// The consistency check of the current competence: the local values table (and the federal
+// complement of the other municipalities), then every programmed item against the registry, the
+// procedure table and the programming rules. Findings are listed and the items' statuses written
+// ("0" clean, "A" warning, "E" error) so that the export leaves the items in error out.
+#include "app/core/Session.h"
+
+#include <QList>
+#include <QString>
+
+namespace pqx
+{
+
+class Progress;
+class RuleSource;
+
+struct Achado {
+    QString financ;       // "PAB", "MAC", "FAEC", "ERR"; "" for a finding about a whole establishment or run
+    QString unidade;      // establishment; for a values finding the manager's municipality
+    QString procedimento; // code without check digit
+    QString descricao;
+    QString mensagem;
+    bool aviso = false; // warning: the item is marked "A" and the finding stays out of the rejections file
+    bool operator==(const Achado &) const = default;
+};
+
+struct ResultadoConsistencia {
+    QList<Achado> valores;     // the values grid
+    QList<Achado> programacao; // the programming grid
+    bool concluida = false;    // ran to the end and committed; otherwise nothing was changed
+    bool temAchados() const { return !valores.isEmpty() || !programacao.isEmpty(); }
+};
+
+// Item financing "1" -> "PAB", "2" -> "MAC", "3" -> "FAEC", anything else "ERR".
+QString Nome_Financiamento_Consistencia(const QString &tpfin);
+
+// Runs the whole check of Competencia_Atual in the shared transaction and commits once. A database
+// error or a cancel rolls everything back, shows why and returns concluida = false. rules: the
+// road the programming rules are answered by (a RulesCache of its own when null).
+ResultadoConsistencia Executa_Consistencia(AppContext &ctx, Progress &progress, RuleSource *rules = nullptr);
+
+// After a finished run: the closing messages and the consistency mode. Returns true when the
+// window should close itself (opened by the export and nothing found).
+bool Conclui_Consistencia(AppContext &ctx, const ResultadoConsistencia &r);
+
+// The rejections file: the introduction, the help of every message, the values findings and the
+// programming findings that are not warnings. The path's extension is replaced by ".rej"; the file
+// appears only when complete. Returns the path written, or "" after showing the failure.
+QString Grava_Rejeicoes(AppContext &ctx, const ResultadoConsistencia &r, const QString &path);
+
+inline const QString MSG_CONSISTENCIA_CONCLUIDA = QStringLiteral("Consistência concluída com sucesso");
+inline const QString MSG_CONSISTENCIA_COM_ACHADOS =
+    QStringLiteral("ATENÇÃO: Programação com mensagens de advertência/rejeições\n\nGere o arquivo com essas "
+                   "mensagens\n\nNELE VERÁ INSTRUÇÕES SOBRE CADA ADVERTÊNCIA/REJEIÇÃO");
+
+} // namespace pqx

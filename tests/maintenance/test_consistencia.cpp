@@ -1,0 +1,338 @@
+// The consistency check: the steps of the run, the numbered findings and the statuses they leave,
+// the rejections file, and the run as one unit of work.
+#include "ConsistFixture.h"
+#include "db/core/Encoding.h"
+#include "ui/core/Progress.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace pqx::test
+{
+namespace
+{
+
+const QString kE = QStringLiteral("E"), k0 = QStringLiteral("0"), kA = QStringLiteral("A");
+
+TEST_F(ConsistDb, CompetenceWithoutEstablishmentsMarksEveryItemWithoutLookingAtRules)
+{
+    pa(QStringLiteral("030101001"), QStringLiteral("PRD"));
+    ipu(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"));
+    ipu(QStringLiteral("1000001"), QStringLiteral("030101002"), QStringLiteral("2"), QStringLiteral("9"));
+    ipu(QStringLiteral("1000002"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"), 1, 10,
+        QStringLiteral("F"));
+    commit();
+    const ResultadoConsistencia r = run();
+    ASSERT_TRUE(r.concluida);
+    EXPECT_EQ(messages(r.programacao),
+              (QStringList{QStringLiteral(";;Nao foram encontrados estabelecimentos nesta competencia"),
+                           QStringLiteral(";;Por favor, importe o TXT RZOL novamente!")}));
+    EXPECT_EQ(status(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2")), kE);
+    EXPECT_EQ(status(QStringLiteral("1000001"), QStringLiteral("030101002"), QStringLiteral("2")), kE);
+    EXPECT_EQ(status(QStringLiteral("1000002"), QStringLiteral("030101001"), QStringLiteral("2")), QStringLiteral("F"));
+}
+
+TEST_F(ConsistDb, CompetenceWithoutProceduresMarksEveryItem)
+{
+    ups(QStringLiteral("1000001"));
+    ipu(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"));
+    commit();
+    const ResultadoConsistencia r = run();
+    EXPECT_EQ(messages(r.programacao),
+              (QStringList{QStringLiteral(";;Nao foram encontrados procedimentos nesta competencia"),
+                           QStringLiteral(";;Por favor, importe o BDKWT novamente!")}));
+    EXPECT_EQ(status(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2")), kE);
+}
+
+TEST_F(ConsistDb, UnregisteredEstablishmentIsReportedOnceAndAllItsItemsMarked)
+{
+    ups(QStringLiteral("1000001"));
+    pa(QStringLiteral("030101001"), QStringLiteral("PRD"));
+    pa(QStringLiteral("030101002"), QStringLiteral("PRD"));
+    for (const char *uid : {"1000001", "2000002"})
+        for (const char *code : {"030101001", "030101002"})
+            ipu(QString::fromLatin1(uid), QString::fromLatin1(code), QStringLiteral("2"), QStringLiteral("4"), 1, 10,
+                QStringLiteral("E")); // an earlier run's mark is reset
+    commit();
+    const ResultadoConsistencia r = run();
+    EXPECT_EQ(messages(r.programacao), QStringList{QStringLiteral("2000002;;006-Estabelecimento não Cadastrado")});
+    for (const char *code : {"030101001", "030101002"}) {
+        EXPECT_EQ(status(QStringLiteral("2000002"), QString::fromLatin1(code), QStringLiteral("2")), kE);
+        EXPECT_EQ(status(QStringLiteral("1000001"), QString::fromLatin1(code), QStringLiteral("2")), k0);
+    }
+}
+
+// Aggregates of one establishment, financing and group.
+TEST_F(ConsistDb, AggregateRulesPerEstablishmentFinancingAndGroup)
+{
+    struct Linha {
+        const char *code, *tpfin, *napu;
+        int qt;
+    };
+    struct Caso {
+        const char *uid;
+        std::vector<Linha> linhas;
+        QStringList esperado; // code;message
+    };
+    const QString m002 = QStringLiteral("002-Mais de um tipo de agregado programado. Grupo 01 todo marcado com ERRO");
+    const QString m003 =
+        QStringLiteral("003-Programação no Agregado e qtd no Procedimento, tem que apurar por Procedimento");
+    const QString m004 = QStringLiteral("004-Pode definir apenas um nível de Apuração, além do Procedimento");
+    const std::vector<Caso> casos = {
+        {"1000001",
+         {{"010100000", "1", "2", 0}, {"010101000", "1", "3", 0}},
+         {QStringLiteral("010100000;") + m002, QStringLiteral("010101000;") + m002}},
+        {"1000002",
+         {{"030100000", "3", "2", 0}},
+         {QStringLiteral("030100000;001-Estratégico não pode programar no agregado")}},
+        {"1000003",
+         {{"040100000", "2", "2", 0}, {"040101001", "2", "2", 5}, {"040101002", "2", "4", 5}},
+         {QStringLiteral("040101001;") + m003}},
+        {"1000004",
+         {{"040101001", "2", "2", 1}, {"040101002", "2", "3", 1}, {"040101003", "2", "4", 1}},
+         {QStringLiteral("040101001;") + m004, QStringLiteral("040101002;") + m004}},
+        // The same levels in two groups are no finding.
+        {"1000005", {{"040101001", "2", "2", 1}, {"050101001", "2", "3", 1}}, {}},
+    };
+    QSet<QString> codes;
+    for (const Caso &c : casos) {
+        ups(QString::fromLatin1(c.uid));
+        for (const Linha &l : c.linhas) {
+            const QString code = QString::fromLatin1(l.code);
+            if (!codes.contains(code)) {
+                codes.insert(code);
+                pa(code, code.startsWith(QLatin1String("01"))   ? QStringLiteral("PCA")
+                         : code.startsWith(QLatin1String("03")) ? QStringLiteral("EST")
+                                                                : QStringLiteral("PRD"));
+            }
+            ipu(QString::fromLatin1(c.uid), code, QString::fromLatin1(l.tpfin), QString::fromLatin1(l.napu), l.qt);
+        }
+    }
+    commit();
+    const ResultadoConsistencia r = run();
+    ASSERT_TRUE(r.concluida);
+    for (const Caso &c : casos) {
+        QStringList got;
+        for (const Achado &a : r.programacao)
+            if (a.unidade == QLatin1String(c.uid)) got << a.procedimento + QLatin1Char(';') + a.mensagem;
+        EXPECT_EQ(got, c.esperado) << c.uid;
+        for (const Linha &l : c.linhas) {
+            const bool marcado = std::any_of(c.esperado.begin(), c.esperado.end(), [&](const QString &e) {
+                return e.startsWith(QLatin1String(l.code) + QLatin1Char(';'));
+            });
+            EXPECT_EQ(status(QString::fromLatin1(c.uid), QString::fromLatin1(l.code), QString::fromLatin1(l.tpfin)),
+                      marcado ? kE : k0)
+                << c.uid << " " << l.code;
+        }
+    }
+}
+
+TEST_F(ConsistDb, NumberedFindingsOfOneItem)
+{
+    ups(QStringLiteral("1000001"));
+    for (const char *code : {"030101098", "030101099", "030101097", "030101096", "030101095"})
+        pa(QString::fromLatin1(code), QStringLiteral("PRD"));
+    pa(QStringLiteral("020101099"), QStringLiteral("PCA"));
+    const QString u = QStringLiteral("1000001");
+    ipu(u, QStringLiteral("030101098"), QStringLiteral("2"), QStringLiteral("4")); // clean
+    ipu(u, QStringLiteral("030101099"), QStringLiteral("2"), QStringLiteral("9"));
+    ipu(u, QStringLiteral("099999999"), QStringLiteral("2"), QStringLiteral("4"));
+    ipu(u, QStringLiteral("020101099"), QStringLiteral("2"), QStringLiteral("4"));
+    ipu(u, QStringLiteral("030101097"), QStringLiteral("2"), QStringLiteral("2"), 1, 0);
+    row("S_IPU", "IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O, IPU_STATUS, IPU_PC_INCR",
+        {kCmp, u, QStringLiteral("030101096"), QStringLiteral("2"), QStringLiteral("4"), 3, 10.0, 31.0, k0, 0.0});
+    row("S_IPU", "IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O, IPU_STATUS, IPU_PC_INCR",
+        {kCmp, u, QStringLiteral("030101095"), QStringLiteral("2"), QStringLiteral("4"), 3, 10.0, 30.0, k0, 5.0});
+    commit();
+    const ResultadoConsistencia r = run();
+    EXPECT_EQ(messages(r.programacao),
+              (QStringList{
+                  QStringLiteral("1000001;020101099;009-Procedimento PAB não pode ser Orçado na ABA MAC"),
+                  QStringLiteral("1000001;030101095;016-Percentual de Incremento inválido"),
+                  QStringLiteral("1000001;030101096;017-Valor total do procedimento inválido"),
+                  QStringLiteral("1000001;030101097;019-Proced.deve possuir valor unitario para sobra financeira"),
+                  QStringLiteral("1000001;030101099;005-Nivel de Apuração Inválido"),
+                  QStringLiteral("1000001;099999999;007-Procedimento nao cadastrado na competencia"),
+              }));
+    EXPECT_EQ(status(u, QStringLiteral("030101098"), QStringLiteral("2")), k0);
+    for (const char *code : {"030101099", "099999999", "020101099", "030101097", "030101096", "030101095"})
+        EXPECT_EQ(status(u, QString::fromLatin1(code), QStringLiteral("2")), kE) << code;
+}
+
+// A consultation beyond the installed capacity (no professional hours: capacity 0) is a warning
+// from 201501 and an error before; within capacity it needs a quantity.
+TEST_F(ConsistDb, ConsultationCapacityWarningAndErrorByCompetence)
+{
+    const QString u = QStringLiteral("1000001"), c = QStringLiteral("030101007");
+    struct Caso {
+        QString cmp;
+        int qt;
+        QString mensagem, status;
+        bool aviso;
+    };
+    const QList<Caso> casos = {
+        {QStringLiteral("201501"), 5,
+         QStringLiteral("008-Alerta! Quantidade Orçada (5) está ultrapassando o parâmetro recomendado pela Portaria "
+                        "GM/TZ nº 1.101/2002 que é de 4 consultas médicas por hora"),
+         kA, true},
+        {QStringLiteral("201412"), 5, QStringLiteral("008-Quantidade Orçada (5) Excedeu a Capacidade Instalada (0)"),
+         kE, false},
+        {QStringLiteral("201502"), 0, QStringLiteral("014-Procedimento de consulta especializada exige qtd. orçada"),
+         kE, false},
+    };
+    for (const Caso &k : casos) {
+        ups(u, k.cmp);
+        pa(c, QStringLiteral("PRD"), k.cmp);
+        ipu(u, c, QStringLiteral("2"), QStringLiteral("4"), k.qt, 10, k0, k.cmp);
+    }
+    commit();
+    for (const Caso &k : casos) {
+        t.session().Competencia_Atual = k.cmp;
+        const ResultadoConsistencia r = run();
+        ASSERT_EQ(r.programacao.size(), 1) << k.cmp.toStdString();
+        EXPECT_EQ(r.programacao[0].mensagem, k.mensagem);
+        EXPECT_EQ(r.programacao[0].aviso, k.aviso);
+        Query q(t.tx(), QStringLiteral("select IPU_STATUS from S_IPU where IPU_CMP = :C"));
+        q.bind(QStringLiteral("C"), k.cmp);
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q.str(QStringLiteral("IPU_STATUS")), k.status) << k.cmp.toStdString();
+        q.close();
+        t.tx().commit();
+    }
+}
+
+TEST_F(ConsistDb, RejectionsFileLeavesWarningsOutAndListsErrorsAndValues)
+{
+    ResultadoConsistencia r;
+    r.concluida = true;
+    r.valores << Achado{QStringLiteral("FAEC"),
+                        QStringLiteral("355030"),
+                        QStringLiteral("0405050097"),
+                        QStringLiteral("CIRURGIA"),
+                        QStringLiteral("Valor proprio S.P. NEGATIVO"),
+                        false};
+    r.programacao << Achado{QStringLiteral("MAC"),      QStringLiteral("1000001"),          QStringLiteral("030101007"),
+                            QStringLiteral("CONSULTA"), QStringLiteral("008-Alerta! fora"), true}
+                  << Achado{QStringLiteral("PAB"),
+                            QStringLiteral("1000002"),
+                            QStringLiteral("020101099"),
+                            QStringLiteral("VISITA"),
+                            QStringLiteral("011-Procedimento Exige Habilitação Não Cadastrada"),
+                            false};
+    t.session().Versao_BDKWT = QStringLiteral("202603 - versão 1");
+    QTemporaryDir dir;
+    const QString written = Grava_Rejeicoes(ctx, r, dir.filePath(QStringLiteral("saida.txt")));
+    ASSERT_EQ(written, dir.filePath(QStringLiteral("saida.rej")));
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Arquivo texto gerado com sucesso"));
+    QFile f(written);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_FALSE(bytes.contains("\n\n")); // every line ends in CR LF
+    const QStringList lines = fromAnsi(bytes).split(QStringLiteral("\r\n"));
+    EXPECT_TRUE(
+        lines[0].endsWith(QStringLiteral("              - Consistência da Programação -              Versão: 03.00")));
+    int blocos = 0;
+    for (const QString &l : lines)
+        if (l.startsWith(QLatin1String("Mensagem      : 0"))) ++blocos;
+    EXPECT_EQ(blocos, 19);
+    EXPECT_TRUE(lines.contains(QStringLiteral("                BDKWT utilizado : 202603 - versão 1")));
+    const QString desc62 = QStringLiteral("CIRURGIA") + QString(54, QLatin1Char(' '));
+    EXPECT_TRUE(lines.contains(QStringLiteral(" 355030   FAEC    0405050097") + desc62 +
+                               QStringLiteral("Valor proprio S.P. NEGATIVO")));
+    EXPECT_TRUE(lines.contains(QStringLiteral(" PAB      1000002 020101099 VISITA") + QString(56, QLatin1Char(' ')) +
+                               QStringLiteral("011-Procedimento Exige Habilitação Não Cadastrada")));
+    EXPECT_FALSE(bytes.contains("008-Alerta! fora"));
+    const int orc = int(lines.indexOf(QStringLiteral("INCONSISTENCIAS ENCONTRADAS NO ORCAMENTO")));
+    ASSERT_GT(orc, 3);
+    EXPECT_EQ(lines.mid(orc - 3, 3), QStringList(3, QStringLiteral(" ")));
+}
+
+TEST_F(ConsistDb, DatabaseErrorRollsTheWholeRunBack)
+{
+    ups(QStringLiteral("1000001"));
+    pa(QStringLiteral("030101001"), QStringLiteral("PRD"));
+    ipu(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"), 1, 10, kE);
+    ipu(QStringLiteral("2000002"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"), 1, 10, k0);
+    commit();
+    // Another user holds the row of the clean item, which the run would set back to "0".
+    auto other = t.secondConnection();
+    execSql(other->tx(), QStringLiteral("update S_IPU set IPU_AUX = '*' where IPU_UID = '1000001'"));
+    const ResultadoConsistencia r = run();
+    EXPECT_FALSE(r.concluida);
+    EXPECT_TRUE(r.programacao.isEmpty());
+    EXPECT_TRUE(t.dialogs().lastText().startsWith(QStringLiteral("Problemas na Consistência da Programação.")));
+    other->tx().rollback();
+    EXPECT_EQ(status(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2")), kE);
+    EXPECT_EQ(status(QStringLiteral("2000002"), QStringLiteral("030101001"), QStringLiteral("2")), k0);
+}
+
+TEST_F(ConsistDb, CancelRollsBack)
+{
+    ups(QStringLiteral("1000001"));
+    pa(QStringLiteral("030101001"), QStringLiteral("PRD"));
+    ipu(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"), 1, 10, kE);
+    commit();
+    cancelRequested() = true;
+    const ResultadoConsistencia r = run();
+    cancelRequested() = false;
+    EXPECT_FALSE(r.concluida);
+    EXPECT_EQ(status(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2")), kE);
+}
+
+TEST_F(ConsistDb, OwnValueWithoutReferenceIsAValuesFindingOfTheManager)
+{
+    row("S_PROCED", "PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF, PA_ELETIVA, PA_SA, PA_SH, PA_SP",
+        {kCmp, QStringLiteral("030101001"), QStringLiteral("7"), QStringLiteral("CONSULTA"), QStringLiteral("06"),
+         QStringLiteral("N"), 10.0, 0.0, 0.0});
+    row("S_VPA", "VPA_CMP, VPA_PA, VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR",
+        {kCmp, QStringLiteral("030101001"), -1.0, 0.0, 2.5});
+    commit();
+    const ResultadoConsistencia r = run();
+    QStringList got;
+    for (const Achado &a : r.valores)
+        got << a.unidade + QLatin1Char(';') + a.financ + QLatin1Char(';') + a.procedimento + QLatin1Char(';') +
+                   a.mensagem;
+    EXPECT_EQ(got,
+              (QStringList{QStringLiteral("355030;MAC;0301010017;Valor proprio Ambulatorial NEGATIVO"),
+                           QStringLiteral("355030;MAC;0301010017;Valor proprio S.P. nao deve ser informado sem valor "
+                                          "de referencia WOKLIB")}));
+}
+
+TEST_F(ConsistDb, ClosingMessagesAndConsistencyMode)
+{
+    ResultadoConsistencia limpo;
+    limpo.concluida = true;
+    ResultadoConsistencia achados = limpo;
+    achados.programacao << Achado{};
+    struct Caso {
+        QString modo;
+        const ResultadoConsistencia *r;
+        bool fecha;
+        QString modoDepois;
+        QStringList mensagens;
+    };
+    const QList<Caso> casos = {
+        {QStringLiteral("EXP"), &limpo, true, QStringLiteral("EXP"), {MSG_CONSISTENCIA_CONCLUIDA}},
+        {QStringLiteral("EXP"),
+         &achados,
+         false,
+         QStringLiteral("ERRO"),
+         {MSG_CONSISTENCIA_CONCLUIDA, MSG_CONSISTENCIA_COM_ACHADOS}},
+        {QStringLiteral("CONS"), &limpo, false, QStringLiteral("CONS"), {MSG_CONSISTENCIA_CONCLUIDA}},
+        {QStringLiteral("CONS"),
+         &achados,
+         false,
+         QStringLiteral("CONS"),
+         {MSG_CONSISTENCIA_CONCLUIDA, MSG_CONSISTENCIA_COM_ACHADOS}},
+    };
+    for (const Caso &c : casos) {
+        t.dialogs().clearEntries();
+        t.session().Modo_Consistencia = c.modo;
+        EXPECT_EQ(Conclui_Consistencia(ctx, *c.r), c.fecha) << c.modo.toStdString();
+        EXPECT_EQ(t.session().Modo_Consistencia, c.modoDepois);
+        EXPECT_EQ(t.dialogs().texts(), c.mensagens);
+    }
+}
+
+} // namespace
+} // namespace pqx::test

@@ -1,0 +1,50 @@
+// The consistency window: opened by the export on a clean competence it closes itself; with
+// findings it stays, lists them and offers the rejections file.
+#include "ConsistFixture.h"
+#include "maintenance/gui/TF_Consistencia.h"
+#include "ui/gui/StringGrid.h"
+
+#include <QPushButton>
+
+namespace pqx::test
+{
+namespace
+{
+
+TEST_F(ConsistDb, WindowOpenedByTheExportClosesItselfWhenClean)
+{
+    ups(QStringLiteral("1000001"));
+    pa(QStringLiteral("030101001"), QStringLiteral("PRD"));
+    ipu(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"));
+    commit();
+    t.session().Modo_Consistencia = QStringLiteral("EXP");
+    TF_Consistencia w(ctx);
+    w.Timer1Timer();
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(t.session().Modo_Consistencia, QStringLiteral("EXP"));
+}
+
+TEST_F(ConsistDb, WindowWithFindingsStaysAndListsThem)
+{
+    ups(QStringLiteral("1000001"));
+    pa(QStringLiteral("030101001"), QStringLiteral("PRD"));
+    ipu(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("1"), QStringLiteral("4"));
+    ipu(QStringLiteral("2000002"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"));
+    commit();
+    t.session().Modo_Consistencia = QStringLiteral("EXP");
+    TF_Consistencia w(ctx);
+    w.Timer1Timer();
+    EXPECT_NE(w.result(), QDialog::Accepted);
+    EXPECT_EQ(t.session().Modo_Consistencia, QStringLiteral("ERRO"));
+    auto *grid = w.findChild<StringGrid *>(QStringLiteral("StringGrid_rejeitados"));
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->rowTexts(1), (QStringList{QString(), QStringLiteral("2000002"), QString(), QString(),
+                                              QStringLiteral("006-Estabelecimento não Cadastrado"), QString()}));
+    EXPECT_EQ(grid->cell(4, 2), QStringLiteral("009-Procedimento MAC não pode ser Orçado na ABA PAB"));
+    EXPECT_TRUE(w.findChild<QPushButton *>(QStringLiteral("BitBtn3"))->isEnabled());
+    EXPECT_EQ(t.dialogs().lastText(), MSG_CONSISTENCIA_COM_ACHADOS);
+}
+
+} // namespace
+} // namespace pqx::test
