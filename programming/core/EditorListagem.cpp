@@ -1,7 +1,9 @@
 // The text file of possible and programmed procedures with the rejections ("Gerar Arq.").
 #include "app/core/Formats.h"
+#include "db/core/Consulta.h"
 #include "db/core/Encoding.h"
 #include "programming/core/EditorPQX.h"
+#include "ui/core/Dialogs.h"
 
 #include <QDateTime>
 #include <QSaveFile>
@@ -128,6 +130,19 @@ bool Gera_Arquivo_Possiveis(const EditorPQX &ed, const QString &path)
         return false;
     }
     return f.commit();
+}
+
+void EditorPQX::Gerar_Arquivo()
+{
+    const QString chosen =
+        m_ctx.dialogs.saveFile(QStringLiteral("Gerar Arquivo"), QStringLiteral("Arquivo texto (*.txt)|*.txt"));
+    if (chosen.isEmpty()) return;
+    const QString path = consultaFileName(chosen);
+    if (!Gera_Arquivo_Possiveis(*this, path)) {
+        m_ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path);
+        return;
+    }
+    m_ctx.dialogs.info(QStringLiteral("Arquivo texto gerado com sucesso"));
 }
 
 } // namespace pqx

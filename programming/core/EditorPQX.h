@@ -131,6 +131,8 @@ public:
     bool Esta_programado(int g, const QString &code) const;
     void Grava();
     void Cancela();
+    // "Gerar Arq.": asks for a name and writes the text listing of the grids.
+    void Gerar_Arquivo();
 
     // The database version text at least "3.05.A": the FAEC 053 rule applies on display.
     bool regra053() const;

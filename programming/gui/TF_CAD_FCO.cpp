@@ -1,0 +1,336 @@
+#include "programming/gui/TF_CAD_FCO.h"
+#include "app/core/IniFile.h"
+#include "app/gui/MenuActions.h"
+#include "db/core/DbError.h"
+#include "db/gui/TF_Consulta.h"
+#include "ui/core/Dialogs.h"
+#include "ui/core/Progress.h"
+#include "ui/gui/StringGrid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace pqx
+{
+
+// The gauge at the foot of the window while the possible lists fill.
+class TF_CAD_FCO::Gauge : public Progress
+{
+public:
+    explicit Gauge(QProgressBar *bar) : m_bar(bar) {}
+    void setRange(qint64 maximum) override
+    {
+        m_bar->setRange(0, int(qMax<qint64>(1, maximum)));
+        m_bar->setValue(0);
+        m_bar->setVisible(true);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void setValue(qint64 value) override
+    {
+        m_bar->setValue(int(value));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    void setText(const QString &text) override { m_bar->setFormat(text + QStringLiteral(" %p%")); }
+    bool cancelled() const override { return false; }
+
+private:
+    QProgressBar *m_bar;
+};
+
+TF_CAD_FCO::TF_CAD_FCO(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx), m_model(ctx)
+{
+    buildUi();
+    m_gaugeProgress = std::make_unique<Gauge>(m_gauge);
+    m_model.progresso = m_gaugeProgress.get();
+    m_model.procuraUps = [this] { return Consulta_Tabela(m_ctx, QStringLiteral("UPS"), this); };
+    m_codigo->installEventFilter(this);
+    readSettings();
+    paint();
+    setWindowState(Qt::WindowMaximized);
+}
+
+TF_CAD_FCO::~TF_CAD_FCO()
+{
+    // The model's grids outlive nothing here, but their notifications point at this window.
+    for (int g = 0; g < 5; ++g)
+        m_model.grade(g).onReset = nullptr, m_model.grade(g).onRowChanged = nullptr;
+    for (GradeTexto *d : {&m_model.cbo, &m_model.servicos, &m_model.habilitacoes})
+        d->onReset = nullptr, d->onRowChanged = nullptr;
+}
+
+StringGrid *TF_CAD_FCO::grid(int g) const { return (g >= 0 && g < 5) ? m_grids[g] : nullptr; }
+
+void TF_CAD_FCO::guarded(const std::function<void()> &work)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        work();
+    } catch (const DbError &e) {
+        QApplication::restoreOverrideCursor();
+        m_ctx.dialogs.error(e.message());
+        paint();
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    paint();
+    if (m_model.fechar) QDialog::reject();
+}
+
+void TF_CAD_FCO::showEvent(QShowEvent *e)
+{
+    setWindowTitle(QStringLiteral("Cadastro de Orçamento    (BDPQX: ") + m_ctx.session.Estado_Sistema +
+                   QStringLiteral(" / BDKWT: ") + m_ctx.session.Versao_BDKWT + QStringLiteral(" / Versão: ") +
+                   m_ctx.session.Versao_Sistema + QStringLiteral(")"));
+    QDialog::showEvent(e);
+    m_codigo->setFocus();
+}
+
+void TF_CAD_FCO::closeEvent(QCloseEvent *e)
+{
+    writeSettings();
+    QDialog::closeEvent(e);
+}
+
+void TF_CAD_FCO::reject()
+{
+    // Esc and the close box do what "Sair" does; unsaved changes are discarded.
+    writeSettings();
+    m_model.Cancela();
+    QDialog::reject();
+}
+
+void TF_CAD_FCO::codigoEnter()
+{
+    m_model.codigo = m_codigo->text();
+    guarded([&] { m_model.confirmaCodigo(); });
+    if (m_model.gravarHabilitado) m_grids[G_PAB]->setFocus();
+}
+
+void TF_CAD_FCO::Procura_UPS_SpeedButtonClick()
+{
+    guarded([&] { m_model.Procura_UPS(); });
+    if (m_model.codigo.isEmpty()) m_codigo->setFocus();
+}
+
+void TF_CAD_FCO::Grava_BitBtnClick()
+{
+    guarded([&] { m_model.Grava(); });
+}
+
+void TF_CAD_FCO::Cancela_BitBtnClick()
+{
+    writeSettings();
+    guarded([&] { m_model.Cancela(); });
+}
+
+void TF_CAD_FCO::Gerar_ArqClick()
+{
+    guarded([&] { m_model.Gerar_Arquivo(); });
+}
+
+void TF_CAD_FCO::Grupo_ButtonClick()
+{
+    int row = -1;
+    guarded([&] { row = m_model.procuraGrupo(m_grupo->text()); });
+    if (row > 0 && grid(m_model.aba)) grid(m_model.aba)->scrollToRow(row);
+}
+
+void TF_CAD_FCO::painelClick(Painel p)
+{
+    m_model.mostraPainel(p == Painel::PQX ? m_model.painel : p);
+    if (p == Painel::PQX) m_model.painel = Painel::PQX;
+    paint();
+}
+
+void TF_CAD_FCO::fonteClick(bool aumenta)
+{
+    if (!(aumenta ? m_model.aumentaFonte() : m_model.diminuiFonte())) return;
+    const int passo = aumenta ? 10 : -10;
+    for (StringGrid *s : {m_cbo, m_servicos})
+        for (int c = 0; c < s->colCount(); ++c)
+            s->setColWidth(c, qMax(0, s->colWidth(c) + passo));
+    applyFont();
+}
+
+void TF_CAD_FCO::applyFont()
+{
+    for (int g = 0; g < 3; ++g) {
+        QFont f = m_grids[g]->font();
+        f.setPointSize(m_model.tamanhoFonte);
+        m_grids[g]->setFont(f);
+        m_grids[g]->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+        for (int c = 0; c < 10; ++c)
+            m_grids[g]->setColWidth(c, m_model.larguras.value(c, 64));
+    }
+}
+
+void TF_CAD_FCO::copyWidths(int from)
+{
+    for (int c = 0; c < 10; ++c)
+        m_model.larguras[c] = m_grids[from]->colWidth(c);
+    for (int g = 0; g < 3; ++g)
+        if (g != from)
+            for (int c = 0; c < 10; ++c)
+                m_grids[g]->setColWidth(c, m_model.larguras.at(c));
+}
+
+void TF_CAD_FCO::readSettings()
+{
+    const IniFile ini(iniFilePath());
+    bool ok = false;
+    const int f = ini.read(QStringLiteral("PQX"), QStringLiteral("TAMFONTE"), QStringLiteral("10")).toInt(&ok);
+    m_model.tamanhoFonte = ok && f > 0 ? f : 10;
+    for (int c = 0; c < 10; ++c) {
+        const int w = ini.read(QStringLiteral("PQX"), QStringLiteral("CADCOL%1").arg(c + 1)).toInt(&ok);
+        if (ok && w > 0) m_model.larguras[c] = w;
+    }
+    applyFont();
+}
+
+void TF_CAD_FCO::writeSettings()
+{
+    IniFile ini(iniFilePath());
+    ini.write(QStringLiteral("PQX"), QStringLiteral("TAMFONTE"), QString::number(m_model.tamanhoFonte));
+    for (int c = 0; c < 10; ++c)
+        ini.write(QStringLiteral("PQX"), QStringLiteral("CADCOL%1").arg(c + 1),
+                  QString::number(m_grids[G_PAB]->colWidth(c)));
+}
+
+int TF_CAD_FCO::gridIndex(QObject *o) const
+{
+    for (int g = 0; g < 5; ++g)
+        if (o == m_grids[g] || o == m_grids[g]->viewport()) return g;
+    return -1;
+}
+
+void TF_CAD_FCO::abreMenuApuracao(int g, const QPoint &global)
+{
+    const EstadoPopup e = m_model.estadoPopup(g);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("PopupMenu_Apuracao"));
+    struct Item {
+        QString caption, value;
+        bool enabled;
+    } items[] = {{QStringLiteral("Grupo"), QStringLiteral("Grupo"), e.grupo},
+                 {QStringLiteral("Sub-Grupo"), QStringLiteral("Sub-Grupo"), e.subGrupo},
+                 {QStringLiteral("Forma de Organização"), QStringLiteral("F.Organiz"), e.forma},
+                 {QStringLiteral("Procedimento"), QStringLiteral("Procedim"), e.procedimento},
+                 {QStringLiteral("Proced.c/sobra Passada"), QStringLiteral("Proc.atr"), true}};
+    for (const Item &i : items) {
+        QAction *a = menu.addAction(i.caption);
+        a->setEnabled(i.enabled);
+        a->setData(i.value);
+    }
+    if (QAction *chosen = menu.exec(global)) {
+        m_model.escolhePopup(g, chosen->data().toString());
+        paint();
+    }
+}
+
+bool TF_CAD_FCO::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_codigo && e->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        const QString t = k->text();
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Backspace) return false;
+        if (!t.isEmpty() && t.at(0).isPrint() && !t.at(0).isDigit()) return true; // dropped
+        return false;
+    }
+    const int g = gridIndex(watched);
+    if (g < 0 || g > 2) return QDialog::eventFilter(watched, e);
+    if (e->type() == QEvent::KeyPress) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        QChar key;
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
+            key = kEnter;
+        else if (k->key() == Qt::Key_Backspace)
+            key = kBackspace;
+        else if (!k->text().isEmpty() && k->text().at(0).isPrint())
+            key = k->text().at(0);
+        if (key.isNull()) return false; // arrows and paging move the current cell as usual
+        guarded([&] { m_model.teclaPressionada(g, key); });
+        return true;
+    }
+    if (e->type() == QEvent::KeyRelease) {
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Delete || k->key() == Qt::Key_Insert) {
+            guarded(
+                [&] { m_model.teclaSolta(g, k->key() == Qt::Key_Delete ? TeclaSolta::Delete : TeclaSolta::Insert); });
+            return true;
+        }
+    }
+    if (e->type() == QEvent::FocusOut && watched == m_grids[g]) copyWidths(g);
+    if (e->type() == QEvent::MouseButtonRelease && watched == m_grids[g]->viewport()) {
+        const auto *m = static_cast<QMouseEvent *>(e);
+        const QModelIndex idx = m_grids[g]->indexAt(m->position().toPoint());
+        if (idx.isValid() && idx.column() == C_APURACAO) {
+            m_model.selecionaCelula(g, idx.column(), m_grids[g]->gridRow(idx.row()));
+            abreMenuApuracao(g, m->globalPosition().toPoint());
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void TF_CAD_FCO::paint()
+{
+    m_syncing = true;
+    if (m_codigo->text() != m_model.codigo) m_codigo->setText(m_model.codigo);
+    m_codigo->setReadOnly(m_model.codigoSomenteLeitura);
+    m_nome->setText(m_model.nomeFantasia);
+    m_tipo->setText(m_model.tipoPrestador);
+    m_competencia->setText(m_model.competenciaTexto());
+    m_possiveis->setEnabled(m_model.possiveisHabilitado);
+    m_possiveis->setChecked(m_model.Modo_Possiveis);
+    m_procura->setEnabled(m_model.procuraHabilitada);
+    m_gravar->setEnabled(m_model.gravarHabilitado);
+    m_cancelar->setEnabled(m_model.cancelarHabilitado);
+    m_totPAB->setText(m_model.totalPAB.format());
+    m_totMAC->setText(m_model.totalMAC.format());
+    m_totFAEC->setText(m_model.totalFAEC.format());
+    m_totGeral->setText(m_model.totalGeral.format());
+    switch (m_model.painel) {
+    case Painel::PQX:
+        m_pilha->setCurrentIndex(0);
+        break;
+    case Painel::CBO:
+        m_pilha->setCurrentIndex(1);
+        break;
+    case Painel::Servico:
+        m_pilha->setCurrentIndex(2);
+        break;
+    case Painel::Habilit:
+        m_pilha->setCurrentIndex(3);
+        break;
+    }
+    m_pqx->setVisible(m_model.painel != Painel::PQX);
+    if (m_abas->currentIndex() != m_model.aba) m_abas->setCurrentIndex(m_model.aba);
+    for (int g = 0; g < 3; ++g)
+        if (m_grids[g]->row() != m_model.row(g) || m_grids[g]->col() != m_model.col(g))
+            m_grids[g]->setCurrent(m_model.col(g), m_model.row(g));
+    m_gauge->setVisible(false);
+    m_syncing = false;
+}
+
+namespace
+{
+void openEditor(AppContext &ctx, QWidget *parent)
+{
+    TF_CAD_FCO w(ctx, parent);
+    w.exec();
+}
+} // namespace
+
+PQXZEL_MENU_ACTION("ORCCAD", openEditor);
+
+} // namespace pqx

@@ -1,0 +1,260 @@
+// The widgets of the editor window and the painting of the model's grids.
+#include "programming/gui/TF_CAD_FCO.h"
+#include "ui/gui/StringGrid.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace pqx
+{
+
+namespace
+{
+QPushButton *button(QWidget *parent, const char *name, const QString &text, const QString &hint = {})
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    if (!hint.isEmpty()) b->setToolTip(hint);
+    return b;
+}
+
+QLineEdit *field(QWidget *parent, const char *name, int width, bool readOnly)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setReadOnly(readOnly);
+    if (width > 0) e->setFixedWidth(width);
+    return e;
+}
+
+StringGrid *sideGrid(QWidget *parent, const char *name, const GradeTexto &data, const QList<int> &widths)
+{
+    auto *g = new StringGrid(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setColCount(data.colCount());
+    g->setRowCount(2);
+    for (int c = 0; c < data.colCount(); ++c) {
+        g->setCell(c, 0, data.titulos().at(c));
+        g->setColWidth(c, widths.value(c, 80));
+    }
+    g->setFixedRows(1);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return g;
+}
+} // namespace
+
+void TF_CAD_FCO::buildUi()
+{
+    setObjectName(QStringLiteral("TF_CAD_FCO"));
+    setWindowTitle(QStringLiteral("Cadastro de Orçamento"));
+    auto *root = new QVBoxLayout(this);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Estabelecimento:"), this));
+    m_codigo = field(this, "codigo_Edit", 80, false);
+    m_codigo->setMaxLength(7);
+    m_codigo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,7}")), m_codigo));
+    top->addWidget(m_codigo);
+    m_procura = new QToolButton(this);
+    m_procura->setObjectName(QStringLiteral("Procura_UPS_SpeedButton"));
+    m_procura->setText(QStringLiteral("..."));
+    m_procura->setToolTip(QStringLiteral("Procura Unidade"));
+    top->addWidget(m_procura);
+    m_nome = field(this, "Nome_Edit", 0, true);
+    top->addWidget(m_nome, 1);
+    top->addWidget(new QLabel(QStringLiteral("Tipo:"), this));
+    m_tipo = field(this, "Tipo_Edit", 36, true);
+    top->addWidget(m_tipo);
+    top->addWidget(new QLabel(QStringLiteral("Competência:"), this));
+    m_competencia = field(this, "Competencia_Edit", 70, true);
+    top->addWidget(m_competencia);
+    m_possiveis = new QCheckBox(QStringLiteral("Procedimentos Possíveis"), this);
+    m_possiveis->setObjectName(QStringLiteral("Possiveis_CheckBox"));
+    top->addWidget(m_possiveis);
+    root->addLayout(top);
+
+    auto *bar = new QHBoxLayout;
+    m_gravar = button(this, "Grava_BitBtn", QStringLiteral("&Gravar"));
+    m_cancelar = button(this, "Cancela_BitBtn", QStringLiteral("Cancelar"));
+    auto *gerar = button(this, "Gerar_Arq_BitBtn", QStringLiteral("Gerar Arq."),
+                         QStringLiteral("Essa opção gera arquivo TXT com a lista dos procedimentos possíveis e as "
+                                        "rejeições"));
+    auto *bCbo = button(this, "CBO_Button", QStringLiteral("CBO"));
+    auto *bSrv = button(this, "Servico_Button", QStringLiteral("Serviço"));
+    auto *bHab = button(this, "Habilit_Button", QStringLiteral("Habilit."));
+    m_pqx = button(this, "PQX_Button", QStringLiteral("PQX"));
+    auto *menos =
+        button(this, "Diminui_Fonte_Button", QStringLiteral("A-"), QStringLiteral("Diminui tamanha da fonte"));
+    auto *mais = button(this, "Aumenta_Fonte_Button", QStringLiteral("A+"), QStringLiteral("Aumenta tamanho da fonte"));
+    m_grupo = field(this, "Grupo_Edit", 36, false);
+    m_grupo->setMaxLength(2);
+    auto *bGrupo = button(this, "Grupo_Button", QStringLiteral("Ir"));
+    m_sair = button(this, "Sair_BitBtn", QStringLiteral("Sair"));
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_gravar), static_cast<QWidget *>(m_cancelar), static_cast<QWidget *>(gerar),
+          static_cast<QWidget *>(bCbo), static_cast<QWidget *>(bSrv), static_cast<QWidget *>(bHab),
+          static_cast<QWidget *>(m_pqx), static_cast<QWidget *>(menos), static_cast<QWidget *>(mais)})
+        bar->addWidget(w);
+    bar->addSpacing(12);
+    bar->addWidget(new QLabel(QStringLiteral("Grupo:"), this));
+    bar->addWidget(m_grupo);
+    bar->addWidget(bGrupo);
+    bar->addStretch(1);
+    bar->addWidget(m_sair);
+    root->addLayout(bar);
+
+    m_pilha = new QStackedWidget(this);
+    m_pilha->setObjectName(QStringLiteral("Paineis"));
+    m_abas = new QTabWidget(this);
+    m_abas->setObjectName(QStringLiteral("PageControl"));
+    const QString captions[5] = {QStringLiteral("Programação PAB/V.SAUDE"), QStringLiteral("Programação MAC/INC.MAC"),
+                                 QStringLiteral("Programação FAEC e AF/MDE"), QStringLiteral("Mensagens de Rejeição"),
+                                 QStringLiteral("Procedimentos Não Convertidos")};
+    const char *names[5] = {"StringGrid_PAB", "StringGrid_MAC", "StringGrid_FAEC", "StringGrid_REJ",
+                            "StringGrid_NaoConvertidos"};
+    for (int g = 0; g < 5; ++g) {
+        auto *grid = new StringGrid(m_abas);
+        grid->setObjectName(QString::fromLatin1(names[g]));
+        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grid->setSelectionMode(QAbstractItemView::SingleSelection);
+        grid->setTextElideMode(Qt::ElideNone);
+        grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: silver; }"));
+        grid->verticalHeader()->hide();
+        grid->verticalHeader()->setDefaultSectionSize(20);
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+        m_grids[g] = grid;
+        m_abas->addTab(grid, captions[g]);
+        bindGrid(m_model.grade(g), grid, g < 3);
+    }
+    const QList<int> wRej = {50, 110, 380, 420};
+    for (int g = 3; g < 5; ++g)
+        for (int c = 0; c < 4; ++c)
+            m_grids[g]->setColWidth(c, wRej.at(c));
+    m_pilha->addWidget(m_abas);
+    m_cbo = sideGrid(this, "StringGrid_CBO", m_model.cbo, {70, 380, 80, 60});
+    m_servicos = sideGrid(this, "StringGrid_Servicos", m_model.servicos, {50, 300, 50, 300});
+    m_habilitacoes = sideGrid(this, "StringGrid_Habilitacoes", m_model.habilitacoes, {60, 380, 70, 70});
+    for (StringGrid *s : {m_cbo, m_servicos, m_habilitacoes})
+        m_pilha->addWidget(s);
+    bindGrid(m_model.cbo, m_cbo, false);
+    bindGrid(m_model.servicos, m_servicos, false);
+    bindGrid(m_model.habilitacoes, m_habilitacoes, false);
+    root->addWidget(m_pilha, 1);
+
+    auto *totals = new QHBoxLayout;
+    totals->addWidget(new QLabel(QStringLiteral("Totais:"), this));
+    auto total = [&](const char *caption, const char *name) {
+        totals->addWidget(new QLabel(QString::fromUtf8(caption), this));
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setMinimumWidth(110);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setFrameShape(QFrame::StyledPanel);
+        totals->addWidget(l);
+        return l;
+    };
+    m_totPAB = total("PAB:", "Total_PAB");
+    m_totMAC = total("MAC:", "Total_MAC");
+    m_totFAEC = total("FAEC:", "Total_FAEC");
+    m_totGeral = total("Total: ", "Total_Geral");
+    totals->addStretch(1);
+    m_gauge = new QProgressBar(this);
+    m_gauge->setObjectName(QStringLiteral("Gauge"));
+    m_gauge->setVisible(false);
+    totals->addWidget(m_gauge, 1);
+    root->addLayout(totals);
+
+    connect(m_procura, &QToolButton::clicked, this, [this] { Procura_UPS_SpeedButtonClick(); });
+    connect(m_gravar, &QPushButton::clicked, this, [this] { Grava_BitBtnClick(); });
+    connect(m_cancelar, &QPushButton::clicked, this, [this] { Cancela_BitBtnClick(); });
+    connect(m_sair, &QPushButton::clicked, this, [this] { Cancela_BitBtnClick(); });
+    connect(gerar, &QPushButton::clicked, this, [this] { Gerar_ArqClick(); });
+    connect(bCbo, &QPushButton::clicked, this, [this] { painelClick(Painel::CBO); });
+    connect(bSrv, &QPushButton::clicked, this, [this] { painelClick(Painel::Servico); });
+    connect(bHab, &QPushButton::clicked, this, [this] { painelClick(Painel::Habilit); });
+    connect(m_pqx, &QPushButton::clicked, this, [this] { painelClick(Painel::PQX); });
+    connect(menos, &QPushButton::clicked, this, [this] { fonteClick(false); });
+    connect(mais, &QPushButton::clicked, this, [this] { fonteClick(true); });
+    connect(bGrupo, &QPushButton::clicked, this, [this] { Grupo_ButtonClick(); });
+    connect(m_possiveis, &QCheckBox::toggled, this, [this](bool on) { m_model.Modo_Possiveis = on; });
+    connect(m_codigo, &QLineEdit::textEdited, this, [this](const QString &t) { m_model.codigo = t; });
+    connect(m_codigo, &QLineEdit::returnPressed, this, [this] { codigoEnter(); });
+    connect(m_abas, &QTabWidget::currentChanged, this, [this](int i) {
+        if (!m_syncing) m_model.aba = i;
+    });
+    for (int g = 0; g < 3; ++g) {
+        StringGrid *grid = m_grids[g];
+        connect(grid, &QTableWidget::currentCellChanged, this, [this, g, grid](int row, int col, int, int) {
+            if (m_syncing || row < 0 || col < 0) return;
+            m_model.selecionaCelula(g, col, grid->gridRow(row));
+        });
+        connect(grid, &QTableWidget::cellDoubleClicked, this, [this, g, grid](int row, int col) {
+            guarded([&] {
+                m_model.selecionaCelula(g, col, grid->gridRow(row));
+                m_model.duploClique(g);
+            });
+        });
+    }
+}
+
+void TF_CAD_FCO::bindGrid(GradeTexto &data, StringGrid *view, bool programacao)
+{
+    view->setColCount(data.colCount());
+    data.onReset = [this, &data, view, programacao] { reloadGrid(data, view, programacao); };
+    data.onRowChanged = [this, &data, view, programacao](int row) {
+        if (row >= view->rowCount())
+            reloadGrid(data, view, programacao);
+        else
+            paintRow(data, view, row, programacao);
+    };
+    reloadGrid(data, view, programacao);
+}
+
+void TF_CAD_FCO::reloadGrid(GradeTexto &data, StringGrid *view, bool programacao)
+{
+    const bool was = m_syncing;
+    m_syncing = true;
+    view->setUpdatesEnabled(false);
+    view->setFixedRows(1);
+    view->setRowCount(data.rowCount());
+    for (int c = 0; c < data.colCount(); ++c)
+        view->setCell(c, 0, data.titulos().at(c));
+    for (int r = 1; r < data.rowCount(); ++r)
+        paintRow(data, view, r, programacao);
+    view->setUpdatesEnabled(true);
+    m_syncing = was;
+}
+
+void TF_CAD_FCO::paintRow(GradeTexto &data, StringGrid *view, int row, bool programacao)
+{
+    QColor fg;
+    const QString cor = data.cor(row);
+    if (cor == QLatin1String("Azul"))
+        fg = QColor(0, 0, 255);
+    else if (cor == QLatin1String("Verm"))
+        fg = QColor(255, 0, 0);
+    else if (cor == QLatin1String("Cinza"))
+        fg = QColor(128, 128, 128);
+    for (int c = 0; c < data.colCount(); ++c) {
+        view->setCell(c, row, data.cell(c, row));
+        QTableWidgetItem *it = view->item(row - 1, c);
+        if (!it) continue;
+        const bool direita = programacao && ((c >= C_FISICO && c <= C_ORCADO) || c >= C_PERC);
+        it->setTextAlignment(int(direita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        it->setForeground(fg.isValid() ? QBrush(fg) : QBrush());
+    }
+}
+
+} // namespace pqx
