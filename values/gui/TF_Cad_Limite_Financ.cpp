@@ -189,13 +189,20 @@ void TF_Cad_Limite_Financ::cmb_Financ0Change()
 QWidget *TF_Cad_Limite_Financ::campo(CampoLimite c)
 {
     switch (c) {
-    case CampoLimite::Competencia: return m_cmp;
-    case CampoLimite::Municipio: return m_mun;
-    case CampoLimite::Fonte: return m_fonte;
-    case CampoLimite::Tipo: return m_tipo;
-    case CampoLimite::Faec: return m_faec;
-    case CampoLimite::Valor: return m_valor;
-    case CampoLimite::Nenhum: break;
+    case CampoLimite::Competencia:
+        return m_cmp;
+    case CampoLimite::Municipio:
+        return m_mun;
+    case CampoLimite::Fonte:
+        return m_fonte;
+    case CampoLimite::Tipo:
+        return m_tipo;
+    case CampoLimite::Faec:
+        return m_faec;
+    case CampoLimite::Valor:
+        return m_valor;
+    case CampoLimite::Nenhum:
+        break;
     }
     return nullptr;
 }
@@ -259,10 +266,7 @@ void TF_Cad_Limite_Financ::SortGrid_Lim_FinancKeyUp(int key)
     mostraGrid();
 }
 
-bool TF_Cad_Limite_Financ::BitBtn2Click()
-{
-    return Grava_Limites(m_ctx, m_linhas);
-}
+bool TF_Cad_Limite_Financ::BitBtn2Click() { return Grava_Limites(m_ctx, m_linhas); }
 
 bool TF_Cad_Limite_Financ::eventFilter(QObject *watched, QEvent *event)
 {

@@ -22,12 +22,12 @@ public:
     explicit TF_Cad_Limite_Financ(AppContext &ctx, QWidget *parent = nullptr);
 
     void FormCreate();
-    bool Edit1Exit();               // false when the municipality was refused
+    bool Edit1Exit(); // false when the municipality was refused
     void cmb_Financ0Change();
-    bool SpeedButton1Click();       // add or change a line; false when a check refused it
+    bool SpeedButton1Click();        // add or change a line; false when a check refused it
     void SortGrid_Lim_FinancClick(); // current line to the entry bar
     void SortGrid_Lim_FinancKeyUp(int key);
-    bool BitBtn2Click();            // "Gravar"
+    bool BitBtn2Click(); // "Gravar"
 
     const QList<LinhaLimite> &linhas() const { return m_linhas; }
 

@@ -14,8 +14,7 @@
 namespace pqx
 {
 
-TFrmCopiarVlrFederalPassado::TFrmCopiarVlrFederalPassado(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), m_ctx(ctx)
+TFrmCopiarVlrFederalPassado::TFrmCopiarVlrFederalPassado(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("TFrmCopiarVlrFederalPassado"));
     setWindowTitle(QStringLiteral("Copiar Valores Federais para competencias passadas"));

@@ -1,0 +1,148 @@
+// The values windows driven through their handlers: search, editing a cell, the save's refusal,
+// percentages, the worksheet; the export and import windows of the values file.
+#include "../support/TestDb.h"
+#include "ValuesSchema.h"
+#include "db/core/Query.h"
+#include "ui/gui/StringGrid.h"
+#include "values/gui/TF_cad_val.h"
+#include "values/gui/TFrmValoresArquivo.h"
+#include "values/gui/ValoresHooks.h"
+
+#include "DLLZORH2.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+using namespace pqx;
+using namespace pqx::test;
+
+namespace
+{
+
+const QString C = QStringLiteral("202401");
+
+class ValuesWindows : public ::testing::Test
+{
+protected:
+    TestDb db;
+    QTemporaryDir dir;
+    void SetUp() override
+    {
+        createValuesTables(db.tx());
+        setControl(db.tx(), C, QStringLiteral("E"), QStringLiteral("355030"));
+        Session &s = db.session();
+        s.Competencia_Atual = C;
+        s.Competencia_Corte_Compl = QStringLiteral("201207");
+        s.Versao_BDKWT = QStringLiteral("202401 - KIT");
+        s.Tipo_Gestao = QStringLiteral("E");
+        execSql(db.tx(), QStringLiteral("INSERT INTO S_PA (PA_CMP, PA_ID, PA_DV) VALUES ('202401', '010101001', '1')"));
+        addProced(db.tx(), proced(C, QStringLiteral("010101001"), QStringLiteral("1"), QStringLiteral("N"),
+                                  QStringLiteral("01"), 10, 0, 0));
+        addProced(db.tx(), proced(C, QStringLiteral("040101002"), QStringLiteral("1"), QStringLiteral("S"),
+                                  QStringLiteral("03"), 0, 100, 40));
+        addVpa(db.tx(), vpa(C, QStringLiteral("010101001"), 2.5));
+        db.tx().commit();
+    }
+    void shot(QWidget &w, const char *name)
+    {
+        if (qEnvironmentVariableIsSet("PQXZEL_SHOTS"))
+            w.grab().save(qEnvironmentVariable("PQXZEL_SHOTS") + QLatin1Char('/') + QLatin1String(name));
+    }
+};
+
+TEST_F(ValuesWindows, EditPercentagesSaveAndWorksheet)
+{
+    AppContext ctx = db.ctx();
+    TF_cad_val w(ctx);
+    w.resize(1300, 500);
+    w.FormShow();
+    EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Cadastra Valores Vigentes    -          (BDPQX: ")));
+    ASSERT_TRUE(w.Procura_BitBtnClick());
+    StringGrid *g = w.grid();
+    ASSERT_EQ(g->rowCount(), 3);
+    EXPECT_EQ(g->cell(7, 1), QStringLiteral("2,50"));
+    EXPECT_TRUE(w.findChild<QPushButton *>(QStringLiteral("BtnFederal"))->isEnabled());
+    // Federal cells of the elective row are editable; own SH only with a reference SH; the code never.
+    EXPECT_TRUE(g->item(1, 12)->flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(g->item(0, 8)->flags() & Qt::ItemIsEditable); // own SH without a reference SH
+    EXPECT_FALSE(g->item(0, 0)->flags() & Qt::ItemIsEditable);
+
+    // Typing reaches the model and keeps the hospital total.
+    g->setCell(12, 2, QStringLiteral("450,00"));
+    g->setCell(13, 2, QStringLiteral("10,00"));
+    EXPECT_EQ(g->cell(14, 2), QStringLiteral("460,00"));
+    EXPECT_FALSE(w.Grava_BitBtnClick());
+    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Valor Federal Inválido para o Procedimento 040101002-1"));
+    EXPECT_EQ(g->row(), 2);
+
+    // Percentages through the dialog of the window.
+    PercentuaisFederais p;
+    p.sh2 = Money::fromCents(5000), p.sp2 = Money::fromCents(5000);
+    dialogoPercentuais() = [p](AppContext &, QWidget *) { return std::optional<PercentuaisFederais>(p); };
+    db.dialogs().queueAnswer(true);
+    w.Aplica_Perc_Federal_BitBtnClick();
+    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Percentuais aplicados!"));
+    EXPECT_EQ(g->cell(12, 2), QStringLiteral("50,00"));
+    EXPECT_EQ(g->cell(14, 2), QStringLiteral("70,00"));
+    shot(w, "TF_cad_val.png");
+
+    db.dialogs().queueFile(dir.filePath(QStringLiteral("planilha.txt")));
+    w.Excel_BitBtnClick();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("planilha.xls"))));
+
+    ASSERT_TRUE(w.Grava_BitBtnClick());
+    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Valores gravados!"));
+    EXPECT_EQ(g->rowCount(), 1);
+    Query q(db.tx(), QStringLiteral("select VPA_SH_FEDERAL from S_VPA where VPA_PA = '040101002'"));
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.money(QStringLiteral("VPA_SH_FEDERAL")).format(), QStringLiteral("50,00"));
+    q.close();
+    db.tx().commit();
+    dialogoPercentuais() = {};
+}
+
+TEST_F(ValuesWindows, ExportThenImportThroughTheWindows)
+{
+    AppContext ctx = db.ctx();
+    const QString path = dir.filePath(QStringLiteral("Valores_202401.VTP"));
+    {
+        TFrmExportarValores w(ctx);
+        shot(w, "TFrmExportarValores.png");
+        db.dialogs().queueFile(path);
+        w.btnSaveArqClick();
+        EXPECT_EQ(w.findChild<QLineEdit *>(QStringLiteral("edtCaminho"))->text(), path);
+        ASSERT_TRUE(w.BtnSelecionarClick());
+        EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("ARQUVIO DE VALORES(VTP) GERADO COM SUCESSO!"));
+    }
+    const unsigned char key[1] = {0};
+    EXPECT_EQ(vha(key, 15, QFile::encodeName(path).constData()), 1);
+
+    execSql(db.tx(), QStringLiteral("update S_VPA set VPA_SA_GESTOR = 9"));
+    db.tx().commit();
+    TFrmImportarValores w(ctx);
+    w.escolheArquivo(path);
+    StringGrid *g = w.grid();
+    ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->rowTexts(1), (QStringList{QStringLiteral("SIM"), QStringLiteral("350000"),
+                                           QStringLiteral("Estadual São Paulo"), QStringLiteral("SIM")}));
+    w.Gestor_StringGridDblClick(1);
+    EXPECT_EQ(g->cell(0, 1), QStringLiteral("NÃO"));
+    w.Gestor_StringGridDblClick(1);
+    shot(w, "TFrmImportarValores.png");
+    ASSERT_TRUE(w.BtnSelecionarClick());
+    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("O ARQUVIO DE VALORES(VTP) FOI IMPORTADO COM SUCESSO!"));
+    Query q(db.tx(), QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = '010101001'"));
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.money(QStringLiteral("VPA_SA_GESTOR")).format(), QStringLiteral("2,50"));
+    q.close();
+    db.tx().commit();
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+#pragma once
+// Local values of an old competence (before 201208) taken from the outpatient system's
+// S_VPA.DBF.
+#include "app/core/Session.h"
+
+#include <QString>
+
+namespace pqx
+{
+
+class Progress;
+
+// The file of the folder: "S_VPA.DBF" (any letter case).
+QString Arquivo_S_VPA(const QString &folder);
+
+// Locks the competence, writes the records of the competence found in the folder's S_VPA.DBF
+// over the stored ones in one transaction, then checks them against the national table and
+// re-prices the programming. Messages through the dialogs; false when nothing was stored.
+bool Importa_S_VPA(AppContext &ctx, const QString &competencia, const QString &folder, Progress &progress);
+
+} // namespace pqx

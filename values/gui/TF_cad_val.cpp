@@ -1,0 +1,484 @@
+#include "values/gui/TF_cad_val.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "imports/core/ConsisteValores.h"
+#include "maintenance/gui/GaugeProgress.h"
+#include "ui/core/Dialogs.h"
+#include "ui/gui/StringGrid.h"
+#include "values/core/ImportaVpa.h"
+#include "values/gui/ValoresHooks.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace pqx
+{
+
+namespace
+{
+
+// Amount cells take digits and one "," with two decimals; "." is typed as ",".
+class ValorDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *e = new QLineEdit(parent);
+        e->setObjectName(QStringLiteral("Valor_Editor"));
+        e->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}(,[0-9]{0,2})?")), e));
+        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
+            if (t.contains(QLatin1Char('.'))) {
+                QString s = t;
+                e->setText(s.replace(QLatin1Char('.'), QLatin1Char(',')));
+            }
+        });
+        return e;
+    }
+};
+
+QPushButton *botao(QWidget *parent, const char *name, const QString &text)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    return b;
+}
+
+QColor qcor(ValoresVigentes::Cor c)
+{
+    switch (c) {
+    case ValoresVigentes::Cor::Aqua:
+        return QColor(0, 255, 255);
+    case ValoresVigentes::Cor::Amarelo:
+        return QColor(255, 255, 0);
+    case ValoresVigentes::Cor::Prata:
+        return QColor(192, 192, 192);
+    case ValoresVigentes::Cor::Vermelho:
+        return QColor(255, 0, 0);
+    case ValoresVigentes::Cor::Branco:
+        break;
+    }
+    return QColor(255, 255, 255);
+}
+
+QLabel *legenda(QWidget *parent, const char *name, const QColor &c)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, c);
+    l->setPalette(p);
+    return l;
+}
+
+} // namespace
+
+TF_cad_val::TF_cad_val(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx), m_val(ctx)
+{
+    setObjectName(QStringLiteral("TF_cad_val"));
+    setWindowTitle(QStringLiteral("Cadastra Valores Vigentes!"));
+    resize(1200, 700);
+
+    m_cmp = new QComboBox(this);
+    m_cmp->setObjectName(QStringLiteral("CMP_ComboBox"));
+    m_cmp->setEditable(false);
+    m_procura = botao(this, "Procura_BitBtn", QStringLiteral("Procura"));
+    m_impVpa = botao(this, "Imp_VPA_BitBtn", QStringLiteral("Importar S_VPA do KWT/SUS"));
+    m_consiste = botao(this, "BitBtn_consiste", QStringLiteral("Consistir com Tabela do TZ"));
+
+    m_panelIgualar = new QGroupBox(QStringLiteral("Atualizar tabela local com Valores do TZ"), this);
+    m_panelIgualar->setObjectName(QStringLiteral("Igualar_Panel"));
+    m_pab = new QCheckBox(QStringLiteral("Atenção Básica"), m_panelIgualar);
+    m_pab->setObjectName(QStringLiteral("CheckBox1"));
+    m_mac = new QCheckBox(QStringLiteral("Financiamento MAC"), m_panelIgualar);
+    m_mac->setObjectName(QStringLiteral("CheckBox2"));
+    m_mac->setChecked(true);
+    m_faec = new QCheckBox(QStringLiteral("Financiamento FAEC"), m_panelIgualar);
+    m_faec->setObjectName(QStringLiteral("CheckBox3"));
+    m_faec->setChecked(true);
+    m_igualar = botao(m_panelIgualar, "BitBtn_IGUALAR", QStringLiteral("Atualizar"));
+    auto *li = new QHBoxLayout(m_panelIgualar);
+    li->addWidget(m_pab);
+    li->addWidget(m_mac);
+    li->addWidget(m_faec);
+    li->addWidget(m_igualar);
+
+    m_panelCopia = new QGroupBox(QStringLiteral("Copia Valores"), this);
+    m_panelCopia->setObjectName(QStringLiteral("Copia_Panel"));
+    m_copia = botao(m_panelCopia, "Copia_valores_locais_de_comp_anterior_BitBtn", QStringLiteral("Outra Competência"));
+    (new QHBoxLayout(m_panelCopia))->addWidget(m_copia);
+
+    m_panelFederal = new QGroupBox(QStringLiteral("Complemento Federal"), this);
+    m_panelFederal->setObjectName(QStringLiteral("Federal_Panel"));
+    m_panelFederal->setToolTip(QStringLiteral("Gerenciar Valores Federais de Municipios da SES"));
+    m_federal = botao(m_panelFederal, "BtnFederal", QStringLiteral("Outros Municipíos"));
+    m_aplica = botao(m_panelFederal, "Aplica_Perc_Federal_BitBtn", QStringLiteral("Aplicar %"));
+    auto *lf = new QHBoxLayout(m_panelFederal);
+    lf->addWidget(m_federal);
+    lf->addWidget(m_aplica);
+
+    m_grava = botao(this, "Grava_BitBtn", QStringLiteral("Gravar"));
+    m_fechar = botao(this, "BtnFechar", QStringLiteral("Fechar"));
+    m_excel = botao(this, "Excel_BitBtn", QStringLiteral("Excel"));
+
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("Status_Label"));
+    m_legEletiva = legenda(this, "Legenda_Eletiva", QColor(192, 192, 192));
+    m_legFaec = legenda(this, "Legenda_FAEC", QColor(0, 255, 255));
+    m_legMac = legenda(this, "Legenda_MAC", QColor(255, 255, 0));
+    m_aguardePerc = new QLabel(QStringLiteral("Aguarde, enquanto aplicamos percentuais!"), this);
+    m_aguardePerc->setObjectName(QStringLiteral("Aguarde_Perc_Label"));
+    m_aguardePerc->hide();
+    m_gauge = new QProgressBar(this);
+    m_gauge->setObjectName(QStringLiteral("ProgressBar"));
+
+    auto *strip = new QHBoxLayout;
+    for (const char *t : {"Procedimento", "     Valor de Referencia WOKLIB TZ", "Compl. Recurso Próprio do Gestor",
+                          "      Complemento Federal", "    Valor Vigente"})
+        strip->addWidget(new QLabel(QString::fromUtf8(t), this));
+
+    m_grid = new StringGrid(this);
+    m_grid->setObjectName(QStringLiteral("Valor_StringGrid"));
+    m_grid->setColCount(ColVal::Count);
+    m_grid->setRowCount(1);
+    const QStringList titulos = Titulos_Valores();
+    for (int c = 0; c < ColVal::Count; ++c)
+        m_grid->setCell(c, 0, titulos.at(c));
+    m_grid->setFixedRows(1);
+    m_grid->setColWidth(0, 90);
+    m_grid->setColWidth(1, 260);
+    for (int c = 2; c < ColVal::Count; ++c)
+        m_grid->setColWidth(c, 70);
+    for (int c : {20, 21, 22})
+        m_grid->setColumnHidden(c, true);
+    m_grid->setItemDelegate(new ValorDelegate(m_grid));
+    m_grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Competência:"), this));
+    top->addWidget(m_cmp);
+    top->addWidget(m_procura);
+    top->addWidget(m_impVpa);
+    top->addWidget(m_consiste);
+    top->addStretch();
+    auto *panels = new QHBoxLayout;
+    panels->addWidget(m_panelIgualar);
+    panels->addWidget(m_panelCopia);
+    panels->addWidget(m_panelFederal);
+    auto *legends = new QHBoxLayout;
+    legends->addWidget(m_legEletiva);
+    legends->addWidget(m_legFaec);
+    legends->addWidget(m_legMac);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_status, 1);
+    bottom->addWidget(m_aguardePerc);
+    bottom->addWidget(m_gauge);
+    bottom->addWidget(m_excel);
+    bottom->addWidget(m_grava);
+    bottom->addWidget(m_fechar);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(top);
+    lay->addLayout(panels);
+    lay->addLayout(strip);
+    lay->addWidget(m_grid, 1);
+    lay->addLayout(legends);
+    lay->addLayout(bottom);
+
+    connect(m_procura, &QPushButton::clicked, this, [this] { Procura_BitBtnClick(); });
+    connect(m_grava, &QPushButton::clicked, this, [this] { Grava_BitBtnClick(); });
+    connect(m_fechar, &QPushButton::clicked, this, [this] { BtnFecharClick(); });
+    connect(m_impVpa, &QPushButton::clicked, this, [this] { Imp_VPA_BitBtnClick(); });
+    connect(m_consiste, &QPushButton::clicked, this, [this] { BitBtn_consisteClick(); });
+    connect(m_igualar, &QPushButton::clicked, this, [this] { BitBtn_IGUALARClick(); });
+    connect(m_pab, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
+    connect(m_copia, &QPushButton::clicked, this, [this] { Copia_valores_locais_de_comp_anterior_BitBtnClick(); });
+    connect(m_federal, &QPushButton::clicked, this, [this] { BtnFederalClick(); });
+    connect(m_aplica, &QPushButton::clicked, this, [this] { Aplica_Perc_Federal_BitBtnClick(); });
+    connect(m_excel, &QPushButton::clicked, this, [this] { Excel_BitBtnClick(); });
+    connect(m_grid, &QTableWidget::cellChanged, this, [this](int r, int c) { cellEdited(r, c); });
+    connect(m_cmp, &QComboBox::activated, this, [this] { CMP_ComboBoxEnter(); });
+
+    FormCreate();
+}
+
+TF_cad_val::~TF_cad_val() { m_val.desfaz(); }
+
+void TF_cad_val::FormCreate()
+{
+    m_cmp->clear();
+    for (const QString &c : m_val.competencias())
+        m_cmp->addItem(Rotulo_Cmp(c), c);
+    m_procura->setEnabled(m_cmp->count() > 0);
+    estadoPesquisa();
+}
+
+void TF_cad_val::FormShow()
+{
+    const Session &s = m_ctx.session;
+    setWindowTitle(QStringLiteral("Cadastra Valores Vigentes    -          (BDPQX: ") + s.Estado_Sistema +
+                   QStringLiteral(" / BDKWT: ") + s.Versao_BDKWT + QStringLiteral(" / Versão: ") + s.Versao_Sistema +
+                   QLatin1Char(')'));
+}
+
+void TF_cad_val::CMP_ComboBoxEnter() { m_val.desfaz(); }
+
+void TF_cad_val::estadoPesquisa()
+{
+    m_filling = true;
+    m_grid->setRowCount(1);
+    m_filling = false;
+    m_cmp->setEnabled(true);
+    m_procura->setEnabled(m_cmp->count() > 0);
+    m_impVpa->setEnabled(true);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_grava, m_excel, m_panelIgualar, m_panelCopia, m_consiste, m_aplica})
+        w->setEnabled(false);
+    m_status->clear();
+}
+
+void TF_cad_val::estadoEdicao()
+{
+    const bool edita = !m_val.somenteConsulta();
+    m_procura->setEnabled(false);
+    m_cmp->setEnabled(false);
+    m_impVpa->setEnabled(false);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_grava, m_excel, m_panelIgualar, m_panelCopia, m_consiste, m_aplica})
+        w->setEnabled(edita);
+    m_faec->setEnabled(m_val.faecHabilitado());
+    m_federal->setEnabled(!m_val.antesCorte() && (m_ctx.session.Tipo_Gestao == QLatin1String("E") ||
+                                                  m_ctx.session.Tipo_Gestao == QLatin1String("R")));
+}
+
+bool TF_cad_val::Procura_BitBtnClick()
+{
+    if (m_cmp->currentIndex() < 0) return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ValoresVigentes::Resultado r = m_val.procura(m_cmp->currentData().toString());
+    QApplication::restoreOverrideCursor();
+    if (r == ValoresVigentes::Resultado::Bloqueada) {
+        m_cmp->setFocus();
+        return false;
+    }
+    if (r != ValoresVigentes::Resultado::Ok) {
+        if (r == ValoresVigentes::Resultado::SemProcedimentos) m_procura->setEnabled(false);
+        return false;
+    }
+    mostraGrade();
+    estadoEdicao();
+    m_legEletiva->setText(m_val.legenda(ValoresVigentes::Legenda::Eletiva));
+    m_legFaec->setText(m_val.legenda(ValoresVigentes::Legenda::Faec));
+    m_legMac->setText(m_val.legenda(ValoresVigentes::Legenda::Mac));
+    return true;
+}
+
+void TF_cad_val::mostraGrade()
+{
+    m_filling = true;
+    const bool antes = m_val.antesCorte();
+    for (int c = ColVal::ProprioSA; c <= ColVal::FederalHosp; ++c)
+        m_grid->setColumnHidden(c, antes);
+    for (int c = ColVal::VigenteSA; c <= ColVal::VigenteTotal; ++c)
+        m_grid->setColumnHidden(c, !antes);
+    const auto &rows = m_val.linhas();
+    m_grid->setRowCount(int(rows.size()) + 1);
+    for (int i = 0; i < rows.size(); ++i) {
+        const int gr = i + 1;
+        for (int c = 0; c < ColVal::Count; ++c) {
+            m_grid->setCell(c, gr, rows.at(i).at(c));
+            QTableWidgetItem *it = m_grid->item(i, c);
+            if (!it) continue;
+            Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+            if (m_val.podeEditar(c, i)) f |= Qt::ItemIsEditable;
+            it->setFlags(f);
+            it->setTextAlignment(c <= 1   ? (Qt::AlignLeft | Qt::AlignVCenter)
+                                 : c == 2 ? Qt::AlignCenter
+                                          : (Qt::AlignRight | Qt::AlignVCenter));
+        }
+        pintaLinha(i);
+    }
+    m_filling = false;
+}
+
+void TF_cad_val::pintaLinha(int row) { m_grid->setRowColor(row + 1, qcor(m_val.cor(row))); }
+
+void TF_cad_val::cellEdited(int tableRow, int col)
+{
+    if (m_filling || tableRow < 0 || tableRow >= m_val.linhas().size()) return;
+    m_val.linhas()[tableRow][col] = m_grid->cell(col, tableRow + 1);
+    m_val.editou(col, tableRow);
+    m_filling = true;
+    m_grid->setCell(ColVal::FederalHosp, tableRow + 1, m_val.linhas()[tableRow][ColVal::FederalHosp]);
+    pintaLinha(tableRow);
+    m_filling = false;
+}
+
+bool TF_cad_val::Grava_BitBtnClick()
+{
+    if (const auto recusa = m_val.valida()) {
+        m_ctx.dialogs.error(recusa->texto);
+        m_grid->setCurrent(ColVal::Codigo, recusa->row + 1);
+        return false;
+    }
+    m_legEletiva->hide();
+    m_legFaec->hide();
+    m_legMac->hide();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    GaugeProgress progress(m_gauge, nullptr, m_status);
+    const bool ok = m_val.grava(progress);
+    QApplication::restoreOverrideCursor();
+    m_legEletiva->show();
+    m_legFaec->show();
+    m_legMac->show();
+    if (ok)
+        estadoPesquisa();
+    else if (!m_ctx.dm.tx().active())
+        estadoPesquisa();
+    return ok;
+}
+
+void TF_cad_val::BtnFecharClick()
+{
+    m_val.desfaz();
+    accept();
+}
+
+void TF_cad_val::reject()
+{
+    m_val.desfaz();
+    QDialog::reject();
+}
+
+void TF_cad_val::Imp_VPA_BitBtnClick()
+{
+    const QString cmp = m_cmp->currentData().toString();
+    if (cmp >= QLatin1String("201208")) {
+        m_ctx.dialogs.error(
+            QStringLiteral("ATENÇÃO : Funcionalidade não permitida para a competencia Ago/2012 em diante!"));
+        return;
+    }
+    if (!m_ctx.dialogs.askYesNo(QStringLiteral("ATENÇÃO : A importação vai sobrepor os valores atuais da competência "
+                                               "selecionada na tabela!\rdeseja continuar?")))
+        return;
+    const QString folder =
+        m_ctx.dialogs.chooseFolder(QStringLiteral("Informe a pasta do arquivo S_VPA.DBF do KWT/SUS"));
+    if (folder.isEmpty()) return;
+    GaugeProgress progress(m_gauge, nullptr, m_status);
+    Importa_S_VPA(m_ctx, cmp, folder, progress);
+    m_status->clear();
+}
+
+void TF_cad_val::BitBtn_consisteClick()
+{
+    const QString cmp = m_val.competencia().isEmpty() ? m_cmp->currentData().toString() : m_val.competencia();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Consiste_Valores_Tabela(m_ctx, cmp, QStringLiteral("1"), Tabela_Consistencia(cmp));
+    QApplication::restoreOverrideCursor();
+}
+
+void TF_cad_val::BitBtn_IGUALARClick()
+{
+    if (m_val.igualaReferencia(m_pab->isChecked(), m_mac->isChecked(), m_faec->isChecked())) mostraGrade();
+}
+
+void TF_cad_val::CheckBox1Click()
+{
+    if (m_pab->isChecked())
+        m_ctx.dialogs.info(QStringLiteral("Lembre-se que o Valor Unitário do TZ para Atenção Básica é ZERO"));
+}
+
+void TF_cad_val::Copia_valores_locais_de_comp_anterior_BitBtnClick()
+{
+    if (m_val.antesCorte()) {
+        m_ctx.dialogs.error(QStringLiteral("Opção valida a partir da competência Agosto/2012"), QStringLiteral("ERRO"));
+        return;
+    }
+    QStringList cmps;
+    for (int i = 0; i < m_cmp->count(); ++i)
+        cmps << m_cmp->itemData(i).toString();
+    const QString s = dialogoCompetenciaCopia()(this, cmps);
+    if (s.isEmpty()) return;
+    if (m_val.copiaDe(s)) mostraGrade();
+}
+
+bool TF_cad_val::federalBloqueado()
+{
+    const QString atual = m_ctx.session.Competencia_Atual;
+    if (atual > QLatin1String("202206") && atual < QLatin1String("202303")) {
+        m_ctx.dialogs.info(QStringLiteral("Desabilitar as críticas/regras da Política Nacional de Cirurgias Eletivas"));
+        return true;
+    }
+    if (atual > QLatin1String("201512") && atual < QLatin1String("201706")) {
+        m_ctx.dialogs.info(QStringLiteral("A PT/GM/TZ 2676 de 05/12/2014 Art. 4º, Define o fim após\ra competência de "
+                                          "Dez/2015 para os valores federais!"));
+        return true;
+    }
+    return false;
+}
+
+void TF_cad_val::BtnFederalClick()
+{
+    if (federalBloqueado()) return;
+    static bool aberta = false; // one instance at a time
+    if (aberta) return;
+    if (!janelaComplementoFederal()) {
+        m_ctx.dialogs.info(QStringLiteral("O cadastro de valores federais de outros municípios não está disponível."));
+        return;
+    }
+    aberta = true;
+    janelaComplementoFederal()(m_ctx, this, m_cmp->currentData().toString());
+    aberta = false;
+}
+
+void TF_cad_val::Aplica_Perc_Federal_BitBtnClick()
+{
+    if (federalBloqueado()) return;
+    const auto p = dialogoPercentuais()(m_ctx, this);
+    if (!p) return;
+    if (!m_ctx.dialogs.askYesNo(QStringLiteral("Confirma a aplicação dos percentuais na tabela de valores Eletivas?")))
+        return;
+    ListaPercentuais lista;
+    if (p->usaLista) {
+        const auto l = Carrega_Lista_Percentuais(Arquivo_Lista_Eletivas());
+        if (!l) {
+            m_ctx.dialogs.error(QStringLiteral("Arquivo não encontrado! ") + Arquivo_Lista_Eletivas());
+            return;
+        }
+        lista = *l;
+    }
+    m_aguardePerc->show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QStringList ruins = m_val.aplicaPercentuais(*p, lista);
+    mostraGrade();
+    QApplication::restoreOverrideCursor();
+    m_aguardePerc->hide();
+    if (!ruins.isEmpty())
+        m_ctx.dialogs.warning(QStringLiteral("Percentual máximo inválido (considerado 0) nos procedimentos:\n") +
+                              ruins.join(QStringLiteral(", ")));
+    m_ctx.dialogs.info(QStringLiteral("Percentuais aplicados!"));
+}
+
+void TF_cad_val::Excel_BitBtnClick()
+{
+    const QString name = m_ctx.dialogs.saveFile(QStringLiteral("Exportar Planilha Excel de valores"),
+                                                QStringLiteral("Planilha Excel|*.xls"));
+    if (name.isEmpty()) return;
+    QString erro;
+    if (Exporta_Excel_Valores(m_val.linhas(), name, &erro).isEmpty()) m_ctx.dialogs.error(erro);
+}
+
+} // namespace pqx

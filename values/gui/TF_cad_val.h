@@ -1,0 +1,70 @@
+#pragma once
+// "Cadastra Valores Vigentes!": the local values of the procedures of a competence.
+#include "app/core/Session.h"
+#include "values/core/ValoresVigentes.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QGroupBox;
+
+namespace pqx
+{
+
+class StringGrid;
+
+class TF_cad_val : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_cad_val(AppContext &ctx, QWidget *parent = nullptr);
+    ~TF_cad_val() override;
+
+    void FormCreate();
+    void FormShow();
+    void CMP_ComboBoxEnter();
+    bool Procura_BitBtnClick();
+    bool Grava_BitBtnClick();
+    void BtnFecharClick();
+    void Imp_VPA_BitBtnClick();
+    void BitBtn_consisteClick();
+    void BitBtn_IGUALARClick();
+    void CheckBox1Click();
+    void Copia_valores_locais_de_comp_anterior_BitBtnClick();
+    void BtnFederalClick();
+    void Aplica_Perc_Federal_BitBtnClick();
+    void Excel_BitBtnClick();
+
+    ValoresVigentes &valores() { return m_val; }
+    StringGrid *grid() const { return m_grid; }
+
+protected:
+    void reject() override;
+
+private:
+    void mostraGrade();
+    void pintaLinha(int row);
+    void estadoPesquisa();
+    void estadoEdicao();
+    bool federalBloqueado(); // the competence windows of the elective rules
+    void cellEdited(int tableRow, int col);
+
+    AppContext &m_ctx;
+    ValoresVigentes m_val;
+    bool m_filling = false;
+
+    QComboBox *m_cmp;
+    QPushButton *m_procura, *m_impVpa, *m_consiste, *m_igualar, *m_copia, *m_federal, *m_aplica;
+    QPushButton *m_grava, *m_fechar, *m_excel;
+    QCheckBox *m_pab, *m_mac, *m_faec;
+    QGroupBox *m_panelIgualar, *m_panelCopia, *m_panelFederal;
+    QLabel *m_status, *m_legEletiva, *m_legFaec, *m_legMac, *m_aguardePerc;
+    QProgressBar *m_gauge;
+    StringGrid *m_grid;
+};
+
+} // namespace pqx
