@@ -2,7 +2,7 @@
 // A database with the tables the exchange files touch (programming, follow-up, registry,
 // procedures, municipalities) and small helpers to fill them.
 #include "db/core/Query.h"
-#include "tests/programming/RulesSchema.h"
+#include "tests/exchange/ExchangeSchema.h"
 #include "tests/support/TestDb.h"
 
 #include <QFile>
@@ -21,20 +21,7 @@ protected:
 
     void SetUp() override
     {
-        createRulesTables(t.tx());
-        execSql(t.tx(), QStringLiteral(
-                            "create table S_PRD (PRD_CMP CHAR(6) NOT NULL, PRD_UID CHAR(7) NOT NULL, PRD_PA VARCHAR(9) "
-                            "NOT NULL, PRD_TPFIN CHAR(1) NOT NULL, PRD_NAPU CHAR(1), PRD_QT_O INTEGER, PRD_VU_O DOUBLE "
-                            "PRECISION, PRD_VL_O DOUBLE PRECISION, PRD_QT_P INTEGER, PRD_VU_P DOUBLE PRECISION, "
-                            "PRD_VL_P DOUBLE PRECISION, PRD_QT_A INTEGER, PRD_VU_A DOUBLE PRECISION, PRD_VL_A DOUBLE "
-                            "PRECISION, PRD_AUX CHAR(1), constraint S_PRD01 primary key (PRD_CMP, PRD_UID, PRD_PA, "
-                            "PRD_TPFIN))"));
-        t.tx().commit();
-        execSql(t.tx(), QStringLiteral("create table CADMUN (CODUF CHAR(2) NOT NULL, CODMUNIC CHAR(4) NOT NULL, NOME "
-                                       "VARCHAR(40), CONDIC CHAR(2), DTHABIL VARCHAR(6), AUX CHAR(1))"));
-        t.tx().commit();
-        execSql(t.tx(),
-                QStringLiteral("insert into S_CTR (CTR_MVM, CTR_TAB, CTR_TIPO) values ('202603', '5.00.A', 'E')"));
+        createExchangeTables(t.tx(), QStringLiteral("202603"));
         for (const char *m : {"355030", "330455"})
             execSql(t.tx(), QStringLiteral("insert into CADMUN (CODUF, CODMUNIC, NOME) values (:A, :B, 'X')"),
                     {QString::fromLatin1(m).left(2), QString::fromLatin1(m).mid(2)});

@@ -1,0 +1,190 @@
+// bench_exchange [benchmark options]: a fresh copy of the template filled with a competence of
+// 20,000 procedures and their compatibility rows, 3,000 establishments and about 100,000
+// programming items; then times the export of every item to a .PQX file, the reading, checking and
+// importing of that file (values and increments recomputed), and the follow-up import of a
+// generated file of 100,000 lines.
+#include "app/core/IniFile.h"
+#include "app/core/Session.h"
+#include "db/core/DataModule.h"
+#include "db/core/Query.h"
+#include "exchange/core/ArquivoAcompanhamento.h"
+#include "exchange/core/ExportaPqx.h"
+#include "exchange/core/FiltroEstabelecimentos.h"
+#include "exchange/core/ImportaAcompanhamento.h"
+#include "exchange/core/ImportaPqx.h"
+#include "tests/exchange/ExchangeSchema.h"
+#include "tests/programming/RulesSchema.h"
+#include "ui/core/Dialogs.h"
+#include "ui/core/Progress.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace pqx;
+
+namespace
+{
+
+const QString kCmp = QStringLiteral("202603");
+
+struct World {
+    QTemporaryDir dir;
+    std::unique_ptr<DataModule> dm;
+    ScriptedDialogs dialogs;
+    Session session;
+    test::GenResult gen;
+    std::unique_ptr<AppContext> ctx;
+    QStringList estabs;
+    qint64 itens = 0;
+};
+World *w = nullptr;
+
+qint64 count(const char *sql)
+{
+    Query n(w->dm->tx(), QString::fromLatin1(sql));
+    n.first();
+    const qint64 v = n.integer(QStringLiteral("N"));
+    n.close();
+    w->dm->tx().commit();
+    return v;
+}
+
+bool setUp()
+{
+    w = new World;
+    const QString db = DataModule::databaseName(w->dir.path());
+    if (!QFile::copy(QDir(programFolder()).filePath(QStringLiteral("PQXZEL.NEW")), db)) {
+        std::fprintf(stderr, "template PQXZEL.NEW not found beside the program\n");
+        return false;
+    }
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    w->dm = std::make_unique<DataModule>();
+    w->dm->Define_Pasta_Banco(w->dir.path());
+    if (!w->dm->Conecta_Banco()) {
+        std::fprintf(stderr, "%s\n", qPrintable(w->dm->lastError()));
+        return false;
+    }
+    w->session.Competencia_Atual = kCmp;
+    w->session.Estado_Sistema = QStringLiteral("5.00.A");
+    w->session.Condicao_Gestao = QStringLiteral("PA");
+    w->ctx = std::make_unique<AppContext>(AppContext{*w->dm, w->dialogs, w->session});
+    QElapsedTimer t;
+    t.start();
+    test::createExchangeTables(w->dm->tx(), kCmp);
+    test::GenParams p;
+    p.competencias = {kCmp};
+    p.procedimentos = 20000;
+    p.estabelecimentos = 3750;
+    p.itensPorEstab = 34; // four establishments in five have registry data and items
+    p.seed = 7;
+    w->gen = test::generateRulesData(w->dm->tx(), p);
+    w->itens = count("select count(*) N from S_IPU");
+    Query q(w->dm->tx(), QStringLiteral("select distinct IPU_UID from S_IPU"));
+    q.open();
+    while (q.next())
+        w->estabs << q.str(QStringLiteral("IPU_UID"));
+    q.close();
+    w->dm->tx().commit();
+    std::fprintf(stderr, "generated in %.1f s: %lld programming items of %lld establishments\n", t.elapsed() / 1000.0,
+                 w->itens, qint64(w->estabs.size()));
+    return true;
+}
+
+QString pqxFile() { return w->dir.filePath(QStringLiteral("todos.PQX")); }
+
+void BM_Exporta_PQX(benchmark::State &state)
+{
+    NullProgress progress;
+    qint64 n = 0;
+    for (auto _ : state) {
+        const auto r = Exporta_PQX(*w->ctx, kCmp, w->estabs, progress, pqxFile());
+        if (!r.gerado) state.SkipWithError("export failed");
+        n = r.registros;
+    }
+    state.counters["registros"] = double(n);
+}
+BENCHMARK(BM_Exporta_PQX)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading and checking every row, then importing all of them with the three update steps.
+void BM_Importa_PQX(benchmark::State &state)
+{
+    NullProgress progress;
+    qint64 rejeicoes = 0;
+    double leitura = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        ImportacaoPqx imp(*w->ctx);
+        if (!imp.Le_Arquivo(pqxFile(), progress)) {
+            state.SkipWithError(qPrintable(w->dialogs.lastText()));
+            break;
+        }
+        leitura = t.elapsed() / 1000.0;
+        rejeicoes = imp.rejeicoes().quantidade();
+        imp.Define_Filtro(ItemFiltro::Todos, {},
+                          {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
+        if (!imp.Importa(progress)) state.SkipWithError(qPrintable(w->dialogs.lastText()));
+    }
+    state.counters["linhas"] = double(w->itens);
+    state.counters["rejeicoes"] = double(rejeicoes);
+    state.counters["leitura_s"] = leitura;
+}
+BENCHMARK(BM_Importa_PQX)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+QString followUpFile()
+{
+    const QString path = w->dir.filePath(QStringLiteral("acomp.IMP"));
+    if (QFile::exists(path)) return path;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return path;
+    f.write(QByteArray("KWT20260301.10     ") + QByteArray(123, ' ') + "\r\n");
+    for (int i = 0; i < 100000; ++i) {
+        const QString uid = QString::number(1000000 + i / 40);
+        const QString pa = QStringLiteral("0301%1").arg(i % 40 * 7 + 10, 5, 10, QLatin1Char('0'));
+        QString s = kCmp + uid + pa + QString::number(1 + i % 3) + QStringLiteral("4");
+        for (int k = 0; k < 3; ++k)
+            s += QString::number(1 + i % 50).rightJustified(8, QLatin1Char('0')) +
+                 QString::number(100 + i % 997).rightJustified(15, QLatin1Char('0')) +
+                 QString::number((1 + i % 50) * (100 + i % 997)).rightJustified(15, QLatin1Char('0'));
+        s += QString::number(Numero_Controle(s));
+        f.write(s.toLatin1() + "\r\n");
+    }
+    return path;
+}
+
+void BM_Importa_Acompanhamento(benchmark::State &state)
+{
+    const QString path = followUpFile();
+    NullProgress progress;
+    for (auto _ : state) {
+        ImportacaoAcompanhamento imp(*w->ctx);
+        if (!imp.Le_Arquivo(path, progress)) {
+            state.SkipWithError(qPrintable(w->dialogs.lastText()));
+            break;
+        }
+        imp.Define_Filtro(ItemFiltro::Todos, {},
+                          {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
+        if (!imp.Importa(progress)) state.SkipWithError(qPrintable(w->dialogs.lastText()));
+    }
+    state.counters["linhas"] = double(count("select count(*) N from S_PRD"));
+}
+BENCHMARK(BM_Importa_Acompanhamento)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!setUp()) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    w->dm.reset();
+    delete w;
+    return 0;
+}

@@ -1,0 +1,160 @@
+// export-pqx, import-pqx, import-followup: the programming exchange files without windows.
+#include "cli/Cli.h"
+#include "exchange/core/ExportaPqx.h"
+#include "exchange/core/FiltroEstabelecimentos.h"
+#include "exchange/core/ImportaAcompanhamento.h"
+#include "exchange/core/ImportaPqx.h"
+#include "ui/core/Progress.h"
+
+namespace pqx::cli
+{
+namespace
+{
+
+struct FiltroCli {
+    std::optional<ItemFiltro> item;
+    QString codigo;
+};
+
+// "--todos" or "--filtro ESTADO|REGIAO|MUNICIPIO|DISTRITO|ESTAB CODE"; false (message printed) when
+// neither or a wrong one is given.
+bool filtroOptions(Env &env, FiltroCli &f)
+{
+    const bool todos = env.flag(QStringLiteral("--todos"));
+    const qsizetype i = env.args.indexOf(QStringLiteral("--filtro"));
+    if (i >= 0) {
+        if (i + 2 >= env.args.size()) {
+            env.err << "Erro: --filtro pede o tipo e o código" << Qt::endl;
+            return false;
+        }
+        const QString kind = env.args.at(i + 1).toUpper();
+        f.codigo = env.args.at(i + 2);
+        env.args.remove(i, 3);
+        static const QStringList kinds = {QStringLiteral("ESTADO"), QStringLiteral("REGIAO"),
+                                          QStringLiteral("MUNICIPIO"), QStringLiteral("DISTRITO"),
+                                          QStringLiteral("ESTAB")};
+        const qsizetype k = kinds.indexOf(kind);
+        if (k < 0) {
+            env.err << "Erro: filtro desconhecido: " << kind << " (ESTADO, REGIAO, MUNICIPIO, DISTRITO ou ESTAB)"
+                    << Qt::endl;
+            return false;
+        }
+        f.item = ItemFiltro(k);
+    }
+    if (todos == f.item.has_value()) {
+        env.err << "Erro: informe --todos ou --filtro TIPO CODIGO" << Qt::endl;
+        return false;
+    }
+    if (todos) f.item = ItemFiltro::Todos;
+    return true;
+}
+
+// "--financ PAB,MAC,FAEC" (default: all three).
+bool financOption(Env &env, QSet<QString> &financ)
+{
+    const QString v = env.option(QStringLiteral("--financ"));
+    financ = {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")};
+    if (v.isEmpty()) return true;
+    financ.clear();
+    for (const QString &p : v.toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString n = p.trimmed();
+        if (n != QLatin1String("PAB") && n != QLatin1String("MAC") && n != QLatin1String("FAEC")) {
+            env.err << "Erro: financiamento inválido em --financ: " << n << " (PAB, MAC, FAEC)" << Qt::endl;
+            return false;
+        }
+        financ.insert(n);
+    }
+    return true;
+}
+
+bool fileArgument(Env &env, QString &file)
+{
+    if (env.args.size() != 1 || env.args.first().startsWith(QLatin1String("--"))) {
+        env.err << "Erro: informe um arquivo" << (env.args.size() > 1 ? " (argumentos a mais)" : "") << Qt::endl;
+        return false;
+    }
+    file = env.args.takeFirst();
+    return true;
+}
+
+int runExport(Env &env)
+{
+    FiltroCli f;
+    QString file;
+    if (!filtroOptions(env, f) || !fileArgument(env, file)) return 2;
+    if (!env.open(QStringLiteral("ORCEXP"))) return 1;
+    AppContext ctx = env.ctx();
+    FiltroEstabelecimentos filtro(ctx);
+    if (!filtro.Abre(true)) return 1;
+    if (*f.item == ItemFiltro::Todos) {
+        filtro.Marca_Todos(true);
+    } else {
+        if (!filtro.Escolhe_Item(*f.item)) return 1;
+        if (!filtro.Busca(f.codigo)) return 1;
+    }
+    TextProgress progress;
+    const auto r = Exporta_PQX(ctx, filtro.competencia(), filtro.Marcados(), progress, file);
+    if (!r.gerado) return 1;
+    env.out << r.arquivo << ": " << r.registros << " registros" << Qt::endl;
+    return 0;
+}
+
+void printRejeicoes(Env &env, const ListaRejeicoesArquivo &rej)
+{
+    for (const RejeicaoArquivo &r : rej.linhas())
+        if (!(r == RejeicaoArquivo{}))
+            env.out << "Rejeição: " << r.financiamento << " " << r.competencia << " " << r.rzol << " " << r.procedimento
+                    << " - " << r.mensagem << Qt::endl;
+}
+
+int runImport(Env &env)
+{
+    FiltroCli f;
+    QSet<QString> financ;
+    const QString rejFile = env.option(QStringLiteral("--rejeicoes"));
+    QString file;
+    if (!filtroOptions(env, f) || !financOption(env, financ) || !fileArgument(env, file)) return 2;
+    if (!env.open(QStringLiteral("ORCIMP"))) return 1;
+    AppContext ctx = env.ctx();
+    ImportacaoPqx imp(ctx);
+    TextProgress progress;
+    if (!imp.Le_Arquivo(file, progress)) return 1;
+    printRejeicoes(env, imp.rejeicoes());
+    if (!rejFile.isEmpty() && imp.Grava_Rejeicoes(rejFile).isEmpty()) return 1;
+    imp.Define_Filtro(f.item, f.codigo, financ);
+    if (!imp.Importa(progress)) return 1;
+    env.out << imp.selecionadas() << " linhas importadas de " << imp.linhas().size() << Qt::endl;
+    return 0;
+}
+
+int runFollowup(Env &env)
+{
+    FiltroCli f;
+    QSet<QString> financ;
+    QString file;
+    if (!filtroOptions(env, f) || !financOption(env, financ) || !fileArgument(env, file)) return 2;
+    if (!env.open(QStringLiteral("UTLIMP"))) return 1;
+    AppContext ctx = env.ctx();
+    ImportacaoAcompanhamento imp(ctx);
+    TextProgress progress;
+    if (!imp.Le_Arquivo(file, progress)) return 1;
+    const qsizetype total = imp.linhas().size();
+    imp.Define_Filtro(f.item, f.codigo, financ);
+    imp.Aplica_Filtro();
+    const qsizetype escolhidas = imp.selecionadas();
+    if (!imp.Importa(progress)) return 1;
+    env.out << MSG_ACOMPANHAMENTO_GRAVADO << ": " << escolhidas << " linhas de " << total << Qt::endl;
+    return 0;
+}
+
+PQXZEL_CLI_COMMAND("export-pqx", "FILE (--todos | --filtro ESTADO|REGIAO|MUNICIPIO|DISTRITO|ESTAB CODIGO)", runExport);
+PQXZEL_CLI_COMMAND("import-pqx",
+                   "FILE (--todos | --filtro ESTADO|REGIAO|MUNICIPIO|DISTRITO|ESTAB CODIGO) [--financ PAB,MAC,FAEC] "
+                   "[--rejeicoes FILE]",
+                   runImport);
+PQXZEL_CLI_COMMAND("import-followup",
+                   "FILE (--todos | --filtro ESTADO|REGIAO|MUNICIPIO|DISTRITO|ESTAB CODIGO) [--financ PAB,MAC,FAEC]",
+                   runFollowup);
+
+} // namespace
+} // namespace pqx::cli

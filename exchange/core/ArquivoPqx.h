@@ -1,0 +1,54 @@
+#pragma once
+// The programming exchange file (.PQX): fixed-width lines of 97 characters, one per programming
+// item, in Windows-1252 with CRLF. Writing a line, reading a file's lines and the file names.
+// No database here, so the reader can be fuzzed on its own.
+#include "db/core/Money.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace pqx
+{
+
+// One programming item as the file carries it.
+struct ItemPqx {
+    QString cmp, uid, pa, tpfin, napu;
+    qint64 quantidade = 0;
+    Money valorUnitario, valorOrcado, percentualIncr, valorIncr, total;
+};
+
+// The 97-character line (shorter when a number overflows its field and is written as "X").
+// Text fields are padded with blanks to their widths so that the positions never move.
+QString Linha_PQX(const ItemPqx &item);
+// An amount as its hundredths, without marks or sign, zero-filled to width ("X" when longer).
+QString Campo_Valor(Money v, int width);
+
+// Name written for a name chosen in the save dialog: no "." in the file name appends ".PQX",
+// otherwise everything after the first "." of the file name becomes "PQX". Folders are kept.
+QString Nome_Arquivo_PQX(const QString &chosen);
+// The same for the rejection report: ".rej" appended, or replacing the first "." onwards.
+QString Nome_Arquivo_Rej(const QString &chosen);
+
+// One line of a file read back: positions 1 to 62.
+struct LinhaPqx {
+    int numero = 0; // line number in the file, from 1
+    QString cmp, uid, pa, tpfin, napu;
+    qint64 quantidade = 0;
+    Money valorUnitario, valorOrcado;
+};
+
+struct LeituraPqx {
+    QList<LinhaPqx> linhas; // up to the first empty line
+    QString erro;           // set when the file is refused; linhas is then empty
+};
+
+// Reads the lines up to the first empty line or the end. A line shorter than 62 characters, a
+// quantity or amount that is not a number, or a competence other than the first line's refuses
+// the whole file with a message naming the line and the field.
+LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo);
+
+// Splits CRLF (or LF) text into lines up to the first empty one; the last line needs no break.
+QList<QByteArray> Linhas_Ate_Vazia(const QByteArray &bytes);
+
+} // namespace pqx

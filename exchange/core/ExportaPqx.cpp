@@ -1,0 +1,127 @@
+#include "exchange/core/ExportaPqx.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Encoding.h"
+#include "db/core/Query.h"
+#include "exchange/core/ArquivoPqx.h"
+#include "ui/core/Dialogs.h"
+#include "ui/core/Progress.h"
+
+#include <QSaveFile>
+#include <QSet>
+#include <algorithm>
+
+namespace pqx
+{
+
+ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QStringList &estabs, Progress &progress,
+                                   const QString &arquivo)
+{
+    ResultadoExportacaoPqx r;
+    auto naoGerado = [&]() {
+        ctx.dialogs.info(MSG_PQX_NAO_GERADO);
+        return r;
+    };
+    if (estabs.isEmpty()) {
+        ctx.dialogs.warning(QStringLiteral("Nenhum Estabelecimento Selecionado"));
+        return naoGerado();
+    }
+    QSet<QString> marcados;
+    for (const QString &e : estabs)
+        marcados.insert(e.trimmed());
+
+    // The lines are formed while the rows are read; the file is written only once it is named.
+    QByteArray content;
+    Transaction &tr = ctx.dm.tx();
+    progress.setText(QStringLiteral("Lendo a programação"));
+    try {
+        Query q(tr);
+        q.add(QStringLiteral("select IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O,"));
+        q.add(QStringLiteral("IPU_PC_INCR, IPU_VL_INCR, IPU_TT_O from S_IPU"));
+        q.add(QStringLiteral("where IPU_CMP = :CMP"));
+        q.add(QStringLiteral("order by IPU_UID, IPU_PA, IPU_TPFIN"));
+        q.bind(QStringLiteral("CMP"), cmp);
+        q.open();
+        const int iCmp = q.fieldIndex(QStringLiteral("IPU_CMP")), iUid = q.fieldIndex(QStringLiteral("IPU_UID")),
+                  iPa = q.fieldIndex(QStringLiteral("IPU_PA")), iFin = q.fieldIndex(QStringLiteral("IPU_TPFIN")),
+                  iNapu = q.fieldIndex(QStringLiteral("IPU_NAPU"));
+        ItemPqx it;
+        while (q.next()) {
+            it.uid = q.value(iUid).toString().trimmed();
+            if (!marcados.contains(it.uid)) continue;
+            it.cmp = q.value(iCmp).toString();
+            it.pa = q.value(iPa).toString().trimmed();
+            it.tpfin = q.value(iFin).toString();
+            it.napu = q.isNull(iNapu) ? QString() : q.value(iNapu).toString();
+            it.quantidade = q.integer(QStringLiteral("IPU_QT_O"));
+            it.valorUnitario = Money::fromDouble(q.dbl(QStringLiteral("IPU_VU_O")));
+            it.valorOrcado = Money::fromDouble(q.dbl(QStringLiteral("IPU_VL_O")));
+            it.percentualIncr = Money::fromDouble(q.dbl(QStringLiteral("IPU_PC_INCR")));
+            it.valorIncr = Money::fromDouble(q.dbl(QStringLiteral("IPU_VL_INCR")));
+            it.total = Money::fromDouble(q.dbl(QStringLiteral("IPU_TT_O")));
+            content += toAnsi(Linha_PQX(it));
+            content += "\r\n";
+            ++r.registros;
+            if ((r.registros & 1023) == 0 && progress.cancelled()) break;
+        }
+        q.close();
+        tr.commit();
+    } catch (const DbError &e) {
+        tr.rollbackSilently();
+        ctx.dialogs.error(e.message());
+        return naoGerado();
+    }
+    if (progress.cancelled() || r.registros == 0) {
+        r.registros = 0;
+        return naoGerado();
+    }
+
+    QString chosen = arquivo;
+    if (chosen.isEmpty()) chosen = ctx.dialogs.saveFile(QStringLiteral("Exportação da PQX"), FILTRO_ARQUIVO_PQX);
+    if (chosen.isEmpty()) {
+        r.registros = 0;
+        return naoGerado();
+    }
+    r.arquivo = Nome_Arquivo_PQX(chosen);
+
+    QSaveFile f(r.arquivo);
+    if (!f.open(QIODevice::WriteOnly)) {
+        ctx.dialogs.error(f.errorString());
+        r.registros = 0;
+        return naoGerado();
+    }
+    progress.setText(QStringLiteral("Gravando ") + r.arquivo);
+    progress.setRange(r.registros);
+    // Written in slices so that the gauge moves and a cancel is heard.
+    constexpr qsizetype kLinha = 99, kBloco = 4096;
+    qsizetype pos = 0;
+    qint64 escritos = 0;
+    bool ok = true;
+    while (ok && pos < content.size()) {
+        qsizetype end = std::min(content.size(), pos + kLinha * kBloco);
+        if (end < content.size()) {
+            const qsizetype nl = content.indexOf('\n', end - 1);
+            end = nl < 0 ? content.size() : nl + 1;
+        }
+        ok = f.write(content.constData() + pos, end - pos) == end - pos;
+        escritos += std::count(content.constData() + pos, content.constData() + end, '\n');
+        pos = end;
+        progress.setValue(escritos);
+        if (progress.cancelled()) {
+            f.cancelWriting();
+            r.registros = 0;
+            return naoGerado();
+        }
+    }
+    if (!ok || !f.commit()) {
+        f.cancelWriting();
+        ctx.dialogs.error(QStringLiteral("Problemas para Gravar Arquivo de PQX: ") + r.arquivo);
+        r.registros = 0;
+        return naoGerado();
+    }
+    r.gerado = true;
+    ctx.dialogs.info(MSG_PQX_GERADO);
+    return r;
+}
+
+} // namespace pqx

@@ -1,0 +1,29 @@
+#pragma once
+// Writes the programming of a competence, for the chosen establishments, to a .PQX file. One
+// routine for the window and the command line: it asks for the file through ctx.dialogs (unless
+// a name is given), shows the results, and writes through a temporary file beside the target,
+// so a failure or a cancel leaves no file.
+#include "app/core/Session.h"
+
+#include <QStringList>
+
+namespace pqx
+{
+
+class Progress;
+
+struct ResultadoExportacaoPqx {
+    bool gerado = false;
+    qint64 registros = 0;
+    QString arquivo; // the name written
+};
+
+// estabs: establishment codes (the marked list items). arquivo empty: the save dialog asks.
+ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QStringList &estabs, Progress &progress,
+                                   const QString &arquivo = {});
+
+inline const QString MSG_PQX_GERADO = QStringLiteral("Arquivo gerado com sucesso");
+inline const QString MSG_PQX_NAO_GERADO = QStringLiteral("Arquivo PQX não foi gerado");
+inline const QString FILTRO_ARQUIVO_PQX = QStringLiteral("Arquivo de PQX (*.PQX)|*.PQX");
+
+} // namespace pqx

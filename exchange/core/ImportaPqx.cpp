@@ -1,0 +1,340 @@
+#include "exchange/core/ImportaPqx.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
+#include "db/core/upgrade/Upgrade.h"
+#include "programming/core/ApplyRules.h"
+#include "programming/core/ProgramModel.h"
+#include "programming/core/RulesCache.h"
+#include "ui/core/Dialogs.h"
+#include "ui/core/Progress.h"
+
+namespace pqx
+{
+
+QStringList Titulos_Grade_Importacao()
+{
+    return {QStringLiteral("SELEC"),
+            QStringLiteral("Competencia"),
+            QStringLiteral("RZOL"),
+            QStringLiteral("Procedimento"),
+            QStringLiteral("Tipo Financiamento"),
+            QStringLiteral("Nível Apuração"),
+            QStringLiteral("Quantidade Orçada"),
+            QStringLiteral("Valor Unitário/Médio"),
+            QStringLiteral("Valor Orçado"),
+            QStringLiteral("STATUS")};
+}
+
+QString Celula_Importacao(const LinhaImportacao &l, int coluna)
+{
+    switch (coluna) {
+    case 0:
+        return l.selecionada ? QStringLiteral("SELEC") : QString();
+    case 1:
+        return l.cmp;
+    case 2:
+        return l.uid;
+    case 3:
+        return l.pa;
+    case 4:
+        return l.financiamento;
+    case 5:
+        return l.nivel;
+    case 6:
+        return QString::number(l.quantidade);
+    case 7:
+        return l.valorUnitario.format(2);
+    case 8:
+        return l.valorOrcado.format(2);
+    case 9:
+        return l.erro ? QStringLiteral("ERRO") : QString();
+    default:
+        return {};
+    }
+}
+
+ImportacaoPqx::ImportacaoPqx(AppContext &ctx) : m_ctx(ctx) {}
+ImportacaoPqx::~ImportacaoPqx() = default;
+ImportacaoPqx::ImportacaoPqx(ImportacaoPqx &&) noexcept = default;
+
+qsizetype ImportacaoPqx::selecionadas() const
+{
+    qsizetype n = 0;
+    for (const LinhaImportacao &l : m_linhas)
+        n += l.selecionada;
+    return n;
+}
+
+void ImportacaoPqx::rejeita(const LinhaImportacao &l, const QString &mensagem)
+{
+    m_rejeicoes.adiciona({l.financiamento, l.cmp, l.uid, l.pa, mensagem});
+}
+
+void ImportacaoPqx::checaLinha(LinhaImportacao &l)
+{
+    RulesCache &r = *m_rules;
+    const DadosEstabelecimento dados = r.Dados_Estabelecimento(l.uid, l.cmp);
+    if (!dados.encontrado) {
+        rejeita(l, QStringLiteral("Estabelecimento não Cadastrado"));
+        l.erro = true;
+        return;
+    }
+    if (l.financiamento == QLatin1String("ERRO")) {
+        rejeita(l, QStringLiteral("Tipo de Financiamento Inválido"));
+        l.erro = true;
+    }
+    if (r.Descricao_Procedimento(l.pa, l.cmp) == MSG_PROC_NAO_ENCONTRADO) {
+        rejeita(l, QStringLiteral("Código de Procedimento Inexistente"));
+        l.erro = true;
+        return;
+    }
+    const bool servico = r.Compativel_Servico(l.pa, l.uid, l.cmp);
+    if (!servico) rejeita(l, QStringLiteral("Procedimento Exige Serviço/Classificação Não Cadastrado"));
+    const bool cbo = r.Compativel_CBO(l.pa, l.uid, l.cmp, servico);
+    if (!cbo) rejeita(l, QStringLiteral("Procedimento Exige CBO Não Cadastrado"));
+    const bool hab = r.Compativel_Habilitacao(l.pa, l.uid, l.cmp);
+    if (!hab) rejeita(l, QStringLiteral("Procedimento Exige Habilitação Não Cadastrada"));
+    const bool tp = r.Compativel_Tipo_Prestador(l.pa, l.uid, l.cmp, dados.tipoPrestador);
+    if (!tp) rejeita(l, QStringLiteral("Procedimento Incompativel com Tipo de Prestador"));
+    if (!(servico && cbo && hab && tp)) l.erro = true;
+}
+
+bool ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
+{
+    m_financ = {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")};
+    m_rejeicoes.reinicia();
+    m_linhas.clear();
+    m_arquivo.clear();
+    const std::optional<QByteArray> bytes = Le_Arquivo_Importacao(m_ctx, path);
+    if (!bytes) return false;
+    progress.setText(QStringLiteral("Aguarde, lendo arquivo ") + path);
+    LeituraPqx lidas = Le_Linhas_PQX(*bytes, path);
+    if (!lidas.erro.isEmpty()) {
+        m_ctx.dialogs.error(lidas.erro);
+        return false;
+    }
+    if (lidas.linhas.isEmpty()) {
+        m_ctx.dialogs.warning(QStringLiteral("ARQUIVO ") + path + QStringLiteral(" VAZIO!!\n\nNADA A IMPORTAR !!"));
+        return false;
+    }
+    const QString cmp = lidas.linhas.first().cmp;
+    QString atual;
+    Transaction &tr = m_ctx.dm.tx();
+    try {
+        {
+            Query q(tr, QStringLiteral("select first 1 PA_ID from S_PA where PA_CMP = cast(:CMP as varchar(6))"));
+            q.bind(QStringLiteral("CMP"), cmp);
+            if (!q.first()) {
+                q.close();
+                tr.commit();
+                m_ctx.dialogs.warning(QStringLiteral("Tabela de Procedimentos VAZIA para a competência ") + cmp +
+                                      QStringLiteral("\n\nExecute a importação das Tabelas Nacionais do KWT"));
+                return false;
+            }
+        }
+        Query c(tr, QStringLiteral("select CTR_MVM from S_CTR"));
+        if (c.first()) atual = c.str(QStringLiteral("CTR_MVM")).trimmed();
+    } catch (const DbError &e) {
+        tr.rollbackSilently();
+        m_ctx.dialogs.error(e.message());
+        return false;
+    }
+
+    QList<LinhaImportacao> linhas;
+    linhas.reserve(lidas.linhas.size());
+    for (LinhaPqx &p : lidas.linhas) {
+        LinhaImportacao l;
+        static_cast<LinhaPqx &>(l) = std::move(p);
+        l.financiamento = Nome_Financiamento_Arquivo(l.tpfin);
+        l.nivel = Rotulo_Nivel_Apuracao(l.napu);
+        if (l.nivel.isEmpty()) l.nivel = l.napu; // shown and stored as it came
+        linhas.append(std::move(l));
+    }
+
+    progress.setText(QStringLiteral("Aguarde, consistindo com cadastro"));
+    progress.setRange(linhas.size());
+    if (cmp != atual) {
+        m_rejeicoes.adiciona({QString(), cmp, QString(), QString(), MSG_COMPETENCIA_DIFERENTE}, false);
+        for (LinhaImportacao &l : linhas)
+            l.erro = true;
+    } else {
+        m_rules = std::make_unique<RulesCache>(m_ctx);
+        try {
+            for (qsizetype i = 0; i < linhas.size(); ++i) {
+                checaLinha(linhas[i]);
+                if ((i & 255) == 0) {
+                    progress.setValue(i);
+                    if (progress.cancelled()) {
+                        tr.rollbackSilently();
+                        m_rejeicoes.reinicia();
+                        return false;
+                    }
+                }
+            }
+            tr.commit();
+        } catch (const DbError &e) {
+            tr.rollbackSilently();
+            m_rejeicoes.reinicia();
+            m_ctx.dialogs.error(e.message());
+            return false;
+        }
+        progress.setValue(linhas.size());
+    }
+    m_linhas = std::move(linhas);
+    m_arquivo = path;
+    m_ctx.dialogs.info(QStringLiteral("OK. Agora defina e aplique o Filtro para Importação \n\n e depois clique no "
+                                      "botão IMPORTAR"));
+    return true;
+}
+
+void ImportacaoPqx::Define_Filtro(std::optional<ItemFiltro> item, const QString &codigo,
+                                  const QSet<QString> &financiamentos)
+{
+    m_item = item;
+    m_codigo = codigo;
+    m_financ = financiamentos;
+}
+
+bool ImportacaoPqx::Aplica_Filtro(bool mostraMensagem)
+{
+    std::optional<Selecao> s;
+    try {
+        s = Selecao_Importacao(m_ctx, m_item, m_codigo);
+        m_ctx.dm.tx().commit();
+    } catch (const DbError &e) {
+        m_ctx.dm.tx().rollbackSilently();
+        m_ctx.dialogs.error(e.message());
+        return false;
+    }
+    if (!s) return false;
+    for (LinhaImportacao &l : m_linhas)
+        l.selecionada =
+            l.financiamento != QLatin1String("ERRO") && m_financ.contains(l.financiamento) && s->contem(l.uid);
+    if (mostraMensagem) m_ctx.dialogs.info(QStringLiteral("Filtro aplicado com sucesso."));
+    return true;
+}
+
+bool ImportacaoPqx::Importa(Progress &progress)
+{
+    Aplica_Filtro(false);
+    if (selecionadas() == 0) {
+        m_ctx.dialogs.warning(QStringLiteral("Nenhuma Linha Selecionada. Nada a Importar."));
+        return false;
+    }
+    const QString cmp = m_linhas.first().cmp;
+    QStringList estabs;
+    {
+        QSet<QString> seen;
+        for (const LinhaImportacao &l : m_linhas)
+            if (l.selecionada && !seen.contains(l.uid)) {
+                seen.insert(l.uid);
+                estabs << l.uid;
+            }
+    }
+    // The financing types replaced: those checked (rows of other types are never chosen).
+    const QStringList tipos = Codigos_Financiamento(m_financ);
+
+    Transaction &tr = m_ctx.dm.tx();
+    try {
+        Query lock(tr,
+                   QStringLiteral("Select IPU_CMP,IPU_PA From S_IPU Where ipu_CMP =:parametro0 FOR UPDATE WITH LOCK"));
+        lock.bind(QStringLiteral("parametro0"), cmp);
+        lock.open();
+        while (lock.next()) {
+        }
+    } catch (const LockConflictError &) {
+        tr.rollbackSilently();
+        m_ctx.dialogs.warning(QStringLiteral("A Programação desse estabelecimento está sendo alterada por outro "
+                                             "usuário!\n\n") +
+                              QString(15, QLatin1Char(' ')) +
+                              QStringLiteral("Enquanto isso a ficha orçamentária ficará BLOQUEADA."));
+        m_ctx.dialogs.warning(QStringLiteral("Impossivel Importar Programação"));
+        return false;
+    } catch (const DbError &e) {
+        tr.rollbackSilently();
+        m_ctx.dialogs.error(e.message());
+        return false;
+    }
+
+    // Deletion and insertion in one transaction: any failure leaves the stored rows as they were.
+    const LinhaImportacao *atual = nullptr;
+    try {
+        Query del(tr);
+        del.add(QStringLiteral("delete from S_IPU where IPU_CMP = :CMP and IPU_UID = :UID"));
+        del.add(QStringLiteral("and IPU_TPFIN in (:F1, :F2, :F3)"));
+        for (const QString &uid : estabs) {
+            del.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("UID"), uid);
+            del.bind(QStringLiteral("F1"), tipos[0])
+                .bind(QStringLiteral("F2"), tipos[1])
+                .bind(QStringLiteral("F3"), tipos[2]);
+            del.exec();
+        }
+        progress.setText(QStringLiteral("Aguarde, gravando PQX no Banco de Dados"));
+        progress.setRange(m_linhas.size());
+        Query ins(tr);
+        ins.add(
+            QStringLiteral("insert into S_IPU (IPU_UID, IPU_CMP, IPU_PA, IPU_QT_O, IPU_VU_O, IPU_VL_O, IPU_TPFIN,"));
+        ins.add(
+            QStringLiteral("IPU_NAPU, IPU_STATUS) values (:UID, :CMP, :PA, :QT, :VU, :VL, :TPFIN, :NAPU, :STATUS)"));
+        qsizetype i = 0;
+        for (const LinhaImportacao &l : m_linhas) {
+            ++i;
+            if (!l.selecionada) continue;
+            atual = &l;
+            ins.bind(QStringLiteral("UID"), l.uid)
+                .bind(QStringLiteral("CMP"), l.cmp)
+                .bind(QStringLiteral("PA"), l.pa)
+                .bind(QStringLiteral("QT"), l.quantidade)
+                .bindMoney(QStringLiteral("VU"), l.valorUnitario)
+                .bindMoney(QStringLiteral("VL"), l.valorOrcado)
+                .bind(QStringLiteral("TPFIN"), Tipo_Financiamento(l.financiamento));
+            const QString napu = Codigo_Nivel_Apuracao(l.nivel);
+            const QString napuGravado = napu.isEmpty() ? l.napu : napu;
+            if (napuGravado.isEmpty())
+                ins.bindNull(QStringLiteral("NAPU"));
+            else
+                ins.bind(QStringLiteral("NAPU"), napuGravado);
+            ins.bind(QStringLiteral("STATUS"), l.erro ? STATUS_ERRO : STATUS_PROGRAMADO);
+            ins.exec();
+            if ((i & 511) == 0) {
+                progress.setValue(i);
+                if (progress.cancelled()) {
+                    tr.rollback();
+                    m_ctx.dialogs.warning(QStringLiteral("Importação cancelada. A programação ficou como estava."));
+                    return false;
+                }
+            }
+        }
+        atual = nullptr;
+        tr.commit();
+    } catch (const DbError &e) {
+        tr.rollbackSilently();
+        m_ctx.dialogs.error(QStringLiteral("Problemas para importar arquivo"));
+        if (atual)
+            m_ctx.dialogs.error(QStringLiteral("CMPT ") + atual->cmp + QStringLiteral(" RZOL ") + atual->uid +
+                                QStringLiteral(" PROC ") + atual->pa + QStringLiteral(" NVL ") + atual->napu +
+                                QStringLiteral("\n\n") + e.message());
+        else
+            m_ctx.dialogs.error(e.message());
+        return false;
+    }
+    progress.setValue(m_linhas.size());
+
+    progress.setText(QStringLiteral("Aguarde, aplicando tabela Local de Valores"));
+    Aplica_Valores_Locais(m_ctx, cmp);
+    progress.setText(QStringLiteral("Aguarde, ajustando Tipo de Financiamento"));
+    Ajusta_Tipo_Financ_No_S_IPU(m_ctx);
+    progress.setText(QStringLiteral("Aguarde, aplicando incremento de acordo com as Habilitações"));
+    if (!m_rules) m_rules = std::make_unique<RulesCache>(m_ctx);
+    Aplica_Incrementos(m_ctx, cmp, m_rules.get());
+    m_ctx.dialogs.info(QStringLiteral("Dados importados com sucesso"));
+    return true;
+}
+
+QString ImportacaoPqx::Grava_Rejeicoes(const QString &escolhido)
+{
+    return Grava_Relatorio_Rejeicoes(m_ctx, m_arquivo, m_rejeicoes.linhas(), escolhido);
+}
+
+} // namespace pqx

@@ -1,0 +1,107 @@
+#include "exchange/core/Rejeicoes.h"
+#include "app/core/Formats.h"
+#include "db/core/DataModule.h"
+#include "db/core/Encoding.h"
+#include "exchange/core/ArquivoPqx.h"
+#include "programming/core/ProgramModel.h"
+#include "ui/core/Dialogs.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace pqx
+{
+
+qsizetype ListaRejeicoesArquivo::quantidade() const
+{
+    qsizetype n = 0;
+    for (const RejeicaoArquivo &r : m_linhas)
+        if (!(r == RejeicaoArquivo{})) ++n;
+    return n;
+}
+
+QByteArray Texto_Relatorio_Rejeicoes(const QDateTime &agora, const QString &arquivoImportado,
+                                     const QList<RejeicaoArquivo> &linhas)
+{
+    QStringList out;
+    out << agora.toString(kFormatoData + QLatin1Char(' ') + kFormatoHoraLonga) +
+               QStringLiteral("              - RELATÓRIO DE PROCEDIMENTOS REJEITADOS -");
+    out << QStringLiteral(" ");
+    out << QStringLiteral("Importando Arquivo: ") + arquivoImportado;
+    out << QStringLiteral(" ");
+    out << QStringLiteral("Financiamento | Competência  | RZOL    | Procedimento | Mensagem");
+    for (const RejeicaoArquivo &r : linhas)
+        out << QString(4, QLatin1Char(' ')) + r.financiamento + QString(8, QLatin1Char(' ')) +
+                   QString(2, QLatin1Char(' ')) + r.competencia + QString(7, QLatin1Char(' ')) + r.rzol +
+                   QString(5, QLatin1Char(' ')) + r.procedimento + QString(5, QLatin1Char(' ')) + r.mensagem;
+    return toAnsi(out.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+}
+
+QString Grava_Relatorio_Rejeicoes(AppContext &ctx, const QString &arquivoImportado,
+                                  const QList<RejeicaoArquivo> &linhas, const QString &escolhido)
+{
+    QString chosen = escolhido;
+    if (chosen.isEmpty())
+        chosen = ctx.dialogs.saveFile(QStringLiteral("Procedimentos Rejeitados"),
+                                      QStringLiteral("Procedimentos Rejeitados (*.REJ)|*.REJ"));
+    if (chosen.isEmpty()) return {};
+    const QString path = Nome_Arquivo_Rej(chosen);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) ||
+        f.write(Texto_Relatorio_Rejeicoes(QDateTime::currentDateTime(), arquivoImportado, linhas)) < 0 || !f.commit()) {
+        ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral("\n\n") +
+                          f.errorString());
+        return {};
+    }
+    ctx.dialogs.info(QStringLiteral("Arquivo texto gerado com sucesso"));
+    return path;
+}
+
+QString Nome_Financiamento_Arquivo(const QString &codigo)
+{
+    const QString c = codigo.trimmed();
+    if (c == QLatin1String("1")) return QStringLiteral("PAB");
+    if (c == QLatin1String("2")) return QStringLiteral("MAC");
+    if (c == QLatin1String("3")) return QStringLiteral("FAEC");
+    return QStringLiteral("ERRO");
+}
+
+std::optional<Selecao> Selecao_Importacao(AppContext &ctx, std::optional<ItemFiltro> item, const QString &codigo)
+{
+    if (!item) {
+        ctx.dialogs.warning(QStringLiteral("Precisa selecionar uma das opções de filtro"));
+        return std::nullopt;
+    }
+    return Seleciona_Estabelecimentos(ctx, ctx.dm.tx(), *item, codigo, EstiloFiltro::Importacao);
+}
+
+std::optional<QByteArray> Le_Arquivo_Importacao(AppContext &ctx, const QString &path)
+{
+    if (path.isEmpty()) {
+        ctx.dialogs.warning(QStringLiteral("Por favor, selecione um arquivo"));
+        return std::nullopt;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ctx.dialogs.error(f.errorString());
+        return std::nullopt;
+    }
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        ctx.dialogs.error(f.errorString());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+QStringList Codigos_Financiamento(const QSet<QString> &nomes)
+{
+    QStringList tipos;
+    for (const QString &nome : {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")})
+        if (nomes.contains(nome)) tipos << Tipo_Financiamento(nome);
+    while (tipos.size() < 3)
+        tipos << QString();
+    return tipos;
+}
+
+} // namespace pqx

@@ -1,0 +1,46 @@
+#include "exchange/gui/TF_Importa.h"
+#include "exchange/gui/FiltroImportacaoWidget.h"
+#include "exchange/gui/GradeModel.h"
+#include "maintenance/gui/GaugeProgress.h"
+#include "ui/core/Dialogs.h"
+
+#include <QLineEdit>
+
+namespace pqx
+{
+
+TF_Importa::TF_Importa(AppContext &ctx, QWidget *parent)
+    : ImportacaoJanela(ctx, QStringLiteral("Aplicar Filtro"), parent), m_logica(ctx)
+{
+    setObjectName(QStringLiteral("TF_Importa"));
+    setWindowTitle(QStringLiteral("Importação da PQX"));
+    auto *modelo = new GradeModel(Titulos_Grade_Importacao(),
+                                  {[this] { return int(m_logica.linhas().size()); },
+                                   [this](int r, int c) { return Celula_Importacao(m_logica.linhas().at(r), c); },
+                                   [this](int r) { return m_logica.linhas().at(r).selecionada; }},
+                                  {6, 7, 8}, this);
+    monta(modelo, QStringLiteral("Arquivo de PQX (*.PQX)|*.PQX"));
+}
+
+void TF_Importa::antesDeAbrir()
+{
+    m_ctx.dialogs.info(QStringLiteral("Esta rotina abre o arquivo selecionado e mostra seu conteudo na tela."));
+}
+
+bool TF_Importa::le(const QString &path, Progress &p) { return m_logica.Le_Arquivo(path, p); }
+
+bool TF_Importa::filtra(bool mostraMensagem)
+{
+    m_logica.Define_Filtro(m_filtro->item(), m_filtro->codigo(), m_filtro->financiamentos());
+    const bool ok = m_logica.Aplica_Filtro(mostraMensagem);
+    if (!ok) m_filtro->edit()->setFocus();
+    return ok;
+}
+
+bool TF_Importa::importa(Progress &p)
+{
+    m_logica.Define_Filtro(m_filtro->item(), m_filtro->codigo(), m_filtro->financiamentos());
+    return m_logica.Importa(p);
+}
+
+} // namespace pqx

@@ -1,0 +1,86 @@
+// export-pqx, import-pqx and import-followup run as the real executable.
+#include "access/core/PasswordHash.h"
+#include "exchange/core/ArquivoAcompanhamento.h"
+#include "tests/exchange/ExchangeFixture.h"
+
+#include <QProcess>
+
+using namespace pqx;
+using pqx::test::ExchangeDb;
+
+namespace
+{
+struct CliRun {
+    int rc;
+    QString out, err;
+};
+
+class ExchangeCli : public ExchangeDb
+{
+protected:
+    void SetUp() override
+    {
+        ExchangeDb::SetUp();
+        for (const char *ddl : {"CREATE TABLE SYSUAF (USERNAME CHAR(15) NOT NULL, SENHA VARCHAR(45) NOT NULL)",
+                                "CREATE TABLE ACESSO (USERNAME CHAR(15) NOT NULL, MODULO CHAR(10) NOT NULL, "
+                                "ROTINA CHAR(10) NOT NULL, FUNCAO CHAR(10) NOT NULL)"}) {
+            execSql(t.tx(), QString::fromLatin1(ddl));
+            commit();
+        }
+        execSql(t.tx(), QStringLiteral("insert into SYSUAF values ('MESTRE', :S)"),
+                {hashPassword(QStringLiteral("M"))});
+        execSql(t.tx(), QStringLiteral("insert into ACESSO values ('MESTRE', 'TUDO', ' ', ' ')"));
+        estab(QStringLiteral("1234567"), QStringLiteral("355030"));
+        procedure(QStringLiteral("030101001"));
+        item(QStringLiteral("1234567"), QStringLiteral("030101001"), QStringLiteral("1"), 7, 3.0);
+        commit();
+    }
+    CliRun run(const QStringList &args)
+    {
+        t.dm().Desconecta_Banco();
+        QProcess p;
+        p.start(test::binDir() + QStringLiteral("/pqxzel-cli"),
+                QStringList{QStringLiteral("--db"), t.folder(), QStringLiteral("--user"), QStringLiteral("mestre"),
+                            QStringLiteral("--password"), QStringLiteral("m")} +
+                    args);
+        p.waitForFinished(120000);
+        t.dm().Conecta_Banco();
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+};
+} // namespace
+
+TEST_F(ExchangeCli, ExportImportAndRefusals)
+{
+    CliRun r = run({QStringLiteral("export-pqx"), path(QStringLiteral("a.txt")), QStringLiteral("--filtro"),
+                    QStringLiteral("MUNICIPIO"), QStringLiteral("355030")});
+    ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("a.PQX: 1 registros"))) << r.out.toStdString();
+
+    execSql(t.tx(), QStringLiteral("delete from S_IPU"));
+    commit();
+    r = run({QStringLiteral("import-pqx"), path(QStringLiteral("a.PQX")), QStringLiteral("--todos"),
+             QStringLiteral("--financ"), QStringLiteral("PAB"), QStringLiteral("--rejeicoes"),
+             path(QStringLiteral("r"))});
+    ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Dados importados com sucesso"))) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("r.rej"))));
+    EXPECT_EQ(rows(QStringLiteral("select IPU_UID, IPU_QT_O, IPU_VU_O from S_IPU")),
+              QStringList{QStringLiteral("1234567|7|3")});
+
+    // A refused file exits non-zero with its message, and nothing changes.
+    write(path(QStringLiteral("bad.PQX")), read(path(QStringLiteral("a.PQX"))).replace("00000007", "0000000A"));
+    r = run({QStringLiteral("import-pqx"), path(QStringLiteral("bad.PQX")), QStringLiteral("--todos")});
+    EXPECT_NE(r.rc, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Linha 1: a Quantidade Orçada"))) << r.err.toStdString();
+
+    write(path(QStringLiteral("f.IMP")), QByteArray("KWT20260301.08     ") + QByteArray(123, ' ') + "\r\n");
+    r = run({QStringLiteral("import-followup"), path(QStringLiteral("f.IMP")), QStringLiteral("--todos")});
+    EXPECT_NE(r.rc, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("VAZIO!!"))) << r.err.toStdString();
+
+    r = run({QStringLiteral("import-pqx"), path(QStringLiteral("a.PQX"))});
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("--todos ou --filtro"))) << r.err.toStdString();
+}

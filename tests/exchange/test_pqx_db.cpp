@@ -1,0 +1,284 @@
+// Export and import of the .PQX file against a database.
+#include "exchange/core/ExportaPqx.h"
+#include "exchange/core/ImportaPqx.h"
+#include "tests/exchange/ExchangeFixture.h"
+#include "ui/core/Progress.h"
+
+#include <QFileInfo>
+
+using namespace pqx;
+using pqx::test::ExchangeDb;
+
+namespace
+{
+
+const QString kCmp = QStringLiteral("202603");
+const QString kProc1 = QStringLiteral("030101001");
+const QString kProc2 = QStringLiteral("030101002");
+
+class Pqx : public ExchangeDb
+{
+protected:
+    NullProgress progress;
+    void SetUp() override
+    {
+        ExchangeDb::SetUp();
+        for (const char *e : {"1234567", "7654321"})
+            estab(QString::fromLatin1(e), QStringLiteral("355030"));
+        procedure(kProc1);
+        procedure(kProc2);
+        commit();
+    }
+    QStringList stored()
+    {
+        return rows(
+            QStringLiteral("select IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O, "
+                           "IPU_STATUS from S_IPU order by IPU_UID, IPU_PA, IPU_TPFIN"));
+    }
+    // A .PQX file of the given items.
+    QString file(const QList<ItemPqx> &items, const QString &name = QStringLiteral("in.PQX"))
+    {
+        QByteArray b;
+        for (const ItemPqx &it : items)
+            b += Linha_PQX(it).toLatin1() + "\r\n";
+        write(path(name), b);
+        return path(name);
+    }
+    static ItemPqx it(const QString &uid, const QString &pa, const char *fin, qint64 qt, qint64 vuCents,
+                      const QString &cmp = kCmp)
+    {
+        ItemPqx i;
+        i.cmp = cmp;
+        i.uid = uid;
+        i.pa = pa;
+        i.tpfin = QString::fromLatin1(fin);
+        i.napu = QStringLiteral("4");
+        i.quantidade = qt;
+        i.valorUnitario = Money::fromCents(vuCents);
+        i.valorOrcado = Money::fromCents(vuCents * qt);
+        return i;
+    }
+    ImportacaoPqx lido(const QString &f)
+    {
+        ImportacaoPqx imp(ctx);
+        EXPECT_TRUE(imp.Le_Arquivo(f, progress)) << t.dialogs().texts().join(QLatin1Char('|')).toStdString();
+        return imp;
+    }
+};
+
+} // namespace
+
+TEST_F(Pqx, ExportWritesMarkedEstablishmentsInCodeOrder)
+{
+    item(QStringLiteral("7654321"), kProc2, QStringLiteral("1"), 2, 3.5);
+    item(QStringLiteral("7654321"), kProc1, QStringLiteral("2"), 1, 10.0);
+    item(QStringLiteral("1234567"), kProc1, QStringLiteral("3"), 5, 1.0);
+    item(QStringLiteral("1234567"), kProc1, QStringLiteral("1"), 5, 1.0, QStringLiteral("202602")); // other cmp
+    commit();
+    t.dialogs().queueFile(path(QStringLiteral("saida.txt")));
+    const auto r = Exporta_PQX(ctx, kCmp, {QStringLiteral("7654321"), QStringLiteral("1234567")}, progress);
+    ASSERT_TRUE(r.gerado);
+    EXPECT_EQ(r.arquivo, path(QStringLiteral("saida.PQX")));
+    EXPECT_EQ(t.dialogs().lastText(), MSG_PQX_GERADO);
+    const QList<QByteArray> lines = read(r.arquivo).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith("202603123456703010100134"));
+    EXPECT_TRUE(lines[1].startsWith("202603765432103010100124"));
+    EXPECT_TRUE(lines[2].startsWith("202603765432103010100214"));
+    EXPECT_EQ(lines[2],
+              "2026037654321030101002140000000200000000000035000000000000070000000000000000000000000000000000700\r");
+    EXPECT_TRUE(lines[3].isEmpty());
+}
+
+TEST_F(Pqx, ExportThatWritesNothingLeavesNoFile)
+{
+    item(QStringLiteral("1234567"), kProc1, QStringLiteral("1"));
+    commit();
+    // Nothing marked.
+    EXPECT_FALSE(Exporta_PQX(ctx, kCmp, {}, progress).gerado);
+    EXPECT_EQ(t.dialogs().texts(),
+              (QStringList{QStringLiteral("Nenhum Estabelecimento Selecionado"), MSG_PQX_NAO_GERADO}));
+    // No programming for the marked establishment: the dialog is not even shown.
+    t.dialogs().clearEntries();
+    EXPECT_FALSE(Exporta_PQX(ctx, kCmp, {QStringLiteral("7654321")}, progress).gerado);
+    EXPECT_EQ(t.dialogs().texts(), QStringList{MSG_PQX_NAO_GERADO});
+    // The dialog cancelled.
+    EXPECT_FALSE(Exporta_PQX(ctx, kCmp, {QStringLiteral("1234567")}, progress).gerado);
+    // A folder that does not exist: the system's message, and no file.
+    t.dialogs().clearEntries();
+    const QString bad = path(QStringLiteral("nao/existe/x"));
+    EXPECT_FALSE(Exporta_PQX(ctx, kCmp, {QStringLiteral("1234567")}, progress, bad).gerado);
+    EXPECT_EQ(t.dialogs().texts().size(), 2);
+    EXPECT_EQ(t.dialogs().lastText(), MSG_PQX_NAO_GERADO);
+    EXPECT_FALSE(QFileInfo::exists(bad + QStringLiteral(".PQX")));
+    // A cancel while writing leaves the file that was there.
+    write(path(QStringLiteral("old.PQX")), "antigo");
+    cancelRequested() = true;
+    const bool gerado =
+        Exporta_PQX(ctx, kCmp, {QStringLiteral("1234567")}, progress, path(QStringLiteral("old"))).gerado;
+    cancelRequested() = false;
+    EXPECT_FALSE(gerado);
+    EXPECT_EQ(read(path(QStringLiteral("old.PQX"))), "antigo");
+}
+
+TEST_F(Pqx, RoundTripGivesTheSameProgramming)
+{
+    item(QStringLiteral("1234567"), kProc1, QStringLiteral("1"), 150, 12.34);
+    item(QStringLiteral("1234567"), kProc2, QStringLiteral("2"), 3, 0.5);
+    item(QStringLiteral("7654321"), kProc1, QStringLiteral("3"), 7, 100.0);
+    commit();
+    execSql(t.tx(), QStringLiteral("update S_IPU set IPU_NAPU = '5' where IPU_UID = '7654321'"));
+    commit();
+    const QStringList before = stored();
+    const auto r = Exporta_PQX(ctx, kCmp, {QStringLiteral("1234567"), QStringLiteral("7654321")}, progress,
+                               path(QStringLiteral("rt")));
+    ASSERT_TRUE(r.gerado);
+    execSql(t.tx(), QStringLiteral("update S_IPU set IPU_QT_O = 0, IPU_VU_O = 0, IPU_VL_O = 0"));
+    commit();
+
+    ImportacaoPqx imp = lido(r.arquivo);
+    EXPECT_EQ(imp.rejeicoes().quantidade(), 0);
+    imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
+    ASSERT_TRUE(imp.Importa(progress)) << t.dialogs().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Dados importados com sucesso"));
+    EXPECT_EQ(stored(), before);
+    // The increments were recomputed: the total is at least the programmed value.
+    EXPECT_EQ(rows(QStringLiteral("select count(*) from S_IPU where IPU_TT_O is null or IPU_TT_O < IPU_VL_O")),
+              QStringList{QStringLiteral("0")});
+}
+
+TEST_F(Pqx, RowChecksRecordTheirRejectionsInOrder)
+{
+    const QString f = file({
+        it(QStringLiteral("1234567"), kProc1, "1", 1, 100),                      // passes
+        it(QStringLiteral("9999999"), QStringLiteral("099999999"), "4", 1, 100), // unregistered: one rejection only
+        it(QStringLiteral("1234567"), QStringLiteral("099999999"), "1", 1, 100), // unknown procedure
+        it(QStringLiteral("7654321"), kProc2, "4", 1, 100),                      // financing code 4
+    });
+    ImportacaoPqx imp = lido(f);
+    ASSERT_EQ(imp.linhas().size(), 4);
+    EXPECT_EQ(Celula_Importacao(imp.linhas()[3], 4), QStringLiteral("ERRO"));
+    EXPECT_EQ(Celula_Importacao(imp.linhas()[0], 9), QString());
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(Celula_Importacao(imp.linhas()[i], 9), QStringLiteral("ERRO"));
+    const QList<RejeicaoArquivo> expected = {
+        {QStringLiteral("ERRO"), kCmp, QStringLiteral("9999999"), QStringLiteral("099999999"),
+         QStringLiteral("Estabelecimento não Cadastrado")},
+        {QStringLiteral("PAB"), kCmp, QStringLiteral("1234567"), QStringLiteral("099999999"),
+         QStringLiteral("Código de Procedimento Inexistente")},
+        {QStringLiteral("ERRO"), kCmp, QStringLiteral("7654321"), kProc2,
+         QStringLiteral("Tipo de Financiamento Inválido")},
+        {},
+    };
+    EXPECT_EQ(imp.rejeicoes().linhas(), expected);
+
+    // The financing error is never chosen, even by "Todos".
+    imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
+    ASSERT_TRUE(imp.Aplica_Filtro(true));
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Filtro aplicado com sucesso."));
+    EXPECT_EQ(imp.selecionadas(), 2);
+    EXPECT_FALSE(imp.linhas()[1].selecionada);
+    EXPECT_FALSE(imp.linhas()[3].selecionada);
+
+    const QString rej = imp.Grava_Rejeicoes(path(QStringLiteral("rel.txt")));
+    EXPECT_EQ(rej, path(QStringLiteral("rel.rej")));
+    EXPECT_EQ(read(rej).count("\r\n"), 5 + 4);
+}
+
+TEST_F(Pqx, CompatibilityRejectionsComeFromTheProgrammingRules)
+{
+    // The procedure asks for a service the establishment lacks.
+    execSql(t.tx(),
+            QStringLiteral("insert into S_PASRV (PASRV_CMP, PASRV_PA, PASRV_SRV, PASRV_CSF) values "
+                           "(:C, :P, '131', '001')"),
+            {kCmp, kProc2});
+    commit();
+    ImportacaoPqx imp = lido(file({it(QStringLiteral("1234567"), kProc2, "2", 1, 100)}));
+    ASSERT_GE(imp.rejeicoes().quantidade(), 1);
+    EXPECT_EQ(imp.rejeicoes().linhas().first().mensagem,
+              QStringLiteral("Procedimento Exige Serviço/Classificação Não Cadastrado"));
+    EXPECT_TRUE(imp.linhas().first().erro);
+}
+
+TEST_F(Pqx, OtherCompetenceMarksEveryRowAndImportsThemAsErrors)
+{
+    procedure(kProc1, QStringLiteral("202604"));
+    commit();
+    ImportacaoPqx imp = lido(file({it(QStringLiteral("1234567"), kProc1, "1", 1, 100, QStringLiteral("202604")),
+                                   it(QStringLiteral("7654321"), kProc1, "1", 1, 100, QStringLiteral("202604"))}));
+    EXPECT_EQ(imp.rejeicoes().linhas(), (QList<RejeicaoArquivo>{{QString(), QStringLiteral("202604"), QString(),
+                                                                 QString(), MSG_COMPETENCIA_DIFERENTE}}));
+    imp.Define_Filtro(ItemFiltro::Estabelecimento, QStringLiteral("1234567"), {QStringLiteral("PAB")});
+    ASSERT_TRUE(imp.Importa(progress));
+    EXPECT_EQ(rows(QStringLiteral("select IPU_CMP, IPU_UID, IPU_STATUS from S_IPU")),
+              QStringList{QStringLiteral("202604|1234567|E")});
+}
+
+TEST_F(Pqx, FileLevelRefusals)
+{
+    ImportacaoPqx imp(ctx);
+    write(path(QStringLiteral("vazio.PQX")), "\r\n");
+    EXPECT_FALSE(imp.Le_Arquivo(path(QStringLiteral("vazio.PQX")), progress));
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("ARQUIVO ") + path(QStringLiteral("vazio.PQX")) +
+                                          QStringLiteral(" VAZIO!!\n\nNADA A IMPORTAR !!"));
+    EXPECT_FALSE(
+        imp.Le_Arquivo(file({it(QStringLiteral("1234567"), kProc1, "1", 1, 1, QStringLiteral("209912"))}), progress));
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Tabela de Procedimentos VAZIA para a competência 209912\n\n"
+                                                     "Execute a importação das Tabelas Nacionais do KWT"));
+    EXPECT_FALSE(imp.Le_Arquivo(path(QStringLiteral("nao-existe.PQX")), progress));
+    EXPECT_TRUE(imp.linhas().isEmpty());
+    ImportacaoPqx none = lido(file({it(QStringLiteral("1234567"), kProc1, "1", 1, 1)}));
+    none.Define_Filtro(std::nullopt, {}, {QStringLiteral("PAB")});
+    EXPECT_FALSE(none.Importa(progress));
+    EXPECT_EQ(t.dialogs().texts().mid(t.dialogs().texts().size() - 2),
+              (QStringList{QStringLiteral("Precisa selecionar uma das opções de filtro"),
+                           QStringLiteral("Nenhuma Linha Selecionada. Nada a Importar.")}));
+}
+
+TEST_F(Pqx, ImportReplacesOnlyTheCheckedFinancingOfTheChosenEstablishments)
+{
+    item(QStringLiteral("1234567"), kProc1, QStringLiteral("1"), 1, 1.0); // PAB: replaced
+    item(QStringLiteral("1234567"), kProc2, QStringLiteral("2"), 2, 1.0); // MAC: kept
+    item(QStringLiteral("7654321"), kProc1, QStringLiteral("1"), 3, 1.0); // other establishment: kept
+    commit();
+    ImportacaoPqx imp = lido(
+        file({it(QStringLiteral("1234567"), kProc2, "1", 9, 100), it(QStringLiteral("1234567"), kProc1, "2", 8, 100),
+              it(QStringLiteral("7654321"), kProc2, "1", 7, 100)}));
+    imp.Define_Filtro(ItemFiltro::Estabelecimento, QStringLiteral("1234567"), {QStringLiteral("PAB")});
+    ASSERT_TRUE(imp.Importa(progress));
+    EXPECT_EQ(rows(QStringLiteral("select IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O from S_IPU order by 1, 2, 3")),
+              (QStringList{QStringLiteral("1234567|030101002|1|9"), QStringLiteral("1234567|030101002|2|2"),
+                           QStringLiteral("7654321|030101001|1|3")}));
+}
+
+TEST_F(Pqx, FailingInsertLeavesTheStoredRows)
+{
+    item(QStringLiteral("1234567"), kProc1, QStringLiteral("1"), 4, 1.0);
+    commit();
+    const QStringList before = stored();
+    // Two lines with the same key: the second insert fails.
+    ImportacaoPqx imp = lido(
+        file({it(QStringLiteral("1234567"), kProc2, "1", 1, 100), it(QStringLiteral("1234567"), kProc2, "1", 2, 100)}));
+    imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB")});
+    t.dialogs().clearEntries();
+    EXPECT_FALSE(imp.Importa(progress));
+    ASSERT_EQ(t.dialogs().texts().size(), 2);
+    EXPECT_EQ(t.dialogs().texts()[0], QStringLiteral("Problemas para importar arquivo"));
+    EXPECT_TRUE(t.dialogs().texts()[1].startsWith(QStringLiteral("CMPT 202603 RZOL 1234567 PROC 030101002 NVL 4")));
+    EXPECT_EQ(stored(), before);
+}
+
+TEST_F(Pqx, LockedProgrammingIsNotImported)
+{
+    item(QStringLiteral("1234567"), kProc1, QStringLiteral("1"), 4, 1.0);
+    commit();
+    ImportacaoPqx imp = lido(file({it(QStringLiteral("1234567"), kProc2, "1", 1, 100)}));
+    auto other = t.secondConnection();
+    execSql(other->tx(), QStringLiteral("update S_IPU set IPU_QT_O = 5"));
+    imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB")});
+    t.dialogs().clearEntries();
+    EXPECT_FALSE(imp.Importa(progress));
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Impossivel Importar Programação"));
+    other->tx().rollback();
+    EXPECT_EQ(stored().size(), 1);
+}
