@@ -39,6 +39,7 @@ struct Command {
     QString name;
     QString usage;
     Fn run;
+    bool needsGui = false; // paints (PDF): runs under a QGuiApplication (offscreen without a display)
 };
 
 void registerCommand(Command c);
@@ -51,7 +52,10 @@ void setLoginHook(LoginHook hook);
 void addAfterConnectHook(std::function<void(Env &)> hook);
 
 struct Registrar {
-    Registrar(const char *name, const char *usage, Fn fn) { registerCommand({QString::fromUtf8(name), QString::fromUtf8(usage), std::move(fn)}); }
+    Registrar(const char *name, const char *usage, Fn fn, bool needsGui = false)
+    {
+        registerCommand({QString::fromUtf8(name), QString::fromUtf8(usage), std::move(fn), needsGui});
+    }
 };
 
 } // namespace pqx::cli
@@ -60,3 +64,5 @@ struct Registrar {
 #define PQXZEL_CLI_CAT(a, b) PQXZEL_CLI_CAT2(a, b)
 #define PQXZEL_CLI_COMMAND(name, usage, fn) \
     static ::pqx::cli::Registrar PQXZEL_CLI_CAT(pqxzelCliRegistrar, __LINE__)(name, usage, fn)
+#define PQXZEL_CLI_GUI_COMMAND(name, usage, fn) \
+    static ::pqx::cli::Registrar PQXZEL_CLI_CAT(pqxzelCliRegistrar, __LINE__)(name, usage, fn, true)

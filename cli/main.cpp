@@ -3,6 +3,8 @@
 #include "cli/Cli.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
 
 using namespace pqx;
 
@@ -15,7 +17,23 @@ static void usage(QTextStream &err)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Commands that paint (PDF) need a QGuiApplication; without a display it renders offscreen.
+    bool needsGui = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--db") || a == QLatin1String("--user") || a == QLatin1String("--password")) {
+            ++i;
+            continue;
+        }
+        if (a.startsWith(QLatin1String("--"))) continue;
+        for (const cli::Command &c : cli::commands())
+            if (c.name == a) needsGui = c.needsGui;
+        break;
+    }
+    if (needsGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> appHolder(needsGui ? new QGuiApplication(argc, argv)
+                                                         : new QCoreApplication(argc, argv));
+    QCoreApplication &app = *appHolder;
     QCoreApplication::setApplicationName(QStringLiteral("PQX-ZEL"));
     cli::Env env;
     QStringList args = app.arguments().mid(1);

@@ -8,7 +8,7 @@ pkgs=(
   libzip-dev zip libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3 ccache
-  libreoffice-calc-nogui
+  poppler-utils libreoffice-calc-nogui fonts-liberation2
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,0 +1,184 @@
+// report limits|mirror|followup: the three reports to PDF, CSV or text, gated like their menu items.
+#include "cli/Cli.h"
+#include "reports/core/Acompanhamento.h"
+#include "reports/core/Espelho.h"
+#include "reports/core/LimiteFinanceiro.h"
+#include "ui/core/Progress.h"
+#include "values/core/Municipio.h"
+#include "values/core/Profile.h"
+
+#include <QDateTime>
+#include <QDir>
+
+namespace pqx::cli
+{
+namespace
+{
+
+struct Outputs {
+    QString pdf, csv, txt;
+};
+
+bool takeOutputs(Env &env, Outputs &o)
+{
+    o.pdf = env.option(QStringLiteral("--pdf"));
+    o.csv = env.option(QStringLiteral("--csv"));
+    o.txt = env.option(QStringLiteral("--txt"));
+    if (o.pdf.isEmpty() && o.csv.isEmpty() && o.txt.isEmpty()) {
+        env.dialogs.error(QStringLiteral("Informe --pdf ARQUIVO, --csv ARQUIVO ou --txt ARQUIVO"));
+        return false;
+    }
+    return true;
+}
+
+// "--estab A B C" (also "A,B") or "--todos"; false with a message when neither is given.
+bool takeEstabs(Env &env, bool *todos, QSet<QString> *codes)
+{
+    *todos = env.flag(QStringLiteral("--todos"));
+    const int i = env.args.indexOf(QStringLiteral("--estab"));
+    if (i >= 0) {
+        env.args.removeAt(i);
+        while (i < env.args.size() && !env.args[i].startsWith(QLatin1String("--"))) {
+            for (const QString &c : env.args.takeAt(i).split(QLatin1Char(','), Qt::SkipEmptyParts))
+                codes->insert(c.trimmed());
+        }
+    }
+    if (!*todos && codes->isEmpty()) {
+        env.dialogs.error(QStringLiteral("Informe --todos ou --estab CODIGO..."));
+        return false;
+    }
+    return true;
+}
+
+bool noExtraArgs(Env &env)
+{
+    if (env.args.isEmpty()) return true;
+    env.dialogs.error(QStringLiteral("Argumento desconhecido: ") + env.args.first());
+    return false;
+}
+
+bool write(Env &env, const report::Report &r, const Outputs &o, bool textIsReport = true)
+{
+    const QVector<report::Page> pages = r.paginate();
+    QString why;
+    auto fail = [&](const QString &path) {
+        env.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral(" ") + why);
+        return false;
+    };
+    if (!o.pdf.isEmpty() && !report::writePdfFile(r, pages, o.pdf, &why)) return fail(o.pdf);
+    if (!o.csv.isEmpty() && !report::writeTextFileAnsi(o.csv, report::toCsv(r), &why)) return fail(o.csv);
+    if (textIsReport && !o.txt.isEmpty() && !report::writeTextFileAnsi(o.txt, report::toText(pages), &why))
+        return fail(o.txt);
+    env.out << "Paginas: " << pages.size() << Qt::endl;
+    return true;
+}
+
+int runLimits(Env &env)
+{
+    const QString cmp = env.option(QStringLiteral("--cmp")).trimmed();
+    const QString mun = env.option(QStringLiteral("--mun")).trimmed();
+    Outputs o;
+    if (!takeOutputs(env, o) || !noExtraArgs(env)) return 2;
+    QString message;
+    if (checkLimFin(cmp, mun, &message) != LimFinField::None) {
+        env.dialogs.warning(message);
+        return 2;
+    }
+    if (!env.open(QStringLiteral("RELLFP"))) return 1;
+    Transaction &tr = env.dm->tx();
+    if (!limFinCompetencias(tr).contains(cmp)) {
+        env.dialogs.warning(QStringLiteral("Não há limite financeiro na competência ") + cmp);
+        return 1;
+    }
+    QString text;
+    for (const QString &m : limFinMunicipios(tr, cmp))
+        if (m.left(6) == mun) text = m;
+    if (text.isEmpty()) {
+        env.dialogs.warning(QStringLiteral("Não há limite financeiro do município ") + mun +
+                            QStringLiteral(" na competência ") + cmp);
+        return 1;
+    }
+    auto r = buildLimFinReport(tr, loadReportHeading(tr), cmp, text);
+    return write(env, *r, o) ? 0 : 1;
+}
+
+int runMirror(Env &env)
+{
+    const QString cmp = env.option(QStringLiteral("--cmp")).trimmed();
+    Outputs o;
+    bool todos = false;
+    QSet<QString> codes;
+    if (!takeOutputs(env, o) || !takeEstabs(env, &todos, &codes) || !noExtraArgs(env)) return 2;
+    if (cmp.isEmpty()) {
+        env.dialogs.warning(msg::escolhaCompetencia());
+        return 2;
+    }
+    if (!env.open(QStringLiteral("RELESP"))) return 1;
+    Transaction &tr = env.dm->tx();
+    if (todos)
+        for (const EstabItem &e : estabelecimentosComPqx(tr, cmp))
+            codes.insert(e.code);
+    TextProgress progress;
+    report::DataSource data;
+    if (!loadEspelho(tr, cmp, codes, data, &progress)) return 1;
+    if (data.rowCount() == 0) {
+        env.dialogs.warning(msg::semPqx());
+        return 1;
+    }
+    if (!o.txt.isEmpty()) {
+        const QString path = espelhoTextName(o.txt);
+        QString why;
+        if (!writeEspelhoText(
+                path, espelhoTextLines(data, cmp, env.session.Versao_Sistema, QDateTime::currentDateTime()), &why)) {
+            env.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral(" ") + why);
+            return 1;
+        }
+        env.dialogs.info(msg::arquivoGerado(path));
+    }
+    if (o.pdf.isEmpty() && o.csv.isEmpty()) return 0;
+    auto r = buildEspelhoReport(std::move(data), loadReportHeading(tr));
+    return write(env, *r, o, false) ? 0 : 1;
+}
+
+int runFollowup(Env &env)
+{
+    const QString meses = env.option(QStringLiteral("--meses"), QStringLiteral("6"));
+    Outputs o;
+    bool todos = false;
+    QSet<QString> codes;
+    if (!takeOutputs(env, o) || !takeEstabs(env, &todos, &codes) || !noExtraArgs(env)) return 2;
+    if (!env.open(QStringLiteral("RELACO"))) return 1;
+    Transaction &tr = env.dm->tx();
+    const QString cmp = loadProfile(tr).competencia.trimmed();
+    if (todos)
+        for (const EstabItem &e : estabelecimentosComPqx(tr, cmp))
+            codes.insert(e.code);
+    TextProgress progress;
+    report::DataSource data;
+    if (!loadAcomp(tr, acompCompetenciaInicial(cmp, acompMeses(meses)), cmp, codes, data, &progress)) return 1;
+    if (data.rowCount() == 0) {
+        env.dialogs.warning(msg::semProducao());
+        return 1;
+    }
+    auto r = buildAcompReport(std::move(data), loadReportHeading(tr), cmp);
+    return write(env, *r, o) ? 0 : 1;
+}
+
+int runReport(Env &env)
+{
+    const QString which = env.args.isEmpty() ? QString() : env.args.takeFirst();
+    if (which == QLatin1String("limits")) return runLimits(env);
+    if (which == QLatin1String("mirror")) return runMirror(env);
+    if (which == QLatin1String("followup")) return runFollowup(env);
+    env.dialogs.error(QStringLiteral("Relatório desconhecido: ") + which +
+                      QStringLiteral(" (limits, mirror, followup)"));
+    return 2;
+}
+
+PQXZEL_CLI_GUI_COMMAND("report",
+                       "limits --cmp AAAAMM --mun CODIGO | mirror --cmp AAAAMM (--todos | --estab CODIGO...) | "
+                       "followup [--meses N] (--todos | --estab CODIGO...); saida: --pdf ARQ | --csv ARQ | --txt ARQ",
+                       runReport);
+
+} // namespace
+} // namespace pqx::cli

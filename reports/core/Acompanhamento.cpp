@@ -1,0 +1,188 @@
+#include "reports/core/Acompanhamento.h"
+#include "db/core/Database.h"
+#include "db/core/Query.h"
+#include "programming/core/RuleSource.h"
+#include "ui/core/Progress.h"
+
+#include <QHash>
+
+namespace pqx
+{
+
+using namespace report;
+
+int acompMeses(const QString &text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    return ok && n > 0 ? n : 1;
+}
+
+QString acompCompetenciaInicial(const QString &cmp, int meses)
+{
+    int ano = cmp.left(4).toInt();
+    int mes = cmp.mid(4, 2).toInt();
+    for (int i = 0; i < meses; ++i) {
+        if (--mes < 1) {
+            mes = 12;
+            --ano;
+        }
+    }
+    return QString::number(ano).rightJustified(4, QLatin1Char('0')) +
+           QString::number(mes).rightJustified(2, QLatin1Char('0'));
+}
+
+namespace
+{
+
+const QStringList kFields{QStringLiteral("PRD_CMP"),  QStringLiteral("PRD_UID"),  QStringLiteral("PRD_PA"),
+                          QStringLiteral("PRD_QT_O"), QStringLiteral("PRD_QT_P"), QStringLiteral("PRD_QT_A"),
+                          QStringLiteral("PRD_VL_O"), QStringLiteral("PRD_VL_P"), QStringLiteral("PRD_VL_A"),
+                          QStringLiteral("EST_NOME"), QStringLiteral("PA_DESCR")};
+
+QHash<QString, QString> names(Transaction &tr, const QString &sql, const QString &cmp)
+{
+    QHash<QString, QString> out;
+    Query q(tr, sql);
+    q.bind(QStringLiteral("CMP"), cmp);
+    q.open();
+    while (q.next())
+        out.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+    q.close();
+    return out;
+}
+
+} // namespace
+
+bool loadAcomp(Transaction &tr, const QString &inicio, const QString &cmpTrabalho, const QSet<QString> &marcados,
+               DataSource &out, Progress *progress)
+{
+    out = DataSource(kFields);
+    if (marcados.isEmpty()) return true;
+    const auto estabs =
+        names(tr, QStringLiteral("select UPS_ID, UPS_NMFN from S_UPS where UPS_CMP = :CMP"), cmpTrabalho);
+    const auto procs = names(tr, QStringLiteral("select PA_ID, PA_DC from S_PA where PA_CMP = :CMP"), cmpTrabalho);
+    // The marked establishments stay out of the SQL text; unmarked rows are skipped as read.
+    Query q(tr);
+    q.add(
+        QStringLiteral("Select PRD_CMP, PRD_UID, PRD_PA, PRD_QT_O, PRD_QT_P, PRD_QT_A, PRD_VL_O, PRD_VL_P, PRD_VL_A"));
+    q.add(QStringLiteral("From S_PRD"));
+    q.add(QStringLiteral("Where PRD_CMP >= :INICIO"));
+    q.add(QStringLiteral("order by PRD_UID,PRD_PA,PRD_CMP"));
+    q.bind(QStringLiteral("INICIO"), inicio);
+    q.open();
+    qint64 n = 0;
+    while (q.next()) {
+        if (progress && (++n % 1000) == 0) {
+            progress->setValue(n);
+            if (progress->cancelled()) {
+                q.close();
+                out = DataSource(kFields);
+                return false;
+            }
+        }
+        const QString uid = q.str(QStringLiteral("PRD_UID")).trimmed();
+        if (!marcados.contains(uid)) continue;
+        const QString pa = q.str(QStringLiteral("PRD_PA")).trimmed();
+        out.append({q.str(QStringLiteral("PRD_CMP")), uid, pa, q.value(QStringLiteral("PRD_QT_O")),
+                    q.value(QStringLiteral("PRD_QT_P")), q.value(QStringLiteral("PRD_QT_A")),
+                    q.value(QStringLiteral("PRD_VL_O")), q.value(QStringLiteral("PRD_VL_P")),
+                    q.value(QStringLiteral("PRD_VL_A")),
+                    estabs.value(uid, QStringLiteral("Não Encontrado no Cadastro")),
+                    procs.value(pa, MSG_PROC_NAO_ENCONTRADO)});
+    }
+    q.close();
+    return true;
+}
+
+std::unique_ptr<Report> buildAcompReport(DataSource data, const ReportHeading &heading, const QString &cmpTrabalho)
+{
+    auto r = std::make_unique<Report>();
+    Report &rep = *r;
+    rep.title = QStringLiteral("Acompanhamento Físico Orçamentário");
+    rep.page.size = PageSetup::Letter;
+    rep.data = std::move(data);
+    const double width = rep.page.width() - 20;
+    // The two heading lines are in a fixed-width font; the numbers end under their headings.
+    constexpr double cw = 10 * 0.6 * 25.4 / 72; // mm of one Courier New 10 character
+    Font courier;
+    courier.family = QStringLiteral("Courier New");
+
+    Band &ph = rep.addBand(BandKind::PageHeader, 0);
+    double y = addHeading(rep, ph, heading, rep.title);
+    ph.elements << text(0, y, width, QStringLiteral("Competência: ") + cmpTrabalho, Align::Center, bold(14));
+    y += 8;
+    Element est = field(0, y, width, [](const Context &c) {
+        return c.row < 0 ? QString()
+                         : c.str(QStringLiteral("PRD_UID")) + QStringLiteral(" - ") + c.str(QStringLiteral("EST_NOME"));
+    });
+    est.x = 30;
+    ph.elements << text(0, y, 30, QStringLiteral("Estabelecimento: "), Align::Left, bold()) << est;
+    y += 6;
+    ph.elements
+        << text(0, y, width,
+                QStringLiteral(
+                    "Meses   ........F Í S I C O........   ..............O R Ç A M E N T Á R I O.............."),
+                Align::Left, courier)
+        << text(0, y + 4.5, width,
+                QStringLiteral(
+                    "        Progr. Apres. Aprov.   %        Programado    Apresentado      Aprovado      %   "),
+                Align::Left, courier)
+        << hline(0, y + 9.5, width);
+    ph.height = y + 10.5;
+
+    const int g =
+        rep.addGroup([](const DataSource &d,
+                        int row) { return d.value(row, 1).toString() + QLatin1Char('|') + d.value(row, 2).toString(); },
+                     true);
+    Band &gh = rep.addBand(BandKind::GroupHeader, 6, g);
+    gh.elements << field(
+        0, 1, width,
+        [](const Context &c) {
+            return QStringLiteral("Procedimento: ") + c.str(QStringLiteral("PRD_PA")) + QStringLiteral(" ") +
+                   c.str(QStringLiteral("PA_DESCR"));
+        },
+        Align::Left, bold());
+
+    Font small;
+    small.points = 8;
+    Band &det = rep.addBand(BandKind::Detail, 4);
+    det.elements << field(
+        0, 0.3, 16, [](const Context &c) { return c.str(QStringLiteral("PRD_CMP")); }, Align::Left, small);
+    // End columns of Progr., Apres., Aprov., Programado, Apresentado, Aprovado in the heading.
+    const struct {
+        const char *field;
+        int endCol;
+        bool money;
+    } cols[] = {{"PRD_QT_O", 14, false}, {"PRD_QT_P", 21, false}, {"PRD_QT_A", 28, false},
+                {"PRD_VL_O", 49, true},  {"PRD_VL_P", 64, true},  {"PRD_VL_A", 78, true}};
+    for (const auto &c : cols) {
+        const QString name = QString::fromLatin1(c.field);
+        const QString mask = c.money ? QStringLiteral("###,###,##0.00") : QStringLiteral("##,###,##0");
+        const double w = c.money ? 26 : 14;
+        det.elements << field(
+            c.endCol * cw - w, 0.3, w, [name, mask](const Context &x) { return formatMask(x.value(name), mask); },
+            Align::Right, small);
+    }
+
+    auto col = [](const char *f) { return [n = QString::fromLatin1(f)](const Context &c) { return c.str(n); }; };
+    auto num = [](const char *f, const char *mask) {
+        return [n = QString::fromLatin1(f), m = QString::fromLatin1(mask)](const Context &c) {
+            return formatMask(c.value(n), m);
+        };
+    };
+    rep.csv = {{QStringLiteral("Estabelecimento"), col("PRD_UID")},
+               {QStringLiteral("Nome"), col("EST_NOME")},
+               {QStringLiteral("Procedimento"), col("PRD_PA")},
+               {QStringLiteral("Descrição"), col("PA_DESCR")},
+               {QStringLiteral("Competência"), col("PRD_CMP")},
+               {QStringLiteral("Físico Programado"), num("PRD_QT_O", "##,###,##0")},
+               {QStringLiteral("Físico Apresentado"), num("PRD_QT_P", "##,###,##0")},
+               {QStringLiteral("Físico Aprovado"), num("PRD_QT_A", "##,###,##0")},
+               {QStringLiteral("Orçamentário Programado"), num("PRD_VL_O", "###,###,##0.00")},
+               {QStringLiteral("Orçamentário Apresentado"), num("PRD_VL_P", "###,###,##0.00")},
+               {QStringLiteral("Orçamentário Aprovado"), num("PRD_VL_A", "###,###,##0.00")}};
+    return r;
+}
+
+} // namespace pqx

@@ -1,0 +1,320 @@
+#include "reports/core/Espelho.h"
+#include "app/core/Helpers.h"
+#include "db/core/Database.h"
+#include "db/core/Encoding.h"
+#include "db/core/Query.h"
+#include "programming/core/RuleSource.h"
+#include "ui/core/Progress.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+namespace pqx
+{
+
+using namespace report;
+
+QStringList espelhoCompetencias(Transaction &tr)
+{
+    Query q(tr, QStringLiteral("Select Distinct IPU_CMP from S_IPU order by IPU_CMP DESC"));
+    q.open();
+    QStringList out;
+    while (q.next())
+        out << q.str(QStringLiteral("IPU_CMP"));
+    q.close();
+    return out;
+}
+
+QList<EstabItem> estabelecimentosComPqx(Transaction &tr, const QString &cmp)
+{
+    Query q(tr);
+    q.add(QStringLiteral("Select distinct U.UPS_id,U.UPS_NMFN,F.IPU_UID,F.IPU_CMP"));
+    q.add(QStringLiteral("From S_UPS U, S_IPU F"));
+    q.add(QStringLiteral("Where U.UPS_ID = F.IPU_UID"));
+    q.add(QStringLiteral("and   F.IPU_CMP = U.UPS_CMP"));
+    q.add(QStringLiteral("and   F.IPU_CMP = :parametro0"));
+    q.add(QStringLiteral("order by ups_id"));
+    q.bind(0, cmp);
+    q.open();
+    QList<EstabItem> out;
+    while (q.next())
+        out.push_back({q.str(QStringLiteral("UPS_ID")).trimmed(), q.str(QStringLiteral("UPS_NMFN")).trimmed()});
+    q.close();
+    return out;
+}
+
+QString espelhoNivel(const QString &napu)
+{
+    static const QHash<QString, QString> names{{QStringLiteral("1"), QStringLiteral("Grupo")},
+                                               {QStringLiteral("2"), QStringLiteral("Sub-Grupo")},
+                                               {QStringLiteral("3"), QStringLiteral("F.O.")},
+                                               {QStringLiteral("4"), QStringLiteral("Proced.")},
+                                               {QStringLiteral("5"), QStringLiteral("Proc.atr")}};
+    return names.value(napu.trimmed(), napu);
+}
+
+namespace
+{
+
+QHash<QString, QString> lookup(Transaction &tr, const QString &sql, const QString &cmp)
+{
+    QHash<QString, QString> out;
+    Query q(tr, sql);
+    if (!cmp.isNull()) q.bind(QStringLiteral("CMP"), cmp);
+    q.open();
+    while (q.next())
+        out.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+    q.close();
+    return out;
+}
+
+const QStringList kFields{QStringLiteral("IPU_CMP"),     QStringLiteral("IPU_UID"),   QStringLiteral("IPU_PA"),
+                          QStringLiteral("IPU_TPFIN"),   QStringLiteral("IPU_NAPU"),  QStringLiteral("IPU_QT_O"),
+                          QStringLiteral("IPU_VU_O"),    QStringLiteral("IPU_VL_O"),  QStringLiteral("IPU_PC_INCR"),
+                          QStringLiteral("IPU_VL_INCR"), QStringLiteral("IPU_TT_O"),  QStringLiteral("EST_NOME"),
+                          QStringLiteral("PA_DESCR"),    QStringLiteral("FIN_DESCR"), QStringLiteral("NAPU_NOME")};
+
+} // namespace
+
+bool loadEspelho(Transaction &tr, const QString &cmp, const QSet<QString> &marcados, DataSource &out,
+                 Progress *progress)
+{
+    out = DataSource(kFields);
+    if (marcados.isEmpty()) return true;
+    const QString notFound = QStringLiteral("Não Encontrado no Cadastro");
+    const auto estabs = lookup(tr, QStringLiteral("select UPS_ID, UPS_NMFN from S_UPS where UPS_CMP = :CMP"), cmp);
+    const auto procs = lookup(tr, QStringLiteral("select PA_ID, PA_DC from S_PA where PA_CMP = :CMP"), cmp);
+    const auto fins = lookup(tr, QStringLiteral("select CDN_IT, CDN_DSCR from S_CDN where CDN_TB = '48'"), QString());
+
+    // The marked establishments are kept out of the SQL text: the competence's items are read
+    // in order and those of unmarked establishments skipped.
+    Query q(tr);
+    q.add(QStringLiteral("Select IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O,"));
+    q.add(QStringLiteral("       IPU_PC_INCR, IPU_VL_INCR, IPU_TT_O"));
+    q.add(QStringLiteral("From S_IPU"));
+    q.add(QStringLiteral("Where IPU_CMP = :parametro0"));
+    q.add(QStringLiteral("and IPU_STATUS = :parametro1"));
+    q.add(QStringLiteral("order by IPU_UID,IPU_PA"));
+    q.bind(0, cmp).bind(1, QStringLiteral("0"));
+    q.open();
+    if (progress) progress->setText(QStringLiteral("Lendo a programação"));
+    qint64 n = 0;
+    while (q.next()) {
+        if (progress && (++n % 1000) == 0) {
+            progress->setValue(n);
+            if (progress->cancelled()) {
+                q.close();
+                out = DataSource(kFields);
+                return false;
+            }
+        }
+        const QString uid = q.str(QStringLiteral("IPU_UID")).trimmed();
+        if (!marcados.contains(uid)) continue;
+        const QString pa = q.str(QStringLiteral("IPU_PA")).trimmed();
+        const QString fin = q.str(QStringLiteral("IPU_TPFIN")).trimmed();
+        const QString napu = q.str(QStringLiteral("IPU_NAPU")).trimmed();
+        out.append({q.str(QStringLiteral("IPU_CMP")), uid, pa, fin, napu, q.value(QStringLiteral("IPU_QT_O")),
+                    q.value(QStringLiteral("IPU_VU_O")), q.value(QStringLiteral("IPU_VL_O")),
+                    q.value(QStringLiteral("IPU_PC_INCR")), q.value(QStringLiteral("IPU_VL_INCR")),
+                    q.value(QStringLiteral("IPU_TT_O")), estabs.value(uid, notFound),
+                    procs.value(pa, MSG_PROC_NAO_ENCONTRADO), fins.value(fin, notFound), espelhoNivel(napu)});
+    }
+    q.close();
+    return true;
+}
+
+std::unique_ptr<Report> buildEspelhoReport(DataSource data, const ReportHeading &heading)
+{
+    auto r = std::make_unique<Report>();
+    Report &rep = *r;
+    rep.title = QStringLiteral("Espelho da PQX");
+    rep.page.size = PageSetup::Letter;
+    rep.data = std::move(data);
+    const QString mask = QStringLiteral("###,###,##0.00");
+    const QString maskQt = QStringLiteral("###,###,##0");
+    const double width = rep.page.width() - 20;
+
+    const MoneyFn vl = moneyField(rep, QStringLiteral("IPU_VL_O"));
+    const MoneyFn incr = moneyField(rep, QStringLiteral("IPU_VL_INCR"));
+    const int g = rep.addGroup([](const DataSource &d, int row) { return d.value(row, 1).toString(); }, true);
+    const int sTotal = rep.addSum([vl, incr](const DataSource &d, int row) { return vl(d, row) + incr(d, row); }, g);
+    const int sIncr = rep.addSum(incr, g);
+    const int sWithIncr =
+        rep.addSum([incr](const DataSource &d,
+                          int row) { return incr(d, row) != Money() ? Money::fromRaw(Money::kScale) : Money(); },
+                   g);
+
+    Band &ph = rep.addBand(BandKind::PageHeader, 0);
+    const double top = addHeading(rep, ph, heading, rep.title);
+    const QString when = rep.printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    ph.elements << text(0, top, 100, QStringLiteral("Data : ") + when)
+                << field(
+                       width - 50, top, 50,
+                       [](const Context &c) { return QStringLiteral("Pagina : ") + QString::number(c.page); },
+                       Align::Right);
+    ph.height = top + 7;
+
+    Band &gh = rep.addBand(BandKind::GroupHeader, 17, g);
+    gh.elements << field(
+                       0, 1, 60,
+                       [](const Context &c) {
+                           return QStringLiteral("Competência: ") + c.str(QStringLiteral("IPU_CMP"));
+                       },
+                       Align::Left, bold())
+                << field(
+                       0, 6, width,
+                       [](const Context &c) {
+                           return QStringLiteral("Estabelecimento: ") + c.str(QStringLiteral("IPU_UID")) +
+                                  QStringLiteral(" - ") + c.str(QStringLiteral("EST_NOME"));
+                       },
+                       Align::Left, bold())
+                << text(0, 11.5, 22, QStringLiteral("Procedimento"), Align::Left, bold())
+                << text(88, 11.5, 16, QStringLiteral("Físico"), Align::Right, bold())
+                << text(104, 11.5, 24, QStringLiteral("Unitário/Médio"), Align::Right, bold())
+                << text(128, 11.5, 25, QStringLiteral("Financeiro"), Align::Right, bold())
+                << text(156, 11.5, 20, QStringLiteral("Tp.Financ."), Align::Left, bold())
+                << text(176, 11.5, 20, QStringLiteral("N.Apuraç"), Align::Right, bold()) << hline(0, 16.5, width);
+
+    Font small;
+    small.points = 8;
+    Band &det = rep.addBand(BandKind::Detail, 4.5);
+    det.elements
+        << field(0, 0.3, 20, [](const Context &c) { return c.str(QStringLiteral("IPU_PA")); })
+        << field(
+               20, 0.3, 68, [](const Context &c) { return c.str(QStringLiteral("PA_DESCR")).left(35); }, Align::Left,
+               small)
+        << field(
+               88, 0.3, 16,
+               [maskQt](const Context &c) { return formatMask(c.value(QStringLiteral("IPU_QT_O")), maskQt); },
+               Align::Right)
+        << field(
+               104, 0.3, 24, [mask](const Context &c) { return formatMask(c.value(QStringLiteral("IPU_VU_O")), mask); },
+               Align::Right)
+        << field(
+               128, 0.3, 25, [mask](const Context &c) { return formatMask(c.value(QStringLiteral("IPU_VL_O")), mask); },
+               Align::Right)
+        << field(
+               156, 0.3, 20, [](const Context &c) { return c.str(QStringLiteral("FIN_DESCR")); }, Align::Left, small)
+        << field(
+               176, 0.3, 20, [](const Context &c) { return c.str(QStringLiteral("NAPU_NOME")); }, Align::Right, small);
+
+    Band &inc = rep.addBand(BandKind::Detail, 4.5);
+    inc.printIf = [incr](const Context &c) { return incr(c.data(), c.row) != Money(); };
+    inc.elements << text(20, 0.3, 45, QStringLiteral("INCREMENTO Percentual :"), Align::Left, small)
+                 << field(
+                        60, 0.3, 14,
+                        [](const Context &c) {
+                            return formatMask(c.value(QStringLiteral("IPU_PC_INCR")), QStringLiteral("###0.00"));
+                        },
+                        Align::Right, small)
+                 << text(75, 0.3, 50, QStringLiteral("%   Valor com Incremento :"), Align::Left, small)
+                 << field(
+                        128, 0.3, 25,
+                        [vl, incr, mask](const Context &c) {
+                            return formatMask(vl(c.data(), c.row) + incr(c.data(), c.row), mask);
+                        },
+                        Align::Right);
+
+    Band &gf = rep.addBand(BandKind::GroupFooter, 12, g);
+    gf.elements << hline(104, 0.5, 49)
+                << text(50, 1.5, 55, QStringLiteral("Total do Estabelecimento:"), Align::Left, bold())
+                << field(
+                       104, 1.5, 49, [sTotal, mask](const Context &c) { return formatMask(c.sum(sTotal), mask); },
+                       Align::Right, bold());
+    Element li = text(50, 6, 55, QStringLiteral("Total do Incremento:"), Align::Left, bold());
+    Element vi = field(
+        104, 6, 49, [sIncr, mask](const Context &c) { return formatMask(c.sum(sIncr), mask); }, Align::Right, bold());
+    li.visible = vi.visible = [sWithIncr](const Context &c) { return c.sum(sWithIncr) != Money(); };
+    gf.elements << li << vi;
+
+    auto col = [](const char *f) { return [n = QString::fromLatin1(f)](const Context &c) { return c.str(n); }; };
+    auto money = [mask](const char *f) {
+        return [n = QString::fromLatin1(f), mask](const Context &c) { return formatMask(c.value(n), mask); };
+    };
+    rep.csv = {{QStringLiteral("Competência"), col("IPU_CMP")},
+               {QStringLiteral("Estabelecimento"), col("IPU_UID")},
+               {QStringLiteral("Nome"), col("EST_NOME")},
+               {QStringLiteral("Procedimento"), col("IPU_PA")},
+               {QStringLiteral("Descrição"), col("PA_DESCR")},
+               {QStringLiteral("Físico"),
+                [maskQt](const Context &c) { return formatMask(c.value(QStringLiteral("IPU_QT_O")), maskQt); }},
+               {QStringLiteral("Unitário/Médio"), money("IPU_VU_O")},
+               {QStringLiteral("Financeiro"), money("IPU_VL_O")},
+               {QStringLiteral("% Incremento"), money("IPU_PC_INCR")},
+               {QStringLiteral("Valor Incremento"), money("IPU_VL_INCR")},
+               {QStringLiteral("Tp.Financ."), col("FIN_DESCR")},
+               {QStringLiteral("N.Apuraç"), col("NAPU_NOME")}};
+    return r;
+}
+
+QString espelhoTextName(const QString &chosen)
+{
+    // Only the file's own name: a dot in a folder name must not cut the path.
+    const QFileInfo fi(chosen);
+    const QString name = fi.fileName();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    const QString fixed = dot < 0 ? name + QStringLiteral(".txt") : name.left(dot) + QStringLiteral(".txt");
+    return chosen.left(chosen.size() - name.size()) + fixed;
+}
+
+QStringList espelhoTextLines(const DataSource &d, const QString &cmp, const QString &versao, const QDateTime &now)
+{
+    auto money = [](const QVariant &v, const QString &mask) {
+        return formatMask(v.isNull() ? QVariant(0.0) : v, mask);
+    };
+    const QString blank = QStringLiteral(" ");
+    QStringList out;
+    out << now.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
+               QStringLiteral("      - Procedimentos Programados -              Versão: ") + versao
+        << blank;
+    const int fUid = d.fieldIndex(QStringLiteral("IPU_UID"));
+    QString previous;
+    for (int row = 0; row < d.rowCount(); ++row) {
+        auto v = [&](const char *f) { return d.value(row, QString::fromLatin1(f)); };
+        const QString uid = d.value(row, fUid).toString();
+        if (row == 0 || uid != previous) {
+            out << blank << blank << blank << QStringLiteral("Competencia    : ") + cmp
+                << QStringLiteral("Estabelecimento: ") + uid + QStringLiteral(" - ") + v("EST_NOME").toString() << blank
+                << QStringLiteral(
+                       "Financ |Procedim |Descrição                                                    |Fisico |"
+                       "Medio/Unit |Orçamentario |% Incremento |Valor Increm |Total Orçado | Apuração |");
+            previous = uid;
+        }
+        const QString fin = v("FIN_DESCR").toString();
+        const QString desc = v("PA_DESCR").toString().left(57);
+        QString line = fin + blank + QString(std::max<qsizetype>(0, 6 - fin.size()), QLatin1Char(' '));
+        line += v("IPU_PA").toString() + QStringLiteral("   ");
+        line += desc + blank + QString(60 - desc.size(), QLatin1Char(' '));
+        line += Alinha_Direita(QString::number(v("IPU_QT_O").toLongLong()), 6) + QStringLiteral("  ");
+        line += Alinha_Direita(money(v("IPU_VU_O"), QStringLiteral("#,###,##0.00")), 10) + QStringLiteral("  ");
+        line +=
+            Alinha_Direita(money(v("IPU_VL_O"), QStringLiteral("###,###,##0.00")), 12) + QString(8, QLatin1Char(' '));
+        line += Alinha_Direita(money(v("IPU_PC_INCR"), QStringLiteral("#,###,##0.00")), 6) + QStringLiteral("  ");
+        line += Alinha_Direita(money(v("IPU_VL_INCR"), QStringLiteral("#,###,##0.00")), 12) + QStringLiteral("  ");
+        line += Alinha_Direita(money(v("IPU_TT_O"), QStringLiteral("###,###,##0.00")), 12) + QStringLiteral("   ");
+        line += v("NAPU_NOME").toString();
+        out << line;
+    }
+    out << blank;
+    return out;
+}
+
+bool writeEspelhoText(const QString &path, const QStringList &lines, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    QByteArray bytes;
+    for (const QString &l : lines)
+        bytes += toAnsi(l) + "\r\n";
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        if (error) *error = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace pqx

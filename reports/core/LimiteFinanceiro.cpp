@@ -1,0 +1,149 @@
+#include "reports/core/LimiteFinanceiro.h"
+#include "db/core/Database.h"
+#include "db/core/Query.h"
+#include "values/core/Municipio.h"
+
+namespace pqx
+{
+
+using namespace report;
+
+QStringList limFinCompetencias(Transaction &tr)
+{
+    Query q(tr);
+    q.add(QStringLiteral("Select Distinct LF_CMP from S_LF order by LF_CMP DESC"));
+    q.open();
+    QStringList out;
+    while (q.next())
+        out << q.str(QStringLiteral("LF_CMP")).left(6);
+    q.close();
+    return out;
+}
+
+QStringList limFinMunicipios(Transaction &tr, const QString &cmp)
+{
+    Query q(tr);
+    q.add(QStringLiteral("Select Distinct LF_CMP,LF_MN from S_LF"));
+    q.add(QStringLiteral("Where  LF_CMP = :CMP"));
+    q.add(QStringLiteral("order by LF_MN"));
+    q.bind(QStringLiteral("CMP"), cmp);
+    q.open();
+    QStringList codes;
+    while (q.next())
+        codes << q.str(QStringLiteral("LF_MN"));
+    q.close();
+    QStringList out;
+    for (const QString &mn : codes)
+        out << (mn + QStringLiteral(" - ") + Nome_Municipio(tr, mn)).trimmed();
+    return out;
+}
+
+LimFinField checkLimFin(const QString &cmp, const QString &municipio, QString *message)
+{
+    if (cmp.trimmed().isEmpty()) {
+        *message = QStringLiteral("Por favor, escolha uma competência");
+        return LimFinField::Competencia;
+    }
+    if (municipio.left(6).trimmed().isEmpty()) {
+        *message = QStringLiteral("Por favor, escolha um município");
+        return LimFinField::Municipio;
+    }
+    return LimFinField::None;
+}
+
+namespace
+{
+
+void loadLimFin(Transaction &tr, DataSource &d, const QString &cmp, const QString &mn)
+{
+    // The establishment's registry row of the report's competence, so an establishment
+    // registered in several competences counts once.
+    Query q(tr);
+    q.add(QStringLiteral("select a.CDN_IT, A.CDN_DSCR,"));
+    q.add(QStringLiteral("  (select sum(b.IPU_VL_O) from s_ipu b, S_UPS D"));
+    q.add(QStringLiteral("    where b.ipu_cmp = :parametro0 and b.ipu_status = :parametro1"));
+    q.add(QStringLiteral("      and b.ipu_tpfin = a.CDN_IT and B.IPU_UID = D.UPS_ID and D.UPS_CMP = b.ipu_cmp"));
+    q.add(QStringLiteral("      and D.UPS_MN = :parametro2) vl_orcado,"));
+    q.add(QStringLiteral("  (select sum(c.LF_VALOR) from s_lf c"));
+    q.add(
+        QStringLiteral("    where c.lf_cmp = :parametro3 and c.lf_tpfin = a.CDN_IT and C.LF_MN = :parametro4) vl_lf"));
+    q.add(QStringLiteral("from S_CDN a WHERE CDN_TB = '48'"));
+    q.add(QStringLiteral("order by a.CDN_IT"));
+    q.bind(0, cmp).bind(1, QStringLiteral("0")).bind(2, mn).bind(3, cmp).bind(4, mn);
+    q.open();
+    while (q.next()) {
+        d.append({q.str(QStringLiteral("CDN_IT")).trimmed(), q.str(QStringLiteral("CDN_DSCR")).trimmed(),
+                  q.value(QStringLiteral("VL_LF")), q.value(QStringLiteral("VL_ORCADO"))});
+    }
+    q.close();
+}
+
+} // namespace
+
+std::unique_ptr<Report> buildLimFinReport(Transaction &tr, const ReportHeading &heading, const QString &cmp,
+                                          const QString &municipioText)
+{
+    auto r = std::make_unique<Report>();
+    Report &rep = *r;
+    rep.title = QStringLiteral("Limite Financeiro X Programação");
+    rep.page.size = PageSetup::A4;
+    rep.printIfEmpty = true;
+    rep.data = DataSource(
+        {QStringLiteral("CDN_IT"), QStringLiteral("CDN_DSCR"), QStringLiteral("VL_LF"), QStringLiteral("VL_ORCADO")});
+    loadLimFin(tr, rep.data, cmp.trimmed(), municipioText.left(6).trimmed());
+
+    const QString maskLf = QStringLiteral("###,###,###,##0.00");
+    const QString mask = QStringLiteral("###,###,##0.00");
+    const int sLf = rep.addSum(moneyField(rep, QStringLiteral("VL_LF")));
+    const int sOrc = rep.addSum(moneyField(rep, QStringLiteral("VL_ORCADO")));
+
+    Band &ph = rep.addBand(BandKind::PageHeader, 0);
+    ph.height = addHeading(rep, ph, heading, rep.title) + 4;
+
+    const int g1 = rep.addGroup([](const DataSource &, int) { return QString(); }, false);
+    const int g2 = rep.addGroup([](const DataSource &, int) { return QString(); }, false);
+    Band &h1 = rep.addBand(BandKind::GroupHeader, 12, g1);
+    h1.elements << text(0, 2, 60, QStringLiteral("Competência: ") + competenciaMesAno(cmp.trimmed()))
+                << text(60, 2, 130, QStringLiteral("Município: ") + municipioText.trimmed());
+    Band &h2 = rep.addBand(BandKind::GroupHeader, 9, g2);
+    h2.elements << text(0, 1, 80, QStringLiteral("Tipo Financiamento"), Align::Left, bold())
+                << text(80, 1, 55, QStringLiteral("Valor do Limite Financeiro"), Align::Right, bold())
+                << text(135, 1, 55, QStringLiteral("Valor Programado"), Align::Right, bold()) << hline(0, 7, 190);
+
+    Band &det = rep.addBand(BandKind::Detail, 6);
+    det.elements << field(0, 0.5, 10, [](const Context &c) { return c.str(QStringLiteral("CDN_IT")); })
+                 << field(10, 0.5, 80, [](const Context &c) { return c.str(QStringLiteral("CDN_DSCR")); })
+                 << field(
+                        80, 0.5, 55,
+                        [maskLf](const Context &c) { return formatMask(c.value(QStringLiteral("VL_LF")), maskLf); },
+                        Align::Right)
+                 << field(
+                        135, 0.5, 55,
+                        [mask](const Context &c) { return formatMask(c.value(QStringLiteral("VL_ORCADO")), mask); },
+                        Align::Right);
+
+    Band &sum = rep.addBand(BandKind::Summary, 10);
+    sum.elements << hline(100, 1, 35) << hline(155, 1, 35)
+                 << field(
+                        80, 2.5, 55, [sLf, mask](const Context &c) { return formatMask(c.sum(sLf), mask); },
+                        Align::Right, bold())
+                 << field(
+                        135, 2.5, 55, [sOrc, mask](const Context &c) { return formatMask(c.sum(sOrc), mask); },
+                        Align::Right, bold());
+
+    Band &pf = rep.addBand(BandKind::PageFooter, 8);
+    const QString when = rep.printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    pf.elements << field(
+                       0, 2, 190, [](const Context &c) { return QString::number(c.page); }, Align::Center)
+                << text(130, 2, 60, when, Align::Right);
+
+    rep.csv = {{QStringLiteral("Tipo Financiamento"), [](const Context &c) { return c.str(QStringLiteral("CDN_IT")); }},
+               {QStringLiteral("Descrição"), [](const Context &c) { return c.str(QStringLiteral("CDN_DSCR")); }},
+               {QStringLiteral("Valor do Limite Financeiro"),
+                [mask](const Context &c) { return formatMask(c.value(QStringLiteral("VL_LF")), mask); }},
+               {QStringLiteral("Valor Programado"),
+                [mask](const Context &c) { return formatMask(c.value(QStringLiteral("VL_ORCADO")), mask); }}};
+    return r;
+}
+
+} // namespace pqx

@@ -1,0 +1,21 @@
+#pragma once
+// Reading a text file for the viewers: the read-me beside the program and any file the user picks.
+#include <QString>
+#include <QStringList>
+
+namespace pqx
+{
+
+struct TextFileRead {
+    QStringList lines;
+    QString message; // empty when read to its end
+};
+
+// Missing: "Arquivo <path> não encontrado" and no lines. A failure while opening or reading:
+// "Erro na abertura/leitura do LEIA-ME", with the lines read so far. Windows-1252 text.
+TextFileRead readTextFile(const QString &path);
+
+// The read-me beside the executables.
+QString leiamePath(const QString &programFolder);
+
+} // namespace pqx

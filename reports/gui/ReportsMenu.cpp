@@ -1,0 +1,31 @@
+// The report and text viewer items of the main menu.
+#include "app/gui/MenuActions.h"
+#include "reports/gui/TF_REL_LimFin.h"
+#include "reports/gui/TextViewers.h"
+
+namespace
+{
+
+void openLimFin(pqx::AppContext &ctx, QWidget *parent)
+{
+    pqx::TF_REL_LimFin w(ctx, parent);
+    w.exec();
+}
+
+void openLeiame(pqx::AppContext &ctx, QWidget *parent)
+{
+    pqx::TFRM_LEIAME w(ctx.dialogs, parent);
+    w.exec();
+}
+
+void openLerArquivo(pqx::AppContext &ctx, QWidget *parent)
+{
+    pqx::TF_LER_ARQ w(ctx.dialogs, parent);
+    w.exec();
+}
+
+} // namespace
+
+PQXZEL_MENU_ACTION("RELLFP", openLimFin);
+PQXZEL_MENU_ACTION("LEIAME1", openLeiame);
+PQXZEL_MENU_ACTION("LerArquivotexto1", openLerArquivo);

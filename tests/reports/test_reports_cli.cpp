@@ -1,0 +1,119 @@
+// pqxzel-cli report: gated like the menu items, the three reports to PDF, CSV and text, the mirror
+// text file and its name.
+#include "tests/reports/ReportsFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace pqx;
+using pqx::test::ReportsDb;
+
+namespace
+{
+struct CliRun {
+    int rc;
+    QString out, err;
+};
+} // namespace
+
+class ReportsCli : public ReportsDb
+{
+protected:
+    QTemporaryDir dir;
+    const QString c = QStringLiteral("202603");
+    void SetUp() override
+    {
+        ReportsDb::SetUp();
+        estab(c, QStringLiteral("1111111"), QStringLiteral("HOSPITAL A"));
+        estab(c, QStringLiteral("2222222"), QStringLiteral("POSTO B"));
+        proc(c, QStringLiteral("030101001"), QStringLiteral("CONSULTA"));
+        item({c, QStringLiteral("1111111"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"), 10,
+              10, 100, 10, 10});
+        item({c, QStringLiteral("2222222"), QStringLiteral("030101001"), QStringLiteral("1"), QStringLiteral("4"), 3,
+              10, 30});
+        limite(c, QStringLiteral("355030"), QStringLiteral("2"), 1234.56, QStringLiteral("MAC "));
+        producao(QStringLiteral("202601"), QStringLiteral("1111111"), QStringLiteral("030101001"), 7, 70);
+        t.tx().commit();
+    }
+    CliRun run(const QStringList &args, const QString &user = QStringLiteral("mestre"))
+    {
+        t.dm().Desconecta_Banco(); // one process at a time holds the file
+        QProcess p;
+        p.start(test::binDir() + QStringLiteral("/pqxzel-cli"),
+                QStringList{QStringLiteral("--db"), t.folder(), QStringLiteral("--user"), user,
+                            QStringLiteral("--password"), QStringLiteral("m"), QStringLiteral("report")} +
+                    args);
+        p.waitForFinished(120000);
+        t.dm().Conecta_Banco();
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    QString path(const char *name) { return dir.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_F(ReportsCli, WritesTheThreeReportsAndTheMirrorTextFile)
+{
+    CliRun r =
+        run({QStringLiteral("limits"), QStringLiteral("--cmp"), c, QStringLiteral("--mun"), QStringLiteral("355030"),
+             QStringLiteral("--pdf"), path("lim.pdf"), QStringLiteral("--csv"), path("lim.csv")});
+    EXPECT_EQ(r.rc, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path("lim.pdf")));
+    QFile csv(path("lim.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(csv.readAll().contains("2;MAC;1.234,56;100,00\r\n"));
+
+    // The mirror's text file: the chosen name gets ".txt".
+    r = run({QStringLiteral("mirror"), QStringLiteral("--cmp"), c, QStringLiteral("--estab"), QStringLiteral("2222222"),
+             QStringLiteral("--txt"), path("espelho.doc")});
+    EXPECT_EQ(r.rc, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("OK. Arquivo ") + path("espelho.txt") + QStringLiteral(" gerado")))
+        << r.err.toStdString();
+    QFile txt(path("espelho.txt"));
+    ASSERT_TRUE(txt.open(QIODevice::ReadOnly));
+    const QByteArray body = txt.readAll();
+    EXPECT_TRUE(body.contains("Estabelecimento: 2222222 - POSTO B\r\n"));
+    EXPECT_FALSE(body.contains("1111111"));
+
+    r = run({QStringLiteral("mirror"), QStringLiteral("--cmp"), c, QStringLiteral("--todos"), QStringLiteral("--pdf"),
+             path("esp.pdf")});
+    EXPECT_EQ(r.rc, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(path("esp.pdf")));
+
+    r = run({QStringLiteral("followup"), QStringLiteral("--meses"), QStringLiteral("3"), QStringLiteral("--todos"),
+             QStringLiteral("--txt"), path("acomp.txt")});
+    EXPECT_EQ(r.rc, 0) << r.err.toStdString();
+    QFile acomp(path("acomp.txt"));
+    ASSERT_TRUE(acomp.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(acomp.readAll().contains("202601"));
+}
+
+TEST_F(ReportsCli, RefusesNothingToPrintAndUngrantedUsers)
+{
+    // Nothing marked; an establishment without programming; no follow-up from the start on.
+    CliRun r = run({QStringLiteral("mirror"), QStringLiteral("--cmp"), c, QStringLiteral("--txt"), path("x.txt")});
+    EXPECT_EQ(r.rc, 2);
+    r = run({QStringLiteral("mirror"), QStringLiteral("--cmp"), c, QStringLiteral("--estab"), QStringLiteral("3333333"),
+             QStringLiteral("--txt"), path("x.txt")});
+    EXPECT_NE(r.rc, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Para essa seleção, não há PQX Cadastrada"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("x.txt")));
+    r = run({QStringLiteral("followup"), QStringLiteral("--meses"), QStringLiteral("1"), QStringLiteral("--todos"),
+             QStringLiteral("--pdf"), path("x.pdf")});
+    EXPECT_NE(r.rc, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Para essa seleção, não há Produção importada do KWT")))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("x.pdf")));
+
+    // A user without the grant of the menu item.
+    sql("insert into SYSUAF (USERNAME, SENHA) values ('OUTRO', 'M')");
+    sql("insert into ACESSO values ('OUTRO', 'CON', ' ', ' ')");
+    t.tx().commit();
+    r = run({QStringLiteral("limits"), QStringLiteral("--cmp"), c, QStringLiteral("--mun"), QStringLiteral("355030"),
+             QStringLiteral("--pdf"), path("y.pdf")},
+            QStringLiteral("outro"));
+    EXPECT_NE(r.rc, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Usuário sem permissão para LIMITE FINANCEIRO x PROGRAMAÇÃO")))
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("y.pdf")));
+}

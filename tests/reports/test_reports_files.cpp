@@ -1,0 +1,191 @@
+// What other programs read from our files: the PDF through pdftotext, the CSV through
+// LibreOffice; and the windows of the limit report and the text viewers.
+#include "reports/core/Espelho.h"
+#include "reports/core/LimiteFinanceiro.h"
+#include "reports/gui/TF_REL_LimFin.h"
+#include "reports/gui/TextViewers.h"
+#include "tests/reports/ReportsFixture.h"
+#include "ui/gui/ReportPainter.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace pqx;
+using namespace pqx::report;
+using pqx::test::peer;
+using pqx::test::ReportsDb;
+
+namespace
+{
+
+QString run(const QString &program, const QStringList &args, int *rc = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(120000);
+    if (rc) *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The texts in the order given appear one after the other in the text.
+::testing::AssertionResult inOrder(const QString &text, const QStringList &parts)
+{
+    qsizetype at = 0;
+    for (const QString &p : parts) {
+        const qsizetype i = text.indexOf(p, at);
+        if (i < 0)
+            return ::testing::AssertionFailure() << "missing or out of order: " << p.toStdString() << "\n"
+                                                 << text.toStdString();
+        at = i + p.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+class ReportFiles : public ReportsDb
+{
+protected:
+    QTemporaryDir dir;
+    const QString c = QStringLiteral("202603");
+    void SetUp() override
+    {
+        ReportsDb::SetUp();
+        estab(c, QStringLiteral("1111111"), QStringLiteral("HOSPITAL SÃO JOSÉ"));
+        estab(c, QStringLiteral("2222222"), QStringLiteral("POSTO B"));
+        proc(c, QStringLiteral("030101001"), QStringLiteral("CONSULTA MEDICA EM ATENCAO ESPECIALIZADA"));
+        item({c, QStringLiteral("1111111"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"), 10,
+              10, 100, 10, 10});
+        item({c, QStringLiteral("2222222"), QStringLiteral("030101001"), QStringLiteral("1"), QStringLiteral("4"), 3,
+              1000.5, 3001.5});
+        limite(c, QStringLiteral("355030"), QStringLiteral("2"), 1234.56, QStringLiteral("MAC "));
+        t.tx().commit();
+    }
+    std::unique_ptr<Report> espelho()
+    {
+        DataSource d;
+        EXPECT_TRUE(loadEspelho(t.tx(), c, {QStringLiteral("1111111"), QStringLiteral("2222222")}, d));
+        return buildEspelhoReport(std::move(d), loadReportHeading(t.tx()));
+    }
+};
+
+TEST_F(ReportFiles, PdfReadsBackInReadingOrder)
+{
+    const QString pdftotext = peer("pdftotext");
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    auto r = espelho();
+    const QString pdf = dir.filePath(QStringLiteral("espelho.pdf"));
+    QString why;
+    ASSERT_TRUE(writePdfFile(*r, r->paginate(), pdf, &why)) << why.toStdString();
+    int rc = 0;
+    const QString text = run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &rc);
+    ASSERT_EQ(rc, 0);
+    EXPECT_TRUE(inOrder(
+        text,
+        {QStringLiteral("SECRETARIA MUNICIPAL DE SAUDE"), QStringLiteral("Espelho da PQX"),
+         QStringLiteral("Pagina : 1"), QStringLiteral("Estabelecimento: 1111111 - HOSPITAL SÃO JOSÉ"),
+         QStringLiteral("Procedimento"), QStringLiteral("Financeiro"), QStringLiteral("030101001"),
+         QStringLiteral("100,00"), QStringLiteral("INCREMENTO Percentual"), QStringLiteral("110,00"),
+         QStringLiteral("Total do Estabelecimento:"), QStringLiteral("110,00"), QStringLiteral("Total do Incremento:"),
+         QStringLiteral("10,00"), QStringLiteral("Estabelecimento: 2222222 - POSTO B"), QStringLiteral("1.000,50"),
+         QStringLiteral("3.001,50"), QStringLiteral("Total do Estabelecimento:"), QStringLiteral("3.001,50")}));
+    EXPECT_EQ(text.count(QStringLiteral("Total do Incremento:")), 1);
+
+    auto lim = buildLimFinReport(t.tx(), loadReportHeading(t.tx()), c, QStringLiteral("355030 - SAO PAULO"));
+    const QString pdf2 = dir.filePath(QStringLiteral("limite.pdf"));
+    ASSERT_TRUE(writePdfFile(*lim, lim->paginate(), pdf2, &why));
+    EXPECT_TRUE(inOrder(run(pdftotext, {QStringLiteral("-layout"), pdf2, QStringLiteral("-")}),
+                        {QStringLiteral("Limite Financeiro X Programação"), QStringLiteral("Competência: 03/2026"),
+                         QStringLiteral("Valor do Limite Financeiro"), QStringLiteral("2"), QStringLiteral("MAC"),
+                         QStringLiteral("1.234,56"), QStringLiteral("100,00"), QStringLiteral("1.234,56"),
+                         QStringLiteral("3.101,50")}));
+}
+
+TEST_F(ReportFiles, CsvOpensInLibreOfficeWithOneColumnPerField)
+{
+    const QString soffice = peer("soffice").isEmpty() ? peer("libreoffice") : peer("soffice");
+    if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) not installed";
+    auto r = espelho();
+    const QString csv = dir.filePath(QStringLiteral("espelho.csv"));
+    QString why;
+    ASSERT_TRUE(writeTextFileAnsi(csv, toCsv(*r), &why)) << why.toStdString();
+    const QString out = dir.filePath(QStringLiteral("out"));
+    QDir().mkpath(out);
+    // Read as ";"-separated Windows-1252, written back separated by tabs in UTF-8.
+    int rc = 0;
+    run(soffice,
+        {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+         QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:59,34,1,1"), QStringLiteral("--convert-to"),
+         QStringLiteral("csv:Text - txt - csv (StarCalc):9,34,76,1"), QStringLiteral("--outdir"), out, csv},
+        &rc);
+    ASSERT_EQ(rc, 0);
+    QFile f(QDir(out).filePath(QStringLiteral("espelho.csv")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "LibreOffice wrote nothing";
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    for (const QString &l : lines)
+        EXPECT_EQ(l.trimmed().split(QLatin1Char('\t')).size(), r->csv.size()) << l.toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("HOSPITAL SÃO JOSÉ")));
+    EXPECT_TRUE(QString(lines[0]).remove(QLatin1Char('"')).startsWith(QStringLiteral("Competência\tEstabelecimento")))
+        << lines[0].toStdString(); // LibreOffice quotes the texts it writes
+}
+
+TEST_F(ReportFiles, LimitWindowRefusesThenPreviewsTheChosenMunicipality)
+{
+    AppContext ctx = t.ctx();
+    TF_REL_LimFin w(ctx);
+    QString previewed;
+    w.setPreview([&](const ReportBuilder &build) {
+        auto r = build();
+        previewed = r->paginate().isEmpty() ? QString() : toText(r->paginate());
+    });
+    auto *cmp = w.findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+    auto *mun = w.findChild<QComboBox *>(QStringLiteral("ComboBox2"));
+    ASSERT_TRUE(cmp && mun);
+    EXPECT_EQ(cmp->currentText(), QString());
+    EXPECT_EQ(cmp->count(), 2); // the empty entry and 202603
+    EXPECT_FALSE(w.ImprimirClick());
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Por favor, escolha uma competência"));
+    cmp->setCurrentIndex(1);
+    EXPECT_EQ(mun->count(), 2);
+    EXPECT_FALSE(w.ImprimirClick());
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Por favor, escolha um município"));
+    mun->setCurrentIndex(1);
+    EXPECT_TRUE(w.ImprimirClick());
+    EXPECT_TRUE(previewed.contains(QStringLiteral("Município: 355030 - SAO PAULO"))) << previewed.toStdString();
+    EXPECT_TRUE(previewed.contains(QStringLiteral("1.234,56")));
+}
+
+TEST(TextViewerWindows, MissingReadMeAndASecondFileReplacingTheFirst)
+{
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    {
+        TFRM_LEIAME w(dialogs, nullptr, dir.path());
+        EXPECT_EQ(w.text(), QString());
+        EXPECT_EQ(dialogs.lastText(), QStringLiteral("Arquivo ") +
+                                          QDir::toNativeSeparators(dir.filePath(QStringLiteral("PQX_LEIAME.txt"))) +
+                                          QStringLiteral(" não encontrado"));
+    }
+    // The read-me shipped beside the executables.
+    dialogs.clearEntries();
+    {
+        TFRM_LEIAME w(dialogs, nullptr, test::binDir());
+        EXPECT_TRUE(dialogs.entries().isEmpty());
+        EXPECT_TRUE(w.text().contains(QStringLiteral("Programação Físico-Orçamentária")));
+    }
+    for (const auto &[name, body] :
+         {std::pair{"a.txt", "primeiro\r\n"}, std::pair{"b.rej", "segundo\r\nlinha 2\r\n"}}) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(body);
+    }
+    TF_LER_ARQ w(dialogs, nullptr, dir.path());
+    w.FileListBox1DblClick(dir.filePath(QStringLiteral("a.txt")));
+    EXPECT_EQ(w.text(), QStringLiteral("primeiro"));
+    w.FileListBox1DblClick(dir.filePath(QStringLiteral("b.rej")));
+    EXPECT_EQ(w.text(), QStringLiteral("segundo\nlinha 2"));
+}

@@ -1,0 +1,312 @@
+#include "ui/core/Report.h"
+
+namespace pqx::report
+{
+
+DataSource::DataSource(QStringList fields) : m_fields(std::move(fields))
+{
+    for (int i = 0; i < m_fields.size(); ++i)
+        m_index.insert(m_fields[i].toUpper(), i);
+}
+
+int DataSource::fieldIndex(const QString &name) const { return m_index.value(name.toUpper(), -1); }
+
+QVariant DataSource::value(int row, const QString &name) const
+{
+    const int i = fieldIndex(name);
+    return i < 0 || row < 0 || row >= rowCount() ? QVariant() : value(row, i);
+}
+
+const DataSource &Context::data() const { return report.data; }
+
+QVariant Context::value(const QString &field) const { return report.data.value(row, field); }
+
+Money Context::money(const QString &field) const
+{
+    const QVariant v = value(field);
+    return v.isNull() ? Money() : Money::fromDouble(v.toDouble());
+}
+
+Money Context::sum(int sumId) const { return report.sumValues.value(sumId); }
+
+Band &Report::addBand(BandKind kind, double height, int group)
+{
+    Band b;
+    b.kind = kind;
+    b.height = height;
+    b.group = group;
+    bands.push_back(b);
+    return bands.back();
+}
+
+int Report::addGroup(std::function<QString(const DataSource &, int)> key, bool repeatOnNewPage)
+{
+    groups.push_back({std::move(key), repeatOnNewPage});
+    return int(groups.size()) - 1;
+}
+
+int Report::addSum(MoneyFn value, int group)
+{
+    sums.push_back({std::move(value), group});
+    return int(sums.size()) - 1;
+}
+
+Element text(double x, double y, double w, const QString &s, Align a, Font f)
+{
+    return field(
+        x, y, w, [s](const Context &) { return s; }, a, std::move(f));
+}
+
+Element field(double x, double y, double w, TextFn fn, Align a, Font f)
+{
+    Element e;
+    e.x = x;
+    e.y = y;
+    e.w = w;
+    e.h = f.points * 0.3528 * 1.25; // a line of the font, in mm
+    e.font = std::move(f);
+    e.align = a;
+    e.text = std::move(fn);
+    return e;
+}
+
+Element hline(double x, double y, double w)
+{
+    Element e;
+    e.kind = Element::Line;
+    e.x = x;
+    e.y = y;
+    e.w = w;
+    e.h = 0;
+    return e;
+}
+
+Font bold(double points)
+{
+    Font f;
+    f.points = points;
+    f.bold = true;
+    return f;
+}
+
+namespace
+{
+
+class Paginator
+{
+public:
+    explicit Paginator(const Report &r) : m_r(r)
+    {
+        for (int i = 0; i < int(r.bands.size()); ++i) {
+            const Band &b = r.bands[i];
+            switch (b.kind) {
+            case BandKind::PageHeader:
+                m_pageHeader = i;
+                break;
+            case BandKind::PageFooter:
+                m_pageFooter = i;
+                break;
+            case BandKind::Summary:
+                m_summary = i;
+                break;
+            case BandKind::Detail:
+                m_details << i;
+                break;
+            case BandKind::GroupHeader:
+                m_groupHeaders.insert(b.group, i);
+                break;
+            case BandKind::GroupFooter:
+                m_groupFooters.insert(b.group, i);
+                break;
+            }
+        }
+        m_bottom = r.page.height() - r.page.marginBottom - (m_pageFooter >= 0 ? r.bands[m_pageFooter].height : 0.0);
+    }
+
+    QVector<Page> run()
+    {
+        const DataSource &d = m_r.data;
+        const int ng = int(m_r.groups.size());
+        m_r.sumValues = QVector<Money>(m_r.sums.size());
+        if (d.rowCount() == 0) {
+            if (!m_r.printIfEmpty) return {};
+            newPage(-1, 0);
+            for (int g = 0; g < ng; ++g)
+                emitGroupHeader(g, -1);
+            for (int g = ng - 1; g >= 0; --g)
+                emitBand(m_groupFooters.value(g, -1), -1, ng);
+            emitBand(m_summary, -1, ng);
+            finishPage();
+            return m_pages;
+        }
+        QStringList keys(ng);
+        for (int row = 0; row < d.rowCount(); ++row) {
+            int changed = ng;
+            for (int g = 0; g < ng; ++g) {
+                const QString k = m_r.groups[g].key(d, row);
+                if (row == 0 || k != keys[g]) {
+                    changed = std::min(changed, g);
+                }
+                keys[g] = k;
+            }
+            if (row == 0) {
+                newPage(row, 0);
+                changed = 0;
+            } else if (changed < ng) {
+                for (int g = ng - 1; g >= changed; --g)
+                    emitBand(m_groupFooters.value(g, -1), row - 1, ng);
+            }
+            for (int s = 0; s < m_r.sums.size(); ++s)
+                if (m_r.sums[s].group >= changed && m_r.sums[s].group >= 0) m_r.sumValues[s] = Money();
+            if (changed < ng) {
+                // Keep a group's headings with its first line.
+                double need = firstDetailHeight(row);
+                for (int g = changed; g < ng; ++g)
+                    need += heightOf(m_groupHeaders.value(g, -1));
+                if (m_y + need > m_bottom + 1e-9 && m_y > m_contentTop + 1e-9) {
+                    finishPage();
+                    newPage(row, changed);
+                }
+                for (int g = changed; g < ng; ++g)
+                    emitGroupHeader(g, row);
+            }
+            for (int s = 0; s < m_r.sums.size(); ++s)
+                m_r.sumValues[s] += m_r.sums[s].value(d, row);
+            for (int b : m_details) {
+                const Band &band = m_r.bands[b];
+                if (band.printIf && !band.printIf(Context{m_r, row, pageNo()})) continue;
+                emitBand(b, row, ng);
+            }
+        }
+        const int last = d.rowCount() - 1;
+        for (int g = ng - 1; g >= 0; --g)
+            emitBand(m_groupFooters.value(g, -1), last, ng);
+        emitBand(m_summary, last, ng);
+        finishPage();
+        return m_pages;
+    }
+
+private:
+    const Report &m_r;
+    int m_pageHeader = -1, m_pageFooter = -1, m_summary = -1;
+    QVector<int> m_details;
+    QHash<int, int> m_groupHeaders, m_groupFooters;
+    QVector<Page> m_pages;
+    Page m_cur;
+    double m_y = 0, m_bottom = 0, m_contentTop = 0;
+    int m_rowOnPage = -1;
+
+    int pageNo() const { return int(m_pages.size()) + 1; }
+    double heightOf(int band) const { return band < 0 ? 0.0 : m_r.bands[band].height; }
+
+    double firstDetailHeight(int row) const
+    {
+        for (int b : m_details) {
+            const Band &band = m_r.bands[b];
+            if (!band.printIf || band.printIf(Context{m_r, row, pageNo()})) return band.height;
+        }
+        return 0;
+    }
+
+    void place(int band, int row, double y)
+    {
+        const Band &b = m_r.bands[band];
+        const Context ctx{m_r, row, pageNo()};
+        PlacedBand pb{b.kind, band, row, y, {}};
+        pb.items.reserve(b.elements.size());
+        for (const Element &e : b.elements) {
+            if (e.visible && !e.visible(ctx)) continue;
+            Item it;
+            it.kind = e.kind;
+            it.x = m_r.page.marginLeft + e.x;
+            it.y = y + e.y;
+            it.w = e.w;
+            it.h = e.h;
+            it.font = e.font;
+            it.align = e.align;
+            if (e.kind == Element::Text) {
+                it.text = e.text ? e.text(ctx) : QString();
+                if (it.text.isEmpty()) continue;
+            }
+            pb.items.push_back(std::move(it));
+        }
+        m_cur.bands.push_back(std::move(pb));
+    }
+
+    // A new page: its header, then the headers of the groups above `repeatBelow` that repeat.
+    void newPage(int row, int repeatBelow)
+    {
+        m_cur = Page();
+        m_y = m_r.page.marginTop;
+        m_rowOnPage = row;
+        if (m_pageHeader >= 0) {
+            place(m_pageHeader, row, m_y);
+            m_y += heightOf(m_pageHeader);
+        }
+        m_contentTop = m_y;
+        if (row < 0 || m_pages.isEmpty()) return;
+        for (int g = 0; g < repeatBelow; ++g) {
+            const int b = m_groupHeaders.value(g, -1);
+            if (b >= 0 && m_r.groups[g].repeatOnNewPage) {
+                place(b, row, m_y);
+                m_y += heightOf(b);
+            }
+        }
+        m_contentTop = m_y;
+    }
+
+    void finishPage()
+    {
+        if (m_pageFooter >= 0) {
+            place(m_pageFooter, m_rowOnPage, m_r.page.height() - m_r.page.marginBottom - heightOf(m_pageFooter));
+        }
+        m_pages.push_back(std::move(m_cur));
+        m_cur = Page();
+    }
+
+    void emitGroupHeader(int g, int row) { emitBand(m_groupHeaders.value(g, -1), row, g); }
+
+    // Places a band, starting a new page first when it does not fit below what is there.
+    void emitBand(int band, int row, int repeatBelow)
+    {
+        if (band < 0) return;
+        const double h = heightOf(band);
+        if (m_y + h > m_bottom + 1e-9 && m_y > m_contentTop + 1e-9) {
+            finishPage();
+            newPage(row, repeatBelow);
+        }
+        place(band, row, m_y);
+        m_y += h;
+    }
+};
+
+} // namespace
+
+QVector<Page> Report::paginate() const { return Paginator(*this).run(); }
+
+} // namespace pqx::report
+
+namespace pqx::report
+{
+
+namespace
+{
+PdfWriterFn &pdfWriterSlot()
+{
+    static PdfWriterFn fn;
+    return fn;
+}
+} // namespace
+
+void setPdfWriter(PdfWriterFn fn) { pdfWriterSlot() = std::move(fn); }
+
+bool writePdfFile(const Report &report, const QVector<Page> &pages, const QString &path, QString *error)
+{
+    if (!pdfWriterSlot()) {
+        if (error) *error = QStringLiteral("PDF indisponível");
+        return false;
+    }
+    return pdfWriterSlot()(report, pages, path, error);
+}
+
+} // namespace pqx::report

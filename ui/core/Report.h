@@ -1,0 +1,186 @@
+#pragma once
+// A banded report without widgets: a data source (rows of named fields), bands with their
+// elements in millimetres, groups and sums. paginate() computes what goes on which page with
+// every text already formatted, so the painter, the PDF writer, the exports and the tests all
+// read the same pages.
+#include "db/core/Money.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <deque>
+#include <functional>
+#include <vector>
+
+namespace pqx::report
+{
+
+class DataSource
+{
+public:
+    DataSource() = default;
+    explicit DataSource(QStringList fields);
+    const QStringList &fields() const { return m_fields; }
+    int fieldIndex(const QString &name) const; // -1 when absent
+    void append(QVector<QVariant> row) { m_rows.push_back(std::move(row)); }
+    void reserve(size_t n) { m_rows.reserve(n); }
+    int rowCount() const { return int(m_rows.size()); }
+    const QVariant &value(int row, int field) const { return m_rows[size_t(row)][field]; }
+    QVariant value(int row, const QString &name) const;
+
+private:
+    QStringList m_fields;
+    QHash<QString, int> m_index;
+    std::vector<QVector<QVariant>> m_rows;
+};
+
+enum class Align { Left, Center, Right };
+enum class BandKind { PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+
+struct Font {
+    QString family = QStringLiteral("Arial");
+    double points = 10;
+    bool bold = false;
+    QString color; // "#rrggbb"; empty = black
+};
+
+struct PageSetup {
+    enum Size { A4, Letter } size = A4;
+    double marginLeft = 10, marginTop = 10, marginRight = 10, marginBottom = 10; // mm
+    double width() const { return size == A4 ? 210.0 : 215.9; }
+    double height() const { return size == A4 ? 297.0 : 279.4; }
+};
+
+class Report;
+
+// What an element sees when its text is made.
+struct Context {
+    const Report &report;
+    int row;  // -1 when the data source is empty
+    int page; // 1-based
+    const DataSource &data() const;
+    QVariant value(const QString &field) const;
+    QString str(const QString &field) const { return value(field).toString(); }
+    Money money(const QString &field) const;
+    Money sum(int sumId) const; // the running or closing value of a sum
+};
+
+using TextFn = std::function<QString(const Context &)>;
+using MoneyFn = std::function<Money(const DataSource &, int row)>;
+
+struct Element {
+    enum Kind { Text, Line } kind = Text;
+    double x = 0, y = 0, w = 0, h = 5; // mm inside the band; a line is drawn from (x,y) to (x+w,y+h)
+    Font font;
+    Align align = Align::Left;
+    TextFn text;
+    std::function<bool(const Context &)> visible; // empty = always
+};
+
+struct Band {
+    BandKind kind = BandKind::Detail;
+    double height = 5;                            // mm
+    int group = -1;                               // group headers and footers: index of the group
+    std::function<bool(const Context &)> printIf; // detail bands: empty = every row
+    QVector<Element> elements;
+};
+
+struct Group {
+    std::function<QString(const DataSource &, int row)> key; // a new group starts when it changes
+    bool repeatOnNewPage = false;
+};
+
+// A sum over the rows of one group (restarting with it) or of the whole report (group -1).
+struct Sum {
+    MoneyFn value;
+    int group = -1;
+};
+
+struct CsvColumn {
+    QString heading;
+    TextFn text;
+};
+
+// One element as placed on a page, in millimetres from the page's top-left corner.
+struct Item {
+    Element::Kind kind = Element::Text;
+    double x = 0, y = 0, w = 0, h = 0;
+    Font font;
+    Align align = Align::Left;
+    QString text;
+};
+
+struct PlacedBand {
+    BandKind kind;
+    int band; // index in Report::bands
+    int row;
+    double y;
+    QVector<Item> items;
+};
+
+struct Page {
+    QVector<PlacedBand> bands;
+};
+
+class Report
+{
+public:
+    QString title; // the window and file title
+    PageSetup page;
+    bool printIfEmpty = false;
+    QDateTime printedAt = QDateTime::currentDateTime();
+    std::deque<Band> bands; // a deque, so that addBand's references stay valid
+    QVector<Group> groups;
+    QVector<Sum> sums;
+    QVector<CsvColumn> csv; // the columns of the CSV export: one line per data row
+    DataSource data;
+
+    // Builders used by the report definitions.
+    Band &addBand(BandKind kind, double height, int group = -1);
+    int addGroup(std::function<QString(const DataSource &, int)> key, bool repeatOnNewPage);
+    int addSum(MoneyFn value, int group = -1);
+
+    // The pages, with every text made. Sums restart with their group; group headers marked
+    // so are repeated below the page header of a new page.
+    QVector<Page> paginate() const;
+
+    // Runtime values of the sums while paginating (read through Context::sum).
+    mutable QVector<Money> sumValues;
+};
+
+// Element helpers.
+Element text(double x, double y, double w, const QString &s, Align a = Align::Left, Font f = {});
+Element field(double x, double y, double w, TextFn fn, Align a = Align::Left, Font f = {});
+Element hline(double x, double y, double w);
+Font bold(double points = 10);
+
+// Numbers with a display mask such as "###,###,##0.00" or "###0.00": "," in the mask asks for
+// thousands separators, the digits after "." give the decimals; the text uses "." for thousands
+// and "," for decimals. A null value gives an empty text.
+QString formatMask(const QVariant &v, const QString &mask);
+QString formatMask(Money v, const QString &mask);
+
+// The exports of the preview. CSV: a heading line and one line per data row, ";" separated,
+// fields quoted when they hold the separator, a quote or a line break. Text: the pages as lines,
+// items placed by their position, pages separated by a form feed.
+QString toCsv(const Report &r, QChar sep = QLatin1Char(';'));
+QString toText(const QVector<Page> &pages);
+// Writes an export in Windows-1252; the file appears only when complete. False with *error.
+bool writeTextFileAnsi(const QString &path, const QString &text, QString *error = nullptr);
+
+} // namespace pqx::report
+
+namespace pqx::report
+{
+
+// The PDF writer lives with the painter (ui/gui). A program that links the painter registers it
+// here, so that logic and the command line reach it without a window header.
+using PdfWriterFn = std::function<bool(const Report &, const QVector<Page> &, const QString &path, QString *error)>;
+void setPdfWriter(PdfWriterFn fn);
+// False with "PDF indisponível" when no painter is linked.
+bool writePdfFile(const Report &report, const QVector<Page> &pages, const QString &path, QString *error);
+
+} // namespace pqx::report

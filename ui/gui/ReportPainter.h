@@ -1,0 +1,23 @@
+#pragma once
+// Paints the pages of a report (ui/core/Report.h) with QPainter: on a printer, in the preview
+// and into a PDF file. Coordinates are millimetres from the paper's corner.
+#include "ui/core/Report.h"
+
+#include <QString>
+
+class QPainter;
+class QPagedPaintDevice;
+
+namespace pqx::report
+{
+
+// Paints one page; dotsPerMm converts millimetres to the device's units.
+void paintPage(QPainter &p, const Page &page, double dotsPerMm);
+
+// Sets the paper size and zero margins (the report keeps its own margins) on a device.
+void setupDevice(QPagedPaintDevice &device, const PageSetup &setup);
+
+// Writes the pages to a PDF file that appears only when complete. False with a message in *error.
+bool writePdf(const Report &report, const QVector<Page> &pages, const QString &path, QString *error = nullptr);
+
+} // namespace pqx::report

@@ -1,0 +1,120 @@
+#include "ui/gui/ReportPreview.h"
+#include "ui/gui/ReportPainter.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QToolBar>
+
+namespace pqx::report
+{
+
+namespace
+{
+
+QString withSuffix(QString path, const QString &suffix)
+{
+    if (!path.isEmpty() && !path.endsWith(suffix, Qt::CaseInsensitive)) path += suffix;
+    return path;
+}
+
+// Paints every page on a printer set up by setupDevice.
+void printPages(QPrinter &printer, const QVector<Page> &pages)
+{
+    printer.setFullPage(true);
+    QPainter p;
+    if (!p.begin(&printer)) return;
+    const double dpm = printer.resolution() / 25.4;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0) printer.newPage();
+        paintPage(p, pages[i], dpm);
+    }
+    p.end();
+}
+
+void failed(Dialogs &dialogs, const QString &path, const QString &why)
+{
+    dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path +
+                  (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
+}
+
+} // namespace
+
+void exportPdf(Dialogs &dialogs, const Report &report, const QVector<Page> &pages)
+{
+    const QString path = withSuffix(
+        dialogs.saveFile(QStringLiteral("Salvar PDF"), QStringLiteral("Arquivo PDF (*.pdf)")), QStringLiteral(".pdf"));
+    if (path.isEmpty()) return;
+    QString why;
+    if (!writePdf(report, pages, path, &why)) failed(dialogs, path, why);
+}
+
+void exportCsv(Dialogs &dialogs, const Report &report)
+{
+    const QString path =
+        withSuffix(dialogs.saveFile(QStringLiteral("Exportar CSV"), QStringLiteral("Arquivo CSV (*.csv)")),
+                   QStringLiteral(".csv"));
+    if (path.isEmpty()) return;
+    QString why;
+    if (!writeTextFileAnsi(path, toCsv(report), &why)) failed(dialogs, path, why);
+}
+
+void exportText(Dialogs &dialogs, const QVector<Page> &pages)
+{
+    const QString path =
+        withSuffix(dialogs.saveFile(QStringLiteral("Exportar Texto"), QStringLiteral("Arquivo texto (*.txt)")),
+                   QStringLiteral(".txt"));
+    if (path.isEmpty()) return;
+    QString why;
+    if (!writeTextFileAnsi(path, toText(pages), &why)) failed(dialogs, path, why);
+}
+
+void showPreview(QWidget *parent, Dialogs &dialogs, const ReportBuilder &rawBuild)
+{
+    // A failure while reading (a database error) is shown; the window stays.
+    const ReportBuilder build = [&]() -> std::unique_ptr<Report> {
+        try {
+            return rawBuild();
+        } catch (const std::exception &e) {
+            dialogs.error(QString::fromUtf8(e.what()));
+            return nullptr;
+        }
+    };
+    std::unique_ptr<Report> report = build();
+    if (!report) return;
+    QVector<Page> pages = report->paginate();
+
+    QPrinter printer(QPrinter::HighResolution);
+    setupDevice(printer, report->page);
+    printer.setDocName(report->title);
+    QPrintPreviewDialog dlg(&printer, parent);
+    dlg.setObjectName(QStringLiteral("Preview"));
+    dlg.setWindowTitle(report->title);
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter *p) {
+        if (std::unique_ptr<Report> again = build()) {
+            report = std::move(again);
+            pages = report->paginate();
+        }
+        printPages(*p, pages);
+    });
+    if (QToolBar *bar = dlg.findChild<QToolBar *>()) {
+        bar->addSeparator();
+        QAction *pdf = bar->addAction(QStringLiteral("PDF"));
+        pdf->setObjectName(QStringLiteral("ExportPdf_Action"));
+        pdf->setToolTip(QStringLiteral("Salvar em PDF"));
+        QObject::connect(pdf, &QAction::triggered, &dlg, [&] { exportPdf(dialogs, *report, pages); });
+        QAction *csv = bar->addAction(QStringLiteral("CSV"));
+        csv->setObjectName(QStringLiteral("ExportCsv_Action"));
+        csv->setToolTip(QStringLiteral("Exportar em CSV (separado por \";\")"));
+        QObject::connect(csv, &QAction::triggered, &dlg, [&] { exportCsv(dialogs, *report); });
+        QAction *txt = bar->addAction(QStringLiteral("Texto"));
+        txt->setObjectName(QStringLiteral("ExportText_Action"));
+        txt->setToolTip(QStringLiteral("Exportar em texto"));
+        QObject::connect(txt, &QAction::triggered, &dlg, [&] { exportText(dialogs, pages); });
+    }
+    dlg.resize(900, 700);
+    dlg.exec();
+}
+
+} // namespace pqx::report
