@@ -97,8 +97,11 @@ TEST(ReportPages, GroupsRepeatOnNewPagesAndSumsRestart)
         EXPECT_EQ(texts(pages[p], BandKind::PageFooter), QStringList{QStringLiteral("Pagina %1").arg(p + 1)});
         details += int(texts(pages[p], BandKind::Detail).size());
         // Nothing runs into the page footer.
-        for (const PlacedBand &b : pages[p].bands)
-            if (b.kind != BandKind::PageFooter) EXPECT_LE(b.y + r.bands[size_t(b.band)].height, 297.0 - 10 - 10 + 1e-6);
+        for (const PlacedBand &b : pages[p].bands) {
+            if (b.kind != BandKind::PageFooter) {
+                EXPECT_LE(b.y + r.bands[size_t(b.band)].height, 297.0 - 10 - 10 + 1e-6);
+            }
+        }
     }
     EXPECT_EQ(details, 63);
 }
