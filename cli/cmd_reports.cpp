@@ -1,5 +1,6 @@
 // report limits|mirror|followup: the three reports to PDF, CSV or text, gated like their menu items.
 #include "cli/Cli.h"
+#include "exchange/core/FiltroEstabelecimentos.h"
 #include "reports/core/Acompanhamento.h"
 #include "reports/core/Espelho.h"
 #include "reports/core/LimiteFinanceiro.h"
@@ -116,8 +117,8 @@ int runMirror(Env &env)
     if (!env.open(QStringLiteral("RELESP"))) return 1;
     Transaction &tr = env.dm->tx();
     if (todos)
-        for (const EstabItem &e : estabelecimentosComPqx(tr, cmp))
-            codes.insert(e.code);
+        for (const EstabelecimentoLista &e : Estabelecimentos_Com_Programacao(tr, cmp))
+            codes.insert(e.codigo);
     TextProgress progress;
     report::DataSource data;
     if (!loadEspelho(tr, cmp, codes, data, &progress)) return 1;
@@ -151,8 +152,8 @@ int runFollowup(Env &env)
     Transaction &tr = env.dm->tx();
     const QString cmp = loadProfile(tr).competencia.trimmed();
     if (todos)
-        for (const EstabItem &e : estabelecimentosComPqx(tr, cmp))
-            codes.insert(e.code);
+        for (const EstabelecimentoLista &e : Estabelecimentos_Com_Programacao(tr, cmp))
+            codes.insert(e.codigo);
     TextProgress progress;
     report::DataSource data;
     if (!loadAcomp(tr, acompCompetenciaInicial(cmp, acompMeses(meses)), cmp, codes, data, &progress)) return 1;

@@ -77,8 +77,7 @@ bool setUp()
     Query pa(tr, QStringLiteral("insert into S_PA values (:C, :ID, :N)"));
     for (int i = 0; i < kProcs; ++i) {
         pa.bind(QStringLiteral("C"), kCmp).bind(QStringLiteral("ID"), code(30000000 + i * 7, 9));
-        pa.bind(QStringLiteral("N"),
-                QStringLiteral("PROCEDIMENTO AMBULATORIAL DE TESTE NUMERO %1 COM NOME LONGO").arg(i));
+        pa.bind(QStringLiteral("N"), QStringLiteral("PROCEDIMENTO AMBULATORIAL DE TESTE NUMERO %1 NOME LONGO").arg(i));
         pa.exec();
     }
     Query ipu(tr, QStringLiteral("insert into S_IPU values (:C, :U, :P, :F, '4', :Q, :VU, :VL, '0', :PC, :VI, :TT)"));

@@ -26,24 +26,6 @@ QStringList espelhoCompetencias(Transaction &tr)
     return out;
 }
 
-QList<EstabItem> estabelecimentosComPqx(Transaction &tr, const QString &cmp)
-{
-    Query q(tr);
-    q.add(QStringLiteral("Select distinct U.UPS_id,U.UPS_NMFN,F.IPU_UID,F.IPU_CMP"));
-    q.add(QStringLiteral("From S_UPS U, S_IPU F"));
-    q.add(QStringLiteral("Where U.UPS_ID = F.IPU_UID"));
-    q.add(QStringLiteral("and   F.IPU_CMP = U.UPS_CMP"));
-    q.add(QStringLiteral("and   F.IPU_CMP = :parametro0"));
-    q.add(QStringLiteral("order by ups_id"));
-    q.bind(0, cmp);
-    q.open();
-    QList<EstabItem> out;
-    while (q.next())
-        out.push_back({q.str(QStringLiteral("UPS_ID")).trimmed(), q.str(QStringLiteral("UPS_NMFN")).trimmed()});
-    q.close();
-    return out;
-}
-
 QString espelhoNivel(const QString &napu)
 {
     static const QHash<QString, QString> names{{QStringLiteral("1"), QStringLiteral("Grupo")},

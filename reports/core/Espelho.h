@@ -16,13 +16,6 @@ class Transaction;
 // Competences that have programming, newest first.
 QStringList espelhoCompetencias(Transaction &tr);
 
-struct EstabItem {
-    QString code, name;
-    QString text() const { return code + QStringLiteral(" - ") + name; }
-};
-// Establishments with programming in the competence and a registry row of it, by code.
-QList<EstabItem> estabelecimentosComPqx(Transaction &tr, const QString &cmp);
-
 // Level of apuração as the mirror names it ("F.O.", "Proced.", ...); the code itself otherwise.
 QString espelhoNivel(const QString &napu);
 

@@ -1,6 +1,8 @@
 // The report and text viewer items of the main menu.
 #include "app/gui/MenuActions.h"
 #include "reports/gui/TF_REL_LimFin.h"
+#include "reports/gui/TF_Rel_Acomp.h"
+#include "reports/gui/TF_Rel_Espelho.h"
 #include "reports/gui/TextViewers.h"
 
 namespace
@@ -9,6 +11,18 @@ namespace
 void openLimFin(pqx::AppContext &ctx, QWidget *parent)
 {
     pqx::TF_REL_LimFin w(ctx, parent);
+    w.exec();
+}
+
+void openEspelho(pqx::AppContext &ctx, QWidget *parent)
+{
+    pqx::TF_Rel_Espelho w(ctx, parent);
+    w.exec();
+}
+
+void openAcomp(pqx::AppContext &ctx, QWidget *parent)
+{
+    pqx::TF_Rel_Acomp w(ctx, parent);
     w.exec();
 }
 
@@ -27,5 +41,7 @@ void openLerArquivo(pqx::AppContext &ctx, QWidget *parent)
 } // namespace
 
 PQXZEL_MENU_ACTION("RELLFP", openLimFin);
+PQXZEL_MENU_ACTION("RELESP", openEspelho);
+PQXZEL_MENU_ACTION("RELACO", openAcomp);
 PQXZEL_MENU_ACTION("LEIAME1", openLeiame);
 PQXZEL_MENU_ACTION("LerArquivotexto1", openLerArquivo);

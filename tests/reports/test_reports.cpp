@@ -167,12 +167,8 @@ protected:
     }
 };
 
-TEST_F(Mirror, ListsTheEstablishmentsWithProgrammingAndOnlyMarkedStatusZeroItems)
+TEST_F(Mirror, ListsOnlyMarkedStatusZeroItems)
 {
-    QStringList list;
-    for (const EstabItem &e : estabelecimentosComPqx(t.tx(), c))
-        list << e.text();
-    EXPECT_EQ(list, (QStringList{QStringLiteral("1111111 - HOSPITAL A"), QStringLiteral("2222222 - POSTO B")}));
     EXPECT_EQ(espelhoCompetencias(t.tx()), (QStringList{QStringLiteral("202603"), QStringLiteral("202602")}));
     EXPECT_EQ(load({}).rowCount(), 0);
     EXPECT_EQ(load({QStringLiteral("3333333")}).rowCount(), 0);
