@@ -5,6 +5,7 @@
 #include "db/core/Query.h"
 #include "programming/core/EditorInterno.h"
 #include "programming/core/ProgramModel.h"
+#include "programming/core/RegrasItens.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
@@ -468,6 +469,19 @@ bool EditorPQX::leProgramacao(const QString &estab)
         }
     } catch (const LockConflictError &) {
         return false;
+    }
+
+    // Normal mode needs the look-ups of these items only, not of the whole competence.
+    std::unique_ptr<RegrasItens> doItens;
+    struct Restaura {
+        RuleSource *&alvo;
+        RuleSource *antes;
+        ~Restaura() { alvo = antes; }
+    } restaura{m_rules, m_rules};
+    if (!Modo_Possiveis) {
+        doItens = std::make_unique<RegrasItens>(*m_rules);
+        doItens->carrega(m_ctx.dm.tx(), estab, Competencia_Editor);
+        m_rules = doItens.get();
     }
 
     GradeTexto &nc = m_grades[G_NAOCONV];

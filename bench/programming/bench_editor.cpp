@@ -1,0 +1,190 @@
+// bench_editor [benchmark options]: a fresh copy of the template filled with a competence of
+// 20,000 procedures, establishments with 2,000 programming items each; then times the editor's
+// loading in both modes, the save of every row, and a typed code with Enter.
+#include "RulesSchema.h"
+#include "app/core/IniFile.h"
+#include "app/core/Session.h"
+#include "db/core/DataModule.h"
+#include "db/core/Query.h"
+#include "programming/core/EditorPQX.h"
+#include "programming/core/ProgramModel.h"
+#include "ui/core/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace pqx;
+
+namespace
+{
+
+const QString kCmp = QStringLiteral("202603");
+
+struct World {
+    QTemporaryDir dir;
+    std::unique_ptr<DataModule> dm;
+    ScriptedDialogs dialogs;
+    Session session;
+    test::GenResult gen;
+    std::unique_ptr<AppContext> ctx;
+    QString estab;
+};
+World *w = nullptr;
+
+bool setUp()
+{
+    w = new World;
+    const QString db = DataModule::databaseName(w->dir.path());
+    if (!QFile::copy(QDir(programFolder()).filePath(QStringLiteral("PQXZEL.NEW")), db)) {
+        std::fprintf(stderr, "template PQXZEL.NEW not found beside the program\n");
+        return false;
+    }
+    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+    w->dm = std::make_unique<DataModule>();
+    w->dm->Define_Pasta_Banco(w->dir.path());
+    if (!w->dm->Conecta_Banco()) return false;
+    Session &s = w->session;
+    s.Competencia_Atual = kCmp;
+    s.Ano_Atual = QStringLiteral("2026");
+    s.Mes_Atual = QStringLiteral("03");
+    s.Estado_Sistema = QStringLiteral("5.00.A");
+    s.Condicao_Gestao = QStringLiteral("PA");
+    w->dialogs.setDefaultAnswer(true);
+    w->ctx = std::make_unique<AppContext>(AppContext{*w->dm, w->dialogs, w->session});
+    Transaction &tr = w->dm->tx();
+    test::createRulesTables(tr);
+    execSql(tr, QStringLiteral("create table NVMUX026 (CD_CBO VARCHAR(6) NOT NULL, CD_DESC CHAR(60), CD_IT CHAR(1))"));
+    tr.commit();
+    execSql(tr, QStringLiteral("create table S_CDN (CDN_TB CHAR(2) NOT NULL, CDN_IT VARCHAR(10) NOT NULL,"
+                               " CDN_DSCR VARCHAR(40), CDN_AUX CHAR(1))"));
+    tr.commit();
+    test::GenParams p;
+    p.competencias = {kCmp};
+    p.procedimentos = 20000;
+    p.estabelecimentos = 4;
+    p.itensPorEstab = 2000;
+    p.seed = 7;
+    w->gen = test::generateRulesData(tr, p);
+    execSql(tr, QStringLiteral("insert into S_CTR (CTR_MVM, CTR_TAB) values ('202603', '5.00.A')"));
+    tr.commit();
+    w->estab = w->gen.estabs.at(1);
+    return true;
+}
+
+void load(EditorPQX &ed, bool possiveis)
+{
+    ed.Modo_Possiveis = possiveis;
+    ed.codigo = w->estab;
+    ed.confirmaCodigo();
+}
+
+void release() { w->dm->tx().rollbackSilently(); }
+
+void counters(benchmark::State &state, EditorPQX &ed)
+{
+    int rows = 0, marked = 0;
+    for (int g = 0; g < 3; ++g)
+        for (int r = 1; r < ed.grade(g).rowCount(); ++r) {
+            if (!ed.grade(g).cell(C_CODIGO, r).trimmed().isEmpty()) ++rows;
+            if (ed.grade(g).cell(C_MARCA, r) == QLatin1String("*")) ++marked;
+        }
+    state.counters["linhas"] = rows;
+    state.counters["programados"] = marked;
+    state.counters["rejeicoes"] = ed.grade(G_REJ).rowCount() - 2;
+}
+
+// Normal mode, from an empty rules cache (as when the window opens).
+void BM_Mostra_PQX_Normal(benchmark::State &state)
+{
+    for (auto _ : state) {
+        EditorPQX ed(*w->ctx);
+        load(ed, false);
+        state.PauseTiming();
+        counters(state, ed);
+        release();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Mostra_PQX_Normal)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// "Procedimentos Possíveis": the eligibility of every procedure of the three lists included.
+void BM_Mostra_PQX_Possiveis(benchmark::State &state)
+{
+    for (auto _ : state) {
+        EditorPQX ed(*w->ctx);
+        load(ed, true);
+        state.PauseTiming();
+        counters(state, ed);
+        release();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Mostra_PQX_Possiveis)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// "&Gravar" of the loaded establishment (every stored row rewritten, then committed).
+void BM_Grava(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ed = std::make_unique<EditorPQX>(*w->ctx);
+        load(*ed, false);
+        counters(state, *ed);
+        state.ResumeTiming();
+        ed->Grava();
+    }
+}
+BENCHMARK(BM_Grava)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A procedure code typed on the PAB entry row and Enter, the establishment already shown.
+void BM_Digita_Codigo(benchmark::State &state)
+{
+    EditorPQX ed(*w->ctx);
+    load(ed, false);
+    // A PAB procedure the establishment may program and has not programmed yet.
+    QString code;
+    {
+        ListaRejeicoes rej;
+        for (const QString &c : ed.rules().Procedimentos(kCmp, QString(), {QStringLiteral("PCA")}))
+            if (Eh_Procedimento(c) && !ed.Esta_programado(G_PAB, c) &&
+                Pode_Programar(ed.rules(), c, w->estab, QStringLiteral("PAB"), QString(), kCmp, ed.dados, rej)) {
+                code = c;
+                break;
+            }
+    }
+    if (code.isEmpty()) {
+        state.SkipWithError("no eligible PAB procedure");
+        release();
+        return;
+    }
+    for (auto _ : state) {
+        ed.teclaSolta(G_PAB, TeclaSolta::Insert);
+        for (QChar c : code)
+            ed.teclaPressionada(G_PAB, c);
+        ed.teclaPressionada(G_PAB, kEnter);
+        state.PauseTiming();
+        if (ed.grade(G_PAB).cell(C_DESCRICAO, ed.row(G_PAB)).isEmpty()) state.SkipWithError("code not accepted");
+        ed.grade(G_PAB).deleteRow(ed.row(G_PAB));
+        state.ResumeTiming();
+    }
+    state.counters["linhas_PAB"] = ed.grade(G_PAB).rowCount() - 1;
+    release();
+}
+BENCHMARK(BM_Digita_Codigo)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (!setUp()) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    w->dm.reset();
+    delete w;
+    return 0;
+}
