@@ -132,8 +132,8 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
     qint64 total = 0;
     {
         Query q(tr);
-        q.add(QStringLiteral("SELECT count(*) as totlinhas  FROM S_VPA, S_PROCED  WHERE VPA_CMP = PA_CMP  AND VPA_PA = "
-                             "PA_ID  AND VPA_CMP =:CMPT"));
+        // Only the gauge's maximum: the rows of the competence, without the join the listing makes.
+        q.add(QStringLiteral("SELECT count(*) as totlinhas FROM S_VPA WHERE VPA_CMP = :CMPT"));
         q.bind(QStringLiteral("CMPT"), c);
         if (q.first()) total += q.integer(QStringLiteral("TOTLINHAS"));
     }
@@ -150,7 +150,7 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
 
     progress.setText(QStringLiteral("...Aguarde (3/4)..."));
     Query q(tr);
-    q.add(QStringLiteral("SELECT VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, VPA_SA_GESTOR, VPA_SH_GESTOR, "
+    q.add(QStringLiteral("SELECT VPA_CMP, VPA_SA_GESTOR, VPA_SH_GESTOR, "
                          "VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL, PA_CTF, PA_RUB, PA_ELETIVA, "
                          "PA_SA, PA_SH, PA_SP, PA_ID, PA_DV"));
     // The column name comes from a fixed list of the table's own columns, never from input.

@@ -123,7 +123,8 @@ void generateValues(Transaction &tr, const QString &cmp, int total, int listed)
     const char *ctfs[] = {"01", "02", "04", "05", "06"};
     for (int i = 0; i < total; ++i) {
         // Codes never end in "000", so each is a single procedure.
-        const QString id = QStringLiteral("0%1").arg(10000001 + i * 3, 8, 10, QLatin1Char('0'));
+        const QString id =
+            QStringLiteral("03%1%2").arg(i / 999, 4, 10, QLatin1Char('0')).arg(i % 999 + 1, 3, 10, QLatin1Char('0'));
         const bool shown = i < listed;
         // Rows past `listed` are hospital-only and not elective: the window leaves them out.
         const QString tpreg = shown ? QStringLiteral("01") : QStringLiteral("03");

@@ -201,14 +201,24 @@ ValoresVigentes::Resultado ValoresVigentes::carregaLinhas(const QString &cmp)
         q.add(QStringLiteral("Left Outer Join S_PORTARIAPNRF P on P.COMP_INI <= A.PA_CMP AND P.COMP_FIM >= A.PA_CMP "
                              "AND P.PROCEDIMENTO = A.PA_ID||A.PA_DV"));
     q.add(QStringLiteral("where A.PA_CMP = :param00 AND PA_TPREG <> ''"));
+    const bool todosHospAmb = cmp >= QLatin1String("201509") && cmp <= QLatin1String("201706");
+    const bool todos = cmp >= QLatin1String("202207") && cmp < QLatin1String("202303");
+    // The listing rules below, also asked of the database so that unlisted rows are not fetched.
+    const QString amb = QStringLiteral("(POSITION('01' IN PA_TPREG) > 0 OR POSITION('02' IN PA_TPREG) > 0 OR "
+                                       "POSITION('06' IN PA_TPREG) > 0 OR POSITION('07' IN PA_TPREG) > 0 OR "
+                                       "POSITION('08' IN PA_TPREG) > 0 OR POSITION('09' IN PA_TPREG) > 0)");
+    const QString hosp = QStringLiteral("(POSITION('03' IN PA_TPREG) > 0 OR POSITION('04' IN PA_TPREG) > 0 OR "
+                                        "POSITION('05' IN PA_TPREG) > 0)");
+    if (todosHospAmb)
+        q.add(QStringLiteral("AND (%1 OR %2)").arg(amb, hosp));
+    else if (!todos)
+        q.add(QStringLiteral("AND (%1 OR (%2 AND A.PA_ELETIVA IN ('S', '2', '3')))").arg(amb, hosp));
     q.add(QStringLiteral("ORDER BY A.PA_CMP,A.PA_ID "));
     q.bind(QStringLiteral("param00"), cmp);
     q.open();
     const QString atual = m_ctx.session.Competencia_Atual;
     const bool eletivaN = !(atual >= QLatin1String("202207") && atual <= QLatin1String("202302")) &&
                           atual > QLatin1String("201512") && atual < QLatin1String("201706");
-    const bool todosHospAmb = cmp >= QLatin1String("201509") && cmp <= QLatin1String("201706");
-    const bool todos = cmp >= QLatin1String("202207") && cmp < QLatin1String("202303");
     while (q.next()) {
         const QString id = q.str(QStringLiteral("PA_ID")).trimmed();
         if (!Eh_Procedimento(id)) continue;
