@@ -42,23 +42,23 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
         q.add(QStringLiteral("order by IPU_UID, IPU_PA, IPU_TPFIN"));
         q.bind(QStringLiteral("CMP"), cmp);
         q.open();
-        const int iCmp = q.fieldIndex(QStringLiteral("IPU_CMP")), iUid = q.fieldIndex(QStringLiteral("IPU_UID")),
-                  iPa = q.fieldIndex(QStringLiteral("IPU_PA")), iFin = q.fieldIndex(QStringLiteral("IPU_TPFIN")),
-                  iNapu = q.fieldIndex(QStringLiteral("IPU_NAPU"));
+        // Fields by position: a name lookup per field and row costs more than the line itself.
+        enum { CMP, UID, PA, FIN, NAPU, QT, VU, VL, PC, VI, TT };
+        auto money = [&](int i) { return Money::fromDouble(q.value(i).toDouble()); };
         ItemPqx it;
         while (q.next()) {
-            it.uid = q.value(iUid).toString().trimmed();
+            it.uid = q.value(UID).toString().trimmed();
             if (!marcados.contains(it.uid)) continue;
-            it.cmp = q.value(iCmp).toString();
-            it.pa = q.value(iPa).toString().trimmed();
-            it.tpfin = q.value(iFin).toString();
-            it.napu = q.isNull(iNapu) ? QString() : q.value(iNapu).toString();
-            it.quantidade = q.integer(QStringLiteral("IPU_QT_O"));
-            it.valorUnitario = Money::fromDouble(q.dbl(QStringLiteral("IPU_VU_O")));
-            it.valorOrcado = Money::fromDouble(q.dbl(QStringLiteral("IPU_VL_O")));
-            it.percentualIncr = Money::fromDouble(q.dbl(QStringLiteral("IPU_PC_INCR")));
-            it.valorIncr = Money::fromDouble(q.dbl(QStringLiteral("IPU_VL_INCR")));
-            it.total = Money::fromDouble(q.dbl(QStringLiteral("IPU_TT_O")));
+            it.cmp = q.value(CMP).toString();
+            it.pa = q.value(PA).toString().trimmed();
+            it.tpfin = q.value(FIN).toString();
+            it.napu = q.isNull(NAPU) ? QString() : q.value(NAPU).toString();
+            it.quantidade = q.value(QT).toLongLong();
+            it.valorUnitario = money(VU);
+            it.valorOrcado = money(VL);
+            it.percentualIncr = money(PC);
+            it.valorIncr = money(VI);
+            it.total = money(TT);
             content += toAnsi(Linha_PQX(it));
             content += "\r\n";
             ++r.registros;
