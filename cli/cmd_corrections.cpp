@@ -76,9 +76,9 @@ int runFixUnregistered(Env &env)
         marcadas << e;
     }
     if (todos) marcadas = lista;
-    if (!env.dialogs.askYesNo(QStringLiteral("Excluir a programação de %1 estabelecimento(s) sem cadastro?")
-                                  .arg(marcadas.size()),
-                              QStringLiteral("AVISO")))
+    if (!env.dialogs.askYesNo(
+            QStringLiteral("Excluir a programação de %1 estabelecimento(s) sem cadastro?").arg(marcadas.size()),
+            QStringLiteral("AVISO")))
         return 1;
     return Exclui_Programacao_Estab(ctx, marcadas) ? 0 : 1;
 }
@@ -119,10 +119,9 @@ int runFixMissing(Env &env)
     AppContext ctx = env.ctx();
     competenciaAtual(env);
     // The window's confirmation field: only a confirmed run goes on.
-    const bool sim = env.dialogs.askYesNo(
-        QStringLiteral("Excluir da programação de ") + env.session.Competencia_Atual +
-            QStringLiteral(" os procedimentos inexistentes na tabela?"),
-        QStringLiteral("AVISO"));
+    const bool sim = env.dialogs.askYesNo(QStringLiteral("Excluir da programação de ") + env.session.Competencia_Atual +
+                                              QStringLiteral(" os procedimentos inexistentes na tabela?"),
+                                          QStringLiteral("AVISO"));
     TextProgress progress;
     const ResultadoCorrecao r =
         Exclui_Procedimentos_Inexistentes(ctx, sim ? QStringLiteral("S") : QStringLiteral("N"), progress);
@@ -133,12 +132,12 @@ int runFixMissing(Env &env)
 
 int runCompare(Env &env)
 {
-    static const QStringList nomes = {QStringLiteral("c1-sem-c2"), QStringLiteral("c2-sem-c1"),
-                                      QStringLiteral("valor"),     QStringLiteral("mac-menor"),
-                                      QStringLiteral("descricao"), QStringLiteral("rubrica"),
+    static const QStringList nomes = {QStringLiteral("c1-sem-c2"),    QStringLiteral("c2-sem-c1"),
+                                      QStringLiteral("valor"),        QStringLiteral("mac-menor"),
+                                      QStringLiteral("descricao"),    QStringLiteral("rubrica"),
                                       QStringLiteral("complexidade"), QStringLiteral("tipo")};
     OpcoesComparacao op;
-    bool *campos[] = {&op.c1SemC2, &op.c2SemC1, &op.valor,   &op.macMenor,
+    bool *campos[] = {&op.c1SemC2,   &op.c2SemC1, &op.valor,        &op.macMenor,
                       &op.descricao, &op.rubrica, &op.complexidade, &op.tipo};
     for (QString o = env.option(QStringLiteral("--sem")); !o.isEmpty(); o = env.option(QStringLiteral("--sem"))) {
         const qsizetype k = nomes.indexOf(o.toLower());

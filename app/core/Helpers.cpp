@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace pqx {
 
@@ -63,14 +64,14 @@ QString Pasta_Relatorios(const Session &session)
 
 bool Grava_Relatorio(AppContext &ctx, const QString &message, const QString &fileName, bool startNew)
 {
+    return !Grava_Relatorio_Linhas(ctx, {message}, fileName, startNew).isEmpty();
+}
+
+QString Grava_Relatorio_Linhas(AppContext &ctx, const QStringList &lines, const QString &fileName, bool startNew)
+{
     const QString path = Pasta_Relatorios(ctx.session) + QLatin1Char('/') + fileName;
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     const bool fresh = startNew || !QFileInfo::exists(path);
-    QFile f(path);
-    if (!f.open(fresh ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append))) {
-        ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path);
-        return false;
-    }
     QString text;
     if (fresh) {
         text += now + QStringLiteral("                      - RELATÓRIO -                                                          Versão: ") +
@@ -79,12 +80,22 @@ bool Grava_Relatorio(AppContext &ctx, const QString &message, const QString &fil
         text += QStringLiteral(" MENSAGEM").leftJustified(95, QLatin1Char(' ')) + QStringLiteral("|\r\n");
         text += QString(150, QLatin1Char('-')) + QStringLiteral("\r\n");
     }
-    text += now + QStringLiteral(" - ") + message + QStringLiteral("\r\n");
-    if (f.write(toAnsi(text)) < 0 || !f.flush()) {
-        ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path);
-        return false;
+    for (const QString &l : lines)
+        text += now + QStringLiteral(" - ") + l + QStringLiteral("\r\n");
+    // A new report replaces the old one only once it is complete.
+    bool ok = false;
+    if (fresh) {
+        QSaveFile f(path);
+        ok = f.open(QIODevice::WriteOnly) && f.write(toAnsi(text)) >= 0 && f.commit();
+    } else {
+        QFile f(path);
+        ok = f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(toAnsi(text)) >= 0 && f.flush();
     }
-    return true;
+    if (!ok) {
+        ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path);
+        return {};
+    }
+    return path;
 }
 
 } // namespace pqx

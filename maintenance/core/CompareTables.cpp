@@ -3,7 +3,6 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
-#include "maintenance/core/ReportFile.h"
 #include "programming/core/RuleSource.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
@@ -40,7 +39,8 @@ std::vector<Proc> leTabela(Transaction &tr, const QString &cmp)
 
 QString contagem(qint64 n) { return Money::fromCents(n * 100).format(0); }
 
-struct Cancelado {};
+struct Cancelado {
+};
 
 } // namespace
 
@@ -63,9 +63,8 @@ QString Tipo_Financ_Comparacao(const QString &ctf)
     return t;
 }
 
-ResultadoComparacao Compara_Tabelas(AppContext &ctx, const QString &c1, const QString &c2,
-                                    const OpcoesComparacao &op, Progress &progress,
-                                    const std::function<void(const ContagemComparacao &)> &onStep)
+ResultadoComparacao Compara_Tabelas(AppContext &ctx, const QString &c1, const QString &c2, const OpcoesComparacao &op,
+                                    Progress &progress, const std::function<void(const ContagemComparacao &)> &onStep)
 {
     ResultadoComparacao r;
     ContagemComparacao &n = r.n;
@@ -97,8 +96,8 @@ ResultadoComparacao Compara_Tabelas(AppContext &ctx, const QString &c1, const QS
     };
     std::vector<Menor> menores;
     const auto bloco = [&](const Proc &p, const QString &cmp, const QString &outra) {
-        rel << QStringLiteral("Procedimento: ") + p.id << QStringLiteral("       Valor: Em ") + cmp +
-                                                                QStringLiteral(": ") + Formata_Valor(p.total)
+        rel << QStringLiteral("Procedimento: ") + p.id
+            << QStringLiteral("       Valor: Em ") + cmp + QStringLiteral(": ") + Formata_Valor(p.total)
             << QStringLiteral("   Descrição: Em ") + cmp + QStringLiteral(": ") + p.dc
             << QStringLiteral("      Financ: Em ") + cmp + QStringLiteral(": ") + p.tipo
             << QStringLiteral("   SubFinanc: Em ") + cmp + QStringLiteral(": ") + p.rub
@@ -129,8 +128,9 @@ ResultadoComparacao Compara_Tabelas(AppContext &ctx, const QString &c1, const QS
                     ++n.alterados;
                     bool cabecalho = false;
                     const auto titulo = [&] {
-                        if (!cabecalho) rel << QStringLiteral("Procedimento: ") + p.id + QStringLiteral(" (") + p.dc +
-                                                   QLatin1Char(')');
+                        if (!cabecalho)
+                            rel << QStringLiteral("Procedimento: ") + p.id + QStringLiteral(" (") + p.dc +
+                                       QLatin1Char(')');
                         cabecalho = true;
                     };
                     const auto par = [&](const char *rotulo, const QString &de, const QString &para) {
@@ -182,22 +182,20 @@ ResultadoComparacao Compara_Tabelas(AppContext &ctx, const QString &c1, const QS
         return r;
     }
 
-    r.resumo << QStringLiteral("Total de Procedimentos da Competência ") + c1 + QStringLiteral("  : ") +
-                    contagem(n.totalC1)
-             << QStringLiteral("Total de Procedimentos da Competência ") + c2 + QStringLiteral("  : ") +
-                    contagem(n.totalC2)
-             << QStringLiteral("Total de Procedimentos Alterados              : ") + contagem(n.alterados)
-             << QStringLiteral("Procedimentos de ") + c1 + QStringLiteral(" que não está em ") + c2 +
-                    QStringLiteral(": ") + contagem(n.c1SemC2)
-             << QStringLiteral("Procedimentos de ") + c2 + QStringLiteral(" que não está em ") + c1 +
-                    QStringLiteral(": ") + contagem(n.c2SemC1)
-             << QStringLiteral("Procedimentos com mudança de Valor            : ") + contagem(n.valor)
-             << QStringLiteral("Procedimentos MAC com Valor MENOR em ") + c2 + QStringLiteral("   : ") +
-                    contagem(n.macMenor)
-             << QStringLiteral("Procedimentos com mudança de Descrição        : ") + contagem(n.descricao)
-             << QStringLiteral("Procedimentos com mudança de SubTipoFinanc    : ") + contagem(n.rubrica)
-             << QStringLiteral("Procedimentos com mudança de Complexidade     : ") + contagem(n.complexidade)
-             << QStringLiteral("Procedimentos com mudança de Tipo Financ.     : ") + contagem(n.tipo);
+    r.resumo
+        << QStringLiteral("Total de Procedimentos da Competência ") + c1 + QStringLiteral("  : ") + contagem(n.totalC1)
+        << QStringLiteral("Total de Procedimentos da Competência ") + c2 + QStringLiteral("  : ") + contagem(n.totalC2)
+        << QStringLiteral("Total de Procedimentos Alterados              : ") + contagem(n.alterados)
+        << QStringLiteral("Procedimentos de ") + c1 + QStringLiteral(" que não está em ") + c2 + QStringLiteral(": ") +
+               contagem(n.c1SemC2)
+        << QStringLiteral("Procedimentos de ") + c2 + QStringLiteral(" que não está em ") + c1 + QStringLiteral(": ") +
+               contagem(n.c2SemC1)
+        << QStringLiteral("Procedimentos com mudança de Valor            : ") + contagem(n.valor)
+        << QStringLiteral("Procedimentos MAC com Valor MENOR em ") + c2 + QStringLiteral("   : ") + contagem(n.macMenor)
+        << QStringLiteral("Procedimentos com mudança de Descrição        : ") + contagem(n.descricao)
+        << QStringLiteral("Procedimentos com mudança de SubTipoFinanc    : ") + contagem(n.rubrica)
+        << QStringLiteral("Procedimentos com mudança de Complexidade     : ") + contagem(n.complexidade)
+        << QStringLiteral("Procedimentos com mudança de Tipo Financ.     : ") + contagem(n.tipo);
     rel << QStringLiteral(" ") << QStringLiteral("RESUMO") << r.resumo << QStringLiteral(" ") << QStringLiteral(" ");
     if (op.macMenor && !menores.empty()) {
         rel << QStringLiteral("Os Procedimentos MAC listados abaixo estão com valor Unitário MENOR em ") + c2

@@ -27,8 +27,8 @@ struct ContagemComparacao {
 struct ResultadoComparacao {
     bool ok = false;
     ContagemComparacao n;
-    QString arquivo;      // path of the report
-    QStringList resumo;   // the summary lines as written
+    QString arquivo;    // path of the report
+    QStringList resumo; // the summary lines as written
 };
 
 // Competences of the procedure table, newest first.

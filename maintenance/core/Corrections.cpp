@@ -3,10 +3,9 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
-#include "ui/core/Dialogs.h"
-#include "maintenance/core/ReportFile.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RuleSource.h"
+#include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
 #include <QSet>
@@ -17,7 +16,8 @@ namespace pqx
 namespace
 {
 
-struct Cancelado {};
+struct Cancelado {
+};
 
 struct Item {
     QString uid, pa, tpfin, napu;
@@ -47,11 +47,13 @@ void avanca(Progress &p, qint64 i, qint64 n)
 {
     if (p.cancelled()) throw Cancelado{};
     p.setValue(i);
-    if (i % 256 == 0 || i == n)
-        p.setText(QStringLiteral("Verificando registro %1 de %2").arg(i).arg(n));
+    if (i % 256 == 0 || i == n) p.setText(QStringLiteral("Verificando registro %1 de %2").arg(i).arg(n));
 }
 
-QString chave(const QString &uid, const QString &pa, const QString &tp) { return uid + QLatin1Char('|') + pa + QLatin1Char('|') + tp; }
+QString chave(const QString &uid, const QString &pa, const QString &tp)
+{
+    return uid + QLatin1Char('|') + pa + QLatin1Char('|') + tp;
+}
 
 const QString kArqTipo = QStringLiteral("PAxIPU.TXT");
 const QString kArqNivel = QStringLiteral("PAxNVLZERO.TXT");
@@ -65,7 +67,7 @@ void relataCorrecao(AppContext &ctx, const QStringList &linhas, const QString &a
     const QString caminho = Grava_Relatorio_Linhas(ctx, todas, arquivo, false);
     if (caminho.isEmpty()) return;
     ctx.dialogs.info(QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") + arquivo + QStringLiteral("  na pasta\n") +
-                     Pasta_Relatorio(ctx));
+                     Pasta_Relatorios(ctx.session));
 }
 
 } // namespace
@@ -153,8 +155,7 @@ QString Linha_Relatorio_Tipo_Financ(const QString &cmp, const QString &uid, cons
            Nome_Tipo_Relatorio(de) + QStringLiteral(" para: ") + Nome_Tipo_Relatorio(para);
 }
 
-ResultadoCorrecao Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules, const QString &cmp,
-                                             Progress &progress)
+ResultadoCorrecao Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules, const QString &cmp, Progress &progress)
 {
     ResultadoCorrecao r;
     Transaction &tr = ctx.dm.tx();
@@ -227,9 +228,8 @@ ResultadoCorrecao Corrige_Nivel_Sem_Valor(AppContext &ctx, const QString &cmp, P
             upd.bind(0, QStringLiteral("5")).bind(1, cmp).bind(2, it.uid).bind(3, it.pa).bind(4, it.tpfin);
             upd.exec();
             linhas << QStringLiteral("Alteração na Programação: Competência: ") + cmp + QStringLiteral(" - RZOL: ") +
-                          it.uid + QStringLiteral(" - Proc: ") + it.pa +
-                          QStringLiteral(" - Tipo de Financiamento: ") + it.tpfin +
-                          QStringLiteral(" Nivel Anterior: ") + it.napu;
+                          it.uid + QStringLiteral(" - Proc: ") + it.pa + QStringLiteral(" - Tipo de Financiamento: ") +
+                          it.tpfin + QStringLiteral(" Nivel Anterior: ") + it.napu;
             ++r.alterados;
         }
         tr.commit();

@@ -76,7 +76,10 @@ inline QString problemasTipoFinanc()
 {
     return QStringLiteral("Problemas ao Ajustar Tipo de Financiamento na Programação");
 }
-inline QString confirmacaoNecessaria() { return QStringLiteral("É necessário a confirmação antes de executar a rotina!"); }
+inline QString confirmacaoNecessaria()
+{
+    return QStringLiteral("É necessário a confirmação antes de executar a rotina!");
+}
 } // namespace msg
 
 } // namespace pqx

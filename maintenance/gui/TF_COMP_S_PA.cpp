@@ -1,8 +1,8 @@
 #include "maintenance/gui/TF_COMP_S_PA.h"
+#include "app/core/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Encoding.h"
-#include "maintenance/core/ReportFile.h"
 #include "maintenance/gui/GaugeProgress.h"
 #include "ui/core/Dialogs.h"
 
@@ -24,7 +24,20 @@ namespace
 {
 
 // Counter lines: the ones with an option box carry its index.
-enum Linha { TotC1, TotC2, Alterados, C1SemC2, C2SemC1, Valor, MacMenor, Descricao, Rubrica, Complexidade, Tipo, NLinhas };
+enum Linha {
+    TotC1,
+    TotC2,
+    Alterados,
+    C1SemC2,
+    C2SemC1,
+    Valor,
+    MacMenor,
+    Descricao,
+    Rubrica,
+    Complexidade,
+    Tipo,
+    NLinhas
+};
 const int kOpcaoDaLinha[NLinhas] = {-1, -1, -1, 0, 1, 2, 3, 4, 5, 6, 7};
 
 QString numero(qint64 n) { return Money::fromCents(n * 100).format(0); }
@@ -87,7 +100,8 @@ TF_COMP_S_PA::TF_COMP_S_PA(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     top->addStretch();
 
     auto *grid = new QGridLayout;
-    auto *cabec = new QLabel(QStringLiteral("As opções marcadas abaixo serão detalhadas no relatório COMPARA_PA.TXT"), this);
+    auto *cabec =
+        new QLabel(QStringLiteral("As opções marcadas abaixo serão detalhadas no relatório COMPARA_PA.TXT"), this);
     grid->addWidget(cabec, 0, 0, 1, 3);
     const char *nomes[NLinhas] = {"Label_TotC1",   "Label_TotC2",   "Label_Alterados", "Label_C1SemC2",
                                   "Label_C2SemC1", "Label_Valor",   "Label_MacMenor",  "Label_Descricao",
@@ -163,7 +177,8 @@ void TF_COMP_S_PA::ComboBoxChange()
 OpcoesComparacao TF_COMP_S_PA::opcoes() const
 {
     OpcoesComparacao o;
-    bool *campos[] = {&o.c1SemC2, &o.c2SemC1, &o.valor, &o.macMenor, &o.descricao, &o.rubrica, &o.complexidade, &o.tipo};
+    bool *campos[] = {&o.c1SemC2,   &o.c2SemC1, &o.valor,        &o.macMenor,
+                      &o.descricao, &o.rubrica, &o.complexidade, &o.tipo};
     for (int i = 0; i < 8; ++i)
         *campos[i] = m_opcoes.at(i)->isChecked();
     return o;
@@ -171,8 +186,8 @@ OpcoesComparacao TF_COMP_S_PA::opcoes() const
 
 void TF_COMP_S_PA::mostraContagem(const ContagemComparacao &n)
 {
-    const qint64 v[NLinhas] = {n.totalC1, n.totalC2, n.alterados, n.c1SemC2, n.c2SemC1,  n.valor,
-                               n.macMenor, n.descricao, n.rubrica, n.complexidade, n.tipo};
+    const qint64 v[NLinhas] = {n.totalC1,  n.totalC2,   n.alterados, n.c1SemC2,      n.c2SemC1, n.valor,
+                               n.macMenor, n.descricao, n.rubrica,   n.complexidade, n.tipo};
     for (int i = 0; i < NLinhas; ++i)
         m_numeros[i]->setText(numero(v[i]));
 }
@@ -182,9 +197,8 @@ ResultadoComparacao TF_COMP_S_PA::SpeedButton1Click()
     m_comparar->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GaugeProgress progress(nullptr);
-    const ResultadoComparacao r =
-        Compara_Tabelas(m_ctx, m_c1->currentText(), m_c2->currentText(), opcoes(), progress,
-                        [this](const ContagemComparacao &n) { mostraContagem(n); });
+    const ResultadoComparacao r = Compara_Tabelas(m_ctx, m_c1->currentText(), m_c2->currentText(), opcoes(), progress,
+                                                  [this](const ContagemComparacao &n) { mostraContagem(n); });
     QApplication::restoreOverrideCursor();
     mostraContagem(r.n);
     if (r.ok) m_arquivo = r.arquivo;
@@ -194,7 +208,8 @@ ResultadoComparacao TF_COMP_S_PA::SpeedButton1Click()
 
 void TF_COMP_S_PA::SpeedButton2Click()
 {
-    const QString path = m_arquivo.isEmpty() ? Pasta_Relatorio(m_ctx) + QStringLiteral("/COMPARA_PA.TXT") : m_arquivo;
+    const QString path =
+        m_arquivo.isEmpty() ? Pasta_Relatorios(m_ctx.session) + QStringLiteral("/COMPARA_PA.TXT") : m_arquivo;
     if (visualizadorRelatorio())
         visualizadorRelatorio()(m_ctx, this, path);
     else

@@ -81,22 +81,22 @@ void TF_Correcao_Competencia::BitBtn1Click()
 }
 
 TF_CORRIGE_TPFIN_NO_IPU::TF_CORRIGE_TPFIN_NO_IPU(AppContext &ctx, QWidget *parent)
-    : TF_Correcao_Competencia(ctx, QStringLiteral("TF_CORRIGE_TPFIN_NO_IPU"),
-                              QStringLiteral("Correção de tipo de financiamento."), competenciasProgramadas(ctx),
-                              [](AppContext &c, const QString &cmp, Progress &p) {
-                                  RulesCache rules(c);
-                                  Corrige_Tipo_Financiamento(c, rules, cmp, p);
-                              },
-                              parent)
+    : TF_Correcao_Competencia(
+          ctx, QStringLiteral("TF_CORRIGE_TPFIN_NO_IPU"), QStringLiteral("Correção de tipo de financiamento."),
+          competenciasProgramadas(ctx),
+          [](AppContext &c, const QString &cmp, Progress &p) {
+              RulesCache rules(c);
+              Corrige_Tipo_Financiamento(c, rules, cmp, p);
+          },
+          parent)
 {
 }
 
 TF_CORRIGE_NVZERO_NO_IPU::TF_CORRIGE_NVZERO_NO_IPU(AppContext &ctx, QWidget *parent)
-    : TF_Correcao_Competencia(ctx, QStringLiteral("TF_CORRIGE_NVZERO_NO_IPU"),
-                              QStringLiteral("Aguarde, corrigindo Nivel deApuração"),
-                              QStringList{ctx.session.Competencia_Atual},
-                              [](AppContext &c, const QString &cmp, Progress &p) { Corrige_Nivel_Sem_Valor(c, cmp, p); },
-                              parent)
+    : TF_Correcao_Competencia(
+          ctx, QStringLiteral("TF_CORRIGE_NVZERO_NO_IPU"), QStringLiteral("Aguarde, corrigindo Nivel deApuração"),
+          QStringList{ctx.session.Competencia_Atual},
+          [](AppContext &c, const QString &cmp, Progress &p) { Corrige_Nivel_Sem_Valor(c, cmp, p); }, parent)
 {
 }
 

@@ -20,7 +20,7 @@ class TF_Exclui_Estab_sem_PQX : public QDialog
 public:
     explicit TF_Exclui_Estab_sem_PQX(AppContext &ctx, QWidget *parent = nullptr);
 
-    void Timer1Timer();  // fills the list (started by the first timer tick after showing)
+    void Timer1Timer(); // fills the list (started by the first timer tick after showing)
     void cb_todosClick();
     bool BitBtn1Click(); // true when something was deleted
 

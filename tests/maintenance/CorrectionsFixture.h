@@ -38,8 +38,7 @@ protected:
                  QString::fromLatin1(cnrac), QString::fromLatin1(eletiva), QString::fromLatin1(doc)});
         t.tx().commit();
     }
-    void ipu(const char *cmp, const char *uid, const char *pa, const char *tpfin, const char *napu = "4",
-             double vu = 1)
+    void ipu(const char *cmp, const char *uid, const char *pa, const char *tpfin, const char *napu = "4", double vu = 1)
     {
         execSql(t.tx(),
                 QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_VU_O) "

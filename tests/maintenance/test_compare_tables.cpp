@@ -75,27 +75,26 @@ TEST_F(CompareTables, CountsEachKindOfChange)
     };
     EXPECT_TRUE(has({QStringLiteral("Comparação entre Tabela de Procedimentos das competencias 202602 e 202603"),
                      QStringLiteral(" ")}));
-    EXPECT_TRUE(has({QStringLiteral("Procedimento: 020101001 (MAC CHEAPER)"),
-                     QStringLiteral("       Valor: Em 202602: 10,00"),
-                     QStringLiteral("              Em 202603: 8,00 PROCEDIMENTO MAC COM VALOR MENOR"),
-                     QStringLiteral(" ")}));
-    EXPECT_TRUE(has({QStringLiteral("Procedimento: 020101002 (PAB CHEAPER)"),
-                     QStringLiteral("       Valor: Em 202602: 10,00"), QStringLiteral("              Em 202603: 8,00"),
-                     QStringLiteral(" ")}));
-    EXPECT_TRUE(has({QStringLiteral("Procedimento: 020101003 (OLD NAME)"),
-                     QStringLiteral("   Descrição: Em 202602: OLD NAME"), QStringLiteral("              Em 202603: NEW NAME"),
-                     QStringLiteral("      Financ: Em 202602: MAC"), QStringLiteral("              Em 202603: FAEC"),
-                     QStringLiteral("   SubFinanc: Em 202602: 0001"), QStringLiteral("              Em 202603: 0002"),
-                     QStringLiteral("    Complex.: Em 202602: MC"), QStringLiteral("              Em 202603: AC"),
-                     QStringLiteral(" ")}));
-    EXPECT_TRUE(has({QStringLiteral("Procedimento: 030101001"), QStringLiteral("       Valor: Em 202602: 5,00"),
-                     QStringLiteral("   Descrição: Em 202602: ONLY IN FEB"), QStringLiteral("      Financ: Em 202602: MAC"),
-                     QStringLiteral("   SubFinanc: Em 202602: 0001"), QStringLiteral("    Complex.: Em 202602: MC"),
-                     QStringLiteral("NÃO ENCONTRADO EM 202603"), QStringLiteral(" ")}));
+    EXPECT_TRUE(
+        has({QStringLiteral("Procedimento: 020101001 (MAC CHEAPER)"), QStringLiteral("       Valor: Em 202602: 10,00"),
+             QStringLiteral("              Em 202603: 8,00 PROCEDIMENTO MAC COM VALOR MENOR"), QStringLiteral(" ")}));
+    EXPECT_TRUE(
+        has({QStringLiteral("Procedimento: 020101002 (PAB CHEAPER)"), QStringLiteral("       Valor: Em 202602: 10,00"),
+             QStringLiteral("              Em 202603: 8,00"), QStringLiteral(" ")}));
+    EXPECT_TRUE(
+        has({QStringLiteral("Procedimento: 020101003 (OLD NAME)"), QStringLiteral("   Descrição: Em 202602: OLD NAME"),
+             QStringLiteral("              Em 202603: NEW NAME"), QStringLiteral("      Financ: Em 202602: MAC"),
+             QStringLiteral("              Em 202603: FAEC"), QStringLiteral("   SubFinanc: Em 202602: 0001"),
+             QStringLiteral("              Em 202603: 0002"), QStringLiteral("    Complex.: Em 202602: MC"),
+             QStringLiteral("              Em 202603: AC"), QStringLiteral(" ")}));
+    EXPECT_TRUE(
+        has({QStringLiteral("Procedimento: 030101001"), QStringLiteral("       Valor: Em 202602: 5,00"),
+             QStringLiteral("   Descrição: Em 202602: ONLY IN FEB"), QStringLiteral("      Financ: Em 202602: MAC"),
+             QStringLiteral("   SubFinanc: Em 202602: 0001"), QStringLiteral("    Complex.: Em 202602: MC"),
+             QStringLiteral("NÃO ENCONTRADO EM 202603"), QStringLiteral(" ")}));
     EXPECT_TRUE(has({QStringLiteral("Procedimento: 090101002"), QStringLiteral("       Valor: Em 202603: 7,00")}));
     EXPECT_FALSE(l.contains(QStringLiteral("Procedimento: 010101002 (PCA TO PCF)")));
-    EXPECT_TRUE(has({QStringLiteral("RESUMO"),
-                     QStringLiteral("Total de Procedimentos da Competência 202602  : 6"),
+    EXPECT_TRUE(has({QStringLiteral("RESUMO"), QStringLiteral("Total de Procedimentos da Competência 202602  : 6"),
                      QStringLiteral("Total de Procedimentos da Competência 202603  : 7"),
                      QStringLiteral("Total de Procedimentos Alterados              : 3"),
                      QStringLiteral("Procedimentos de 202602 que não está em 202603: 1"),

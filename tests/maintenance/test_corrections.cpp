@@ -37,13 +37,13 @@ protected:
     // One procedure per case, each programmed by establishment 1234567 under PAB.
     void financingCases()
     {
-        pa("202603", "030101001", "PRD ");            // PAB -> MAC
-        pa("202603", "030101002", "PRD ");            // PAB stays: a MAC item exists
-        pa("202603", "030101003", "PCA ");            // MAC -> PAB
-        pa("202603", "030101004", "    ");            // no financing code: type "0"
-        pa("202603", "030101005", "PRD ", "S");       // CNRAC
+        pa("202603", "030101001", "PRD ");                // PAB -> MAC
+        pa("202603", "030101002", "PRD ");                // PAB stays: a MAC item exists
+        pa("202603", "030101003", "PCA ");                // MAC -> PAB
+        pa("202603", "030101004", "    ");                // no financing code: type "0"
+        pa("202603", "030101005", "PRD ", "S");           // CNRAC
         pa("202603", "030101006", "PRD ", "N", "S", "2"); // elective
-        pa("202603", "030101000", "PRD ");            // form of organisation, not a single procedure
+        pa("202603", "030101000", "PRD ");                // form of organisation, not a single procedure
         pa("202603", "1703101", "PRD ");
         const char *rules[] = {"0002", "0004", "0005", "0010", "0012"};
         for (int i = 0; i < 5; ++i) {
@@ -69,24 +69,23 @@ TEST_F(Corrections, FinancingTypeFollowsTheTableExceptWhereTheTypeIsAChoice)
     const ResultadoCorrecao r = financing("202603");
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.alterados, 3);
-    EXPECT_EQ(items("202603"), (QStringList{
-                                   QStringLiteral("1234567 030101000 1 4"), QStringLiteral("1234567 030101001 2 4"),
-                                   QStringLiteral("1234567 030101002 1 4"), QStringLiteral("1234567 030101002 2 4"),
-                                   QStringLiteral("1234567 030101003 1 4"), QStringLiteral("1234567 030101004 0 4"),
-                                   QStringLiteral("1234567 030101005 1 4"), QStringLiteral("1234567 030101006 1 4"),
-                                   QStringLiteral("1234567 030101010 1 4"), QStringLiteral("1234567 030101011 1 4"),
-                                   QStringLiteral("1234567 030101012 1 4"), QStringLiteral("1234567 030101013 1 4"),
-                                   QStringLiteral("1234567 030101014 1 4"), QStringLiteral("1234567 1703101 1 4")}));
+    EXPECT_EQ(items("202603"),
+              (QStringList{QStringLiteral("1234567 030101000 1 4"), QStringLiteral("1234567 030101001 2 4"),
+                           QStringLiteral("1234567 030101002 1 4"), QStringLiteral("1234567 030101002 2 4"),
+                           QStringLiteral("1234567 030101003 1 4"), QStringLiteral("1234567 030101004 0 4"),
+                           QStringLiteral("1234567 030101005 1 4"), QStringLiteral("1234567 030101006 1 4"),
+                           QStringLiteral("1234567 030101010 1 4"), QStringLiteral("1234567 030101011 1 4"),
+                           QStringLiteral("1234567 030101012 1 4"), QStringLiteral("1234567 030101013 1 4"),
+                           QStringLiteral("1234567 030101014 1 4"), QStringLiteral("1234567 1703101 1 4")}));
     EXPECT_EQ(items("202602"), QStringList{QStringLiteral("1234567 030101001 1 4")});
 
     const QString rel = report(QStringLiteral("PAxIPU.TXT"));
     EXPECT_TRUE(rel.contains(QStringLiteral("Alteração na Programação: Competência: 202603 - RZOL: 1234567 - Proc: "
-                                            "030101001 - Tipo de Financiamento: De: PAB para: MAC")
-                                 ));
+                                            "030101001 - Tipo de Financiamento: De: PAB para: MAC")));
     EXPECT_TRUE(rel.contains(QStringLiteral("Proc: 030101004 - Tipo de Financiamento: De: PAB para: 0")));
     EXPECT_TRUE(rel.trimmed().endsWith(QString(88, QLatin1Char('-'))));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("IMPORTANTE\n\nVerifique relatório  PAxIPU.TXT  na pasta\n") +
-                                          reports.path());
+    EXPECT_EQ(t.dialogs().lastText(),
+              QStringLiteral("IMPORTANTE\n\nVerifique relatório  PAxIPU.TXT  na pasta\n") + reports.path());
 
     // A second run finds nothing to move and writes no report line.
     t.dialogs().clearEntries();
@@ -114,27 +113,25 @@ TEST_F(Corrections, FinancingRunThatFailsOrIsCancelledChangesNothing)
 
 TEST_F(Corrections, LevelOfSingleProceduresWithoutValue)
 {
-    ipu("202603", "1234567", "030101001", "2", "3", 0);   // -> 5
-    ipu("202603", "1234567", "030101002", "2", "1", 0);   // -> 5
-    ipu("202603", "1234567", "030101003", "2", "4", 0);   // level 4 stays
+    ipu("202603", "1234567", "030101001", "2", "3", 0);    // -> 5
+    ipu("202603", "1234567", "030101002", "2", "1", 0);    // -> 5
+    ipu("202603", "1234567", "030101003", "2", "4", 0);    // level 4 stays
     ipu("202603", "1234567", "030101004", "2", "3", 0.01); // has a value
-    ipu("202603", "1234567", "030101000", "2", "3", 0);   // an aggregate
-    ipu("202602", "1234567", "030101001", "2", "3", 0);   // another competence
+    ipu("202603", "1234567", "030101000", "2", "3", 0);    // an aggregate
+    ipu("202602", "1234567", "030101001", "2", "3", 0);    // another competence
     AppContext ctx = t.ctx();
     NullProgress p;
     const ResultadoCorrecao r = Corrige_Nivel_Sem_Valor(ctx, QStringLiteral("202603"), p);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.alterados, 2);
-    EXPECT_EQ(items("202603"), (QStringList{QStringLiteral("1234567 030101000 2 3"),
-                                            QStringLiteral("1234567 030101001 2 5"),
-                                            QStringLiteral("1234567 030101002 2 5"),
-                                            QStringLiteral("1234567 030101003 2 4"),
-                                            QStringLiteral("1234567 030101004 2 3")}));
+    EXPECT_EQ(items("202603"),
+              (QStringList{QStringLiteral("1234567 030101000 2 3"), QStringLiteral("1234567 030101001 2 5"),
+                           QStringLiteral("1234567 030101002 2 5"), QStringLiteral("1234567 030101003 2 4"),
+                           QStringLiteral("1234567 030101004 2 3")}));
     EXPECT_EQ(items("202602"), QStringList{QStringLiteral("1234567 030101001 2 3")});
     EXPECT_TRUE(report(QStringLiteral("PAxNVLZERO.TXT"))
                     .contains(QStringLiteral("Alteração na Programação: Competência: 202603 - RZOL: 1234567 - Proc: "
-                                             "030101001 - Tipo de Financiamento: 2 Nivel Anterior: 3")
-                                  ));
+                                             "030101001 - Tipo de Financiamento: 2 Nivel Anterior: 3")));
 }
 
 TEST_F(Corrections, UnregisteredEstablishmentsOverEveryCompetence)
@@ -148,15 +145,15 @@ TEST_F(Corrections, UnregisteredEstablishmentsOverEveryCompetence)
     ipu("202603", "3333333", "030101001", "1");
     const QList<EntradaSemCadastro> lista = Lista_Estab_Sem_Cadastro(t.tx());
     ASSERT_EQ(lista, (QList<EntradaSemCadastro>{{QStringLiteral("202603"), QStringLiteral("1111111")},
-                                                 {QStringLiteral("202603"), QStringLiteral("2222222")}}));
+                                                {QStringLiteral("202603"), QStringLiteral("2222222")}}));
     EXPECT_EQ(lista.first().texto(), QStringLiteral("Competencia: 202603 - Código RZOL: 1111111"));
 
     AppContext ctx = t.ctx();
     // An entry text is data, never SQL: a quote deletes nothing and breaks nothing.
     ASSERT_TRUE(Exclui_Programacao_Estab(ctx, {lista.first(), {QStringLiteral("202603"), QStringLiteral("' or ''")}}));
     EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Programação excluida com sucesso"));
-    EXPECT_EQ(items("202603"), (QStringList{QStringLiteral("2222222 030101001 1 4"),
-                                            QStringLiteral("3333333 030101001 1 4")}));
+    EXPECT_EQ(items("202603"),
+              (QStringList{QStringLiteral("2222222 030101001 1 4"), QStringLiteral("3333333 030101001 1 4")}));
     EXPECT_EQ(items("202602").size(), 1);
 }
 

@@ -49,8 +49,8 @@ protected:
         QStringList out;
         q.open();
         while (q.next())
-            out << QStringList{q.str(QStringLiteral("FED_CMPT")), q.str(QStringLiteral("FED_IBGE")),
-                               q.str(QStringLiteral("FED_PROC")), q.money(QStringLiteral("FED_SA")).format(),
+            out << QStringList{q.str(QStringLiteral("FED_CMPT")),          q.str(QStringLiteral("FED_IBGE")),
+                               q.str(QStringLiteral("FED_PROC")),          q.money(QStringLiteral("FED_SA")).format(),
                                q.money(QStringLiteral("FED_SH")).format(), q.money(QStringLiteral("FED_SP")).format()}
                        .join(QLatin1Char('|'));
         return out;
@@ -79,7 +79,7 @@ TEST_F(Complement, ProcedureLookUpAndFieldChecks)
         {"", "0", "50", "25", "MUNICIPIO NÃO PREENCHIDO!", CampoCompl::Municipio, MsgKind::Warning},
         {"310620", "0", "50", "25", "MUNICÍPIO DIFERENTE DA UF CADASTRADA DO GESTOR! (35)", CampoCompl::Municipio,
          MsgKind::Error},
-        {"355030", "0", "50", "10", "CÁLCULO FEDERAL INCORRETO!", CampoCompl::SH, MsgKind::Warning}, // SP share lower
+        {"355030", "0", "50", "10", "CÁLCULO FEDERAL INCORRETO!", CampoCompl::SH, MsgKind::Warning},   // SP share lower
         {"355030", "0", "450", "225", "CÁLCULO FEDERAL INCORRETO!", CampoCompl::SH, MsgKind::Warning}, // over 4x
         {"355030", "0", "350", "175", "", CampoCompl::Nenhum, MsgKind::Warning},
     };
@@ -107,9 +107,8 @@ TEST_F(Complement, IncludeTwiceAndAlterRefusingAnotherUnit)
     EXPECT_EQ(r.mensagem, QStringLiteral("MUNICÍPIO DIFERENTE DA UF CADASTRADA DO GESTOR! (35)"));
     EXPECT_EQ(linhas.at(0).at(CplSH), QStringLiteral("50,00"));
     ASSERT_TRUE(Altera_Linha_Compl(linhas, 0, c, entrada("355030", "0401010010", "0", "60", "30")).ok);
-    EXPECT_EQ(linhas.at(0).mid(CplSA, 4),
-              (QStringList{QStringLiteral("0,00"), QStringLiteral("60,00"), QStringLiteral("30,00"),
-                           QStringLiteral("90,00")}));
+    EXPECT_EQ(linhas.at(0).mid(CplSA, 4), (QStringList{QStringLiteral("0,00"), QStringLiteral("60,00"),
+                                                       QStringLiteral("30,00"), QStringLiteral("90,00")}));
 }
 
 TEST_F(Complement, SaveReplacesTheCompetenceOrNothing)

@@ -20,8 +20,10 @@ protected:
         QStringList rows;
         q.open();
         while (q.next())
-            rows << QStringList{q.str(QStringLiteral("LF_CMP")), q.str(QStringLiteral("LF_MN")),
-                                q.str(QStringLiteral("LF_FONTE")), q.rawStr(QStringLiteral("LF_RUBRICA")),
+            rows << QStringList{q.str(QStringLiteral("LF_CMP")),
+                                q.str(QStringLiteral("LF_MN")),
+                                q.str(QStringLiteral("LF_FONTE")),
+                                q.rawStr(QStringLiteral("LF_RUBRICA")),
                                 q.str(QStringLiteral("LF_TPFIN")),
                                 Money::fromDouble(q.dbl(QStringLiteral("LF_VALOR"))).format()}
                         .join(QLatin1Char('|'));
@@ -68,8 +70,8 @@ TEST_F(Limits, EntryChecksInOrder)
     };
     for (const Case &c : cases) {
         QList<LinhaLimite> linhas;
-        EntradaLimite e = entrada(QString::fromLatin1(c.cmp), c.tipo, QString::fromLatin1(c.valor),
-                                  QString::fromLatin1(c.faec));
+        EntradaLimite e =
+            entrada(QString::fromLatin1(c.cmp), c.tipo, QString::fromLatin1(c.valor), QString::fromLatin1(c.faec));
         e.municipio = QString::fromLatin1(c.mun);
         const ResultadoLimite r = Inclui_Linha_Limite(linhas, e);
         EXPECT_EQ(r.mensagem, QString::fromUtf8(c.message)) << c.cmp;
@@ -98,13 +100,12 @@ TEST_F(Limits, SameKeyChangesTheLineAndSavedGridReplacesEverything)
     t.tx().commit();
     QList<LinhaLimite> linhas = Carrega_Limites(t.tx());
     ASSERT_EQ(linhas.size(), 2);
-    EXPECT_EQ(linhas.at(1), (LinhaLimite{QStringLiteral("03/2026"), QStringLiteral("355030 - SAO PAULO"),
-                                         FONTE_FEDERAL, QStringLiteral("OUTROS - Demais FAECs"),
-                                         QStringLiteral("7,00")}));
+    EXPECT_EQ(linhas.at(1), (LinhaLimite{QStringLiteral("03/2026"), QStringLiteral("355030 - SAO PAULO"), FONTE_FEDERAL,
+                                         QStringLiteral("OUTROS - Demais FAECs"), QStringLiteral("7,00")}));
 
     // The FAEC list item " OUTROS..." names the loaded "OUTROS..." line: its value changes.
-    ResultadoLimite r = Inclui_Linha_Limite(linhas, entrada(QStringLiteral("03/2026"), kTipoFaec,
-                                                            QStringLiteral("8,5"), FAEC_OUTROS));
+    ResultadoLimite r =
+        Inclui_Linha_Limite(linhas, entrada(QStringLiteral("03/2026"), kTipoFaec, QStringLiteral("8,5"), FAEC_OUTROS));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.linha, 1);
     ASSERT_EQ(linhas.size(), 2);
@@ -144,11 +145,12 @@ TEST_F(Limits, FailedSaveKeepsTheStoredLimits)
 
 TEST_F(Limits, FaecListAndRubricNames)
 {
-    for (const char *s : {"insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_RUB, PA_CTF) values ('202603','0401010','1','0401','EST ')",
-                          "insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_RUB, PA_CTF) values ('202603','0401011','1','0401','REA ')",
-                          "insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_RUB, PA_CTF) values ('202603','0701010','1','0701','EST ')",
-                          "insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_RUB, PA_CTF) values ('202603','0301010','1','0301','PRD ')",
-                          "insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_RUB, PA_CTF) values ('202603','0301011','1','SARA','EST ')"})
+    for (const char *s :
+         {"insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_RUB, PA_CTF) values ('202603','0401010','1','0401','EST ')",
+          "insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_RUB, PA_CTF) values ('202603','0401011','1','0401','REA ')",
+          "insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_RUB, PA_CTF) values ('202603','0701010','1','0701','EST ')",
+          "insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_RUB, PA_CTF) values ('202603','0301010','1','0301','PRD ')",
+          "insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_RUB, PA_CTF) values ('202603','0301011','1','SARA','EST ')"})
         execSql(t.tx(), QString::fromLatin1(s));
     execSql(t.tx(), QStringLiteral("insert into S_LF values ('202603', '355030', '01', 7, '0701', '3')"));
     t.tx().commit();

@@ -53,7 +53,8 @@ ProcedimentoCompl leProcedimento(Query &q, const ContextoCompl &c, const std::op
         const std::optional<QString> stored = q.isNull(QStringLiteral("COMPLFEDERAL"))
                                                   ? std::nullopt
                                                   : std::optional<QString>(q.rawStr(QStringLiteral("COMPLFEDERAL")));
-        p.maximo = keys ? Percentual_Maximo(stored, c.cmp, p.codigo, *keys) : (stored ? QStringLiteral("000") : QString());
+        p.maximo =
+            keys ? Percentual_Maximo(stored, c.cmp, p.codigo, *keys) : (stored ? QStringLiteral("000") : QString());
     }
     return p;
 }
@@ -149,8 +150,8 @@ ChecagemCompl Verifica_Campos_Compl(const ContextoCompl &c, const EntradaCompl &
                      {});
     if (e.proc.codigo.trimmed().isEmpty() || !e.proc.encontrado)
         return falha(CampoCompl::Procedimento, MsgKind::Warning, QStringLiteral("PROCEDIMENTO NÃO PREENCHIDO!"), aviso);
-    if (!Valor_Federal_Valido(e.proc.maximo, e.proc.refSH, e.proc.refSP, c.cmp, valor(e.sa), e.proc.refSA,
-                              valor(e.sp), valor(e.sh)))
+    if (!Valor_Federal_Valido(e.proc.maximo, e.proc.refSH, e.proc.refSP, c.cmp, valor(e.sa), e.proc.refSA, valor(e.sp),
+                              valor(e.sh)))
         return falha(CampoCompl::SH, MsgKind::Warning, QStringLiteral("CÁLCULO FEDERAL INCORRETO!"), aviso);
     return k;
 }
@@ -280,8 +281,7 @@ int Aplica_O_Perc_Federal_No_municipio(Transaction &tr, const ContextoCompl &c, 
                                        const ListaPercentuais &lista)
 {
     const Money zero;
-    if (!(p.sa2 > zero || p.sh2 > zero || p.sp2 > zero || p.sa3 > zero || p.sh3 > zero || p.sp3 > zero) &&
-        !p.usaLista)
+    if (!(p.sa2 > zero || p.sh2 > zero || p.sp2 > zero || p.sa3 > zero || p.sh3 > zero || p.sp3 > zero) && !p.usaLista)
         return 0;
     const QString nome = Nome_Municipio_Compl(tr, municipio);
     const auto keys = chaves(c);

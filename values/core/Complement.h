@@ -17,22 +17,22 @@ class Transaction;
 
 enum ColunaCompl {
     CplCmpt = 0,
-    CplMunicipio,     // "CODE-NAME"
-    CplProcedimento,  // "CODE10-DESCRIPTION"
+    CplMunicipio,    // "CODE-NAME"
+    CplProcedimento, // "CODE10-DESCRIPTION"
     CplSA,
     CplSH,
     CplSP,
     CplHosp,
-    CplFinanc,        // hidden: PA_CTF
-    CplRubrica,       // hidden: PA_RUB
+    CplFinanc,  // hidden: PA_CTF
+    CplRubrica, // hidden: PA_RUB
     CplColunas
 };
 using LinhaCompl = QStringList;
 
 // What the window works on: the current competence and the installation's federal unit.
 struct ContextoCompl {
-    QString cmp;     // CTR_MVM
-    QString mn;      // CTR_MN
+    QString cmp; // CTR_MVM
+    QString mn;  // CTR_MN
     QString uf() const { return mn.left(2); }
 };
 ContextoCompl Le_Contexto_Compl(Transaction &tr);
@@ -47,10 +47,10 @@ QString Nome_Municipio_Compl(Transaction &tr, const QString &codigo);
 // An elective procedure of the competence, as the procedure field looks it up.
 struct ProcedimentoCompl {
     bool encontrado = false;
-    QString codigo;     // ten digits, with the check digit
+    QString codigo; // ten digits, with the check digit
     QString descricao;
     Money refSA, refSH, refSP;
-    QString maximo;     // maximum percentage (from 202501), "" when none
+    QString maximo; // maximum percentage (from 202501), "" when none
     bool ambulatorial = false, hospitalar = false;
     QString ctf, rub, eletiva, tpreg;
 };
@@ -87,8 +87,8 @@ ChecagemCompl Altera_Linha_Compl(QList<LinhaCompl> &linhas, int linha, const Con
 
 struct GravacaoCompl {
     bool ok = false;
-    int linhaRecusada = -1;  // the first row that failed the check
-    EntradaCompl entrada;    // that row, as loaded into the fields
+    int linhaRecusada = -1; // the first row that failed the check
+    EntradaCompl entrada;   // that row, as loaded into the fields
     ChecagemCompl checagem;
 };
 // Checks every row, then deletes the competence's complement and inserts the rows, in one

@@ -16,7 +16,8 @@ QString competenciaOrigem(Transaction &tr)
     return q.first() ? q.str(QStringLiteral("CTR_MVM")).trimmed() : QString();
 }
 
-struct Cancelado {};
+struct Cancelado {
+};
 
 } // namespace
 

@@ -13,7 +13,7 @@ class Progress;
 class Transaction;
 
 // The five targets in the order they are copied.
-const QStringList &Competencias_Copia_Federal(); // "201207" ... "201211"
+const QStringList &Competencias_Copia_Federal();      // "201207" ... "201211"
 QString Rotulo_Competencia_Copia(const QString &cmp); // "201207" -> "07/2012"
 
 bool Pode_copiar_valores(Transaction &tr, const QString &alvo);

@@ -155,7 +155,8 @@ ResultadoLimite Inclui_Linha_Limite(QList<LinhaLimite> &linhas, const EntradaLim
     if (ano < QLatin1String("2000") || !quatroDigitos.match(ano).hasMatch())
         return recusa(CampoLimite::Competencia,
                       QStringLiteral("Ano inválido. Digite um ANO válido (acima de 2000) e com 4 algarismos"));
-    if (e.municipio.trimmed().isEmpty()) return recusa(CampoLimite::Municipio, QStringLiteral("Entre com um Município"));
+    if (e.municipio.trimmed().isEmpty())
+        return recusa(CampoLimite::Municipio, QStringLiteral("Entre com um Município"));
     if (e.fonte.trimmed().isEmpty())
         return recusa(CampoLimite::Fonte, QStringLiteral("Entre com uma Fonte de Recurso"));
     const QString semTipo = QStringLiteral("Entre com um Código de Financiamento");

@@ -34,8 +34,8 @@ struct EntradaLimite {
     QString municipio;   // code
     QString nome;        // municipality name
     QString fonte = FONTE_FEDERAL;
-    int tipo = -1;       // index in Tipos_Financiamento_Limite(), -1 none
-    QString faec;        // FAEC item text (only for FAEC)
+    int tipo = -1; // index in Tipos_Financiamento_Limite(), -1 none
+    QString faec;  // FAEC item text (only for FAEC)
     QString valor;
 };
 
