@@ -5,11 +5,8 @@
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"
 
-#include <QCheckBox>
+#include <QDialog>
 #include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace pqx
@@ -79,56 +76,6 @@ QString TFrmLocalizaProcedimento(AppContext &ctx, const QString &cmp, QWidget *p
                    QStringLiteral("select PA_ID||PA_DV, PA_DC from S_PROCED where PA_CMP = :CMP and "
                                   "PA_ELETIVA in ('2', '3', 'S') order by PA_ID"),
                    {cmp});
-}
-
-std::optional<PedidoPercentual> TFInf_Perc_Valor_Federal(AppContext &ctx, QWidget *parent)
-{
-    QDialog d(parent);
-    d.setObjectName(QStringLiteral("TFInf_Perc_Valor_Federal"));
-    d.setWindowTitle(QStringLiteral("Percentuais do Valor Federal"));
-    auto *form = new QFormLayout;
-    auto *mun = new QLineEdit(&d);
-    mun->setObjectName(QStringLiteral("Edt_Municipio"));
-    mun->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), mun));
-    form->addRow(QStringLiteral("Município:"), mun);
-    const char *rotulos[] = {
-        "% Amb. (2):", "% Hosp. (2):", "% Serv. Prof. (2):", "% Amb. (3):", "% Hosp. (3):", "% Serv. Prof. (3):"};
-    QList<QLineEdit *> pcts;
-    for (int i = 0; i < 6; ++i) {
-        auto *e = new QLineEdit(QStringLiteral("0"), &d);
-        e->setObjectName(QStringLiteral("Edt_Perc%1").arg(i + 1));
-        form->addRow(QString::fromUtf8(rotulos[i]), e);
-        pcts << e;
-    }
-    auto *lista = new QCheckBox(QStringLiteral("Utilizar a lista de procedimentos (rel_proc_elet_incr_fed.txt)"), &d);
-    lista->setObjectName(QStringLiteral("Chk_Lista"));
-    auto *botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-    QObject::connect(botoes, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-    QObject::connect(botoes, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-    auto *l = new QVBoxLayout(&d);
-    l->addLayout(form);
-    l->addWidget(lista);
-    l->addWidget(botoes);
-    while (d.exec() == QDialog::Accepted) {
-        PedidoPercentual p;
-        p.municipio = mun->text().trimmed();
-        Money *alvo[] = {&p.percentuais.sa2, &p.percentuais.sh2, &p.percentuais.sp2,
-                         &p.percentuais.sa3, &p.percentuais.sh3, &p.percentuais.sp3};
-        bool ok = p.municipio.size() == 6;
-        for (int i = 0; i < 6 && ok; ++i) {
-            const auto v = Le_Valor(pcts.at(i)->text());
-            ok = v.has_value() && *v >= Money();
-            if (ok) *alvo[i] = *v;
-        }
-        if (!ok) {
-            ctx.dialogs.warning(QStringLiteral("Informe o município (6 dígitos) e percentuais numéricos."),
-                                QStringLiteral("AVISO"));
-            continue;
-        }
-        p.percentuais.usaLista = lista->isChecked();
-        return p;
-    }
-    return std::nullopt;
 }
 
 } // namespace pqx

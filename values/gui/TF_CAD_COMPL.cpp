@@ -4,6 +4,7 @@
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"
 #include "values/gui/ComplDialogs.h"
+#include "values/gui/ValoresHooks.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -36,6 +37,14 @@ QPushButton *botao(QWidget *parent, const QString &texto, const char *nome)
 }
 
 bool g_aberta = false;
+
+// The values window's "Outros Municipíos" opens this window through its hook.
+[[maybe_unused]] const bool g_registrada = [] {
+    janelaComplementoFederal() = [](AppContext &ctx, QWidget *parent, const QString &) {
+        Abre_Complemento_Federal(ctx, parent);
+    };
+    return true;
+}();
 
 } // namespace
 
@@ -168,7 +177,14 @@ TF_CAD_COMPL::TF_CAD_COMPL(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 
     escolheMunicipio = [this] { return TFrmLocalizaMunicipio(m_ctx, m_c.uf(), this); };
     escolheProcedimento = [this] { return TFrmLocalizaProcedimento(m_ctx, m_c.cmp, this); };
-    pedePercentual = [this] { return TFInf_Perc_Valor_Federal(m_ctx, this); };
+    // The municipality from the unit's list, then the percentage dialog of the values window.
+    pedePercentual = [this]() -> std::optional<PedidoPercentual> {
+        const QString mun = TFrmLocalizaMunicipio(m_ctx, m_c.uf(), this);
+        if (mun.isEmpty()) return std::nullopt;
+        const auto p = dialogoPercentuais()(m_ctx, this);
+        if (!p) return std::nullopt;
+        return PedidoPercentual{mun, *p};
+    };
     FormShow();
 }
 
