@@ -2,19 +2,16 @@
 #include "app/core/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
-#include "db/core/Encoding.h"
 #include "maintenance/gui/GaugeProgress.h"
+#include "reports/gui/TextViewers.h"
 #include "ui/core/Dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
-#include <QFont>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -42,35 +39,7 @@ const int kOpcaoDaLinha[NLinhas] = {-1, -1, -1, 0, 1, 2, 3, 4, 5, 6, 7};
 
 QString numero(qint64 n) { return Money::fromCents(n * 100).format(0); }
 
-void visualizadorSimples(AppContext &ctx, QWidget *parent, const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ctx.dialogs.warning(QStringLiteral("Arquivo não encontrado: ") + path);
-        return;
-    }
-    QDialog d(parent);
-    d.setObjectName(QStringLiteral("Visualizador_Relatorio"));
-    d.setWindowTitle(path);
-    d.resize(900, 600);
-    auto *t = new QPlainTextEdit(&d);
-    t->setObjectName(QStringLiteral("Memo1"));
-    t->setReadOnly(true);
-    t->setLineWrapMode(QPlainTextEdit::NoWrap);
-    t->setFont(QFont(QStringLiteral("Monospace")));
-    t->setPlainText(fromAnsi(f.readAll()).remove(QLatin1Char('\r')));
-    auto *l = new QVBoxLayout(&d);
-    l->addWidget(t);
-    d.exec();
-}
-
 } // namespace
-
-VisualizadorTexto &visualizadorRelatorio()
-{
-    static VisualizadorTexto v;
-    return v;
-}
 
 TF_COMP_S_PA::TF_COMP_S_PA(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {
@@ -210,10 +179,7 @@ void TF_COMP_S_PA::SpeedButton2Click()
 {
     const QString path =
         m_arquivo.isEmpty() ? Pasta_Relatorios(m_ctx.session) + QStringLiteral("/COMPARA_PA.TXT") : m_arquivo;
-    if (visualizadorRelatorio())
-        visualizadorRelatorio()(m_ctx, this, path);
-    else
-        visualizadorSimples(m_ctx, this, path);
+    Abre_Arquivo_Texto(m_ctx.dialogs, this, path);
 }
 
 } // namespace pqx

@@ -15,10 +15,6 @@ class QPushButton;
 namespace pqx
 {
 
-// Shows a text file; the reports module sets it to its viewer. Unset: a plain read-only view.
-using VisualizadorTexto = std::function<void(AppContext &, QWidget *parent, const QString &path)>;
-VisualizadorTexto &visualizadorRelatorio();
-
 class TF_COMP_S_PA : public QDialog
 {
     Q_OBJECT
