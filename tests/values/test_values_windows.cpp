@@ -130,6 +130,8 @@ TEST_F(ValuesWindows, ExportThenImportThroughTheWindows)
     w.escolheArquivo(path);
     StringGrid *g = w.grid();
     ASSERT_EQ(g->rowCount(), 2);
+    EXPECT_EQ(g->rowTexts(0), (QStringList{QStringLiteral("Importar?"), QStringLiteral("Gestor"),
+                                           QStringLiteral("Nome"), QStringLiteral("Já existe?")}));
     EXPECT_EQ(g->rowTexts(1), (QStringList{QStringLiteral("SIM"), QStringLiteral("350000"),
                                            QStringLiteral("Estadual São Paulo"), QStringLiteral("SIM")}));
     w.Gestor_StringGridDblClick(1);

@@ -210,6 +210,13 @@ TF_cad_val::TF_cad_val(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     connect(m_aplica, &QPushButton::clicked, this, [this] { Aplica_Perc_Federal_BitBtnClick(); });
     connect(m_excel, &QPushButton::clicked, this, [this] { Excel_BitBtnClick(); });
     connect(m_grid, &QTableWidget::cellChanged, this, [this](int r, int c) { cellEdited(r, c); });
+    // Enter after typing a value goes on to the row below.
+    connect(m_grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
+                const int row = m_grid->row();
+                if (hint == QAbstractItemDelegate::SubmitModelCache && row + 1 < m_grid->rowCount())
+                    m_grid->setCurrent(m_grid->col(), row + 1);
+            });
     connect(m_cmp, &QComboBox::activated, this, [this] { CMP_ComboBoxEnter(); });
 
     FormCreate();

@@ -124,12 +124,10 @@ TFrmImportarValores::TFrmImportarValores(AppContext &ctx, QWidget *parent) : QDi
     m_grid->setObjectName(QStringLiteral("Gestor_StringGrid"));
     m_grid->setColCount(4);
     m_grid->setRowCount(2);
-    const char *titulos[] = {"Importar?", "Gestor", "Nome", "Já existe?"};
     const int larguras[] = {56, 64, 250, 64};
-    for (int c = 0; c < 4; ++c) {
-        m_grid->setCell(c, 0, QString::fromUtf8(titulos[c]));
+    for (int c = 0; c < 4; ++c)
         m_grid->setColWidth(c, larguras[c]);
-    }
+    titulos();
     m_grid->setFixedRows(1);
     m_grid->setRowSelect(true);
     m_grid->setToolTip(QStringLiteral("Utilize o mouse com um duplo-clique para marcar e desmarcar a importação"));
@@ -214,6 +212,7 @@ void TFrmImportarValores::mostraGestores(const QList<GestorArquivo> &g)
 {
     m_grid->setRowCount(int(qMax<qsizetype>(g.size(), 1)) + 1);
     m_grid->clearCells();
+    titulos();
     for (int i = 0; i < g.size(); ++i) {
         const GestorArquivo &x = g.at(i);
         m_grid->setCell(0, i + 1, x.importar ? QStringLiteral("SIM") : QStringLiteral("NÃO"));
@@ -221,6 +220,13 @@ void TFrmImportarValores::mostraGestores(const QList<GestorArquivo> &g)
         m_grid->setCell(2, i + 1, x.nome);
         m_grid->setCell(3, i + 1, x.jaExiste ? QStringLiteral("SIM") : QStringLiteral("NÃO"));
     }
+}
+
+void TFrmImportarValores::titulos()
+{
+    const char *t[] = {"Importar?", "Gestor", "Nome", "Já existe?"};
+    for (int c = 0; c < 4; ++c)
+        m_grid->setCell(c, 0, QString::fromUtf8(t[c]));
 }
 
 QList<GestorArquivo> TFrmImportarValores::gestores() const

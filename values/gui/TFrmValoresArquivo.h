@@ -53,6 +53,7 @@ public:
 
 private:
     QList<GestorArquivo> gestores() const;
+    void titulos();
     void mostraGestores(const QList<GestorArquivo> &g);
     void mostraLog();
 
