@@ -1,7 +1,9 @@
 // listing: the programming editor's loading without a window, written as its text listing.
 #include "cli/Cli.h"
 #include "db/core/DbError.h"
+#include "programming/core/Consultas.h"
 #include "programming/core/EditorPQX.h"
+#include "programming/core/ProgramModel.h"
 #include "ui/core/Progress.h"
 
 namespace pqx::cli
@@ -49,6 +51,154 @@ int runListing(Env &env)
     return rc;
 }
 
+// Loads the establishment as the editor does; false (messages printed) when it cannot be shown.
+bool abreEditor(Env &env, EditorPQX &ed, const QString &estab)
+{
+    ed.codigo = estab;
+    ed.confirmaCodigo();
+    return !ed.codigo.isEmpty() && ed.gravarHabilitado;
+}
+
+QString competencia(Env &env)
+{
+    const QString c = env.session.Competencia_Atual;
+    if (c.size() != 6) env.err << "Erro: competência atual não encontrada no banco (S_CTR)" << Qt::endl;
+    return c.size() == 6 ? c : QString();
+}
+
+int runTotals(Env &env)
+{
+    const QString estab = env.option(QStringLiteral("--estab")).trimmed();
+    if (estab.isEmpty() || env.args.size() > 1) {
+        env.err << "Erro: uso: totals --estab CODIGO [ARQUIVO]" << Qt::endl;
+        return 2;
+    }
+    if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return 1;
+    AppContext ctx = env.ctx();
+    try {
+        EditorPQX ed(ctx);
+        if (!abreEditor(env, ed, estab)) return 1;
+        const QStringList linhas = Totaliza_Grupos(ctx, ed.Competencia_Editor, ed.codigo, ed.nomeFantasia);
+        env.dm->tx().rollbackSilently();
+        if (env.args.isEmpty()) {
+            for (const QString &l : linhas)
+                env.out << l << Qt::endl;
+            return 0;
+        }
+        const QString path = Nome_Arquivo_TXT(env.args.first());
+        if (!Grava_Linhas(path, linhas)) {
+            env.err << "Erro: Erro na gravação do arquivo: " << path << Qt::endl;
+            return 1;
+        }
+        env.out << path << Qt::endl;
+    } catch (const DbError &e) {
+        env.dm->tx().rollbackSilently();
+        env.err << "Erro: " << e.message() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+int runAverage(Env &env)
+{
+    const QString estab = env.option(QStringLiteral("--estab")).trimmed();
+    if (estab.isEmpty() || env.args.size() != 1) {
+        env.err << "Erro: uso: average --estab CODIGO PROCEDIMENTO" << Qt::endl;
+        return 2;
+    }
+    if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return 1;
+    AppContext ctx = env.ctx();
+    try {
+        EditorPQX ed(ctx);
+        if (!abreEditor(env, ed, estab)) return 1;
+        const QString code = env.args.first().trimmed();
+        const QString texto =
+            code + QStringLiteral(" - ") + ed.rules().Descricao_Procedimento(code, ed.Competencia_Editor);
+        for (const QString &l : Valor_Medio(ctx, ed.codigo, ed.nomeFantasia, texto))
+            env.out << l << Qt::endl;
+    } catch (const DbError &e) {
+        env.err << "Erro: " << e.message() << Qt::endl;
+        env.dm->tx().rollbackSilently();
+        return 1;
+    }
+    env.dm->tx().rollbackSilently();
+    return 0;
+}
+
+int runConsultProc(Env &env)
+{
+    QString cmp = env.option(QStringLiteral("--cmp")).trimmed();
+    if (env.args.size() != 1) {
+        env.err << "Erro: uso: consult-proc CODIGO [--cmp AAAAMM]" << Qt::endl;
+        return 2;
+    }
+    if (!env.open()) return 1;
+    if (cmp.isEmpty()) cmp = competencia(env);
+    if (cmp.isEmpty()) return 1;
+    AppContext ctx = env.ctx();
+    try {
+        const ConsultaProcedimento c = Consulta_Procedimento(ctx, cmp, env.args.first().trimmed());
+        for (const QString &l : c.memo)
+            env.out << l << Qt::endl;
+        const QPair<QString, QStringList> listas[] = {{QStringLiteral("Habilitação"), c.habilitacoes},
+                                                      {QStringLiteral("Serv. Class."), c.servicos},
+                                                      {QStringLiteral("CBO´S"), c.cbos},
+                                                      {QStringLiteral("Tipo Prest."), c.tiposPrestador}};
+        for (const auto &l : listas) {
+            env.out << l.first << Qt::endl;
+            for (const QString &x : l.second)
+                env.out << x << Qt::endl;
+        }
+    } catch (const DbError &e) {
+        env.err << "Erro: " << e.message() << Qt::endl;
+        env.dm->tx().rollbackSilently();
+        return 1;
+    }
+    env.dm->tx().rollbackSilently();
+    return 0;
+}
+
+int runDeleteProgramming(Env &env)
+{
+    const QString estab = env.option(QStringLiteral("--estab")).trimmed();
+    const QStringList tipos =
+        env.option(QStringLiteral("--financ")).toUpper().split(QLatin1Char(','), Qt::SkipEmptyParts);
+    bool ok = !estab.isEmpty() && !tipos.isEmpty();
+    for (const QString &t : tipos)
+        ok = ok && !Tipo_Financiamento(t.trimmed()).isEmpty();
+    if (!ok) {
+        env.err << "Erro: uso: delete-programming --estab CODIGO --financ PAB,MAC,FAEC" << Qt::endl;
+        return 2;
+    }
+    if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return 1;
+    AppContext ctx = env.ctx();
+    int rc = 0;
+    try {
+        EditorPQX ed(ctx);
+        if (!abreEditor(env, ed, estab)) {
+            rc = 1;
+        } else {
+            const qsizetype antes = env.dialogs.entries().size();
+            auto tem = [&](const char *t) { return tipos.contains(QString::fromLatin1(t)); };
+            ed.Exclui_Programacao(tem("PAB"), tem("MAC"), tem("FAEC"));
+            const auto &e = env.dialogs.entries();
+            for (qsizetype i = antes; i < e.size(); ++i)
+                if (e.at(i).kind == MsgKind::Error) rc = 1;
+        }
+    } catch (const DbError &e) {
+        env.err << "Erro: " << e.message() << Qt::endl;
+        rc = 1;
+    }
+    // Commit-retaining kept the transaction: end it so the rows are free.
+    if (rc == 0 && env.dm->tx().active()) env.dm->tx().commit();
+    env.dm->tx().rollbackSilently();
+    return rc;
+}
+
+PQXZEL_CLI_COMMAND("totals", "--estab CODIGO [ARQUIVO]", runTotals);
+PQXZEL_CLI_COMMAND("average", "--estab CODIGO PROCEDIMENTO", runAverage);
+PQXZEL_CLI_COMMAND("consult-proc", "CODIGO [--cmp AAAAMM]", runConsultProc);
+PQXZEL_CLI_COMMAND("delete-programming", "--estab CODIGO --financ PAB,MAC,FAEC", runDeleteProgramming);
 PQXZEL_CLI_COMMAND("listing", "--estab CODIGO [--possiveis] ARQUIVO", runListing);
 
 } // namespace

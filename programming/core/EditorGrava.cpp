@@ -135,4 +135,56 @@ void EditorPQX::Grava()
     Cancela();
 }
 
+void EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
+{
+    const bool tipos[3] = {pab, mac, faec};
+    if (codigo.trimmed().isEmpty() || Competencia_Editor.isEmpty() || !(pab || mac || faec)) {
+        m_ctx.dialogs.info(QStringLiteral("Campos RZOL e COMPETENCIA tem que estar preenchido\n\ne pelo menos um tipo "
+                                          "de financiamento selecionado"));
+        return;
+    }
+    QStringList linhas{QStringLiteral("ESSA OPÇÃO IRÁ EXCLUIR, DEFINITIVAMENTE, DA PROGRAMAÇÃO:")};
+    QStringList lista;
+    for (int g = 0; g < 3; ++g) {
+        linhas << (tipos[g] ? QStringLiteral("Procedimentos ") + nomeGrade(g) : QString());
+        if (tipos[g]) lista << QStringLiteral("'%1'").arg(g + 1); // fixed literals, never outside input
+    }
+    linhas << QString() << QStringLiteral("Você tem certeza que é isso mesmo que quer?");
+    if (m_ctx.dialogs.askYesNo(linhas.join(QLatin1Char('\n')))) {
+        Transaction &tr = m_ctx.dm.tx();
+        try {
+            if (!tr.active()) tr.start();
+            Query del(tr);
+            del.add(QStringLiteral("delete from S_IPU"));
+            del.add(Parametros_Texto(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID")));
+            del.add(QStringLiteral("and IPU_TPFIN in (") + lista.join(QLatin1Char(',')) + QLatin1Char(')'));
+            del.bind(QStringLiteral("CMP"), Competencia_Editor).bind(QStringLiteral("UID"), codigo.trimmed());
+            del.exec();
+            tr.commitRetaining();
+        } catch (const DbError &) {
+            tr.rollbackSilently();
+            m_ctx.dialogs.error(QStringLiteral("Problemas para Excluir Programação"));
+            Totalizar();
+            return;
+        }
+        for (int g = 0; g < 3; ++g) {
+            if (!tipos[g]) continue;
+            GradeTexto &gr = m_grades[g];
+            if (!Modo_Possiveis) {
+                gr.limpa();
+                continue;
+            }
+            gr.beginBatch();
+            for (int r = 1; r < gr.rowCount(); ++r) {
+                for (int c : {C_MARCA, C_FISICO, C_ORCADO, C_APURACAO})
+                    gr.setCell(c, r, QString());
+                Muda_Cor(g, r, QStringLiteral("Cinza"));
+            }
+            gr.endBatch();
+        }
+        if (pab && mac && faec) m_grades[G_REJ].limpa();
+    }
+    Totalizar();
+}
+
 } // namespace pqx

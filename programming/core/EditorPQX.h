@@ -131,6 +131,8 @@ public:
     bool Esta_programado(int g, const QString &code) const;
     void Grava();
     void Cancela();
+    // "EXCLUIR PQX": deletes the stored programming of the checked financing types.
+    void Exclui_Programacao(bool pab, bool mac, bool faec);
     // "Gerar Arq.": asks for a name and writes the text listing of the grids.
     void Gerar_Arquivo();
 

@@ -1,0 +1,33 @@
+#pragma once
+// The editor's companions without widgets: the procedure consultation, the totals by group and
+// the average values of a procedure, each built as the lines its window shows.
+#include "app/core/Session.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace pqx
+{
+
+// Everything the reference tables say about one code in one competence.
+struct ConsultaProcedimento {
+    QStringList memo;
+    QStringList habilitacoes, servicos, cbos, tiposPrestador; // sorted
+};
+ConsultaProcedimento Consulta_Procedimento(AppContext &ctx, const QString &cmp, const QString &code);
+
+// "Totalização por Grupo": the stored programming (status "0") of an establishment by group.
+QStringList Totaliza_Grupos(AppContext &ctx, const QString &cmp, const QString &estab, const QString &nome,
+                            const QDateTime &agora = QDateTime::currentDateTime());
+
+// Follow-up of one procedure or aggregate by competence with totals and averages. texto is the
+// code + " - " + description handed over by the editor; the whole code before " - " is matched.
+QStringList Valor_Medio(AppContext &ctx, const QString &estab, const QString &nome, const QString &texto);
+
+// The name written for a name chosen in "Gerar Arquivo" of the totals: the file name cut at its
+// first "." plus ".TXT" (folders keep their dots).
+QString Nome_Arquivo_TXT(const QString &chosen);
+// Memo lines as a text file (Windows-1252, CRLF), replacing the file; false when it cannot be written.
+bool Grava_Linhas(const QString &path, const QStringList &lines);
+
+} // namespace pqx
