@@ -3,6 +3,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "imports/core/BulkWriter.h"
 #include "programming/core/ApplyRules.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
@@ -41,23 +42,19 @@ Regras regrasDe(bool proced)
             {QStringLiteral("EST"), QStringLiteral("REA")}};
 }
 
-// Writes the log lines through the report helper; after one failure (already shown) it stops
-// trying, so a read-only folder gives one message, not one per procedure.
+// Log lines are kept and written in one go when the run ends (a new month's table may log tens
+// of thousands of insertions).
 class Log
 {
 public:
     Log(AppContext &ctx, const QString &file, QStringList &lines) : m_ctx(ctx), m_file(file), m_lines(lines) {}
-    void operator()(const QString &line)
-    {
-        m_lines << line;
-        if (m_ok) m_ok = Grava_Relatorio(m_ctx, line, m_file, false);
-    }
+    void operator()(const QString &line) { m_lines << line; }
+    void write() { Grava_Relatorio_Linhas(m_ctx, m_lines, m_file, false); }
 
 private:
     AppContext &m_ctx;
     QString m_file;
     QStringList &m_lines;
-    bool m_ok = true;
 };
 
 } // namespace
@@ -114,15 +111,19 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
     const bool ate201509 = cmp <= QLatin1String("201509");
     try {
         if (!tr.active()) tr.start();
-        Query ins(tr), del(tr), upd(tr);
-        if (proced) {
-            ins.add(QStringLiteral("Insert Into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, VPA_SA_GESTOR, "
-                                   "VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL)"));
-            ins.add(QStringLiteral("Values (:CMP, :ID, :TOTAL, :SP, :SA, 0, 0, 0, 0, 0, 0)"));
-        } else {
-            ins.add(QStringLiteral("Insert Into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA)"));
-            ins.add(QStringLiteral("Values (:CMP, :ID, :TOTAL, :SP, :SA)"));
-        }
+        Query del(tr), upd(tr);
+        const QStringList cols{QStringLiteral("VPA_CMP"), QStringLiteral("VPA_PA"), QStringLiteral("VPA_TOTAL"),
+                               QStringLiteral("VPA_SP"), QStringLiteral("VPA_SA")};
+        BulkWriter ins(tr,
+                       proced
+                           ? QStringLiteral("Insert Into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, "
+                                            "VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, "
+                                            "VPA_SH_FEDERAL, VPA_SP_FEDERAL) Values (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0)")
+                           : QStringLiteral("Insert Into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA) "
+                                            "Values (?, ?, ?, ?, ?)"),
+                       columnTypes(tr, QStringLiteral("S_VPA"), cols));
+        Row row(5);
+        row[0].setText(cmp.toLatin1());
         del.add(QStringLiteral("Delete from S_VPA"));
         del.add(QStringLiteral("Where  VPA_CMP= :CMP"));
         del.add(QStringLiteral("And    VPA_PA = :ID"));
@@ -137,10 +138,14 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
         const QString comp = QStringLiteral("Competência: ") + cmp;
         for (const Linha &l : linhas) {
             if (!l.temLocal) {
-                ins.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("ID"), l.id);
-                ins.bind(QStringLiteral("TOTAL"), l.refNula ? QVariant() : QVariant(l.ref));
-                ins.bind(QStringLiteral("SP"), l.sp).bind(QStringLiteral("SA"), l.sa);
-                ins.exec();
+                row[1].setText(l.id.toLatin1());
+                if (l.refNula)
+                    row[2].setNull();
+                else
+                    row[2].setNumber(l.ref);
+                row[3].setNumber(l.sp);
+                row[4].setNumber(l.sa);
+                ins.add(row);
                 log(QStringLiteral("Inclusão na VPA: ") + comp + proc + l.id + QStringLiteral(" - Valor Total: ") +
                     Valor_Curto(l.ref));
                 ++r.mudancas;
@@ -179,6 +184,7 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
                 ++r.mudancas;
             }
         }
+        ins.flush();
         tr.commit();
     } catch (const DbError &) {
         tr.rollbackSilently();
@@ -192,6 +198,7 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
     if (flag == QLatin1String("1")) ctx.dialogs.info(QStringLiteral("Consistencia concluída com sucesso"));
     log(QStringLiteral("FIM DE CONSISTENCIA ") + QString(88, QLatin1Char('-')));
     log(QStringLiteral(" "));
+    log.write();
 
     if (r.mudancas > 0) {
         Aplica_Valores_Locais(ctx, ctx.session.Competencia_Atual);

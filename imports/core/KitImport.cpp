@@ -191,6 +191,7 @@ public:
     {
         if (!t.next()) {
             m_g.arquivo.setValue(t.recordCount());
+            m_g.total.setValue(m_done);
             return false;
         }
         ++m_done;

@@ -1,0 +1,149 @@
+// The national kit import on a kit of real size, beside the floor: the same rows inserted by one
+// prepared single-row statement in one transaction into the same tables. Run each benchmark in
+// its own process (--benchmark_filter) so that peak_rss_mb is that benchmark's own.
+#include "KitGenerator.h"
+#include "db/core/DataModule.h"
+#include "db/core/Query.h"
+#include "imports/core/KitImport.h"
+#include "tests/imports/ImportFixture.h"
+#include "tests/support/TestDb.h"
+#include "ui/core/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+using namespace pqx;
+
+namespace
+{
+
+const QByteArray kCmp = "202603";
+
+QString kitFolder()
+{
+    static QTemporaryDir dir;
+    static bool written = false;
+    if (!written) {
+        bench::writeKit(dir.path(), kCmp);
+        written = true;
+    }
+    return dir.path();
+}
+
+struct FreshDb {
+    QTemporaryDir dir;
+    std::unique_ptr<DataModule> dm;
+    ScriptedDialogs dialogs;
+    Session session;
+    QTemporaryDir reports;
+    FreshDb()
+    {
+        const QString target = DataModule::databaseName(dir.path());
+        QFile::copy(test::upgradedTemplate(), target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        dm = std::make_unique<DataModule>(test::credentials());
+        dm->Define_Pasta_Banco(dir.path());
+        if (!dm->Conecta_Banco()) throw std::runtime_error(dm->lastError().toStdString());
+        execSql(dm->tx(), QStringLiteral("UPDATE S_CTR SET CTR_MVM = ?"), {QString::fromLatin1(kCmp)});
+        dm->tx().commit();
+        session.Competencia_Atual = QString::fromLatin1(kCmp);
+        session.Pasta_Banco = dir.path();
+        qputenv("PQXZEL_REPORT_DIR", reports.path().toLocal8Bit());
+    }
+    AppContext ctx() { return {*dm, dialogs, session}; }
+    bool import()
+    {
+        NullProgress a, b;
+        AppContext c = ctx();
+        return Importa_Tabelas_KWT(c, kitFolder(), {a, b});
+    }
+};
+
+void peak(benchmark::State &state)
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["peak_rss_mb"] = double(u.ru_maxrss) / 1024.0;
+}
+
+void BM_KitFloor(benchmark::State &state)
+{
+    kitFolder();
+    qint64 rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshDb db;
+        state.ResumeTiming();
+        Transaction &tr = db.dm->tx();
+        tr.start();
+        for (const bench::GenTable &g : bench::kitTables(kCmp)) {
+            QStringList marks;
+            for (int i = 0; i < g.columns.size(); ++i)
+                marks << QStringLiteral("?");
+            BulkWriter w(tr,
+                         QStringLiteral("INSERT INTO ") + QLatin1String(g.table) + QStringLiteral(" (") +
+                             g.columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                             marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+                         columnTypes(tr, QLatin1String(g.table), g.columns));
+            w.setBlockRows(1);
+            std::vector<Row> chunk;
+            for (qint64 i = 0; i < g.records;) {
+                state.PauseTiming();
+                chunk.clear();
+                for (qint64 k = 0; k < 20000 && i < g.records; ++k, ++i)
+                    chunk.push_back(g.row(i));
+                state.ResumeTiming();
+                for (const Row &r : chunk)
+                    w.add(r);
+            }
+            w.flush();
+            rows += w.rows();
+        }
+        tr.commit();
+    }
+    state.counters["rows"] = double(rows);
+    peak(state);
+}
+
+void BM_KitImport(benchmark::State &state)
+{
+    kitFolder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshDb db;
+        state.ResumeTiming();
+        if (!db.import()) state.SkipWithError(db.dialogs.texts().join(QLatin1Char('\n')).toStdString().c_str());
+    }
+    peak(state);
+}
+
+void BM_KitReimport(benchmark::State &state)
+{
+    kitFolder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshDb db;
+        db.import();
+        state.ResumeTiming();
+        if (!db.import()) state.SkipWithError(db.dialogs.texts().join(QLatin1Char('\n')).toStdString().c_str());
+    }
+    peak(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_KitFloor)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_KitImport)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_KitReimport)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
