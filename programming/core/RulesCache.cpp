@@ -68,8 +68,6 @@ struct RulesCache::Cmp {
     QHash<QString, QList<HaReq>> paha; // ordered by group, habilitation
     bool cboLoaded = false;
     QHash<QString, QList<QString>> pacbo; // trimmed, ordered
-    bool cboHasLoaded = false;
-    QSet<QString> cboHas;
     bool tpLoaded = false;
     QHash<QString, QList<QString>> patp;
     bool inLoaded = false;
@@ -92,8 +90,6 @@ struct RulesCache::Estab {
     QSet<QString> cbo;            // with professionals and hours, trimmed
     QSet<QString> cbo4;           // their first four characters
     QHash<QString, qint64> hours; // every row: weekly hours by occupation
-    bool cboMatchLoaded = false;
-    QSet<QString> cboMatch;
     bool haLoaded = false;
     QSet<QString> held; // habilitations valid at the competence
     bool has3807 = false;
@@ -268,16 +264,6 @@ static void loadCbo(Transaction &tr, RulesCache::Cmp &c)
 }
 
 // Procedures that accept some occupation.
-static void loadCboHas(Transaction &tr, RulesCache::Cmp &c)
-{
-    if (c.cboHasLoaded) return;
-    Query q(tr, Parametros_Texto(QStringLiteral("select distinct PACBO_PA from S_PACBO where PACBO_CMP = :CMP")));
-    q.bind(QStringLiteral("CMP"), c.cmp);
-    c.cboHas.reserve(25000);
-    eachRow(q, [&](Query &r) { c.cboHas.insert(rtrim(r.str(QStringLiteral("PACBO_PA")))); });
-    c.cboHasLoaded = true;
-}
-
 static void loadTp(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.tpLoaded) return;
@@ -352,39 +338,6 @@ static void loadEstabEmu(Transaction &tr, RulesCache::Estab &e)
         }
     });
     e.emuLoaded = true;
-}
-
-// Procedures accepting an occupation the establishment has professionals and hours in (in 200809
-// also one sharing its first four characters).
-static void loadEstabCboMatch(Transaction &tr, RulesCache::Estab &e)
-{
-    if (e.cboMatchLoaded) return;
-    const bool quatro = e.cmp == QLatin1String("200809");
-    QStringList eq, pre;
-    QVariantList values;
-    for (const QString &c : std::as_const(e.cbo)) {
-        eq << QStringLiteral(":C%1").arg(values.size());
-        values << c;
-    }
-    if (quatro)
-        for (const QString &c : std::as_const(e.cbo4)) {
-            pre << QStringLiteral(":C%1").arg(values.size());
-            values << c;
-        }
-    if (!values.isEmpty()) {
-        QString sql =
-            QStringLiteral("select distinct PACBO_PA from S_PACBO where PACBO_CMP = :CMP and (PACBO_CBO in (%1)")
-                .arg(eq.join(QStringLiteral(", ")));
-        if (quatro)
-            sql += QStringLiteral(" or substring(PACBO_CBO from 1 for 4) in (%1)").arg(pre.join(QStringLiteral(", ")));
-        sql += QLatin1Char(')');
-        Query q(tr, Parametros_Texto(sql));
-        q.bind(QStringLiteral("CMP"), e.cmp);
-        for (qsizetype i = 0; i < values.size(); ++i)
-            q.bind(QStringLiteral("C%1").arg(i), values.at(i));
-        eachRow(q, [&](Query &r) { e.cboMatch.insert(rtrim(r.str(QStringLiteral("PACBO_PA")))); });
-    }
-    e.cboMatchLoaded = true;
 }
 
 static void loadEstabHa(Transaction &tr, RulesCache::Estab &e)
@@ -630,15 +583,20 @@ bool RulesCache::Compativel_CBO(const QString &code, const QString &estab, const
         auto s = c.pasrv.constFind(k);
         if (s != c.pasrv.cend() && !s->isEmpty()) return true;
     }
-    loadCboHas(tr(), c);
-    if (!c.cboHas.contains(k)) return true;
+    // The occupations of every procedure are read once for the competence: matching them against an
+    // establishment is then a few look-ups, however many establishments a batch checks.
+    loadCbo(tr(), c);
+    auto occ = c.pacbo.constFind(k);
+    if (occ == c.pacbo.cend()) return true;
     Estab &e = estabData(estab, cmp);
     loadEstabEmu(tr(), e);
     if (e.cbo.isEmpty()) return true;
-    // Both lists are sorted, so the ordered walk finds a pair exactly when one exists: the
-    // procedures with such a pair are read once per establishment.
-    loadEstabCboMatch(tr(), e);
-    return e.cboMatch.contains(k);
+    // An occupation of the procedure that the establishment has (in 200809 also one sharing its
+    // first four characters).
+    const bool quatro = cmp == QLatin1String("200809");
+    for (const QString &cbo : *occ)
+        if (e.cbo.contains(cbo) || (quatro && e.cbo4.contains(cbo.left(4)))) return true;
+    return false;
 }
 
 bool RulesCache::Compativel_Tipo_Prestador(const QString &code, const QString &estab, const QString &cmp,
