@@ -40,18 +40,6 @@ const QStringList kFields{QStringLiteral("PRD_CMP"),  QStringLiteral("PRD_UID"),
                           QStringLiteral("PRD_VL_O"), QStringLiteral("PRD_VL_P"), QStringLiteral("PRD_VL_A"),
                           QStringLiteral("EST_NOME"), QStringLiteral("PA_DESCR")};
 
-QHash<QString, QString> names(Transaction &tr, const QString &sql, const QString &cmp)
-{
-    QHash<QString, QString> out;
-    Query q(tr, sql);
-    q.bind(QStringLiteral("CMP"), cmp);
-    q.open();
-    while (q.next())
-        out.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
-    q.close();
-    return out;
-}
-
 } // namespace
 
 bool loadAcomp(Transaction &tr, const QString &inicio, const QString &cmpTrabalho, const QSet<QString> &marcados,
@@ -60,8 +48,8 @@ bool loadAcomp(Transaction &tr, const QString &inicio, const QString &cmpTrabalh
     out = DataSource(kFields);
     if (marcados.isEmpty()) return true;
     const auto estabs =
-        names(tr, QStringLiteral("select UPS_ID, UPS_NMFN from S_UPS where UPS_CMP = :CMP"), cmpTrabalho);
-    const auto procs = names(tr, QStringLiteral("select PA_ID, PA_DC from S_PA where PA_CMP = :CMP"), cmpTrabalho);
+        codeNames(tr, QStringLiteral("select UPS_ID, UPS_NMFN from S_UPS where UPS_CMP = :CMP"), cmpTrabalho);
+    const auto procs = codeNames(tr, QStringLiteral("select PA_ID, PA_DC from S_PA where PA_CMP = :CMP"), cmpTrabalho);
     // The marked establishments stay out of the SQL text; unmarked rows are skipped as read.
     Query q(tr);
     q.add(
@@ -73,13 +61,10 @@ bool loadAcomp(Transaction &tr, const QString &inicio, const QString &cmpTrabalh
     q.open();
     qint64 n = 0;
     while (q.next()) {
-        if (progress && (++n % 1000) == 0) {
-            progress->setValue(n);
-            if (progress->cancelled()) {
-                q.close();
-                out = DataSource(kFields);
-                return false;
-            }
+        if (stopRequested(progress, n)) {
+            q.close();
+            out = DataSource(kFields);
+            return false;
         }
         const QString uid = q.str(QStringLiteral("PRD_UID")).trimmed();
         if (!marcados.contains(uid)) continue;

@@ -39,18 +39,6 @@ QString espelhoNivel(const QString &napu)
 namespace
 {
 
-QHash<QString, QString> lookup(Transaction &tr, const QString &sql, const QString &cmp)
-{
-    QHash<QString, QString> out;
-    Query q(tr, sql);
-    if (!cmp.isNull()) q.bind(QStringLiteral("CMP"), cmp);
-    q.open();
-    while (q.next())
-        out.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
-    q.close();
-    return out;
-}
-
 const QStringList kFields{QStringLiteral("IPU_CMP"),     QStringLiteral("IPU_UID"),   QStringLiteral("IPU_PA"),
                           QStringLiteral("IPU_TPFIN"),   QStringLiteral("IPU_NAPU"),  QStringLiteral("IPU_QT_O"),
                           QStringLiteral("IPU_VU_O"),    QStringLiteral("IPU_VL_O"),  QStringLiteral("IPU_PC_INCR"),
@@ -65,9 +53,10 @@ bool loadEspelho(Transaction &tr, const QString &cmp, const QSet<QString> &marca
     out = DataSource(kFields);
     if (marcados.isEmpty()) return true;
     const QString notFound = QStringLiteral("Não Encontrado no Cadastro");
-    const auto estabs = lookup(tr, QStringLiteral("select UPS_ID, UPS_NMFN from S_UPS where UPS_CMP = :CMP"), cmp);
-    const auto procs = lookup(tr, QStringLiteral("select PA_ID, PA_DC from S_PA where PA_CMP = :CMP"), cmp);
-    const auto fins = lookup(tr, QStringLiteral("select CDN_IT, CDN_DSCR from S_CDN where CDN_TB = '48'"), QString());
+    const auto estabs = codeNames(tr, QStringLiteral("select UPS_ID, UPS_NMFN from S_UPS where UPS_CMP = :CMP"), cmp);
+    const auto procs = codeNames(tr, QStringLiteral("select PA_ID, PA_DC from S_PA where PA_CMP = :CMP"), cmp);
+    const auto fins =
+        codeNames(tr, QStringLiteral("select CDN_IT, CDN_DSCR from S_CDN where CDN_TB = '48'"), QString());
 
     // The marked establishments are kept out of the SQL text: the competence's items are read
     // in order and those of unmarked establishments skipped.
@@ -83,13 +72,10 @@ bool loadEspelho(Transaction &tr, const QString &cmp, const QSet<QString> &marca
     if (progress) progress->setText(QStringLiteral("Lendo a programação"));
     qint64 n = 0;
     while (q.next()) {
-        if (progress && (++n % 1000) == 0) {
-            progress->setValue(n);
-            if (progress->cancelled()) {
-                q.close();
-                out = DataSource(kFields);
-                return false;
-            }
+        if (stopRequested(progress, n)) {
+            q.close();
+            out = DataSource(kFields);
+            return false;
         }
         const QString uid = q.str(QStringLiteral("IPU_UID")).trimmed();
         if (!marcados.contains(uid)) continue;

@@ -1,6 +1,7 @@
 #include "reports/core/Heading.h"
 #include "db/core/Database.h"
 #include "db/core/Query.h"
+#include "ui/core/Progress.h"
 #include "values/core/Municipio.h"
 #include "values/core/Profile.h"
 
@@ -49,6 +50,25 @@ MoneyFn moneyField(const Report &r, const QString &name)
         const QVariant &v = d.value(row, i);
         return v.isNull() ? Money() : Money::fromDouble(v.toDouble());
     };
+}
+
+QHash<QString, QString> codeNames(Transaction &tr, const QString &sql, const QString &cmp)
+{
+    QHash<QString, QString> out;
+    Query q(tr, sql);
+    if (!cmp.isNull()) q.bind(QStringLiteral("CMP"), cmp);
+    q.open();
+    while (q.next())
+        out.insert(q.value(0).toString().trimmed(), q.value(1).toString().trimmed());
+    q.close();
+    return out;
+}
+
+bool stopRequested(Progress *progress, qint64 &rows)
+{
+    if (!progress || (++rows % 1000) != 0) return false;
+    progress->setValue(rows);
+    return progress->cancelled();
 }
 
 } // namespace pqx

@@ -3,12 +3,14 @@
 // page header band they stand in.
 #include "ui/core/Report.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 namespace pqx
 {
 
+class Progress;
 class Transaction;
 
 struct ReportHeading {
@@ -28,5 +30,11 @@ QString competenciaMesAno(const QString &cmp);
 
 // Money of a nullable numeric field (null is zero).
 report::MoneyFn moneyField(const report::Report &r, const QString &name);
+
+// Code -> name from a two-column query (codes and names trimmed); :CMP is bound unless cmp is null.
+QHash<QString, QString> codeNames(Transaction &tr, const QString &sql, const QString &cmp = QString());
+
+// Called once per row read: every thousand rows the gauge advances; true when the user asked to stop.
+bool stopRequested(Progress *progress, qint64 &rows);
 
 } // namespace pqx

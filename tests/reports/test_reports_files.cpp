@@ -4,6 +4,7 @@
 #include "reports/core/LimiteFinanceiro.h"
 #include "reports/gui/TF_REL_LimFin.h"
 #include "reports/gui/TextViewers.h"
+#include "tests/access/Shot.h"
 #include "tests/reports/ReportsFixture.h"
 #include "ui/gui/ReportPainter.h"
 
@@ -157,6 +158,7 @@ TEST_F(ReportFiles, LimitWindowRefusesThenPreviewsTheChosenMunicipality)
     EXPECT_TRUE(w.ImprimirClick());
     EXPECT_TRUE(previewed.contains(QStringLiteral("Município: 355030 - SAO PAULO"))) << previewed.toStdString();
     EXPECT_TRUE(previewed.contains(QStringLiteral("1.234,56")));
+    test::shot(w, QStringLiteral("TF_REL_LimFin"));
 }
 
 TEST(TextViewerWindows, MissingReadMeAndASecondFileReplacingTheFirst)
@@ -176,6 +178,7 @@ TEST(TextViewerWindows, MissingReadMeAndASecondFileReplacingTheFirst)
         TFRM_LEIAME w(dialogs, nullptr, test::binDir());
         EXPECT_TRUE(dialogs.entries().isEmpty());
         EXPECT_TRUE(w.text().contains(QStringLiteral("Programação Físico-Orçamentária")));
+        test::shot(w, QStringLiteral("TFRM_LEIAME"));
     }
     for (const auto &[name, body] :
          {std::pair{"a.txt", "primeiro\r\n"}, std::pair{"b.rej", "segundo\r\nlinha 2\r\n"}}) {
@@ -188,4 +191,5 @@ TEST(TextViewerWindows, MissingReadMeAndASecondFileReplacingTheFirst)
     EXPECT_EQ(w.text(), QStringLiteral("primeiro"));
     w.FileListBox1DblClick(dir.filePath(QStringLiteral("b.rej")));
     EXPECT_EQ(w.text(), QStringLiteral("segundo\nlinha 2"));
+    test::shot(w, QStringLiteral("TF_LER_ARQ"));
 }

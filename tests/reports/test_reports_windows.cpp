@@ -3,6 +3,7 @@
 #include "exchange/gui/FiltroEstabelecimentosWidget.h"
 #include "reports/gui/TF_Rel_Acomp.h"
 #include "reports/gui/TF_Rel_Espelho.h"
+#include "tests/access/Shot.h"
 #include "tests/reports/ReportsFixture.h"
 
 #include <QCheckBox>
@@ -73,6 +74,7 @@ TEST_F(ReportWindows, MirrorRefusesThenWritesTheTextFileUnderItsTxtName)
     EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("OK. Arquivo ") + path + QStringLiteral(" gerado"));
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("espelho.doc"))));
+    test::shot(w, QStringLiteral("TF_Rel_Espelho"));
 
     texto->setChecked(false);
     EXPECT_TRUE(w.ImprimirClick());
@@ -98,4 +100,5 @@ TEST_F(ReportWindows, FollowUpPreviewsTheMarkedEstablishmentsFromTheStartCompete
     meses->setValue(3); // from 202512
     EXPECT_TRUE(w.ImprimirClick());
     EXPECT_TRUE(shown.contains(QStringLiteral("202512")));
+    test::shot(w, QStringLiteral("TF_Rel_Acomp"));
 }
