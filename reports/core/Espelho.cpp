@@ -138,8 +138,8 @@ std::unique_ptr<Report> buildEspelhoReport(DataSource data, const ReportHeading 
                        },
                        Align::Left, bold())
                 << text(0, 11.5, 22, QStringLiteral("Procedimento"), Align::Left, bold())
-                << text(88, 11.5, 16, QStringLiteral("Físico"), Align::Right, bold())
-                << text(104, 11.5, 24, QStringLiteral("Unitário/Médio"), Align::Right, bold())
+                << text(84, 11.5, 16, QStringLiteral("Físico"), Align::Right, bold())
+                << text(100, 11.5, 28, QStringLiteral("Unitário/Médio"), Align::Right, bold())
                 << text(128, 11.5, 25, QStringLiteral("Financeiro"), Align::Right, bold())
                 << text(156, 11.5, 20, QStringLiteral("Tp.Financ."), Align::Left, bold())
                 << text(176, 11.5, 20, QStringLiteral("N.Apuraç"), Align::Right, bold()) << hline(0, 16.5, width);
@@ -150,14 +150,14 @@ std::unique_ptr<Report> buildEspelhoReport(DataSource data, const ReportHeading 
     det.elements
         << field(0, 0.3, 20, [](const Context &c) { return c.str(QStringLiteral("IPU_PA")); })
         << field(
-               20, 0.3, 68, [](const Context &c) { return c.str(QStringLiteral("PA_DESCR")).left(35); }, Align::Left,
+               20, 0.3, 64, [](const Context &c) { return c.str(QStringLiteral("PA_DESCR")).left(35); }, Align::Left,
                small)
         << field(
-               88, 0.3, 16,
+               84, 0.3, 16,
                [maskQt](const Context &c) { return formatMask(c.value(QStringLiteral("IPU_QT_O")), maskQt); },
                Align::Right)
         << field(
-               104, 0.3, 24, [mask](const Context &c) { return formatMask(c.value(QStringLiteral("IPU_VU_O")), mask); },
+               100, 0.3, 28, [mask](const Context &c) { return formatMask(c.value(QStringLiteral("IPU_VU_O")), mask); },
                Align::Right)
         << field(
                128, 0.3, 25, [mask](const Context &c) { return formatMask(c.value(QStringLiteral("IPU_VL_O")), mask); },

@@ -11,8 +11,11 @@ class QPagedPaintDevice;
 namespace pqx::report
 {
 
-// Paints one page; dotsPerMm converts millimetres to the device's units.
-void paintPage(QPainter &p, const Page &page, double dotsPerMm);
+class GlyphCache;
+
+// Paints one page; dotsPerMm converts millimetres to the device's units. A cache kept across
+// the pages of one device saves looking the glyphs up again.
+void paintPage(QPainter &p, const Page &page, double dotsPerMm, GlyphCache *cache = nullptr);
 
 // Sets the paper size and zero margins (the report keeps its own margins) on a device.
 void setupDevice(QPagedPaintDevice &device, const PageSetup &setup);
