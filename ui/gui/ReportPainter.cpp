@@ -87,7 +87,6 @@ public:
         }
         *width = w;
         indexes += m_indexes;
-        positions.reserve(positions.size() + text.size());
         return true;
     }
 
