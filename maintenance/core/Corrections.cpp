@@ -8,6 +8,7 @@
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
+#include <QHash>
 #include <QSet>
 #include <vector>
 
@@ -176,10 +177,14 @@ ResultadoCorrecao Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules,
         upd.add(QStringLiteral("And    ipu_UID   =:parametro2"));
         upd.add(QStringLiteral("And    ipu_PA    =:parametro3"));
         upd.add(QStringLiteral("And    ipu_TPFIN =:parametro4"));
+        // With the rule 0002 left out, the type depends on the procedure alone: one decision each.
+        QHash<QString, QString> decisoes;
         qint64 i = 0;
         for (const Item &it : itens) {
             avanca(progress, ++i, r.lidos);
-            const QString novo = Novo_Tipo_Financiamento(rules, cmp, it.pa, it.uid);
+            auto d = decisoes.constFind(it.pa);
+            if (d == decisoes.cend()) d = decisoes.insert(it.pa, Novo_Tipo_Financiamento(rules, cmp, it.pa, it.uid));
+            const QString &novo = *d;
             if (novo.isEmpty() || novo == it.tpfin || chaves.contains(chave(it.uid, it.pa, novo))) continue;
             upd.bind(0, novo).bind(1, cmp).bind(2, it.uid).bind(3, it.pa).bind(4, it.tpfin);
             upd.exec();

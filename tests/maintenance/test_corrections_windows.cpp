@@ -1,5 +1,6 @@
 // The correction and comparison windows driven through their widgets and handlers.
 #include "CorrectionsFixture.h"
+#include "tests/access/Shot.h"
 #include "maintenance/gui/TF_COMP_S_PA.h"
 #include "maintenance/gui/TF_Correcoes.h"
 #include "maintenance/gui/TF_Exclui_Estab_sem_PQX.h"
@@ -76,6 +77,7 @@ TEST_F(CorrectionsWindows, ComparisonLabelsAndCounts)
     child<QCheckBox>(&w, "CheckBox3")->setChecked(false); // values not detailed
     EXPECT_FALSE(w.opcoes().valor);
     ASSERT_TRUE(w.SpeedButton1Click().ok);
+    test::shot(w, QStringLiteral("TF_COMP_S_PA"));
     EXPECT_EQ(child<QLabel>(&w, "Label_MacMenor_N")->text(), QStringLiteral("1"));
     EXPECT_EQ(child<QLabel>(&w, "Label_Valor_N")->text(), QStringLiteral("1"));
     EXPECT_FALSE(report(QStringLiteral("COMPARA_PA.TXT")).contains(QStringLiteral("       Valor: Em 202602")));

@@ -1,4 +1,5 @@
 // The limits, copy and complement windows driven through their widgets and handlers.
+#include "tests/access/Shot.h"
 #include "tests/values/ValuesFixture.h"
 #include "ui/gui/StringGrid.h"
 #include "values/gui/TF_CAD_COMPL.h"
@@ -62,6 +63,7 @@ TEST_F(LimitsWindows, LimitsEntryBarGridAndDelete)
     w.SortGrid_Lim_FinancKeyUp(Qt::Key_Delete);
     EXPECT_TRUE(t.dialogs().entries().isEmpty());
 
+    test::shot(w, QStringLiteral("TF_Cad_Limite_Financ"));
     ASSERT_TRUE(w.BitBtn2Click());
     auto other = t.secondConnection();
     Query q(other->tx(), QStringLiteral("select LF_RUBRICA, LF_VALOR from S_LF"));
@@ -127,6 +129,7 @@ TEST_F(LimitsWindows, ComplementFieldsFollowTheProcedure)
     EXPECT_FALSE(w.BtnIncluirClick());
     EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("DADOS JÁ INSERIDOS!"));
 
+    test::shot(w, QStringLiteral("TF_CAD_COMPL"));
     // A double click puts the row in the fields for "Alterar"; then the grid is saved.
     w.SortGrid_Lim_FinancDblClick(1);
     EXPECT_TRUE(child<QPushButton>(&w, "BtnAlterar")->isEnabled());

@@ -26,7 +26,7 @@ TF_Cad_Limite_Financ::TF_Cad_Limite_Financ(AppContext &ctx, QWidget *parent) : Q
 {
     setObjectName(QStringLiteral("TF_Cad_Limite_Financ"));
     setWindowTitle(QStringLiteral("Cadastro de Limites Financeiros"));
-    resize(860, 520);
+    resize(1080, 520);
 
     auto named = [this](auto *w, const char *name) {
         w->setObjectName(QString::fromLatin1(name));
@@ -41,6 +41,7 @@ TF_Cad_Limite_Financ::TF_Cad_Limite_Financ(AppContext &ctx, QWidget *parent) : Q
     m_mun->setFixedWidth(70);
     m_nome = named(new QLineEdit(this), "Edit_Nome_Municipio");
     m_nome->setReadOnly(true);
+    m_nome->setMinimumWidth(180);
     m_fonte = named(new QComboBox(this), "cmb_Recurso");
     m_fonte->addItem(FONTE_FEDERAL);
     m_tipo = named(new QComboBox(this), "cmb_Financ0");
