@@ -147,4 +147,13 @@ TEST_F(ValuesWindows, ExportThenImportThroughTheWindows)
     db.tx().commit();
 }
 
+TEST_F(ValuesWindows, OldValuesImportOnlyBefore201208)
+{
+    AppContext ctx = db.ctx();
+    TF_cad_val w(ctx);
+    w.Imp_VPA_BitBtnClick();
+    EXPECT_EQ(db.dialogs().lastText(),
+              QStringLiteral("ATENÇÃO : Funcionalidade não permitida para a competencia Ago/2012 em diante!"));
+}
+
 } // namespace

@@ -381,8 +381,7 @@ void TF_cad_val::Imp_VPA_BitBtnClick()
     if (!m_ctx.dialogs.askYesNo(QStringLiteral("ATENÇÃO : A importação vai sobrepor os valores atuais da competência "
                                                "selecionada na tabela!\rdeseja continuar?")))
         return;
-    const QString folder =
-        m_ctx.dialogs.chooseFolder(QStringLiteral("Informe a pasta do arquivo S_VPA.DBF do KWT/SUS"));
+    const QString folder = dialogoPastaVpa()(this);
     if (folder.isEmpty()) return;
     GaugeProgress progress(m_gauge, nullptr, m_status);
     Importa_S_VPA(m_ctx, cmp, folder, progress);

@@ -1,5 +1,6 @@
 // The small dialogs of the values window: percentages of the federal complement and the source
 // competence of the copy.
+#include "imports/gui/TFImp_VPA.h"
 #include "values/core/ValoresVigentes.h"
 #include "values/gui/ValoresHooks.h"
 
@@ -77,7 +78,15 @@ QString competenciaPadrao(QWidget *parent, const QStringList &competencias)
     return combo->currentData().toString();
 }
 
+QString pastaVpaPadrao(QWidget *parent) { return Escolhe_Pasta_VPA(parent); }
+
 } // namespace
+
+DialogoPastaVpa &dialogoPastaVpa()
+{
+    static DialogoPastaVpa f = pastaVpaPadrao;
+    return f;
+}
 
 JanelaComplementoFederal &janelaComplementoFederal()
 {

@@ -27,4 +27,8 @@ DialogoPercentuais &dialogoPercentuais();
 using DialogoCompetenciaCopia = std::function<QString(QWidget *parent, const QStringList &competencias)>;
 DialogoCompetenciaCopia &dialogoCompetenciaCopia();
 
+// The folder holding S_VPA.DBF; empty when the user gave up.
+using DialogoPastaVpa = std::function<QString(QWidget *parent)>;
+DialogoPastaVpa &dialogoPastaVpa();
+
 } // namespace pqx
