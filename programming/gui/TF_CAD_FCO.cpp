@@ -3,6 +3,8 @@
 #include "app/gui/MenuActions.h"
 #include "db/core/DbError.h"
 #include "db/gui/TF_Consulta.h"
+#include "programming/core/Consultas.h"
+#include "programming/gui/TFCons_Proced.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 #include "ui/gui/StringGrid.h"
@@ -137,6 +139,66 @@ void TF_CAD_FCO::Cancela_BitBtnClick()
 void TF_CAD_FCO::Gerar_ArqClick()
 {
     guarded([&] { m_model.Gerar_Arquivo(); });
+}
+
+void TF_CAD_FCO::Exclui_PQXClick()
+{
+    guarded([&] {
+        m_model.Exclui_Programacao(m_exclui[0]->isChecked(), m_exclui[1]->isChecked(), m_exclui[2]->isChecked());
+    });
+}
+
+int TF_CAD_FCO::linhaAtual() const
+{
+    const int a = m_model.aba;
+    if (a >= 0 && a < 3) return m_model.row(a);
+    return grid(a) ? grid(a)->row() : -1;
+}
+
+void TF_CAD_FCO::ProcedimClick()
+{
+    const int a = m_model.aba, r = linhaAtual();
+    const QString code = r > 0 ? m_model.grade(a).cell(C_CODIGO, r).trimmed() : QString();
+    if (!code.isEmpty()) {
+        TFCons_Proced w(m_ctx, m_ctx.session.Ano_Atual + m_ctx.session.Mes_Atual, code, this);
+        w.exec();
+    } else {
+        const QString chave = Consulta_Tabela(m_ctx, QStringLiteral("PA"), this);
+        if (!chave.isEmpty() && a < 3 && r > 0) m_model.grade(a).setCell(C_CODIGO, r, chave.left(chave.size() - 2));
+    }
+    paint();
+}
+
+void TF_CAD_FCO::ProducaoClick()
+{
+    const int a = m_model.aba;
+    if (a > 2) {
+        m_ctx.dialogs.info(QStringLiteral("Consulta Liberada Apenas para Abas de Programação"));
+        return;
+    }
+    const int r = linhaAtual();
+    const QString code = r > 0 ? m_model.grade(a).cell(C_CODIGO, r).trimmed() : QString();
+    if (code.isEmpty()) {
+        m_ctx.dialogs.info(
+            QStringLiteral("     Para consultar a produção de um procedimento\n\nselecione uma linha com "
+                           "um procedimento na segunda coluna"));
+        return;
+    }
+    const QString texto = code + QStringLiteral(" - ") + m_model.grade(a).cell(C_DESCRICAO, r).trimmed();
+    QStringList linhas;
+    guarded([&] { linhas = Valor_Medio(m_ctx, m_model.codigo, m_model.nomeFantasia, texto); });
+    TF_Memo w(m_ctx, QStringLiteral("TF_Val_Medio"), QStringLiteral("Valor Médio de um Procedimento/Agregado"),
+              QStringLiteral("Consulta Valor Médio de um Procedimento/Agregado"), linhas, false, this);
+    w.exec();
+}
+
+void TF_CAD_FCO::TotalGrupoClick()
+{
+    QStringList linhas;
+    guarded([&] { linhas = Totaliza_Grupos(m_ctx, m_model.Competencia_Editor, m_model.codigo, m_model.nomeFantasia); });
+    TF_Memo w(m_ctx, QStringLiteral("TFRM_TOTALIZA"), QStringLiteral("TOTALIZA"),
+              QStringLiteral("Totalização da Programação por Grupo"), linhas, true, this);
+    w.exec();
 }
 
 void TF_CAD_FCO::Grupo_ButtonClick()

@@ -39,6 +39,10 @@ public:
     void Grava_BitBtnClick();
     void Cancela_BitBtnClick();
     void Gerar_ArqClick();
+    void Exclui_PQXClick();
+    void ProcedimClick();
+    void ProducaoClick();
+    void TotalGrupoClick();
     void Grupo_ButtonClick();
     void painelClick(Painel p);
     void fonteClick(bool aumenta);
@@ -62,6 +66,7 @@ private:
     void applyFont();
     void copyWidths(int from);
     int gridIndex(QObject *o) const;
+    int linhaAtual() const; // current row of the current tab
 
     AppContext &m_ctx;
     EditorPQX m_model;
@@ -74,6 +79,7 @@ private:
     QTabWidget *m_abas = nullptr;
     StringGrid *m_grids[5] = {};
     StringGrid *m_cbo = nullptr, *m_servicos = nullptr, *m_habilitacoes = nullptr;
+    QCheckBox *m_exclui[3] = {};
     QLabel *m_totPAB = nullptr, *m_totMAC = nullptr, *m_totFAEC = nullptr, *m_totGeral = nullptr;
     QProgressBar *m_gauge = nullptr;
     class Gauge;

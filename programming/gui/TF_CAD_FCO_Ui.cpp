@@ -114,6 +114,29 @@ void TF_CAD_FCO::buildUi()
     bar->addWidget(m_sair);
     root->addLayout(bar);
 
+    auto *bar2 = new QHBoxLayout;
+    auto *exclui = button(this, "Exclui_PQX_BitBtn", QStringLiteral("EXCLUIR PQX"));
+    bar2->addWidget(exclui);
+    const char *boxes[3] = {"Exclui_PAB_CheckBox", "Exclui_MAC_CheckBox", "Exclui_FAEC_CheckBox"};
+    for (int g = 0; g < 3; ++g) {
+        m_exclui[g] = new QCheckBox(EditorPQX::nomeGrade(g), this);
+        m_exclui[g]->setObjectName(QString::fromLatin1(boxes[g]));
+        bar2->addWidget(m_exclui[g]);
+    }
+    bar2->addSpacing(12);
+    auto *bProc = button(this, "Procedim_BitBtn", QStringLiteral("Procedim."));
+    auto *bProd = button(this, "Producao_BitBtn", QStringLiteral("Produção"));
+    auto *bTot = button(this, "Total_Grupo_BitBtn", QStringLiteral("Total/Grupo"));
+    bar2->addWidget(bProc);
+    bar2->addWidget(bProd);
+    bar2->addWidget(bTot);
+    bar2->addStretch(1);
+    root->addLayout(bar2);
+    connect(exclui, &QPushButton::clicked, this, [this] { Exclui_PQXClick(); });
+    connect(bProc, &QPushButton::clicked, this, [this] { ProcedimClick(); });
+    connect(bProd, &QPushButton::clicked, this, [this] { ProducaoClick(); });
+    connect(bTot, &QPushButton::clicked, this, [this] { TotalGrupoClick(); });
+
     m_pilha = new QStackedWidget(this);
     m_pilha->setObjectName(QStringLiteral("Paineis"));
     m_abas = new QTabWidget(this);

@@ -20,7 +20,9 @@ protected:
         t.session().Versao_Sistema = QStringLiteral("03.00");
         for (const char *ddl : {"create table NVMUX026 (CD_CBO VARCHAR(6) NOT NULL, CD_DESC CHAR(60), CD_IT CHAR(1))",
                                 "create table S_CDN (CDN_TB CHAR(2) NOT NULL, CDN_IT VARCHAR(10) NOT NULL,"
-                                " CDN_DSCR VARCHAR(40), CDN_AUX CHAR(1))"}) {
+                                " CDN_DSCR VARCHAR(40), CDN_AUX CHAR(1))",
+                                "create table S_RUB (RUB_ID CHAR(4) NOT NULL, RUB_DC VARCHAR(40), RUB_AUX CHAR(1),"
+                                " RUB_TOTAL CHAR(2))"}) {
             execSql(t.tx(), QString::fromUtf8(ddl));
             commit();
         }

@@ -128,9 +128,6 @@ TEST_F(Companions, AverageValuesAcrossCompetences)
 
 TEST_F(Companions, ProcedureConsultationShowsTheHierarchyAndItsValues)
 {
-    execSql(t.tx(), QStringLiteral("create table S_RUB (RUB_ID CHAR(4) NOT NULL, RUB_DC VARCHAR(40), RUB_AUX CHAR(1),"
-                                   " RUB_TOTAL CHAR(2))"));
-    commit();
     row("S_RUB", "RUB_ID, RUB_DC", {"0601", "RUBRICA SEIS "});
     row("S_CDN", "CDN_TB, CDN_IT, CDN_DSCR", {"45", "1", "ATENCAO BASICA"});
     row("S_CDN", "CDN_TB, CDN_IT, CDN_DSCR", {"46", "02", "FAEC ESTRATEGICO"});

@@ -1,5 +1,7 @@
 // The editor window forwards its events to the model and paints what the model holds.
 #include "EditorFixture.h"
+#include "programming/core/Consultas.h"
+#include "programming/gui/TFCons_Proced.h"
 #include "programming/gui/TF_CAD_FCO.h"
 #include "ui/gui/StringGrid.h"
 
@@ -8,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -107,6 +111,37 @@ TEST_F(EditorWindow, PossibleModeAndRejectionTab)
     w.paint();
     EXPECT_EQ(w.grid(G_REJ)->cell(1, 1), QStringLiteral("030101003"));
     shot(w, QStringLiteral("editor_rejeicoes"));
+}
+
+TEST_F(EditorWindow, CompanionWindowsShowTheirLines)
+{
+    TF_CAD_FCO w(ctx);
+    open(w);
+    w.model().aba = G_REJ;
+    w.paint();
+    w.ProducaoClick();
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Consulta Liberada Apenas para Abas de Programação"));
+    shot(w, QStringLiteral("editor_botoes"));
+
+    TFCons_Proced c(ctx, QStringLiteral("202603"), QStringLiteral("030101003"));
+    c.resize(900, 500);
+    c.show();
+    c.carrega();
+    EXPECT_TRUE(c.findChild<QPlainTextEdit *>(QStringLiteral("Memo"))
+                    ->toPlainText()
+                    .startsWith(QStringLiteral(" Codigo:030101003-0 PROC PAB EXIGE HAB")))
+        << c.findChild<QPlainTextEdit *>(QStringLiteral("Memo"))->toPlainText().toStdString();
+    ASSERT_EQ(c.findChild<QListWidget *>(QStringLiteral("Lista1"))->count(), 1);
+    EXPECT_EQ(c.findChild<QListWidget *>(QStringLiteral("Lista1"))->item(0)->text(), QStringLiteral("01   0505 "));
+    shot(c, QStringLiteral("consulta_procedimento"));
+
+    TF_Memo m(
+        ctx, QStringLiteral("TFRM_TOTALIZA"), QStringLiteral("TOTALIZA"),
+        QStringLiteral("Totalização da Programação por Grupo"),
+        Totaliza_Grupos(ctx, QStringLiteral("202603"), QString::fromLatin1(kEstab), QStringLiteral("CLINICA TESTE")),
+        true);
+    m.show();
+    shot(m, QStringLiteral("totaliza"));
 }
 
 } // namespace
