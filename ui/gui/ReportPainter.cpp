@@ -118,8 +118,9 @@ void paintPage(QPainter &p, const Page &page, double dpm, GlyphCache *cache)
     }
     p.save();
     const QPen line(Qt::black, 0.2 * dpm);
-    // The texts of one band that share a font and colour go out as one glyph run: far fewer
-    // text objects for the PDF writer than one per field.
+    // The texts of a page that share a font and colour go out as one glyph run: far fewer text
+    // objects for the PDF writer than one per field. Nothing on a report page overlaps, so the
+    // order of painting does not show.
     struct Run {
         GlyphCache::Face *face;
         QColor color;
@@ -170,8 +171,8 @@ void paintPage(QPainter &p, const Page &page, double dpm, GlyphCache *cache)
                 p.drawText(QPointF(x, y), it.text);
             }
         }
-        flush();
     }
+    flush();
     p.restore();
 }
 
