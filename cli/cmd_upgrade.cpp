@@ -1,16 +1,39 @@
 // upgrade: brings the database to the current table version, as the start-up does after the login.
+// "--kit FOLDER" is the kit the move to the unified table imports when it asks for the national
+// tables; the conversion of the programming then runs without a window.
 #include "cli/Cli.h"
 #include "db/core/upgrade/Upgrade.h"
+#include "imports/core/KitImport.h"
+#include "maintenance/core/ConverteTabUnif.h"
+#include "maintenance/core/Rollover.h"
+
+#include <QDir>
 
 namespace pqx::cli
 {
 
 static int runUpgrade(Env &env)
 {
+    const QString kit = env.option(QStringLiteral("--kit"));
     // The start-up runs the upgrade for whichever user logged in.
     if (!env.open()) return 1;
     AppContext ctx = env.ctx();
-    const bool ok = Atualiza_Banco(ctx);
+    UpgradeHooks hooks = upgradeHooks();
+    if (!kit.isEmpty()) {
+        const QString folder = QDir(kit).absolutePath();
+        if (!hooks.openRollover)
+            hooks.openRollover = [](AppContext &c) { Altera_Competencia(c, QStringLiteral("2008"), 1, true); };
+        hooks.importNationalTables = [folder](AppContext &c) {
+            NullProgress arquivo;
+            TextProgress total;
+            Importa_Tabelas_KWT(c, folder, {arquivo, total});
+        };
+        hooks.convertToUnifiedTable = [](AppContext &c) {
+            TextProgress p;
+            Converte_Tabela_Unificada(c, p);
+        };
+    }
+    const bool ok = Atualiza_Banco(ctx, hooks);
     env.out << "Estado_Sistema: " << env.session.Estado_Sistema << Qt::endl;
     if (!ok) {
         env.dialogs.error(QStringLiteral("Problemas para Atualizar Banco de Dados\nO programa será finalizado"));
@@ -19,6 +42,6 @@ static int runUpgrade(Env &env)
     return 0;
 }
 
-PQXZEL_CLI_COMMAND("upgrade", "", runUpgrade);
+PQXZEL_CLI_COMMAND("upgrade", "[--kit PASTA]", runUpgrade);
 
 } // namespace pqx::cli

@@ -3,7 +3,9 @@
 #include "maintenance/gui/MaintenanceMenu.h"
 #include "app/gui/MenuActions.h"
 #include "db/core/upgrade/UpgradeHooks.h"
+#include "imports/gui/TFImp_KWT.h"
 #include "maintenance/gui/TFALT_CMP.h"
+#include "maintenance/gui/TFRM_CONVERTE_TABUNIF.h"
 #include "maintenance/gui/TFRM_BACKUP_RESTORE.h"
 
 #include <QApplication>
@@ -30,6 +32,12 @@ void Registra_Janelas_Manutencao_Upgrade(UpgradeHooks &h)
 {
     h.offerBackup = [](AppContext &ctx) { abreBackup(ctx, QApplication::activeWindow()); };
     h.openRollover = [](AppContext &ctx) { abreAlteraCompetencia(ctx, QApplication::activeWindow()); };
+    // The "2.00.A" road: the kit import window, then the conversion of the stored programming.
+    h.importNationalTables = [](AppContext &ctx) {
+        TFImp_KWT w(ctx, QApplication::activeWindow());
+        w.exec();
+    };
+    h.convertToUnifiedTable = [](AppContext &ctx) { Mostra_Conversao_Tabela_Unificada(ctx, QApplication::activeWindow()); };
 }
 
 } // namespace pqx

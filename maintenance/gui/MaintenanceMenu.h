@@ -4,8 +4,9 @@
 namespace pqx
 {
 
-// Puts the backup window (offerBackup) and the rollover window (openRollover) into the upgrade's
-// hooks; the program calls it once before the start-up runs the upgrade.
+// Puts the backup window (offerBackup), the rollover window (openRollover), the kit import
+// (importNationalTables) and the conversion to the unified table into the upgrade's hooks; the
+// program calls it once before the start-up runs the upgrade.
 void Registra_Janelas_Manutencao_Upgrade(UpgradeHooks &hooks = upgradeHooks());
 
 } // namespace pqx
