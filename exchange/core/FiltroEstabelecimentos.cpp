@@ -189,13 +189,14 @@ std::optional<Selecao> Seleciona_Estabelecimentos(AppContext &ctx, Transaction &
     return s;
 }
 
-QList<EstabelecimentoLista> Estabelecimentos_Com_Programacao(Transaction &tr, const QString &cmp)
+QList<EstabelecimentoLista> Estabelecimentos_Com_Programacao(Transaction &tr, const QString &cmp, bool soExportaveis)
 {
     QList<EstabelecimentoLista> out;
     Query q(tr);
     q.add(QStringLiteral("select distinct U.UPS_ID, U.UPS_NMFN from S_UPS U"));
     q.add(QStringLiteral("join S_IPU F on U.UPS_ID = F.IPU_UID and F.IPU_CMP = U.UPS_CMP"));
     q.add(QStringLiteral("where F.IPU_CMP = :CMP"));
+    if (soExportaveis) q.add(QStringLiteral("and F.IPU_STATUS in ('0', 'A')"));
     q.add(QStringLiteral("order by U.UPS_ID"));
     q.bind(QStringLiteral("CMP"), cmp);
     q.open();
@@ -223,7 +224,7 @@ bool FiltroEstabelecimentos::Abre(bool preseleciona)
             }
         }
         if (preseleciona) m_item = Filtro_Do_Tipo(m_tipo);
-        m_itens = Estabelecimentos_Com_Programacao(tr, m_cmp);
+        m_itens = Estabelecimentos_Com_Programacao(tr, m_cmp, m_soExportaveis);
         tr.commit();
     } catch (const DbError &e) {
         m_ctx.dm.tx().rollbackSilently();
@@ -237,7 +238,7 @@ bool FiltroEstabelecimentos::Carrega_Lista(const QString &cmp)
 {
     m_cmp = cmp;
     try {
-        m_itens = Estabelecimentos_Com_Programacao(m_ctx.dm.tx(), cmp);
+        m_itens = Estabelecimentos_Com_Programacao(m_ctx.dm.tx(), cmp, m_soExportaveis);
         m_ctx.dm.tx().commit();
     } catch (const DbError &e) {
         m_ctx.dm.tx().rollbackSilently();

@@ -73,8 +73,10 @@ struct EstabelecimentoLista {
     QString texto() const { return codigo + QStringLiteral(" - ") + nome; }
 };
 
-// Establishments with programming in a competence, ordered by code. Throws DbError.
-QList<EstabelecimentoLista> Estabelecimentos_Com_Programacao(Transaction &tr, const QString &cmp);
+// Establishments with programming in a competence, ordered by code; soExportaveis: only items of
+// status "0" or "A" count (the export to KWT). Throws DbError.
+QList<EstabelecimentoLista> Estabelecimentos_Com_Programacao(Transaction &tr, const QString &cmp,
+                                                             bool soExportaveis = false);
 
 class FiltroEstabelecimentos
 {
@@ -85,6 +87,8 @@ public:
     // installation type is chosen (exports); without, none is (reports). False (message shown)
     // when the database could not be read.
     bool Abre(bool preseleciona = true);
+    // The list holds only establishments with items of status "0" or "A" (set before Abre).
+    void Somente_Exportaveis(bool so) { m_soExportaveis = so; }
     // Refills the list for another competence (marks are dropped).
     bool Carrega_Lista(const QString &cmp);
 
@@ -112,6 +116,7 @@ private:
     AppContext &m_ctx;
     QString m_cmp;
     QString m_tipo;
+    bool m_soExportaveis = false;
     bool m_preseleciona = true;
     std::optional<ItemFiltro> m_item;
     bool m_buscaHabilitada = false;

@@ -109,7 +109,7 @@ def main():
     data_dir, keys_ini, out_dir = sys.argv[1:4]
     keys = configparser.ConfigParser()
     keys.optionxform = str
-    keys.read(keys_ini, encoding="ascii")
+    keys.read(keys_ini, encoding="utf-8")
     os.makedirs(out_dir, exist_ok=True)
     for name, source in UNPACKED.items():
         with open(os.path.join(out_dir, name), "wb") as f:

@@ -1,0 +1,115 @@
+// export-kwt: the export to the KWT programming file and the values file, as its window runs it.
+#include "cli/Cli.h"
+#include "db/core/DbError.h"
+#include "exchange/core/ExportaKwt.h"
+#include "exchange/core/FiltroEstabelecimentos.h"
+#include "maintenance/core/Consistencia.h"
+#include "ui/core/Progress.h"
+
+#include <QDir>
+
+namespace pqx::cli
+{
+namespace
+{
+
+const char kUso[] = "PASTA NOME (--todos | --filtro ESTADO|REGIAO|MUNICIPIO|DISTRITO|ESTAB CODIGO) [--yes|--no]";
+
+std::optional<ItemFiltro> itemFiltro(const QString &nome)
+{
+    const QString n = nome.toUpper();
+    if (n == QLatin1String("ESTADO")) return ItemFiltro::Estado;
+    if (n == QLatin1String("REGIAO")) return ItemFiltro::Regiao;
+    if (n == QLatin1String("MUNICIPIO")) return ItemFiltro::Municipio;
+    if (n == QLatin1String("DISTRITO")) return ItemFiltro::Distrito;
+    if (n == QLatin1String("ESTAB")) return ItemFiltro::Estabelecimento;
+    return std::nullopt;
+}
+
+int runExportKwt(Env &env)
+{
+    if (env.flag(QStringLiteral("--yes"))) env.dialogs.setDefaultAnswer(true);
+    if (env.flag(QStringLiteral("--no"))) env.dialogs.setDefaultAnswer(false);
+    const bool todos = env.flag(QStringLiteral("--todos"));
+    std::optional<ItemFiltro> item;
+    QString codigo;
+    if (const qsizetype i = env.args.indexOf(QStringLiteral("--filtro")); i >= 0) {
+        if (i + 2 < env.args.size()) {
+            item = itemFiltro(env.args.at(i + 1));
+            codigo = env.args.at(i + 2);
+        }
+        env.args.remove(i, qMin<qsizetype>(3, env.args.size() - i));
+        if (!item) {
+            env.err << "Erro: filtro inválido; uso: pqxzel-cli export-kwt " << kUso << Qt::endl;
+            return 1;
+        }
+    }
+    if (env.args.size() != 2 || todos == item.has_value()) {
+        env.err << "Erro: uso: pqxzel-cli export-kwt " << kUso << Qt::endl;
+        return 1;
+    }
+    const QString pasta = env.args.at(0), nome = env.args.at(1);
+    if (nome.isEmpty() || !Nome_Arquivo_Digitavel(nome)) {
+        env.err << "Erro: o nome do arquivo tem até 8 letras ou dígitos, sem extensão: " << nome << Qt::endl;
+        return 1;
+    }
+    if (!QDir(pasta).exists()) {
+        env.err << "Erro: pasta não encontrada: " << pasta << Qt::endl;
+        return 1;
+    }
+    if (!env.open(QStringLiteral("ORCKWT"))) return 1;
+    AppContext ctx = env.ctx();
+    if (item) {
+        const QString recusa = Recusa_Filtro(*item, env.session.Tipo_Gestao);
+        if (!recusa.isEmpty()) {
+            env.dialogs.warning(recusa);
+            return 1;
+        }
+    }
+
+    const auto abertura = Abre_Exportacao_Kwt(ctx, [&] {
+        TextProgress progress;
+        const ResultadoConsistencia r = Executa_Consistencia(ctx, progress);
+        if (r.concluida) Conclui_Consistencia(ctx, r);
+        return r.concluida;
+    });
+    if (abertura != AberturaKwt::Pronta) return 1;
+
+    QStringList marcados;
+    try {
+        Transaction &tr = env.dm->tx();
+        std::optional<Selecao> selecao;
+        if (item) {
+            selecao = Seleciona_Estabelecimentos(ctx, tr, *item, codigo, EstiloFiltro::Exportacao);
+            if (!selecao) {
+                tr.rollbackSilently();
+                return 1;
+            }
+        }
+        for (const EstabelecimentoLista &e : Estabelecimentos_Com_Programacao(tr, env.session.Competencia_Atual, true))
+            if (!selecao || selecao->contem(e.codigo)) marcados << e.codigo;
+        tr.commit();
+    } catch (const DbError &e) {
+        env.dm->tx().rollbackSilently();
+        env.dialogs.error(e.message());
+        return 1;
+    }
+
+    TextProgress progress;
+    const ResultadoExportacaoKwt r = Exporta_Kwt(
+        ctx, marcados,
+        [&]() -> std::optional<EscolhaArquivo> {
+            if (!Confirma_Nome_Arquivo(ctx, pasta, nome)) return std::nullopt;
+            return EscolhaArquivo{pasta, nome};
+        },
+        progress);
+    if (r.programacao) env.out << r.arquivoProgramacao << ": " << r.itens << " itens" << Qt::endl;
+    if (r.valores) env.out << r.arquivoValores << Qt::endl;
+    return r.programacao && r.valores ? 0 : 1;
+}
+
+} // namespace
+
+PQXZEL_CLI_COMMAND("export-kwt", kUso, runExportKwt);
+
+} // namespace pqx::cli

@@ -1,0 +1,274 @@
+#include "exchange/core/ExportaKwt.h"
+#include "app/core/Helpers.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Encoding.h"
+#include "db/core/Query.h"
+#include "exchange/core/ArquivoKwt.h"
+#include "exchange/core/ValuesFile.h"
+#include "programming/core/ApplyRules.h"
+#include "ui/core/Dialogs.h"
+#include "ui/core/Progress.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
+#include <vector>
+
+namespace pqx
+{
+
+AberturaKwt Abre_Exportacao_Kwt(AppContext &ctx, const std::function<bool()> &abreConsistencia)
+{
+    Session &s = ctx.session;
+    const QString cmp = s.Competencia_Atual;
+    if (cmp >= QLatin1String("201508") && !s.Versao_BDKWT.startsWith(cmp)) {
+        ctx.dialogs.info(QStringLiteral("BDKWT ") + s.Versao_BDKWT +
+                             QStringLiteral(" Inválido!, Favor Atualizar o BDKWT para a competência ") + cmp,
+                         QStringLiteral("Informação!"));
+        return AberturaKwt::KitInvalido;
+    }
+    ctx.dialogs.info(QStringLiteral("O sistema irá preparar a base para consistência e exportação"));
+    Aplica_Valores_Locais(ctx, cmp);
+    Aplica_Incrementos(ctx, cmp);
+    s.Modo_Consistencia = QStringLiteral("EXP");
+    if (!abreConsistencia()) {
+        // The check did not finish (it said why): the statuses cannot be trusted for an export.
+        s.Modo_Consistencia = QStringLiteral("CONS");
+        return AberturaKwt::Desistiu;
+    }
+    if (s.Modo_Consistencia == QLatin1String("ERRO")) {
+        if (!ctx.dialogs.askYesNo(QStringLiteral("ATENÇÃO: Constam em sua programação alertas ou erros\n"
+                                                 "Os registros com mensagem de rejeição NÃO SERÃO EXPORTADOS\n"
+                                                 "Deseja Exportar mesmo assim ?"))) {
+            s.Modo_Consistencia = QStringLiteral("CONS");
+            return AberturaKwt::Desistiu;
+        }
+        s.Modo_Consistencia = QStringLiteral("EXP");
+        ctx.dialogs.info(QStringLiteral("Selecione os estabelecimentos e clique no botão EXPORTAR"));
+    }
+    return AberturaKwt::Pronta;
+}
+
+bool Nome_Arquivo_Digitavel(const QString &nome)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9]{0,8}$"));
+    return re.match(nome).hasMatch();
+}
+
+bool Confirma_Nome_Arquivo(AppContext &ctx, const QString &pasta, const QString &nome)
+{
+    if (nome.trimmed().isEmpty()) {
+        ctx.dialogs.info(QStringLiteral("Por Favor, digite o nome do arquivo"));
+        return false;
+    }
+    const QString arquivo = QDir(pasta).filePath(nome + QStringLiteral(".IMP"));
+    if (!QFile::exists(arquivo)) return true;
+    if (!ctx.dialogs.askYesNo(QStringLiteral("Já existe um arquivo com esse nome nessa pasta. Continua? ")))
+        return false;
+    if (!QFile::remove(arquivo)) {
+        ctx.dialogs.error(QStringLiteral("Não consegui apagar o arquivo") + arquivo);
+        return false;
+    }
+    return true;
+}
+
+namespace
+{
+
+std::vector<ItemKwt> itensExportaveis(AppContext &ctx, const QStringList &marcados)
+{
+    const QSet<QString> marcas(marcados.begin(), marcados.end());
+    std::vector<ItemKwt> out;
+    Transaction &tr = ctx.dm.tx();
+    Query q(tr);
+    q.add(QStringLiteral("select * from S_IPU"));
+    q.add(QStringLiteral("where IPU_CMP = :CMP and IPU_STATUS in ('0', 'A')"));
+    q.add(QStringLiteral("order by IPU_UID, IPU_PA"));
+    q.bind(QStringLiteral("CMP"), ctx.session.Competencia_Atual);
+    q.open();
+    const auto idx = [&q](const char *nome) { return q.fieldIndex(QLatin1String(nome)); };
+    const int iUid = idx("IPU_UID"), iCmp = idx("IPU_CMP"), iPa = idx("IPU_PA"), iFin = idx("IPU_TPFIN"),
+              iNapu = idx("IPU_NAPU"), iQtO = idx("IPU_QT_O"), iQtP = idx("IPU_QT_P"), iQtA = idx("IPU_QT_A"),
+              iVuO = idx("IPU_VU_O"), iTtO = idx("IPU_TT_O"), iVuP = idx("IPU_VU_P"), iVlP = idx("IPU_VL_P"),
+              iVuA = idx("IPU_VU_A"), iVlA = idx("IPU_VL_A");
+    // CHAR columns come back without their padding; the fixed widths put it back, as the
+    // database returns them.
+    const auto texto = [&q](int i, int largura) { return q.value(i).toString().leftJustified(largura); };
+    const auto dinheiro = [&q](int i) { return Money::fromDouble(q.value(i).toDouble()); };
+    while (q.next()) {
+        ItemKwt it;
+        it.uid = texto(iUid, 7);
+        if (!marcas.contains(it.uid.trimmed())) continue;
+        it.cmp = texto(iCmp, 6);
+        it.pa = q.value(iPa).toString();
+        it.tpfin = texto(iFin, 1);
+        it.napu = q.isNull(iNapu) ? QString() : texto(iNapu, 1);
+        it.qtO = q.value(iQtO).toLongLong();
+        it.qtP = q.value(iQtP).toLongLong();
+        it.qtA = q.value(iQtA).toLongLong();
+        it.vuO = dinheiro(iVuO);
+        it.ttO = dinheiro(iTtO);
+        it.vuP = dinheiro(iVuP);
+        it.vlP = dinheiro(iVlP);
+        it.vuA = dinheiro(iVuA);
+        it.vlA = dinheiro(iVlA);
+        out.push_back(std::move(it));
+    }
+    q.close();
+    tr.commit();
+    return out;
+}
+
+// Writes the whole file or nothing; false after showing why.
+bool gravaProgramacao(AppContext &ctx, const std::vector<ItemKwt> &itens, const QString &arquivo, Progress &progress)
+{
+    const QString problema = QStringLiteral("Problemas para Gravar Arquivo de PQX: ") + arquivo;
+    QString motivo;
+    const auto chaves = Carrega_Chaves_Kwt(&motivo);
+    if (!chaves) {
+        ctx.dialogs.error(problema + QStringLiteral("\n\nChaves do arquivo KWT: ") + motivo);
+        return false;
+    }
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly)) {
+        ctx.dialogs.error(problema);
+        return false;
+    }
+    progress.setRange(qint64(itens.size()));
+    const QByteArray fim("\r\n");
+    bool ok = f.write(Linha_Cabecalho_Kwt(itens.front().cmp, ctx.session.Versao_Sistema, *chaves) + fim) >= 0;
+    for (size_t i = 0; ok && i < itens.size(); ++i) {
+        const auto linha = Linha_Item_Kwt(itens[i], *chaves);
+        if (!linha) {
+            ctx.dialogs.error(QStringLiteral("RZOL ") + itens[i].uid.trimmed() + QStringLiteral("\nProced ") +
+                              itens[i].pa.trimmed());
+            ok = false;
+            break;
+        }
+        ok = f.write(*linha + fim) >= 0;
+        if ((i & 1023) == 0) {
+            progress.setValue(qint64(i) + 1);
+            if (progress.cancelled()) {
+                f.cancelWriting();
+                return false;
+            }
+        }
+    }
+    progress.setValue(qint64(itens.size()));
+    if (ok) ok = f.commit();
+    if (!ok) {
+        f.cancelWriting();
+        ctx.dialogs.error(problema);
+    }
+    return ok;
+}
+
+} // namespace
+
+bool Grava_Valores_Antigos(AppContext &ctx, const QString &arquivo, const QString &cmp)
+{
+    auto valor = [](const Query &q, const char *campo) {
+        const qint64 c = Money::fromDouble(q.dbl(QLatin1String(campo))).cents();
+        return Zeros_Esquerda(QString::number(c < 0 ? -c : c), 15);
+    };
+    QByteArray texto;
+    try {
+        Transaction &tr = ctx.dm.tx();
+        Query q(tr);
+        q.add(QStringLiteral("select VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA from S_VPA"));
+        q.add(QStringLiteral("where VPA_CMP = :CMP order by VPA_PA"));
+        q.bind(QStringLiteral("CMP"), cmp);
+        q.open();
+        while (q.next())
+            texto += toAnsi(q.rawStr(QStringLiteral("VPA_CMP")) + q.rawStr(QStringLiteral("VPA_PA")) +
+                            valor(q, "VPA_TOTAL") + valor(q, "VPA_SP") + valor(q, "VPA_SA") + QStringLiteral("\r\n"));
+        q.close();
+        tr.commit();
+    } catch (const DbError &) {
+        ctx.dm.tx().rollbackSilently();
+        ctx.dialogs.error(QStringLiteral("Problemas para Gravar Arquivo de Valores Locais: ") + arquivo);
+        return false;
+    }
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(texto) < 0 || !f.commit()) {
+        f.cancelWriting();
+        ctx.dialogs.error(QStringLiteral("Problemas para Gravar Arquivo de Valores Locais: ") + arquivo);
+        return false;
+    }
+    return true;
+}
+
+ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados, const EscolheNomeArquivo &escolhe,
+                                   Progress &progress, const GravaValores &gravaValores)
+{
+    ResultadoExportacaoKwt r;
+    const QString cmp = ctx.session.Competencia_Atual;
+    std::optional<EscolhaArquivo> escolha;
+    if (!marcados.isEmpty()) {
+        std::vector<ItemKwt> itens;
+        try {
+            itens = itensExportaveis(ctx, marcados);
+        } catch (const DbError &e) {
+            ctx.dm.tx().rollbackSilently();
+            ctx.dialogs.error(e.message());
+        }
+        if (!itens.empty()) {
+            escolha = escolhe();
+            if (escolha && !escolha->nome.trimmed().isEmpty()) {
+                r.arquivoProgramacao = QDir(escolha->pasta).filePath(escolha->nome + QStringLiteral(".IMP"));
+                r.programacao = gravaProgramacao(ctx, itens, r.arquivoProgramacao, progress);
+                if (r.programacao) r.itens = int(itens.size());
+            } else {
+                escolha.reset();
+            }
+        }
+    }
+
+    if (cmp >= QLatin1String("201208")) {
+        if (!r.programacao) {
+            ctx.dialogs.warning(MSG_PQX_NAO_GERADO, QStringLiteral("ATENÇÃO"));
+            return r;
+        }
+        r.arquivoValores = QDir(escolha->pasta).filePath(QStringLiteral("Valores_") + cmp + QStringLiteral(".VTP"));
+        QStringList erros;
+        if (gravaValores) {
+            r.valores = gravaValores(ctx, r.arquivoValores, cmp, erros);
+        } else {
+            const ResultadoVTP v = Grava_Arquivo_Valores(ctx, r.arquivoValores, cmp, progress);
+            r.valores = v.ok;
+            erros = v.erros;
+        }
+        if (r.valores) {
+            ctx.dialogs.info(MSG_ARQUIVOS_GERADOS, QStringLiteral("SUCESSO"));
+        } else {
+            QFile::remove(r.arquivoValores);
+            QString msg = QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\n"
+                                         "EXECUTE A CONSISTENCIA E VEJA AS MENSAGENS DE ERROS ENCONTRADOS!");
+            if (!erros.isEmpty()) msg += QStringLiteral("\n\n") + erros.join(QLatin1Char('\n'));
+            ctx.dialogs.error(msg, QStringLiteral("ERRO"));
+        }
+        return r;
+    }
+
+    // Before 201208 the old values file goes beside the programming file, or where the user says.
+    if (escolha) {
+        r.arquivoValores = r.arquivoProgramacao.left(r.arquivoProgramacao.size() - 3) + QStringLiteral("VPA");
+    } else if (const auto outra = escolhe(); outra && !outra->nome.trimmed().isEmpty()) {
+        r.arquivoValores = QDir(outra->pasta).filePath(outra->nome + QStringLiteral(".VPA"));
+    }
+    if (!r.arquivoValores.isEmpty()) r.valores = Grava_Valores_Antigos(ctx, r.arquivoValores, cmp);
+    if (r.programacao && r.valores) {
+        ctx.dialogs.info(MSG_ARQUIVOS_GERADOS, QStringLiteral("SUCESSO"));
+    } else {
+        if (!r.programacao) ctx.dialogs.warning(MSG_PQX_NAO_GERADO, QStringLiteral("ATENÇÃO"));
+        if (!r.valores)
+            ctx.dialogs.warning(QStringLiteral("ARQUIVO VALORES LOCAIS(VPA) NÃO FOI GERADO!"),
+                                QStringLiteral("ATENÇÃO"));
+    }
+    return r;
+}
+
+} // namespace pqx
