@@ -195,6 +195,41 @@ int runDeleteProgramming(Env &env)
     return rc;
 }
 
+int runConsultEstab(Env &env)
+{
+    if (env.args.size() != 1) {
+        env.err << "Erro: uso: consult-estab CODIGO" << Qt::endl;
+        return 2;
+    }
+    if (!env.open(QStringLiteral("HLPCONUPS"))) return 1;
+    AppContext ctx = env.ctx();
+    try {
+        const ConsultaUps c = Consulta_UPS(ctx, env.args.first().trimmed());
+        env.dm->tx().rollbackSilently();
+        if (!c.encontrado) {
+            env.err << "Informação: Estabelecimento não encontrado" << Qt::endl;
+            return 1;
+        }
+        env.out << "Código: " << env.args.first().trimmed() << Qt::endl;
+        env.out << "Razão Social: " << c.razaoSocial << Qt::endl;
+        env.out << "Nome Fantasia: " << c.nomeFantasia << Qt::endl;
+        env.out << "CNPJ/CPF: " << c.cgcCpf << Qt::endl;
+        for (const auto &d : c.dados)
+            env.out << d.first << ": " << d.second << Qt::endl;
+        for (const QList<QStringList> *g : {&c.cbo, &c.servicos, &c.habilitacoes}) {
+            env.out << Qt::endl;
+            for (const QStringList &l : *g)
+                env.out << l.join(QStringLiteral(" | ")) << Qt::endl;
+        }
+    } catch (const DbError &e) {
+        env.dm->tx().rollbackSilently();
+        env.err << "Erro: " << e.message() << Qt::endl;
+        return 1;
+    }
+    return 0;
+}
+
+PQXZEL_CLI_COMMAND("consult-estab", "CODIGO", runConsultEstab);
 PQXZEL_CLI_COMMAND("totals", "--estab CODIGO [ARQUIVO]", runTotals);
 PQXZEL_CLI_COMMAND("average", "--estab CODIGO PROCEDIMENTO", runAverage);
 PQXZEL_CLI_COMMAND("consult-proc", "CODIGO [--cmp AAAAMM]", runConsultProc);

@@ -179,6 +179,85 @@ ConsultaProcedimento Consulta_Procedimento(AppContext &ctx, const QString &cmp, 
     return r;
 }
 
+ConsultaUps Consulta_UPS(AppContext &ctx, const QString &code)
+{
+    ConsultaUps r;
+    const QString cmp = ctx.session.Competencia_Atual;
+    Transaction &tr = ctx.dm.tx();
+    Query q(tr);
+    q.add(QStringLiteral("select U.*, C.CDN_DSCR DTP, M.NOME from S_UPS U"));
+    q.add(QStringLiteral("left join S_CDN C on C.CDN_TB = '02' and C.CDN_IT = U.UPS_TP"));
+    q.add(QStringLiteral("left join CADMUN M on M.CODUF || M.CODMUNIC = U.UPS_MN"));
+    q.add(Parametros_Texto(QStringLiteral("where U.UPS_ID = :COD")));
+    q.bind(QStringLiteral("COD"), code);
+    if (!q.first()) return r;
+    r.encontrado = true;
+    r.razaoSocial = q.str(QStringLiteral("UPS_RZSC")).trimmed();
+    r.nomeFantasia = q.str(QStringLiteral("UPS_NMFN")).trimmed();
+    r.cgcCpf = q.str(QStringLiteral("UPS_CGCCPF")).trimmed();
+    auto campo = [&](const char *rotulo, const char *col) {
+        r.dados.append({QString::fromUtf8(rotulo), q.str(QString::fromLatin1(col)).trimmed()});
+    };
+    campo("Município", "UPS_MN");
+    campo("Nome do Município", "NOME");
+    if (cmp < QLatin1String("201511")) {
+        campo("Logradouro", "UPS_LOGR");
+        campo("Número", "UPS_NUM");
+        campo("Complemento", "UPS_COMPL");
+        campo("Bairro", "UPS_BAIRRO");
+        campo("Telefone", "UPS_TELE");
+        campo("CEP", "UPS_CEP");
+        campo("Tipo de Prestador", "UPS_TP");
+        campo("Descrição do Tipo", "DTP");
+    }
+    q.close();
+    auto grade = [&](QList<QStringList> &out, const QStringList &titulos, const QString &sql, const QString &p1,
+                     const QStringList &cols) {
+        out << titulos;
+        Query g(tr);
+        g.add(Parametros_Texto(sql));
+        g.bind(QStringLiteral("P1"), p1).bind(QStringLiteral("CMP"), cmp);
+        if (g.parameterNames().contains(QStringLiteral("CMP2"))) g.bind(QStringLiteral("CMP2"), cmp);
+        g.open();
+        while (g.next()) {
+            QStringList l;
+            for (const QString &c : cols)
+                l << (c.isEmpty() ? QString() : g.str(c).trimmed());
+            out << l;
+        }
+        out << QStringList(titulos.size());
+    };
+    grade(r.cbo,
+          {QStringLiteral("CBO"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"), QStringLiteral("H.Amb."),
+           QStringLiteral("H.Out.")},
+          QStringLiteral(
+              "select E.EMU_CBO, N.CD_DESC, E.EMU_QT_PR, E.EMU_QT_HR, E.EMU_QT_HR_OUT from S_EMU E left join "
+              "NVMUX026 N on N.CD_CBO = E.EMU_CBO where E.EMU_UID = :P1 and E.EMU_CMP = :CMP order by E.EMU_CBO"),
+          code,
+          {QStringLiteral("EMU_CBO"), QStringLiteral("CD_DESC"), QStringLiteral("EMU_QT_PR"),
+           QStringLiteral("EMU_QT_HR"), QStringLiteral("EMU_QT_HR_OUT")});
+    grade(
+        r.servicos,
+        {QStringLiteral("Serv."), QStringLiteral("Descrição"), QStringLiteral("Class."), QStringLiteral("Descrição"),
+         QStringLiteral("Terceiro")},
+        QStringLiteral("select S.SRV_SR, A.CDN_DSCR DS, S.SRV_CSF, B.CDN_DSCR DC from S_SRV S left join S_CDN A on "
+                       "A.CDN_TB = '05' and A.CDN_IT = S.SRV_SR left join S_CDN B on B.CDN_TB = '06' and B.CDN_IT = "
+                       "S.SRV_SR || S.SRV_CSF where S.SRV_UID = :P1 and S.SRV_CMP = :CMP order by S.SRV_SR, S.SRV_CSF"),
+        code,
+        {QStringLiteral("SRV_SR"), QStringLiteral("DS"), QStringLiteral("SRV_CSF"), QStringLiteral("DC"), QString()});
+    grade(
+        r.habilitacoes,
+        {QStringLiteral("Habilitação"), QStringLiteral("Descrição"), QStringLiteral("Comp. Inicial"),
+         QStringLiteral("Comp. Final")},
+        QStringLiteral("select H.UPSHA_HA, C.CDN_DSCR, H.UPSHA_INI, H.UPSHA_FIM from S_UPSHA H left join S_CDN C on "
+                       "C.CDN_TB = '47' and C.CDN_IT = H.UPSHA_HA where H.UPSHA_UPS = :P1 and H.UPSHA_INI <= :CMP and "
+                       "H.UPSHA_FIM >= :CMP2 order by H.UPSHA_HA"),
+        code.left(6),
+        {QStringLiteral("UPSHA_HA"), QStringLiteral("CDN_DSCR"), QStringLiteral("UPSHA_INI"),
+         QStringLiteral("UPSHA_FIM")});
+    return r;
+}
+
 QStringList Totaliza_Grupos(AppContext &ctx, const QString &cmp, const QString &estab, const QString &nome,
                             const QDateTime &agora)
 {

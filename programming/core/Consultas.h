@@ -16,6 +16,15 @@ struct ConsultaProcedimento {
 };
 ConsultaProcedimento Consulta_Procedimento(AppContext &ctx, const QString &cmp, const QString &code);
 
+// The registration data of an establishment ("Consulta RZOL"); encontrado false when no row.
+struct ConsultaUps {
+    bool encontrado = false;
+    QString razaoSocial, nomeFantasia, cgcCpf;
+    QList<QPair<QString, QString>> dados;           // label, value of the first tab (address hidden from 201511)
+    QList<QStringList> cbo, servicos, habilitacoes; // title row first
+};
+ConsultaUps Consulta_UPS(AppContext &ctx, const QString &code);
+
 // "Totalização por Grupo": the stored programming (status "0") of an establishment by group.
 QStringList Totaliza_Grupos(AppContext &ctx, const QString &cmp, const QString &estab, const QString &nome,
                             const QDateTime &agora = QDateTime::currentDateTime());

@@ -158,3 +158,34 @@ TEST_F(Companions, ProcedureConsultationShowsTheHierarchyAndItsValues)
 
 } // namespace
 } // namespace pqx::test
+
+namespace pqx::test
+{
+namespace
+{
+
+TEST_F(EditorDb, EstablishmentConsultationHidesTheAddressFrom201511)
+{
+    execSql(t.tx(), QStringLiteral("create table CADMUN (CODUF CHAR(2) NOT NULL, CODMUNIC CHAR(4) NOT NULL,"
+                                   " NOME VARCHAR(40))"));
+    commit();
+    row("CADMUN", "CODUF, CODMUNIC, NOME", {"35", "5030", "SAO PAULO"});
+    execSql(t.tx(), QStringLiteral("update S_UPS set UPS_MN = '355030', UPS_LOGR = 'RUA UM', UPS_RZSC = 'RAZAO'"));
+    commit();
+    for (const char *cmp : {"201510", "202603"}) {
+        t.session().Competencia_Atual = QString::fromLatin1(cmp);
+        const ConsultaUps c = Consulta_UPS(ctx, QString::fromLatin1(kEstab));
+        ASSERT_TRUE(c.encontrado);
+        EXPECT_EQ(c.razaoSocial, QStringLiteral("RAZAO"));
+        EXPECT_EQ(c.dados.at(1), (QPair<QString, QString>{"Nome do Município", "SAO PAULO"}));
+        EXPECT_EQ(c.dados.size(), QString::fromLatin1(cmp) < QLatin1String("201511") ? 10 : 2) << cmp;
+    }
+    const ConsultaUps c = Consulta_UPS(ctx, QString::fromLatin1(kEstab));
+    EXPECT_EQ(c.habilitacoes.at(1), (QStringList{"2701", "HABILITACAO 2701", "200001", "999999"}));
+    EXPECT_EQ(c.habilitacoes.last(), QStringList(4)); // the empty row at the end
+    EXPECT_EQ(c.cbo.at(1).mid(0, 4), (QStringList{"225125", "MEDICO CLINICO", "2", "40"}));
+    EXPECT_FALSE(Consulta_UPS(ctx, QStringLiteral("7654321")).encontrado);
+}
+
+} // namespace
+} // namespace pqx::test
