@@ -83,6 +83,11 @@ bool setUp()
     p.itensPorEstab = 34; // four establishments in five have registry data and items
     p.seed = 7;
     w->gen = test::generateRulesData(w->dm->tx(), p);
+    // As an installation stores it: unit values from the local table, budget = quantity x unit value.
+    execSql(w->dm->tx(), QStringLiteral("update S_IPU I set IPU_VU_O = coalesce((select V.VPA_TOTAL from S_VPA V where "
+                                        "V.VPA_CMP = I.IPU_CMP and V.VPA_PA = I.IPU_PA), I.IPU_VU_O)"));
+    execSql(w->dm->tx(), QStringLiteral("update S_IPU set IPU_VL_O = IPU_QT_O * IPU_VU_O"));
+    w->dm->tx().commit();
     w->itens = count("select count(*) N from S_IPU");
     Query q(w->dm->tx(), QStringLiteral("select distinct IPU_UID from S_IPU"));
     q.open();
@@ -109,6 +114,21 @@ void BM_Exporta_PQX(benchmark::State &state)
     state.counters["registros"] = double(n);
 }
 BENCHMARK(BM_Exporta_PQX)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Reading the file and checking every row against the registry and the procedure table.
+void BM_Le_PQX(benchmark::State &state)
+{
+    NullProgress progress;
+    qint64 rejeicoes = 0;
+    for (auto _ : state) {
+        ImportacaoPqx imp(*w->ctx);
+        if (!imp.Le_Arquivo(pqxFile(), progress)) state.SkipWithError(qPrintable(w->dialogs.lastText()));
+        rejeicoes = imp.rejeicoes().quantidade();
+    }
+    state.counters["linhas"] = double(w->itens);
+    state.counters["rejeicoes"] = double(rejeicoes);
+}
+BENCHMARK(BM_Le_PQX)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Reading and checking every row, then importing all of them with the three update steps.
 void BM_Importa_PQX(benchmark::State &state)
