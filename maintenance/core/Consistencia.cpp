@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -331,10 +332,6 @@ private:
         rzol.add(QStringLiteral("UPDATE S_IPU"));
         rzol.add(QStringLiteral("SET IPU_STATUS =:parametro0"));
         rzol.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and ") + kSemStatus);
-        Query um(m_tr);
-        um.add(QStringLiteral("UPDATE S_IPU"));
-        um.add(QStringLiteral("SET IPU_STATUS =:parametro0"));
-        um.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and IPU_PA = :PA and IPU_TPFIN = :TPFIN"));
         size_t i = 0;
         while (i < m_itens.size()) {
             size_t fim = i;
@@ -354,19 +351,46 @@ private:
                     .bind(QStringLiteral("UID"), m_itens[i].uid);
                 rzol.exec();
             } else if (!m_semCadastro.contains(m_itens[i].uid)) {
+                // One statement per status and financing of the establishment.
+                QHash<QString, QStringList> grupos; // marca + tpfin -> codes
                 for (size_t k = i; k < fim; ++k) {
                     const Item &it = m_itens[k];
                     if (!it.verificado() || it.marca == '0') continue;
-                    um.bind(QStringLiteral("parametro0"), QString(QLatin1Char(it.marca)))
-                        .bind(QStringLiteral("CMP"), m_cmp)
-                        .bind(QStringLiteral("UID"), it.uid)
-                        .bind(QStringLiteral("PA"), it.pa)
-                        .bind(QStringLiteral("TPFIN"), it.tpfin);
-                    um.exec();
+                    grupos[QString(QLatin1Char(it.marca)) + it.tpfin] << it.pa;
                 }
+                for (auto g = grupos.cbegin(); g != grupos.cend(); ++g)
+                    for (qsizetype ini = 0; ini < g.value().size(); ini += kLote) {
+                        const QStringList codigos = g.value().mid(ini, kLote);
+                        Query &u = porCodigos(int(codigos.size()));
+                        u.bind(QStringLiteral("parametro0"), g.key().left(1))
+                            .bind(QStringLiteral("CMP"), m_cmp)
+                            .bind(QStringLiteral("UID"), m_itens[i].uid)
+                            .bind(QStringLiteral("TPFIN"), g.key().mid(1));
+                        for (qsizetype c = 0; c < codigos.size(); ++c)
+                            u.bind(QStringLiteral("P%1").arg(c), codigos[c]);
+                        u.exec();
+                    }
             }
             i = fim;
         }
+    }
+
+    static constexpr qsizetype kLote = 100;
+    // The status update of n codes of one establishment and financing, prepared once per n.
+    Query &porCodigos(int n)
+    {
+        auto &q = m_porCodigos[n];
+        if (!q) {
+            QStringList marcas;
+            for (int c = 0; c < n; ++c)
+                marcas << QStringLiteral(":P%1").arg(c);
+            q = std::make_unique<Query>(m_tr);
+            q->add(QStringLiteral("UPDATE S_IPU"));
+            q->add(QStringLiteral("SET IPU_STATUS =:parametro0"));
+            q->add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and IPU_TPFIN = :TPFIN"));
+            q->add(QStringLiteral("  and IPU_PA in (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        }
+        return *q;
     }
 
     AppContext &m_ctx;
@@ -379,6 +403,7 @@ private:
     QSet<QString> m_semCadastro;
     DadosEstabelecimento m_dados;
     QHash<QString, QString> m_descricoes;
+    std::map<int, std::unique_ptr<Query>> m_porCodigos;
 };
 
 qint64 conta(Transaction &tr, const QString &sql, const QString &cmp)
