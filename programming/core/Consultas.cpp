@@ -1,6 +1,7 @@
 #include "programming/core/Consultas.h"
 #include "app/core/Formats.h"
 #include "app/core/Helpers.h"
+#include "db/core/Consulta.h"
 #include "db/core/DataModule.h"
 #include "db/core/Encoding.h"
 #include "db/core/Money.h"
@@ -377,9 +378,9 @@ QStringList Valor_Medio(AppContext &ctx, const QString &estab, const QString &no
 
 QString Nome_Arquivo_TXT(const QString &chosen)
 {
-    const qsizetype slash = std::max(chosen.lastIndexOf(QLatin1Char('/')), chosen.lastIndexOf(QLatin1Char('\\')));
-    const qsizetype dot = chosen.indexOf(QLatin1Char('.'), slash + 1);
-    return (dot < 0 ? chosen : chosen.left(dot)) + QStringLiteral(".TXT");
+    QString n = consultaFileName(chosen); // the same rule with ".txt"
+    n.chop(4);
+    return n + QStringLiteral(".TXT");
 }
 
 bool Grava_Linhas(const QString &path, const QStringList &lines)

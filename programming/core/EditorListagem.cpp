@@ -1,12 +1,11 @@
 // The text file of possible and programmed procedures with the rejections ("Gerar Arq.").
 #include "app/core/Formats.h"
 #include "db/core/Consulta.h"
-#include "db/core/Encoding.h"
+#include "programming/core/Consultas.h"
 #include "programming/core/EditorPQX.h"
 #include "ui/core/Dialogs.h"
 
 #include <QDateTime>
-#include <QSaveFile>
 
 namespace pqx
 {
@@ -119,17 +118,8 @@ QStringList Linhas_Arquivo_Possiveis(const EditorPQX &ed, const QString &dataHor
 bool Gera_Arquivo_Possiveis(const EditorPQX &ed, const QString &path)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    const QString dataHora = now.toString(kFormatoData) + QLatin1Char(' ') + now.toString(kFormatoHoraLonga);
-    QByteArray bytes;
-    for (const QString &l : Linhas_Arquivo_Possiveis(ed, dataHora))
-        bytes += toAnsi(l) + "\r\n";
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return Grava_Linhas(path, Linhas_Arquivo_Possiveis(ed, now.toString(kFormatoData) + QLatin1Char(' ') +
+                                                               now.toString(kFormatoHoraLonga)));
 }
 
 void EditorPQX::Gerar_Arquivo()
