@@ -2,6 +2,7 @@
 #include "cli/Cli.h"
 #include "imports/core/ConsisteValores.h"
 #include "imports/core/KitImport.h"
+#include "imports/core/RegistryImport.h"
 
 #include <QDir>
 #include <csignal>
@@ -53,6 +54,18 @@ int runImportKit(Env &env)
     return Importa_Tabelas_KWT(ctx, folder, {arquivo, total}) ? 0 : 1;
 }
 
+int runImportRegistry(Env &env)
+{
+    const QString folder = folderArg(env, "import-registry");
+    if (folder.isEmpty()) return 2;
+    if (!env.open(QStringLiteral("UTLCNS"))) return 1;
+    AppContext ctx = env.ctx();
+    CtrlC ctrlC;
+    NullProgress arquivo;
+    TextProgress total;
+    return Importa_Registro_RZOL(ctx, folder, {arquivo, total}) ? 0 : 1;
+}
+
 int runConsistValues(Env &env)
 {
     if (!env.open(QStringLiteral("CONSISTNCIAENTRETABELASNACIONALELOCALDEVALORESDEPROCEDIMENTO1"))) return 1;
@@ -72,6 +85,7 @@ int runConsistValues(Env &env)
 } // namespace
 
 PQXZEL_CLI_COMMAND("import-kit", "PASTA", runImportKit);
+PQXZEL_CLI_COMMAND("import-registry", "PASTA", runImportRegistry);
 PQXZEL_CLI_COMMAND("consist-values", "", runConsistValues);
 
 } // namespace pqx::cli

@@ -18,6 +18,12 @@ void abreImportaKit(AppContext &ctx, QWidget *parent)
     w.exec();
 }
 
+void abreImportaRegistro(AppContext &ctx, QWidget *parent)
+{
+    TFImp_SRZOL w(ctx, parent);
+    w.exec();
+}
+
 void consisteValores(AppContext &ctx, QWidget *)
 {
     const QString cmp = Competencia_Trabalho(ctx);
@@ -33,6 +39,7 @@ void consisteValores(AppContext &ctx, QWidget *)
 } // namespace
 
 PQXZEL_MENU_ACTION("UTLKWT", abreImportaKit);
+PQXZEL_MENU_ACTION("UTLCNS", abreImportaRegistro);
 PQXZEL_MENU_ACTION("CONSISTNCIAENTRETABELASNACIONALELOCALDEVALORESDEPROCEDIMENTO1", consisteValores);
 
 } // namespace pqx

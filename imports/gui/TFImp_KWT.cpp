@@ -1,5 +1,6 @@
 #include "imports/gui/TFImp_KWT.h"
 #include "imports/core/KitImport.h"
+#include "imports/core/RegistryImport.h"
 #include "imports/gui/FolderBrowser.h"
 #include "maintenance/gui/GaugeProgress.h"
 
@@ -123,6 +124,27 @@ TFImp_KWT::TFImp_KWT(AppContext &ctx, QWidget *parent)
 bool TFImp_KWT::executa(Progress &arquivo, Progress &total)
 {
     return Importa_Tabelas_KWT(m_ctx, folder(), {arquivo, total});
+}
+
+TFImp_SRZOL::TFImp_SRZOL(AppContext &ctx, QWidget *parent)
+    : ImportWindow(
+          ctx, QStringLiteral("Importação dos TXT´s do SRZOL e Terceiros Ondavia"),
+          {QStringLiteral("Informe a Pasta dos arquivos TXT´s do SRZOL"), QStringLiteral("e Terceiros Ondavia")},
+          {QStringLiteral("lvmux*.txt"), QStringLiteral("nvmux*.txt"), QStringLiteral("lvmuxkwt1.dbf")}, parent)
+{
+    setObjectName(QStringLiteral("TFImp_SRZOL"));
+    const QString cmp = Competencia_Trabalho(ctx);
+    m_tabela->setText(QStringLiteral("Competência: ") + (cmp.isEmpty() ? QStringLiteral("nao informado") : cmp));
+    setFolder(QDir::currentPath());
+}
+
+bool TFImp_SRZOL::executa(Progress &arquivo, Progress &total)
+{
+    bool recusada = false;
+    const bool ok = Importa_Registro_RZOL(m_ctx, folder(), {arquivo, total}, &recusada);
+    // A refused competence keeps the lists and the button disabled until the window is opened again.
+    if (recusada) m_travado = true;
+    return ok;
 }
 
 } // namespace pqx

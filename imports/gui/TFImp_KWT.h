@@ -55,4 +55,15 @@ protected:
     bool executa(Progress &arquivo, Progress &total) override;
 };
 
+// "Importação dos TXT´s do SRZOL e Terceiros Ondavia": the registry's text files.
+class TFImp_SRZOL : public ImportWindow
+{
+    Q_OBJECT
+public:
+    TFImp_SRZOL(AppContext &ctx, QWidget *parent = nullptr);
+
+protected:
+    bool executa(Progress &arquivo, Progress &total) override;
+};
+
 } // namespace pqx

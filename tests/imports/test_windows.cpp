@@ -5,6 +5,7 @@
 #include "tests/imports/ImportFixture.h"
 #include "tests/imports/KitFiles.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -75,4 +76,20 @@ TEST_F(ImportWindowTest, ValuesFolderDialogNeedsTheFile)
     importa->click();
     EXPECT_EQ(d.result(), int(QDialog::Accepted));
     EXPECT_EQ(d.folder(), QDir(dir()).absolutePath());
+}
+
+TEST_F(ImportWindowTest, RegistryWindowListsTheTextFiles)
+{
+    AppContext c = ctx();
+    TFImp_SRZOL w(c);
+    QFile f(file(QStringLiteral("LVMUX004.TXT")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    w.setFolder(dir());
+    auto *importa = w.findChild<QPushButton *>(QStringLiteral("Importa_BitBtn"));
+    EXPECT_TRUE(importa->isEnabled());
+    shoot(&w, QStringLiteral("TFImp_SRZOL.png"));
+    importa->click(); // the other files are missing: the first one is named
+    EXPECT_EQ(dialogs.lastText(),
+              QStringLiteral("Arquivo ") + file(QStringLiteral("CVMUX000.txt")) + QStringLiteral(" não encontrado!"));
 }
