@@ -1,6 +1,7 @@
 #include "programming/core/Eligibility.h"
 #include "app/core/Session.h"
 #include "programming/core/ProgramModel.h"
+#include "programming/core/RuleDecisions.h"
 
 #include <QRegularExpression>
 
@@ -34,7 +35,7 @@ bool Pode_Programar(RuleSource &src, const QString &code, const QString &estab, 
     if (!src.Compativel_Habilitacao(code, estab, cmp))
         reject(QStringLiteral("Procedimento Exige Habilitação Não Cadastrada"), true);
     if (!src.Compativel_CBO(code, estab, cmp, servico)) {
-        if (cmp < QLatin1String("200809"))
+        if (CBO_Apenas_Advertencia(cmp))
             reject(QStringLiteral("ADVERTENCIA: Procedimento Exige CBO Não Cadastrado"), false);
         else
             reject(QStringLiteral("Procedimento Exige CBO Não Cadastrado"), true);
@@ -56,9 +57,7 @@ bool Pode_Programar(RuleSource &src, const QString &code, const QString &estab, 
         reject(QStringLiteral("Procedimento Incompativel com gestao da secretaria. (") +
                    src.ctx().session.Condicao_Gestao + QStringLiteral(")"),
                true);
-    if (!ok && cmp >= QLatin1String("202603") && code.startsWith(QLatin1String("030501")) &&
-        src.Estab_Tem_1515_3805(estab, cmp) && src.Proc_Exige_1515_3805(code, cmp))
-        ok = true;
+    if (!ok && Regra_1016(src, code, estab, cmp)) ok = true;
     return ok;
 }
 
@@ -155,7 +154,7 @@ Money Incremento_MAC(RuleSource &src, const QString &code, const QString &estab,
 
 bool Regra_1016(RuleSource &src, const QString &code, const QString &estab, const QString &cmp)
 {
-    return cmp >= QLatin1String("202603") && code.startsWith(QLatin1String("030501")) &&
+    return Habilitacao_1515_3805_Vigente(cmp) && code.startsWith(QLatin1String("030501")) &&
            src.Estab_Tem_1515_3805(estab, cmp) && src.Proc_Exige_1515_3805(code, cmp);
 }
 

@@ -3,6 +3,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "programming/core/RuleDecisions.h"
 #include "ui/core/Dialogs.h"
 
 #include <algorithm>
@@ -24,25 +25,12 @@ QString rtrim(const QString &s)
     return n == s.size() ? s : s.left(n);
 }
 
-bool isOneOf(const QString &v, std::initializer_list<const char *> set)
-{
-    for (const char *s : set)
-        if (v == QLatin1String(s)) return true;
-    return false;
-}
-
-bool is380x(const QString &ha) { return isOneOf(ha, {"3802", "3803", "3804", "3805", "3806"}); }
-
 struct ProcRow {
     QString dc;
     QString ctf; // as stored, four characters
     QString cpx;
     QString cnrac, eletiva, doc, secun;
     double total = 0, sa = 0;
-};
-
-struct HaReq {
-    QString grp, ha;
 };
 
 template <class F> void eachRow(Query &q, F &&f)
@@ -65,7 +53,7 @@ struct RulesCache::Cmp {
     bool srvLoaded = false;
     QHash<QString, QList<QString>> pasrv; // service + classification, six characters
     bool haLoaded = false;
-    QHash<QString, QList<HaReq>> paha; // ordered by group, habilitation
+    QHash<QString, ExigenciasHabilitacao> paha; // ordered by group, habilitation
     bool cboLoaded = false;
     QHash<QString, QList<QString>> pacbo; // trimmed, ordered
     bool tpLoaded = false;
@@ -317,7 +305,7 @@ static void loadEstabSrv(Transaction &tr, RulesCache::Estab &e)
     eachRow(q, [&](Query &r) {
         const QString sr = r.rawStr(QStringLiteral("SRV_SR")), csf = r.rawStr(QStringLiteral("SRV_CSF"));
         e.srvPairs.insert(sr + csf);
-        if (rtrim(sr) == QLatin1String("131") && isOneOf(rtrim(csf), {"006", "007"})) e.srv131 = true;
+        if (rtrim(sr) == QLatin1String("131") && Classificacao_Servico_0505(rtrim(csf))) e.srv131 = true;
     });
     e.srvLoaded = true;
 }
@@ -424,7 +412,7 @@ QString RulesCache::Descricao_Procedimento(const QString &code, const QString &c
 
 bool RulesCache::Tem_Regra(const QString &code, const QString &cmp, const QString &rule)
 {
-    if (rule == QLatin1String("0004") && cmp < QLatin1String("201409")) return false;
+    if (!Regra_Vigente(rule, cmp)) return false;
     Cmp &c = cmpData(cmp);
     loadReg(tr(), c);
     auto it = c.regras.constFind(rtrim(code));
@@ -437,14 +425,14 @@ bool RulesCache::Proc_Exige_1515_3805(const QString &code, const QString &cmp)
     loadHa(tr(), c);
     auto it = c.paha.constFind(rtrim(code));
     if (it == c.paha.cend()) return false;
-    for (const HaReq &r : *it)
-        if (r.ha == QLatin1String("1515") || r.ha == QLatin1String("3805")) return true;
+    for (const ExigenciaHabilitacao &r : *it)
+        if (r.habilitacao == QLatin1String("1515") || r.habilitacao == QLatin1String("3805")) return true;
     return false;
 }
 
 bool RulesCache::Estab_Tem_1515_3805(const QString &estab, const QString &cmp)
 {
-    if (cmp < QLatin1String("202603")) return false;
+    if (!Habilitacao_1515_3805_Vigente(cmp)) return false;
     Estab &e = estabData(estab, cmp);
     loadEstabHa(tr(), e);
     return e.held.contains(QStringLiteral("1515")) || e.held.contains(QStringLiteral("3805"));
@@ -469,20 +457,11 @@ Money RulesCache::Percentual_Incremento(const QString &code, const QString &esta
     if (it == c.pain.cend()) return Money();
     Estab &e = estabData(estab, cmp);
     loadEstabHa(tr(), e);
-    bool possui = false; // rule 0002 without the 0505 + service 131 case
-    if (Tem_Regra(code, cmp, QStringLiteral("0002"))) {
-        loadEstabSrv(tr(), e);
-        possui = !(e.held.contains(QStringLiteral("0505")) && e.srv131);
-    }
-    Money a, b;
-    for (const auto &row : *it) {
-        if (!e.held.contains(row.first)) continue;
-        if (row.first == QLatin1String("2701") || row.first == QLatin1String("2702"))
-            a = std::max(a, row.second);
-        else if (!(row.first == QLatin1String("0505") && possui))
-            b = std::max(b, row.second);
-    }
-    return Compoe_Incrementos(a, b);
+    const bool regra0002 = Tem_Regra(code, cmp, QStringLiteral("0002"));
+    if (regra0002) loadEstabSrv(tr(), e);
+    const bool caso0505 = Caso_0505(regra0002, e.held.contains(QStringLiteral("0505")), e.srv131);
+    return Decide_Incremento(
+        *it, [&](const QString &ha) { return e.held.contains(ha); }, regra0002, caso0505);
 }
 
 void RulesCache::Carrega_Incremento_Estabelecimento(const QString &estab, const QString &cmp)
@@ -491,7 +470,7 @@ void RulesCache::Carrega_Incremento_Estabelecimento(const QString &estab, const 
     m_incValor = QStringLiteral("0");
     m_incProcs.clear();
     m_incSet.reset();
-    if (cmp < QLatin1String("202511")) return;
+    if (!Incremento_Estabelecimento_Vigente(cmp)) return;
     try {
         Estab &e = estabData(estab, cmp);
         loadEstabHa(tr(), e);
@@ -532,17 +511,14 @@ QString RulesCache::Incremento_Estabelecimento(const QString &code) const
 
 bool RulesCache::Compativel_Servico(const QString &code, const QString &estab, const QString &cmp)
 {
-    if (cmp < QLatin1String("200809")) return true;
+    if (!Regra_Servico_Vigente(cmp)) return true;
     Cmp &c = cmpData(cmp);
     loadSrv(tr(), c);
     auto it = c.pasrv.constFind(rtrim(code));
     if (it == c.pasrv.cend() || it->isEmpty()) return true;
     Estab &e = estabData(estab, cmp);
     loadEstabSrv(tr(), e);
-    if (e.srvPairs.isEmpty()) return false;
-    for (const QString &p : *it)
-        if (e.srvPairs.contains(p)) return true;
-    return false;
+    return Decide_Servico(cmp, *it, !e.srvPairs.isEmpty(), [&](const QString &p) { return e.srvPairs.contains(p); });
 }
 
 bool RulesCache::Compativel_Habilitacao(const QString &code, const QString &estab, const QString &cmp)
@@ -551,58 +527,44 @@ bool RulesCache::Compativel_Habilitacao(const QString &code, const QString &esta
     loadHa(tr(), c);
     auto it = c.paha.constFind(rtrim(code));
     if (it == c.paha.cend() || it->isEmpty()) return true;
-    const QList<HaReq> &req = *it;
     Estab &e = estabData(estab, cmp);
     loadEstabHa(tr(), e);
-    if (!e.held.isEmpty()) {
-        qsizetype i = 0;
-        while (i < req.size()) {
-            const QString &grp = req.at(i).grp;
-            int total = 0, found = 0;
-            for (; i < req.size() && req.at(i).grp == grp; ++i) {
-                ++total;
-                if (e.held.contains(req.at(i).ha)) ++found;
-            }
-            if (found == total) return true;
-        }
-    }
-    if (cmp >= QLatin1String("202507") &&
-        std::all_of(req.begin(), req.end(), [](const HaReq &r) { return is380x(r.ha); }))
-        return true;
-    for (const HaReq &r : req)
-        if (e.aut.contains(r.ha)) return true;
-    return false;
+    return Decide_Habilitacao(
+        *it, cmp, !e.held.isEmpty(), [&](const QString &ha) { return e.held.contains(ha); },
+        [&](const QString &ha) { return e.aut.contains(ha); });
 }
 
 bool RulesCache::Compativel_CBO(const QString &code, const QString &estab, const QString &cmp, bool servico)
 {
     Cmp &c = cmpData(cmp);
     const QString k = rtrim(code);
+    bool dispensa = false;
     if (servico) {
         loadSrv(tr(), c);
         auto s = c.pasrv.constFind(k);
-        if (s != c.pasrv.cend() && !s->isEmpty()) return true;
+        dispensa = s != c.pasrv.cend() && !s->isEmpty();
     }
+    if (dispensa) return true;
     // The occupations of every procedure are read once for the competence: matching them against an
     // establishment is then a few look-ups, however many establishments a batch checks.
     loadCbo(tr(), c);
     auto occ = c.pacbo.constFind(k);
-    if (occ == c.pacbo.cend()) return true;
+    if (occ == c.pacbo.cend() || occ->isEmpty()) return true;
     Estab &e = estabData(estab, cmp);
     loadEstabEmu(tr(), e);
-    if (e.cbo.isEmpty()) return true;
-    // An occupation of the procedure that the establishment has (in 200809 also one sharing its
-    // first four characters).
-    const bool quatro = cmp == QLatin1String("200809");
-    for (const QString &cbo : *occ)
-        if (e.cbo.contains(cbo) || (quatro && e.cbo4.contains(cbo.left(4)))) return true;
-    return false;
+    return Decide_CBO(false, true, !e.cbo.isEmpty(), [&] {
+        // CBO_Corresponde over sets: the same occupation, or in 200809 its first four characters.
+        const bool quatro = CBO_Por_Quatro_Digitos(cmp);
+        for (const QString &cbo : *occ)
+            if (e.cbo.contains(cbo) || (quatro && e.cbo4.contains(cbo.left(4)))) return true;
+        return false;
+    });
 }
 
 bool RulesCache::Compativel_Tipo_Prestador(const QString &code, const QString &estab, const QString &cmp,
                                            const QString &tipo)
 {
-    if (cmp >= QLatin1String("201501")) return true;
+    if (!Tipo_Prestador_Vigente(cmp)) return true;
     Cmp &c = cmpData(cmp);
     loadTp(tr(), c);
     auto it = c.patp.constFind(rtrim(code));
@@ -613,9 +575,7 @@ bool RulesCache::Compativel_Tipo_Prestador(const QString &code, const QString &e
         loadEstabDados(tr(), e);
         tp = e.dados.tipoPrestador;
     }
-    for (const QString &t : *it)
-        if (t == QLatin1String("00") || t == tp) return true;
-    return false;
+    return Decide_Tipo_Prestador(cmp, *it, tp);
 }
 
 bool RulesCache::Compativel_Gestao(const QString &code, const QString &cmp, const QString &financ)
@@ -624,22 +584,25 @@ bool RulesCache::Compativel_Gestao(const QString &code, const QString &cmp, cons
     Cmp &c = cmpData(cmp);
     loadPa(tr(), c);
     auto it = c.pa.constFind(rtrim(code.left(9)));
-    if (it == c.pa.cend()) return false;
-    return it->cpx == QLatin1String("AB") || it->ctf.trimmed() == QLatin1String("PCF");
+    const bool found = it != c.pa.cend();
+    return Decide_Gestao_Tabela(found, found ? it->cpx : QString(), found ? it->ctf : QString());
 }
 
 QString RulesCache::Financiamento_Procedimento(const QString &cmp, const QString &code, const QString &estab)
 {
+    bool caso0505 = false;
     if (Tem_Regra(code, cmp, QStringLiteral("0002"))) {
         Estab &e = estabData(estab, cmp);
         loadEstabHa(tr(), e);
         loadEstabSrv(tr(), e);
-        if (e.held.contains(QStringLiteral("0505")) && e.srv131) return QStringLiteral("EST");
+        caso0505 = Caso_0505(true, e.held.contains(QStringLiteral("0505")), e.srv131);
     }
+    if (caso0505) return Decide_Financiamento(true, true, QString());
     Cmp &c = cmpData(cmp);
     loadPa(tr(), c);
     auto it = c.pa.constFind(rtrim(code));
-    return it == c.pa.cend() ? QStringLiteral("ERRO") : it->ctf;
+    const bool found = it != c.pa.cend();
+    return Decide_Financiamento(false, found, found ? it->ctf : QString());
 }
 
 bool RulesCache::Exige_So_3802_3806(const QString &code, const QString &cmp)
@@ -647,27 +610,26 @@ bool RulesCache::Exige_So_3802_3806(const QString &code, const QString &cmp)
     Cmp &c = cmpData(cmp);
     loadHa(tr(), c);
     auto it = c.paha.constFind(rtrim(code));
-    if (it == c.paha.cend() || it->isEmpty()) return false;
-    return std::all_of(it->begin(), it->end(), [](const HaReq &r) { return is380x(r.ha); });
+    return it != c.paha.cend() && So_3802_3806(*it);
 }
 
 bool RulesCache::Eh_CNRAC(const QString &code, const QString &cmp)
 {
-    if (cmp < QLatin1String("200801")) return isOneOf(code, {"2601101", "2601103", "2601104"});
+    if (CNRAC_Por_Codigo(cmp)) return Decide_CNRAC(code, cmp, QString());
     Cmp &c = cmpData(cmp);
     loadPaFull(tr(), c);
     auto it = c.pa.constFind(rtrim(code));
-    return it != c.pa.cend() && it->cnrac == QLatin1String("S");
+    return Decide_CNRAC(code, cmp, it != c.pa.cend() ? it->cnrac : QString());
 }
 
 bool RulesCache::Eh_Eletiva(const QString &cmp, const QString &code)
 {
-    if (cmp >= QLatin1String("202207") && cmp < QLatin1String("202303")) return false;
+    if (Periodo_Sem_Eletivas(cmp)) return false;
     Cmp &c = cmpData(cmp);
     loadPaFull(tr(), c);
     auto it = c.pa.constFind(rtrim(code));
-    if (it == c.pa.cend()) return false;
-    return it->eletiva != QLatin1String("N") && isOneOf(it->doc, {"2", "3", "4", "8", "9", "D"});
+    const bool found = it != c.pa.cend();
+    return Decide_Eletiva(cmp, found, found ? it->eletiva : QString(), found ? it->doc : QString());
 }
 
 int RulesCache::Capacidade_Instalada(const QString &code, const QString &estab, const QString &cmp)

@@ -3,6 +3,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "programming/core/RuleDecisions.h"
 #include "ui/core/Dialogs.h"
 
 #include <QMap>
@@ -15,13 +16,6 @@ namespace
 const QString kCMP = QStringLiteral("CMP");
 const QString kPA = QStringLiteral("PA");
 const QString kUPS = QStringLiteral("UPS");
-
-bool isOneOf(const QString &v, std::initializer_list<const char *> set)
-{
-    for (const char *s : set)
-        if (v == QLatin1String(s)) return true;
-    return false;
-}
 } // namespace
 
 SqlRules::SqlRules(AppContext &ctx) : RuleSource(ctx) {}
@@ -83,7 +77,7 @@ QString SqlRules::Descricao_Procedimento(const QString &code, const QString &cmp
 
 bool SqlRules::Tem_Regra(const QString &code, const QString &cmp, const QString &rule)
 {
-    if (rule == QLatin1String("0004") && cmp < QLatin1String("201409")) return false;
+    if (!Regra_Vigente(rule, cmp)) return false;
     Query &q = stmt({QStringLiteral("select first 1 REG_REGRA from S_PAREGR"),
                      QStringLiteral("where REG_CMP = :CMP and REG_PA = :PA and REG_REGRA = :R")});
     q.bind(kCMP, cmp).bind(kPA, code).bind(QStringLiteral("R"), rule);
@@ -100,7 +94,7 @@ bool SqlRules::Proc_Exige_1515_3805(const QString &code, const QString &cmp)
 
 bool SqlRules::Estab_Tem_1515_3805(const QString &estab, const QString &cmp)
 {
-    if (cmp < QLatin1String("202603")) return false;
+    if (!Habilitacao_1515_3805_Vigente(cmp)) return false;
     Query &q = stmt({QStringLiteral("select first 1 UPSHA_HA from S_UPSHA"),
                      QStringLiteral("where UPSHA_UPS = :UPS and UPSHA_HA in ('1515', '3805')"),
                      QStringLiteral("and UPSHA_INI <= :CMP and UPSHA_FIM >= :CMP")});
@@ -138,29 +132,22 @@ bool SqlRules::caso0505Ok(const QString &estab, const QString &cmp)
     q.bind(QStringLiteral("UID"), estab).bind(kCMP, cmp);
     q.open();
     while (q.next())
-        if (isOneOf(q.str(QStringLiteral("SRV_CSF")), {"006", "007"})) return true;
+        if (Classificacao_Servico_0505(q.str(QStringLiteral("SRV_CSF")))) return true;
     return false;
 }
 
 Money SqlRules::Percentual_Incremento(const QString &code, const QString &estab, const QString &cmp)
 {
-    enum { NaoPossui, Possui, Ok } caso = NaoPossui;
-    if (Tem_Regra(code, cmp, QStringLiteral("0002"))) caso = caso0505Ok(estab, cmp) ? Ok : Possui;
-
+    const bool regra0002 = Tem_Regra(code, cmp, QStringLiteral("0002"));
+    const bool caso0505 = regra0002 && caso0505Ok(estab, cmp);
     Query &q = stmt({QStringLiteral("select PAIN_HA, PAIN_IN from S_PAIN where PAIN_CMP = :CMP and PAIN_PA = :PA")});
     q.bind(kCMP, cmp).bind(kPA, code);
     q.open();
-    Money a, b;
-    while (q.next()) {
-        const QString ha = q.str(QStringLiteral("PAIN_HA"));
-        const Money pct = Money::fromDouble(q.dbl(QStringLiteral("PAIN_IN")));
-        if (!temHabilitacaoValida(estab, ha, cmp)) continue;
-        if (ha == QLatin1String("2701") || ha == QLatin1String("2702"))
-            a = std::max(a, pct);
-        else if (!(ha == QLatin1String("0505") && caso == Possui))
-            b = std::max(b, pct);
-    }
-    return Compoe_Incrementos(a, b);
+    IncrementosProcedimento rows;
+    while (q.next())
+        rows.append({q.str(QStringLiteral("PAIN_HA")), Money::fromDouble(q.dbl(QStringLiteral("PAIN_IN")))});
+    return Decide_Incremento(
+        rows, [&](const QString &ha) { return temHabilitacaoValida(estab, ha, cmp); }, regra0002, caso0505);
 }
 
 void SqlRules::Carrega_Incremento_Estabelecimento(const QString &estab, const QString &cmp)
@@ -168,7 +155,7 @@ void SqlRules::Carrega_Incremento_Estabelecimento(const QString &estab, const QS
     m_incEstab.clear();
     m_incValor = QStringLiteral("0");
     m_incProcs.clear();
-    if (cmp < QLatin1String("202511")) return;
+    if (!Incremento_Estabelecimento_Vigente(cmp)) return;
     try {
         Query &h =
             stmt({QStringLiteral("select first 1 UPSHA_HA from S_UPSHA where UPSHA_UPS = :UPS and UPSHA_HA = '3807'")});
@@ -198,7 +185,7 @@ void SqlRules::Carrega_Incremento_Estabelecimento(const QString &estab, const QS
 
 bool SqlRules::Compativel_Servico(const QString &code, const QString &estab, const QString &cmp)
 {
-    if (cmp < QLatin1String("200809")) return true;
+    if (!Regra_Servico_Vigente(cmp)) return true;
     Query &r =
         stmt({QStringLiteral("select PASRV_SRV, PASRV_CSF from S_PASRV where PASRV_CMP = :CMP and PASRV_PA = :PA"),
               QStringLiteral("order by PASRV_SRV, PASRV_CSF")});
@@ -215,10 +202,7 @@ bool SqlRules::Compativel_Servico(const QString &code, const QString &estab, con
     QStringList has;
     while (e.next())
         has << e.rawStr(QStringLiteral("SRV_SR")) + e.rawStr(QStringLiteral("SRV_CSF"));
-    if (has.isEmpty()) return false;
-    for (const QString &p : req)
-        if (has.contains(p)) return true;
-    return false;
+    return Decide_Servico(cmp, req, !has.isEmpty(), [&](const QString &p) { return has.contains(p); });
 }
 
 bool SqlRules::Compativel_Habilitacao(const QString &code, const QString &estab, const QString &cmp)
@@ -227,7 +211,7 @@ bool SqlRules::Compativel_Habilitacao(const QString &code, const QString &estab,
                      QStringLiteral("order by PAHA_GRP, PAHA_HA")});
     r.bind(kCMP, cmp).bind(kPA, code);
     r.open();
-    QList<QPair<QString, QString>> req;
+    ExigenciasHabilitacao req;
     while (r.next())
         req.append({r.str(QStringLiteral("PAHA_GRP")), r.str(QStringLiteral("PAHA_HA"))});
     if (req.isEmpty()) return true;
@@ -239,42 +223,26 @@ bool SqlRules::Compativel_Habilitacao(const QString &code, const QString &estab,
     QStringList held;
     while (e.next())
         held << e.str(QStringLiteral("UPSHA_HA"));
-
-    if (!held.isEmpty()) {
-        qsizetype i = 0;
-        while (i < req.size()) {
-            const QString grp = req.at(i).first;
-            int total = 0, found = 0;
-            for (; i < req.size() && req.at(i).first == grp; ++i) {
-                ++total;
-                if (held.contains(req.at(i).second)) ++found;
-            }
-            if (found == total) return true;
-        }
-    }
-    if (cmp >= QLatin1String("202507")) {
-        bool only380x = true;
-        for (const auto &r2 : req)
-            if (!isOneOf(r2.second, {"3802", "3803", "3804", "3805", "3806"})) only380x = false;
-        if (only380x) return true;
-    }
-    for (const auto &r2 : req) {
+    auto autorizada = [&](const QString &ha) {
         Query &a = stmt({QStringLiteral("select first 1 UPSAUT_HA from S_UPSAUT where UPSAUT_UPS = :UPS"),
                          QStringLiteral("and UPSAUT_INI <= :CMP and UPSAUT_FIM >= :CMP and UPSAUT_HA = :HA")});
-        a.bind(kUPS, estab.left(6)).bind(kCMP, cmp).bind(QStringLiteral("HA"), r2.second);
-        if (a.first()) return true;
-    }
-    return false;
+        a.bind(kUPS, estab.left(6)).bind(kCMP, cmp).bind(QStringLiteral("HA"), ha);
+        return a.first();
+    };
+    return Decide_Habilitacao(
+        req, cmp, !held.isEmpty(), [&](const QString &ha) { return held.contains(ha); }, autorizada);
 }
 
 bool SqlRules::Compativel_CBO(const QString &code, const QString &estab, const QString &cmp, bool servico)
 {
+    bool dispensa = false;
     if (servico) {
         Query &s =
             stmt({QStringLiteral("select first 1 PASRV_SRV from S_PASRV where PASRV_CMP = :CMP and PASRV_PA = :PA")});
         s.bind(kCMP, cmp).bind(kPA, code);
-        if (s.first()) return true;
+        dispensa = s.first();
     }
+    if (dispensa) return true;
     Query &r = stmt(
         {QStringLiteral("select PACBO_CBO from S_PACBO where PACBO_CMP = :CMP and PACBO_PA = :PA order by PACBO_CBO")});
     r.bind(kCMP, cmp).bind(kPA, code);
@@ -290,25 +258,18 @@ bool SqlRules::Compativel_CBO(const QString &code, const QString &estab, const Q
     QStringList has;
     while (e.next())
         has << e.str(QStringLiteral("EMU_CBO")).trimmed();
-    if (has.isEmpty()) return true;
-    const bool quatro = cmp == QLatin1String("200809");
-    qsizetype i = 0, j = 0;
-    while (i < acc.size() && j < has.size()) {
-        const QString &a = acc.at(i), &h = has.at(j);
-        if (a == h) return true;
-        if (quatro && a.left(4) == h.left(4)) return true;
-        if (a > h)
-            ++j;
-        else
-            ++i;
-    }
-    return false;
+    return Decide_CBO(false, true, !has.isEmpty(), [&] {
+        for (const QString &a : acc)
+            for (const QString &h : has)
+                if (CBO_Corresponde(a, h, cmp)) return true;
+        return false;
+    });
 }
 
 bool SqlRules::Compativel_Tipo_Prestador(const QString &code, const QString &estab, const QString &cmp,
                                          const QString &tipo)
 {
-    if (cmp >= QLatin1String("201501")) return true;
+    if (!Tipo_Prestador_Vigente(cmp)) return true;
     QString tp = tipo.trimmed();
     if (tp.isEmpty()) {
         Query &u = stmt({QStringLiteral("select UPS_TP from S_UPS where UPS_CMP = :CMP and UPS_ID = :UID")});
@@ -318,13 +279,10 @@ bool SqlRules::Compativel_Tipo_Prestador(const QString &code, const QString &est
     Query &r = stmt({QStringLiteral("select PATP_TP from S_PATP where PATP_CMP = :CMP and PATP_PA = :PA")});
     r.bind(kCMP, cmp).bind(kPA, code);
     r.open();
-    bool any = false;
-    while (r.next()) {
-        any = true;
-        const QString t = r.str(QStringLiteral("PATP_TP")).trimmed();
-        if (t == QLatin1String("00") || t == tp) return true;
-    }
-    return !any;
+    QStringList aceitos;
+    while (r.next())
+        aceitos << r.str(QStringLiteral("PATP_TP")).trimmed();
+    return Decide_Tipo_Prestador(cmp, aceitos, tp);
 }
 
 bool SqlRules::Compativel_Gestao(const QString &code, const QString &cmp, const QString &financ)
@@ -332,18 +290,19 @@ bool SqlRules::Compativel_Gestao(const QString &code, const QString &cmp, const 
     if (gestaoSemTabela(code, financ) > 0) return true;
     Query &q = stmt({QStringLiteral("select PA_CPX, PA_CTF from S_PA where PA_CMP = :CMP and PA_ID = :PA")});
     q.bind(kCMP, cmp).bind(kPA, code.left(9));
-    if (!q.first()) return false;
-    return q.str(QStringLiteral("PA_CPX")).trimmed() == QLatin1String("AB") ||
-           q.str(QStringLiteral("PA_CTF")).trimmed() == QLatin1String("PCF");
+    const bool found = q.first();
+    return Decide_Gestao_Tabela(found, found ? q.str(QStringLiteral("PA_CPX")) : QString(),
+                                found ? q.str(QStringLiteral("PA_CTF")) : QString());
 }
 
 QString SqlRules::Financiamento_Procedimento(const QString &cmp, const QString &code, const QString &estab)
 {
-    if (Tem_Regra(code, cmp, QStringLiteral("0002")) && caso0505Ok(estab, cmp)) return QStringLiteral("EST");
+    if (Tem_Regra(code, cmp, QStringLiteral("0002")) && caso0505Ok(estab, cmp))
+        return Decide_Financiamento(true, true, QString());
     Query &q = stmt({QStringLiteral("select PA_CTF from S_PA where PA_CMP = :CMP and PA_ID = :PA")});
     q.bind(kCMP, cmp).bind(kPA, code);
-    if (!q.first()) return QStringLiteral("ERRO");
-    return q.rawStr(QStringLiteral("PA_CTF"));
+    const bool found = q.first();
+    return Decide_Financiamento(false, found, found ? q.rawStr(QStringLiteral("PA_CTF")) : QString());
 }
 
 bool SqlRules::Exige_So_3802_3806(const QString &code, const QString &cmp)
@@ -351,30 +310,28 @@ bool SqlRules::Exige_So_3802_3806(const QString &code, const QString &cmp)
     Query &q = stmt({QStringLiteral("select PAHA_HA from S_PAHA where PAHA_CMP = :CMP and PAHA_PA = :PA")});
     q.bind(kCMP, cmp).bind(kPA, code);
     q.open();
-    bool some = false;
-    while (q.next()) {
-        if (!isOneOf(q.str(QStringLiteral("PAHA_HA")), {"3802", "3803", "3804", "3805", "3806"})) return false;
-        some = true;
-    }
-    return some;
+    ExigenciasHabilitacao req;
+    while (q.next())
+        req.append({QString(), q.str(QStringLiteral("PAHA_HA"))});
+    return So_3802_3806(req);
 }
 
 bool SqlRules::Eh_CNRAC(const QString &code, const QString &cmp)
 {
-    if (cmp < QLatin1String("200801")) return isOneOf(code, {"2601101", "2601103", "2601104"});
+    if (CNRAC_Por_Codigo(cmp)) return Decide_CNRAC(code, cmp, QString());
     Query &q = stmt({QStringLiteral("select PA_CNRAC from S_PA where PA_CMP = :CMP and PA_ID = :PA")});
     q.bind(kCMP, cmp).bind(kPA, code);
-    return q.first() && q.str(QStringLiteral("PA_CNRAC")) == QLatin1String("S");
+    return Decide_CNRAC(code, cmp, q.first() ? q.str(QStringLiteral("PA_CNRAC")) : QString());
 }
 
 bool SqlRules::Eh_Eletiva(const QString &cmp, const QString &code)
 {
-    if (cmp >= QLatin1String("202207") && cmp < QLatin1String("202303")) return false;
+    if (Periodo_Sem_Eletivas(cmp)) return false;
     Query &q = stmt({QStringLiteral("select PA_ELETIVA, PA_DOC from S_PA where PA_CMP = :CMP and PA_ID = :PA")});
     q.bind(kCMP, cmp).bind(kPA, code);
-    if (!q.first()) return false;
-    return q.str(QStringLiteral("PA_ELETIVA")) != QLatin1String("N") &&
-           isOneOf(q.str(QStringLiteral("PA_DOC")), {"2", "3", "4", "8", "9", "D"});
+    const bool found = q.first();
+    return Decide_Eletiva(cmp, found, found ? q.str(QStringLiteral("PA_ELETIVA")) : QString(),
+                          found ? q.str(QStringLiteral("PA_DOC")) : QString());
 }
 
 int SqlRules::Capacidade_Instalada(const QString &code, const QString &estab, const QString &cmp)

@@ -65,7 +65,8 @@ TEST_F(Equivalence, BothRoadsGiveTheSameAnswers)
         uint32_t seed;
     };
     const Set sets[] = {
-        {{QStringLiteral("200809"), QStringLiteral("201412"), QStringLiteral("202507"), QStringLiteral("202603")},
+        {{QStringLiteral("200809"), QStringLiteral("201412"), QStringLiteral("202210"), QStringLiteral("202302"),
+          QStringLiteral("202507"), QStringLiteral("202603")},
          true,
          7},
         {{QStringLiteral("200712")}, false, 11},

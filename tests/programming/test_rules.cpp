@@ -15,6 +15,7 @@ const QString B = QStringLiteral("2000001"); // 0505 with service 131/006, 3807 
 const QString C = QStringLiteral("3000001"); // 0505, authorisation 0507
 const QString D = QStringLiteral("4000001"); // nothing registered
 const QString E = QStringLiteral("5000001"); // provider type 02, hierarchy 03, service 105/001, occupations
+const QString F = QStringLiteral("6000001"); // 3202, 0203, 3801: the habilitations of the FAEC alternatives
 
 ValueCodecKeys testKeys()
 {
@@ -157,6 +158,18 @@ protected:
         paha("202603", "030101015", "01", "3805");
         pa("202603", "030101018", "REA", "MC", 0, "S");
         paha("202603", "030101018", "01", "3805");
+        // One procedure per later alternative: elective, rules 0005, 0010, 0004 and 0012.
+        for (const char *cmp : {"202206", "202210", "202302", "202303", "202603"})
+            pa(cmp, "030101020", "REA", "MC", 0, "N", "S", "2");
+        for (const auto &[id, r] :
+             {std::pair{"030101021", "0005"}, {"030101022", "0010"}, {"030101023", "0004"}, {"030101024", "0012"}}) {
+            pa("202603", id, "REA");
+            regra("202603", id, r);
+        }
+        for (const char *id : {"030101020", "030101021", "030101022", "030101023", "030101024"})
+            paha("202603", id, "01", "3805");
+        for (const char *h : {"3202", "0203", "3801"})
+            ha("600000", h);
 
         // Every check failing, in 201412.
         pa("201412", "030101017", "PRD", "MC");
@@ -344,7 +357,8 @@ TEST_P(RuleCases, ManagementCondition)
     const Case cases[] = {
         {"030101013", "MAC", "PA", true},  // complexity AB
         {"030101014", "MAC", "PA", false}, // MC with PRD
-        {"030101014", "PAB", "PA", true},  {"030101014", "MAC", "MN", true}, {"030101016", "MAC", "PA", true}, // PCF
+        {"030101014", "PAB", "PA", true},  {"030101014", "MAC", "MN", true},  {"030101016", "MAC", "PA", true}, // PCF
+        {"030101014", "MAC", "EP", true},  {"030101014", "FAEC", "PG", true}, {"030101014", "FAEC", "XX", false},
         {"030100000", "MAC", "PA", true}, // aggregate
         {"039999999", "MAC", "PA", false},
     };
@@ -383,6 +397,27 @@ TEST_P(RuleCases, FaecAlternativesAndTheirLines)
     EXPECT_TRUE(
         Financiamento_Aba(*src, QStringLiteral("FAEC"), QStringLiteral("030101014"), D, QStringLiteral("202603"), d)
             .aceito);
+    // Alternatives 3 to 7 each accept on their own; 5 to 7 only with the establishment's habilitation.
+    const DadosEstabelecimento f = src->Dados_Estabelecimento(F, QStringLiteral("202603"));
+    struct Alt {
+        const char *code;
+        bool withoutHabilitation;
+    };
+    for (const Alt &a : {Alt{"030101020", true}, Alt{"030101021", true}, Alt{"030101022", false},
+                         Alt{"030101023", false}, Alt{"030101024", false}}) {
+        EXPECT_TRUE(
+            Financiamento_Aba(*src, QStringLiteral("FAEC"), QLatin1String(a.code), F, QStringLiteral("202603"), f)
+                .aceito)
+            << a.code;
+        EXPECT_EQ(Financiamento_Aba(*src, QStringLiteral("FAEC"), QLatin1String(a.code), D, QStringLiteral("202603"), d)
+                      .aceito,
+                  a.withoutHabilitation)
+            << a.code;
+    }
+    // Inside 202207-202302 no procedure is elective.
+    for (const auto &[cmp, elective] :
+         {std::pair{"202206", true}, {"202210", false}, {"202302", false}, {"202303", true}})
+        EXPECT_EQ(src->Eh_Eletiva(QLatin1String(cmp), QStringLiteral("030101020")), elective) << cmp;
     const ResultadoAba agg =
         Financiamento_Aba(*src, QStringLiteral("FAEC"), QStringLiteral("030101000"), D, QStringLiteral("202603"), d);
     EXPECT_EQ(agg.mensagem, QStringLiteral("Programação FAEC não pode ser feita por agregado"));
@@ -447,6 +482,13 @@ TEST_P(RuleCases, RejectionRowsInOrder)
             QStringLiteral("De acordo com o Nível de Hierarquia, este procedimento deve ser programado na ABA MAC ")}));
     EXPECT_EQ(messages(rejections("1703101", E, "MAC", "200712", &ok)),
               QStringList{QStringLiteral("ADVERTENCIA: Procedimento Exige CBO Não Cadastrado")});
+    EXPECT_TRUE(ok);
+    // Hierarchy 01 belongs to the PAB tab: the MAC branch refuses it.
+    EXPECT_EQ(messages(rejections("1703101", A, "MAC", "200712", &ok)),
+              QStringList{QStringLiteral(
+                  "De acordo com o Nível de Hierarquia, este procedimento deve ser programado na ABA PAB ")});
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(rejections("1703101", A, "PAB", "200712", &ok).isEmpty());
     EXPECT_TRUE(ok);
 
     // From 202603 a 030501 procedure requiring 1515 is allowed for an establishment holding it,
