@@ -22,8 +22,8 @@ QString itemCaption(const QString &item)
 bool login(Env &env, const QString &menuItem)
 {
     // The fields turn letters to upper case; what they would refuse cannot name an account.
-    const QString user = env.user.trimmed().toUpper();
-    const QString password = env.password.toUpper();
+    const QString user = upperFieldText(env.user.trimmed());
+    const QString password = upperFieldText(env.password);
     if (user.isEmpty() || password.isEmpty()) {
         env.dialogs.error(QStringLiteral("Informe o usuário e a senha (--user NOME --password SENHA, "
                                          "ou PQXZEL_USER e PQXZEL_PASSWORD)"));

@@ -21,27 +21,38 @@ QString clean(const QString &text, int maxLen, bool (*accept)(QChar))
 {
     QString out;
     for (const QChar c : text) {
-        const QString up = QString(c).toUpper();
-        if (up.size() != 1 || !accept(up.at(0))) continue;
+        const QChar up = upperFieldChar(c);
+        if (!accept(up)) continue;
         out += up;
         if (out.size() == maxLen) break;
     }
     return out;
 }
+
+// Every character the column can hold and a keyboard can type: printable Windows-1252, blanks
+// included (names carried over from older databases have them, "ANA MARIA").
+bool isFieldChar(QChar c) { return (c == QLatin1Char(' ') || (c.isPrint() && !c.isSpace())) && inAnsi(c); }
 } // namespace
 
-bool isUserNameChar(QChar c)
+QChar upperFieldChar(QChar c)
 {
-    const ushort u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-' || u == '.';
+    const QString up = QString(c).toUpper();
+    // "ß" has no single upper-case letter, "µ" none in the code page: they stay as typed.
+    if (up.size() == 1 && inAnsi(up.at(0))) return up.at(0);
+    return c;
 }
 
-bool isPasswordChar(QChar c)
+QString upperFieldText(const QString &text)
 {
-    // Any visible character of the code page; blanks would be lost in comparisons.
-    if (c.isSpace() || !c.isPrint() || c.isLower()) return false;
-    return inAnsi(c);
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        out += upperFieldChar(c);
+    return out;
 }
+
+bool isUserNameChar(QChar c) { return isFieldChar(c); }
+bool isPasswordChar(QChar c) { return isFieldChar(c); }
 
 QString cleanUserName(const QString &text) { return clean(text, kUserNameMaxLen, isUserNameChar); }
 QString cleanPassword(const QString &text) { return clean(text, kPasswordMaxLen, isPasswordChar); }

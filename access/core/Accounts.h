@@ -12,7 +12,10 @@ class Transaction;
 constexpr int kUserNameMaxLen = 15;
 constexpr int kPasswordMaxLen = 6;
 
-// What the entry fields accept, after the letter has been turned to upper case.
+// What the entry fields accept, after the letter has been turned to upper case: any character
+// the columns can hold (Windows-1252, printable, blanks included).
+QChar upperFieldChar(QChar c);
+QString upperFieldText(const QString &text);
 bool isUserNameChar(QChar c);
 bool isPasswordChar(QChar c);
 // The field's rule applied to a whole text: upper case, refused characters dropped, cut to length.

@@ -10,8 +10,8 @@ QValidator::State UpperCaseValidator::validate(QString &input, int &) const
     QString up;
     up.reserve(input.size());
     for (const QChar c : input) {
-        const QString u = QString(c).toUpper();
-        if (u.size() != 1 || !m_accept(u.at(0))) return Invalid;
+        const QChar u = upperFieldChar(c);
+        if (!m_accept(u)) return Invalid;
         up += u;
     }
     input = up;

@@ -90,7 +90,9 @@ TEST_F(AccessDb, AddUserRefusalsAndHashedStorage)
     const Case cases[] = {
         {"", "X", "Usuário inválido."},
         {"ZE", "", "Senha inválida."},
-        {"ZÉ", "X", "Usuário inválido."},
+        {"ZÉ", "X", ""},
+        {"ANA MARIA", "A B", ""},
+        {"ZE\tX", "X", "Usuário inválido."},
         {"ZE", "ABCDEFG", "Senha inválida."},
         {"ZE", "a", "Senha inválida."},
         {"MESTRE", "X", "Usuário já existe."},
@@ -101,8 +103,11 @@ TEST_F(AccessDb, AddUserRefusalsAndHashedStorage)
         EXPECT_EQ(addUser(t.tx(), QString::fromUtf8(c.user), QString::fromUtf8(c.password)),
                   QString::fromUtf8(c.message))
             << c.user;
-    EXPECT_EQ(listUsers(t.tx()), (QStringList{QStringLiteral("MESTRE"), QStringLiteral("ZE")}));
+    EXPECT_EQ(listUsers(t.tx()), (QStringList{QStringLiteral("ANA MARIA"), QStringLiteral("MESTRE"),
+                                              QStringLiteral("ZE"), QStringLiteral("ZÉ")}));
     EXPECT_TRUE(isHashedPassword(senha(QStringLiteral("ZE"))));
+    EXPECT_EQ(checkLogin(t.tx(), QStringLiteral("ANA MARIA"), QStringLiteral("A B")).result, LoginResult::Ok);
+    EXPECT_EQ(checkLogin(t.tx(), QStringLiteral("ZÉ"), QStringLiteral("X")).result, LoginResult::Ok);
     EXPECT_TRUE(acesso(QStringLiteral("ZE")).isEmpty()); // no grants until saved
 
     EXPECT_FALSE(setUserPassword(t.tx(), QStringLiteral("ZE"), QString())); // empty = cancelled
@@ -111,7 +116,8 @@ TEST_F(AccessDb, AddUserRefusalsAndHashedStorage)
 
     savePermissions(t.tx(), QStringLiteral("ZE"), {{QString(), QStringLiteral("CON"), {}, {}, true}});
     deleteUser(t.tx(), QStringLiteral("ZE"));
-    EXPECT_EQ(listUsers(t.tx()), QStringList{QStringLiteral("MESTRE")});
+    EXPECT_EQ(listUsers(t.tx()),
+              (QStringList{QStringLiteral("ANA MARIA"), QStringLiteral("MESTRE"), QStringLiteral("ZÉ")}));
     EXPECT_TRUE(acesso(QStringLiteral("ZE")).isEmpty());
 }
 
@@ -122,11 +128,12 @@ TEST(AccessFields, UpperCaseAllowedCharactersAndLength)
     };
     const Case cases[] = {
         {"mestre", "MESTRE", "MESTRE"},
-        {"joão da silva", "JOODASILVA", "JOÃODA"}, // blanks refused in both; accents only in passwords
-        {"a1_b-c.d", "A1_B-C.D", "A1_B-C"},
+        {"joão da silva", "JOÃO DA SILVA", "JOÃO D"}, // blanks and accents: names carried over have them
+        {"ana maria", "ANA MARIA", "ANA MA"},
+        {"a1_b-c.d/#ç", "A1_B-C.D/#Ç", "A1_B-C"},
         {"abcdefghijklmnopq", "ABCDEFGHIJKLMNO", "ABCDEF"},
-        {"x\ty\u20ACz", "XYZ", "XY\u20ACZ"}, // control characters never; the euro sign is in the code page
-        {"\u4E2D\u6587", "", ""},            // outside the code page
+        {"x\ty\u20ACzß", "XY\u20ACZß", "XY\u20ACZß"}, // control characters never; € and ß are in the code page
+        {"\u4E2D\u6587", "", ""},                     // outside the code page
     };
     for (const Case &c : cases) {
         EXPECT_EQ(cleanUserName(QString::fromUtf8(c.typed)), QString::fromUtf8(c.user)) << c.typed;
