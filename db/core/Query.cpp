@@ -513,7 +513,13 @@ QString Query::str(const QString &name) const
 {
     const QVariant v = value(name);
     if (!v.isValid()) return QString();
-    if (v.typeId() == QMetaType::Double) return QString::number(v.toDouble(), 'f', -d->fields[size_t(fieldIndex(name))].scale);
+    if (v.typeId() == QMetaType::Double) {
+        const FieldInfo &f = d->fields[size_t(fieldIndex(name))];
+        // A scaled integer (NUMERIC, DECIMAL) shows its decimals; a floating column its own digits.
+        if (f.type == SQL_DOUBLE || f.type == SQL_FLOAT || f.type == SQL_D_FLOAT)
+            return QString::number(v.toDouble(), 'g', 15);
+        return QString::number(v.toDouble(), 'f', -f.scale);
+    }
     return v.toString();
 }
 

@@ -67,6 +67,8 @@ TEST_F(QueryTest, RoundTripsEveryColumnTypeAndNulls)
     EXPECT_EQ(q.str(QStringLiteral("V")), QStringLiteral("AÇÃO é ü €"));
     EXPECT_EQ(q.integer(QStringLiteral("I")), 42);
     EXPECT_DOUBLE_EQ(q.dbl(QStringLiteral("D")), 1.5);
+    EXPECT_EQ(q.str(QStringLiteral("D")), QStringLiteral("1.5")); // not rounded to a whole number
+    EXPECT_EQ(q.str(QStringLiteral("N")), QStringLiteral("12345.67"));
     EXPECT_EQ(q.money(QStringLiteral("N")).raw(), 123456700);
     EXPECT_EQ(q.money(QStringLiteral("S")).raw(), 802500);
     EXPECT_EQ(q.date(QStringLiteral("DT")), QDate(2026, 3, 1));
