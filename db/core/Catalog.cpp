@@ -21,6 +21,18 @@ bool columnExists(Transaction &tr, const QString &table, const QString &column)
                {table, column});
 }
 
+QStringList tableColumns(Transaction &tr, const QString &table)
+{
+    Query q(tr, QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :T "
+                               "order by RDB$FIELD_POSITION"));
+    q.bind(QStringLiteral("T"), table.toUpper());
+    q.open();
+    QStringList out;
+    while (q.next())
+        out << q.str(QStringLiteral("RDB$FIELD_NAME")).trimmed();
+    return out;
+}
+
 bool constraintExists(Transaction &tr, const QString &constraint)
 {
     return any(tr, QStringLiteral("select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = :C"), {constraint});

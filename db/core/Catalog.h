@@ -1,6 +1,7 @@
 #pragma once
 // Presence of schema objects, asked of the server's catalogue (names compared in upper case).
 #include <QString>
+#include <QStringList>
 
 namespace pqx {
 
@@ -8,6 +9,8 @@ class Transaction;
 
 bool tableExists(Transaction &tr, const QString &table);
 bool columnExists(Transaction &tr, const QString &table, const QString &column);
+// Columns of a table in their order; empty when the table does not exist.
+QStringList tableColumns(Transaction &tr, const QString &table);
 bool constraintExists(Transaction &tr, const QString &constraint); // primary/unique/foreign keys, checks
 bool indexExists(Transaction &tr, const QString &index);
 // Type of a column as the DDL would spell it ("CHAR(7)", "VARCHAR(9)", "INTEGER", "DOUBLE PRECISION",

@@ -35,48 +35,36 @@ namespace
 struct CopySpec {
     const char *table;
     const char *cmpColumn;
-    const char *columns; // copied as they are, in this order
+    const char *skipped = ""; // columns that start empty in the new competence
 };
 
 // The national tables, in the order they are copied.
 const CopySpec kTables[] = {
-    {"S_PA", "PA_CMP", "PA_DV,PA_TOTAL,PA_DC,PA_RUB,PA_SP,PA_SA,PA_CPX,PA_CTF,PA_AUX"},
-    {"S_PROCED", "PA_CMP",
-     "PA_DV,PA_DC,PA_RUB,PA_CPX,PA_CTF,PA_IDADEMX,PA_IDADEMN,PA_SEXO,PA_QTDMAX,PA_ELETIVA,PA_SH,PA_SP,PA_SA,PA_TPREG"},
-    {"S_COMPL_FEDERAL", "FED_CMPT", "FED_IBGE,FED_PROC,FED_TIPO_VALOR,FED_SA,FED_SH,FED_SP,FED_FINANC,FED_RUBRICA"},
-    {"S_PATP", "PATP_CMP", "PATP_PA,PATP_TP"},
-    {"S_PASRV", "PASRV_CMP", "PASRV_PA,PASRV_SRV,PASRV_CSF"},
-    {"S_PACBO", "PACBO_CMP", "PACBO_PA,PACBO_CBO"},
-    {"S_PAREGR", "REG_CMP", "REG_PA,REG_REGRA"},
+    {"S_PA", "PA_CMP"},       {"S_PROCED", "PA_CMP"},   {"S_COMPL_FEDERAL", "FED_CMPT"}, {"S_PATP", "PATP_CMP"},
+    {"S_PASRV", "PASRV_CMP"}, {"S_PACBO", "PACBO_CMP"}, {"S_PAREGR", "REG_CMP"},
 };
-// The procedure tables keep PA_ID after the competence, as the rest of the program writes them.
-const CopySpec kIpu = {
-    "S_IPU", "IPU_CMP",
-    "IPU_UID,IPU_PA,IPU_TPFIN,IPU_NAPU,IPU_QT_O,IPU_VU_O,IPU_VL_O,IPU_STATUS,IPU_PC_INCR,IPU_VL_INCR,"
-    "IPU_TT_O"};
-const CopySpec kVpa = {"S_VPA", "VPA_CMP",
-                       "VPA_TOTAL,VPA_SP,VPA_SA,VPA_PA,VPA_SA_GESTOR,VPA_SH_GESTOR,VPA_SP_GESTOR,VPA_SA_FEDERAL,"
-                       "VPA_SH_FEDERAL,VPA_SP_FEDERAL"};
+// The programming carries only what was programmed: produced and approved start empty.
+const CopySpec kIpu = {"S_IPU", "IPU_CMP", "IPU_QT_P,IPU_VU_P,IPU_VL_P,IPU_QT_A,IPU_VU_A,IPU_VL_A,IPU_AUX"};
+const CopySpec kVpa = {"S_VPA", "VPA_CMP"};
 
-// The upgrade opens this window on databases of older generations (the move to 200801), where
-// some of these tables or columns do not exist yet: copy what the schema has.
+// Every column the table has is copied, read from the catalogue: a table version that added
+// columns (CNRAC, elective, document...) keeps them in the new competence. The upgrade opens
+// this window on older generations too, where some tables do not exist yet.
 void copyCompetence(Transaction &tr, const CopySpec &c, const QString &nova, const QString &origem)
 {
     const QString cmp = QString::fromLatin1(c.cmpColumn);
     const QString table = QString::fromLatin1(c.table);
-    if (!tableExists(tr, table)) return;
-    QStringList cols;
-    for (const QString &col : QString::fromLatin1(c.columns).split(QLatin1Char(',')))
-        if (columnExists(tr, table, col)) cols << col;
-    QString insertCols = (cols + QStringList{cmp}).join(QLatin1Char(','));
-    QString selectCols = (cols + QStringList{QStringLiteral(":Param0")}).join(QLatin1Char(','));
-    if (cmp == QLatin1String("PA_CMP")) {
-        insertCols += QStringLiteral(",PA_ID");
-        selectCols += QStringLiteral(",PA_ID");
+    const QStringList skipped = QString::fromLatin1(c.skipped).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QStringList insertCols, selectCols;
+    for (const QString &col : tableColumns(tr, table)) {
+        if (skipped.contains(col)) continue;
+        insertCols << col;
+        selectCols << (col == cmp ? QStringLiteral(":Param0") : col);
     }
+    if (insertCols.isEmpty()) return;
     Query q(tr);
-    q.add(QStringLiteral("Insert Into %1 (%2)").arg(table, insertCols));
-    q.add(QStringLiteral("Select %1").arg(selectCols));
+    q.add(QStringLiteral("Insert Into %1 (%2)").arg(table, insertCols.join(QLatin1Char(','))));
+    q.add(QStringLiteral("Select %1").arg(selectCols.join(QLatin1Char(','))));
     q.add(QStringLiteral("from %1").arg(table.toLower()));
     q.add(QStringLiteral("Where %1 = :Param1").arg(cmp));
     q.bind(QStringLiteral("Param0"), nova);

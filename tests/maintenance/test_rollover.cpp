@@ -1,4 +1,5 @@
 #include "MaintFixture.h"
+#include "db/core/Catalog.h"
 #include "db/core/CreateDatabase.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -55,8 +56,9 @@ protected:
             execSql(
                 tr,
                 QStringLiteral("INSERT INTO S_PA (PA_CMP, PA_ID, PA_DV, PA_TOTAL, PA_DC, PA_RUB, PA_SP, PA_SA,"
-                               " PA_CPX, PA_CTF, PA_AUX, PA_CNRAC) VALUES (?, ?, '7', 10.5, 'CONSULTA', '0001', 1.5,"
-                               " 9, 'AB', 'PCA', ' ', 'S')"),
+                               " PA_CPX, PA_CTF, PA_AUX, PA_CNRAC, PA_ELETIVA, PA_DOC, PA_PRINC, PA_SECUN)"
+                               " VALUES (?, ?, '7', 10.5, 'CONSULTA', '0001', 1.5, 9, 'AB', 'PCA', ' ', 'S', 'S', '2',"
+                               " 'S', 'N')"),
                 {cmp, id});
             execSql(tr,
                     QStringLiteral("INSERT INTO S_PROCED (PA_CMP, PA_ID, PA_DV, PA_DC, PA_RUB, PA_CPX, PA_CTF,"
@@ -143,18 +145,41 @@ TEST_F(Rollover, ForwardCopiesEverythingColumnForColumn)
     EXPECT_EQ(ctx.session.Tipo_Gestao, QStringLiteral("E"));
     EXPECT_EQ(ctx.session.Condicao_Gestao, QStringLiteral("EP"));
 
-    // Copied rows equal their source apart from the competence; produced and approved start empty.
+    // Copied rows equal their source in every column but the competence (read from the catalogue,
+    // so that a column added later is checked too).
+    for (const auto &[table, cmpCol] : {std::pair{"S_PA", "PA_CMP"},
+                                        {"S_PROCED", "PA_CMP"},
+                                        {"S_COMPL_FEDERAL", "FED_CMPT"},
+                                        {"S_PATP", "PATP_CMP"},
+                                        {"S_PASRV", "PASRV_CMP"},
+                                        {"S_PACBO", "PACBO_CMP"},
+                                        {"S_PAREGR", "REG_CMP"},
+                                        {"S_VPA", "VPA_CMP"}}) {
+        const QStringList cols = tableColumns(tr, QLatin1String(table));
+        ASSERT_FALSE(cols.isEmpty()) << table;
+        auto rowsOf = [&](const QString &cmp) {
+            Query q(tr,
+                    QStringLiteral("select * from %1 where %2 = ?").arg(QLatin1String(table), QLatin1String(cmpCol)));
+            q.bind(0, cmp);
+            q.open();
+            QStringList out;
+            while (q.next()) {
+                QStringList v;
+                for (const QString &c : cols)
+                    if (c != QLatin1String(cmpCol)) v << (q.isNull(c) ? QStringLiteral("<null>") : q.rawStr(c));
+                out << v.join(QLatin1Char('|'));
+            }
+            out.sort();
+            return out;
+        };
+        EXPECT_EQ(rowsOf(QStringLiteral("200906")), rowsOf(QStringLiteral("200905"))) << table;
+    }
+    EXPECT_EQ(
+        countRows(tr, QStringLiteral("SELECT COUNT(*) FROM S_PA WHERE PA_CMP = '200906' AND PA_CNRAC = 'S'"
+                                     " AND PA_ELETIVA = 'S' AND PA_DOC = '2' AND PA_PRINC = 'S' AND PA_SECUN = 'N'")),
+        2);
+    // The programming: produced and approved start empty.
     const char *same[] = {
-        "SELECT COUNT(*) FROM S_PA A JOIN S_PA B ON B.PA_ID = A.PA_ID AND B.PA_CMP = '200906' WHERE A.PA_CMP = '200905'"
-        " AND B.PA_DV = A.PA_DV AND B.PA_TOTAL = A.PA_TOTAL AND B.PA_DC = A.PA_DC AND B.PA_RUB = A.PA_RUB"
-        " AND B.PA_SP = A.PA_SP AND B.PA_SA = A.PA_SA AND B.PA_CPX = A.PA_CPX AND B.PA_CTF = A.PA_CTF"
-        " AND B.PA_AUX = A.PA_AUX AND B.PA_CNRAC IS NULL",
-        "SELECT COUNT(*) FROM S_PROCED A JOIN S_PROCED B ON B.PA_ID = A.PA_ID AND B.PA_CMP = '200906'"
-        " WHERE A.PA_CMP = '200905' AND B.PA_TPREG = A.PA_TPREG AND B.PA_IDADEMX = A.PA_IDADEMX"
-        " AND B.PA_SEXO = A.PA_SEXO AND B.PA_QTDMAX = A.PA_QTDMAX AND B.PA_SA = A.PA_SA",
-        "SELECT COUNT(*) FROM S_COMPL_FEDERAL A JOIN S_COMPL_FEDERAL B ON B.FED_PROC = A.FED_PROC"
-        " AND B.FED_CMPT = '200906' WHERE A.FED_CMPT = '200905' AND B.FED_IBGE = A.FED_IBGE"
-        " AND B.FED_SA = A.FED_SA AND B.FED_SP = A.FED_SP AND B.FED_RUBRICA = A.FED_RUBRICA",
         "SELECT COUNT(*) FROM S_IPU A JOIN S_IPU B ON B.IPU_PA = A.IPU_PA AND B.IPU_CMP = '200906'"
         " WHERE A.IPU_CMP = '200905' AND B.IPU_UID = A.IPU_UID AND B.IPU_TPFIN = A.IPU_TPFIN"
         " AND B.IPU_NAPU = A.IPU_NAPU AND B.IPU_QT_O = A.IPU_QT_O AND B.IPU_STATUS = A.IPU_STATUS"
@@ -162,10 +187,8 @@ TEST_F(Rollover, ForwardCopiesEverythingColumnForColumn)
         " AND B.IPU_AUX IS NULL",
         "SELECT COUNT(*) FROM S_IPU WHERE IPU_CMP = '200906' AND IPU_VU_O = 10.5 AND IPU_VL_O = 105"
         " AND IPU_PC_INCR = 50 AND IPU_VL_INCR = 52.5 AND IPU_TT_O = 157.5",
-        "SELECT COUNT(*) FROM S_VPA WHERE VPA_CMP = '200906' AND VPA_PA = '030101001' AND VPA_TOTAL = 12"
-        " AND VPA_SP = 2 AND VPA_SA = 10 AND VPA_SA_GESTOR = 1 AND VPA_SP_GESTOR = 0.5 AND VPA_SA_FEDERAL = 0.25",
     };
-    const int expected[] = {2, 2, 2, 2, 1, 1};
+    const int expected[] = {2, 1};
     for (size_t i = 0; i < std::size(same); ++i)
         EXPECT_EQ(countRows(tr, QString::fromLatin1(same[i])), expected[i]) << same[i];
 }
