@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Configures and builds pqxzel into BUILD_DIR (default: build/ in the repository).
+# Configures and builds pqxzel into BUILD_DIR (default: build/ in the repository). TARGETS names
+# the targets to build (default: all of them, tests and benchmarks included).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -10,4 +11,5 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo} "${launcher[@]}" "$@" >/dev/null
-ninja -C "$build" -j "${JOBS:-$(nproc)}"
+# shellcheck disable=SC2086 # TARGETS is a list
+ninja -C "$build" -j "${JOBS:-$(nproc)}" ${TARGETS:-}

@@ -4,5 +4,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh"
-bash "$root/scripts/build.sh"
+# Only what the program needs at run time, not the test suite and the benchmarks.
+TARGETS="pqxzel pqxzel-cli pqxzel-template pqxzel-updates" bash "$root/scripts/build.sh"
 exec "${BUILD_DIR:-$root/build}/bin/pqxzel" "$@"
