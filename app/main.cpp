@@ -1,7 +1,10 @@
 // pqxzel: the desktop program.
 #include "app/core/Formats.h"
+#include "app/gui/ErrorNet.h"
+#include "app/gui/SignalClose.h"
 #include "app/gui/TF_GAMENU.h"
 #include "db/core/DataModule.h"
+#include "db/core/StopSignals.h"
 #include "maintenance/gui/MaintenanceMenu.h"
 #include "ui/gui/QtDialogs.h"
 
@@ -26,7 +29,7 @@ int main(int argc, char **argv)
     }
     QElapsedTimer clock;
     clock.start();
-    QApplication app(argc, argv);
+    AplicacaoProtegida app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PQX-ZEL"));
     QApplication::setApplicationDisplayName(QStringLiteral("PQX-ZEL"));
     // "--startup-timing": open the database and fill the status bar, print the time and stop
@@ -41,6 +44,8 @@ int main(int argc, char **argv)
     Registra_Janelas_Manutencao_Upgrade();
     TF_GAMENU window(ctx);
     dialogs.setParent(&window);
+    app.setDialogs(&dialogs);
+    Instala_Fechamento_Por_Sinal(&window);
     window.setStopBeforeLogin(timing);
     // Without a window manager "maximised" means nothing; fill the screen all the same.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) window.setGeometry(screen->availableGeometry());
@@ -51,5 +56,6 @@ int main(int argc, char **argv)
         QTextStream(stdout) << "startup_ms: " << clock.elapsed() << " Competencia_Atual: " << session.Competencia_Atual
                             << " Estado_Sistema: " << session.Estado_Sistema << Qt::endl;
     }
+    if (const int sig = Sinal_Recebido()) return Status_Sinal(sig);
     return window.ended() ? window.exitCode() : rc;
 }

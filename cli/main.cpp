@@ -1,6 +1,10 @@
 // pqxzel-cli [--db FOLDER] [--user NAME --password PASS] [--yes|--no] COMMAND [ARGS...]
 #include "app/core/IniFile.h"
 #include "cli/Cli.h"
+#include "db/core/DataModule.h"
+#include "db/core/EmbeddedEngine.h"
+#include "db/core/StopSignals.h"
+#include "ui/core/Progress.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -17,6 +21,9 @@ static void usage(QTextStream &err)
 
 int main(int argc, char **argv)
 {
+    Prepara_Motor_Embutido();
+    // A signal stops the long loops at the next record; nothing is committed after it.
+    Instala_Parada_Por_Sinal([](int) { cancelRequested() = true; }, true);
     // Commands that paint (PDF) need a QGuiApplication; without a display it renders offscreen.
     bool needsGui = false;
     for (int i = 1; i < argc; ++i) {
@@ -69,6 +76,14 @@ int main(int argc, char **argv)
             } catch (const std::exception &e) {
                 env.err << "Erro: " << QString::fromUtf8(e.what()) << Qt::endl;
                 rc = 1;
+            }
+            if (const int sig = Sinal_Recebido()) {
+                if (env.dm) {
+                    env.dm->tx().rollbackSilently();
+                    env.dm->vlrTx().rollbackSilently();
+                }
+                env.err << "Operação cancelada" << Qt::endl;
+                rc = Status_Sinal(sig);
             }
             env.out.flush();
             env.err.flush();

@@ -1,6 +1,8 @@
 #include "db/core/Database.h"
+#include "db/core/EmbeddedEngine.h"
 #include "db/core/Encoding.h"
 #include "db/core/FbStatus.h"
+#include "db/core/StopSignals.h"
 
 #include <ibase.h>
 
@@ -11,7 +13,7 @@ namespace fb {
 
 IMaster *master()
 {
-    static IMaster *m = fb_get_master_interface();
+    static IMaster *m = (Prepara_Motor_Embutido(), fb_get_master_interface());
     return m;
 }
 
@@ -145,6 +147,7 @@ void Transaction::start()
 void Transaction::commit()
 {
     if (!m_tra) return;
+    if (Commit_Recusado()) throw DbError(QStringLiteral("Operação cancelada"));
     fb::call([&](ThrowStatusWrapper &st) { m_tra->commit(&st); });
     m_tra = nullptr;
 }
@@ -152,6 +155,7 @@ void Transaction::commit()
 void Transaction::commitRetaining()
 {
     if (!m_tra) return;
+    if (Commit_Recusado()) throw DbError(QStringLiteral("Operação cancelada"));
     fb::call([&](ThrowStatusWrapper &st) { m_tra->commitRetaining(&st); });
 }
 

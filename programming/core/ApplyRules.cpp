@@ -7,6 +7,7 @@
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
+#include "ui/core/Progress.h"
 
 #include <vector>
 
@@ -168,6 +169,10 @@ bool Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules)
         u.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and IPU_PA = :PA and IPU_TPFIN = :TPFIN"));
         QString loaded;
         for (const Item &it : items) {
+            if (cancelRequested().load()) { // stop at the next record; nothing of the pass stays
+                tr.rollbackSilently();
+                return false;
+            }
             if (!Eh_Procedimento(it.pa)) continue;
             if (loaded != it.uid) { // same state as loading it again for every item
                 rules->Carrega_Incremento_Estabelecimento(it.uid, cmp);

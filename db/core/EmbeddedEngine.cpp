@@ -1,0 +1,80 @@
+#include "db/core/EmbeddedEngine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#ifndef PQXZEL_FIREBIRD_ROOT
+#define PQXZEL_FIREBIRD_ROOT ""
+#endif
+
+namespace pqx
+{
+
+namespace
+{
+// The settings the shared mode needs; the system's own values of these are dropped.
+const char kModeSettings[] = "\n# pqxzel: several processes of this machine may open one database at once\n"
+                             "ServerMode = SuperClassic\n";
+
+QByteArray configText(const QString &systemConf)
+{
+    QFile f(systemConf);
+    QByteArray out;
+    if (f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QByteArray t = line.trimmed();
+            if (t.startsWith("ServerMode")) continue;
+            out += line + '\n';
+        }
+    }
+    return out + kModeSettings;
+}
+
+QString ownRoot()
+{
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.cache");
+    return base + QStringLiteral("/pqxzel/firebird");
+}
+
+bool prepare(const QString &system, const QString &root)
+{
+    if (!QDir().mkpath(root)) return false;
+    const QDir sys(system);
+    for (const QFileInfo &e : sys.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)) {
+        if (e.fileName() == QLatin1String("firebird.conf")) continue;
+        const QString link = root + QLatin1Char('/') + e.fileName();
+        const QFileInfo l(link);
+        if (l.isSymLink() && l.symLinkTarget() == e.absoluteFilePath()) continue;
+        if (l.exists() || l.isSymLink()) QFile::remove(link);
+        if (!QFile::link(e.absoluteFilePath(), link)) return false;
+    }
+    const QString conf = root + QStringLiteral("/firebird.conf");
+    const QByteArray text = configText(sys.filePath(QStringLiteral("firebird.conf")));
+    QFile current(conf);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == text) return true;
+    current.close();
+    // Another process may start at the same moment: replace the file whole.
+    QSaveFile out(conf);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.write(text);
+    return out.commit();
+}
+} // namespace
+
+void Prepara_Motor_Embutido()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    if (qEnvironmentVariableIsSet("FIREBIRD")) return;
+    const QString system = QString::fromUtf8(PQXZEL_FIREBIRD_ROOT);
+    if (system.isEmpty() || !QFileInfo::exists(system + QStringLiteral("/firebird.msg"))) return;
+    const QString root = ownRoot();
+    if (prepare(system, root)) qputenv("FIREBIRD", QFile::encodeName(root));
+}
+
+} // namespace pqx

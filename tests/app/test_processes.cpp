@@ -1,0 +1,156 @@
+// The program and the command line on one database at once, and stopped by a real signal while
+// they hold an attachment.
+#include "db/core/Query.h"
+#include "tests/support/TestDb.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+using namespace pqx;
+using namespace pqx::test;
+
+namespace
+{
+
+const QStringList kLogin{"--user", "MESTRE", "--password", "M"};
+
+// One upgraded database for the suite; every test works on a copy.
+class Processes : public ::testing::Test
+{
+protected:
+    static inline QTemporaryDir *s_base = nullptr;
+    QTemporaryDir dir;
+
+    static QString cli() { return binDir() + "/pqxzel-cli"; }
+    static int runCli(const QString &folder, const QStringList &args, QString *err = nullptr)
+    {
+        QProcess p;
+        p.start(cli(), QStringList{"--db", folder} + args);
+        p.waitForFinished(180000);
+        if (err) *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+    static void SetUpTestSuite()
+    {
+        s_base = new QTemporaryDir;
+        qputenv("PQXZEL_INI", QFile::encodeName(s_base->path() + "/PQXZEL.ini"));
+        QString err;
+        ASSERT_EQ(runCli(s_base->path(), {"create"}, &err), 0) << err.toStdString();
+        ASSERT_EQ(runCli(s_base->path(), kLogin + QStringList{"--yes", "upgrade"}, &err), 0) << err.toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_base;
+        s_base = nullptr;
+        qunsetenv("PQXZEL_INI");
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFile::copy(DataModule::databaseName(s_base->path()), DataModule::databaseName(dir.path())));
+        QFile::setPermissions(DataModule::databaseName(dir.path()), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qputenv("PQXZEL_INI", QFile::encodeName(dir.path() + "/PQXZEL.ini"));
+        QFile ini(dir.path() + "/PQXZEL.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[IB]\nBANCO=%1\n").arg(dir.path()).toUtf8());
+    }
+    std::unique_ptr<DataModule> connect()
+    {
+        auto dm = std::make_unique<DataModule>(credentials());
+        dm->Define_Pasta_Banco(dir.path());
+        if (!dm->Conecta_Banco()) ADD_FAILURE() << dm->lastError().toStdString();
+        return dm;
+    }
+    // Waits until another attachment runs a statement starting with sqlStart (empty: any
+    // attachment besides ours).
+    static bool waitForOther(Transaction &tr, const QString &sqlStart, int ms = 60000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            const QString sql =
+                sqlStart.isEmpty() ? QStringLiteral("select count(*) N from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> "
+                                                    "CURRENT_CONNECTION and MON$SYSTEM_FLAG = 0")
+                                   : QStringLiteral("select count(*) N from MON$STATEMENTS where MON$ATTACHMENT_ID <> "
+                                                    "CURRENT_CONNECTION and MON$SQL_TEXT starting with :S");
+            Query q(tr, sql);
+            if (!sqlStart.isEmpty()) q.bind(QStringLiteral("S"), sqlStart);
+            const bool found = q.first() && q.integer(QStringLiteral("N")) > 0;
+            q.close();
+            tr.commit(); // the monitoring tables are a snapshot per transaction
+            if (found) return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+};
+
+TEST_F(Processes, CommandLineWorksWhileAnotherProcessHoldsTheDatabase)
+{
+    auto dm = connect();
+    Query q(dm->tx(), QStringLiteral("select CTR_TAB from S_CTR"));
+    ASSERT_TRUE(q.first()); // an open transaction in this process
+    QString err;
+    QProcess info;
+    info.start(cli(), QStringList{"--db", dir.path()} + kLogin + QStringList{"info"});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
+    EXPECT_TRUE(info.readAllStandardOutput().contains("Estado_Sistema: 5.00.A"));
+}
+
+TEST_F(Processes, SignalStopsTheCommandLineAtTheNextRecordAndRollsBack)
+{
+    for (const int sig : {SIGINT, SIGTERM}) {
+        auto dm = connect();
+        Transaction &tr = dm->tx();
+        execSql(tr, QStringLiteral("delete from S_IPU"));
+        // Many single procedures: the pass runs for seconds.
+        execSql(tr, QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, "
+                                   "IPU_STATUS) with recursive N (I) as (select 0 from RDB$DATABASE union all "
+                                   "select I + 1 from N where I < 999) select (select CTR_MVM from S_CTR), '1234567', "
+                                   "'03' || lpad(A.I * 1000 + B.I + 1, 7, '0'), '2', 1, 10, '0' from N A cross join "
+                                   "N B where A.I < 60"));
+        tr.commit();
+
+        QProcess p;
+        p.start(cli(), QStringList{"--db", dir.path()} + kLogin + QStringList{"apply-increments"});
+        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(waitForOther(tr, QStringLiteral("update S_IPU set IPU_PC_INCR"))) << "the pass never started";
+        ::kill(pid_t(p.processId()), sig);
+        ASSERT_TRUE(p.waitForFinished(60000)) << "still running after the signal";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 128 + sig);
+        EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QString::fromUtf8("Operação cancelada")));
+        Query left(tr, QStringLiteral("select count(*) N from S_IPU where IPU_TT_O is not null"));
+        ASSERT_TRUE(left.first());
+        EXPECT_EQ(left.integer(QStringLiteral("N")), 0) << "nothing of the pass may stay";
+        left.close();
+        tr.commit();
+    }
+}
+
+TEST_F(Processes, SignalClosesTheProgramAsItsCloseBoxDoes)
+{
+    auto dm = connect();
+    for (const int sig : {SIGTERM, SIGINT}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(binDir() + "/pqxzel");
+        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(waitForOther(dm->tx(), QString())) << "the program never opened the database";
+        QThread::msleep(500); // at the login
+        ::kill(pid_t(p.processId()), sig);
+        ASSERT_TRUE(p.waitForFinished(30000)) << "still running after the signal";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 128 + sig) << p.readAllStandardError().toStdString();
+        EXPECT_FALSE(waitForOther(dm->tx(), QString(), 200)) << "the program left its attachment behind";
+    }
+}
+
+} // namespace
