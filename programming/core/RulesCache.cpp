@@ -3,6 +3,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/ReferenceTables.h"
 #include "programming/core/RuleDecisions.h"
 #include "ui/core/Dialogs.h"
 
@@ -10,8 +11,6 @@
 
 namespace pqx
 {
-
-std::atomic<quint64> RulesCache::s_generation{1};
 
 namespace
 {
@@ -86,11 +85,11 @@ struct RulesCache::Estab {
     QString inc; // "" none
 };
 
-RulesCache::RulesCache(AppContext &ctx) : RuleSource(ctx), m_gen(s_generation.load()) {}
+RulesCache::RulesCache(AppContext &ctx) : RuleSource(ctx), m_gen(Geracao_Tabelas_Referencia()) {}
 RulesCache::~RulesCache() = default;
 
-void RulesCache::invalidate() { ++s_generation; }
-quint64 RulesCache::generation() { return s_generation.load(); }
+void RulesCache::invalidate() { Tabelas_Referencia_Alteradas(); }
+quint64 RulesCache::generation() { return Geracao_Tabelas_Referencia(); }
 
 void RulesCache::clear()
 {
@@ -104,7 +103,7 @@ void RulesCache::clear()
 
 void RulesCache::checkGeneration()
 {
-    const quint64 g = s_generation.load();
+    const quint64 g = Geracao_Tabelas_Referencia();
     if (g != m_gen) {
         clear();
         m_gen = g;

@@ -1,8 +1,9 @@
 #pragma once
 // The rules answered from memory: the reference tables of a competence are read once (each table
 // when a rule first needs it) and the registry data of an establishment once per establishment.
-// Any writer of those tables (imports, values window, rollover, registry import) calls
-// RulesCache::invalidate(); every cache drops what it holds at its next call.
+// Any writer of those tables (imports, values window, rollover, registry import, the upgrade's
+// loads) calls RulesCache::invalidate() or, below this layer, Tabelas_Referencia_Alteradas();
+// every cache drops what it holds at its next call.
 #include "programming/core/RuleSource.h"
 
 #include <QHash>
@@ -68,7 +69,6 @@ private:
     Estab *m_lastEstab = nullptr;
     QString m_lastEstabKey;
     std::shared_ptr<const QSet<QString>> m_incSet; // procedures of the loaded establishment increment
-    static std::atomic<quint64> s_generation;
 };
 
 } // namespace pqx
