@@ -3,6 +3,7 @@
 #include "db/core/Query.h"
 #include "tests/support/TestDb.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -39,6 +40,13 @@ protected:
     {
         s_base = new QTemporaryDir;
         qputenv("PQXZEL_INI", QFile::encodeName(s_base->path() + "/PQXZEL.ini"));
+        // The upgrade reads the update files from a copy, never from the build's own folder.
+        const QString upd = s_base->path() + "/upd";
+        QDir().mkpath(upd);
+        const QDir bin(binDir());
+        for (const QString &f : bin.entryList({QStringLiteral("temp000*")}, QDir::Files))
+            QFile::copy(bin.filePath(f), upd + QLatin1Char('/') + f);
+        qputenv("PQXZEL_UPDATE_DIR", QFile::encodeName(upd));
         QString err;
         ASSERT_EQ(runCli(s_base->path(), {"create"}, &err), 0) << err.toStdString();
         ASSERT_EQ(runCli(s_base->path(), kLogin + QStringList{"--yes", "upgrade"}, &err), 0) << err.toStdString();
@@ -48,6 +56,7 @@ protected:
         delete s_base;
         s_base = nullptr;
         qunsetenv("PQXZEL_INI");
+        qunsetenv("PQXZEL_UPDATE_DIR");
     }
     void SetUp() override
     {
