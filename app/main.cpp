@@ -1,5 +1,5 @@
 // pqxzel: the desktop program.
-#include "app/core/Formats.h"
+#include "base/Formats.h"
 #include "app/gui/ErrorNet.h"
 #include "app/gui/SignalClose.h"
 #include "app/gui/TF_GAMENU.h"
@@ -37,10 +37,11 @@ int main(int argc, char **argv)
     const bool timing = app.arguments().contains(QStringLiteral("--startup-timing"));
     aplicaFormatos();
 
-    DataModule dm;
+    DataModule dm(loadCredentials());
     QtDialogs dialogs;
     Session session;
     AppContext ctx{dm, dialogs, session};
+    Instala_Servicos_Atualizacao();
     Registra_Janelas_Manutencao_Upgrade();
     TF_GAMENU window(ctx);
     dialogs.setParent(&window);

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
-#include "app/core/IniFile.h"
+#include "session/core/Settings.h"
+#include "base/IniFile.h"
 
 namespace pqx::cli {
 namespace {
@@ -28,7 +29,7 @@ void addAfterConnectHook(std::function<void(Env &)> hook) { afterConnect().appen
 bool Env::connect()
 {
     if (dm && dm->db().isOpen()) return true;
-    if (!dm) dm = std::make_unique<DataModule>();
+    if (!dm) dm = std::make_unique<DataModule>(loadCredentials());
     bool ok = false;
     if (!dbFolder.isEmpty()) {
         dm->Define_Pasta_Banco(dbFolder);

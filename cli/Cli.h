@@ -1,7 +1,7 @@
 #pragma once
 // pqxzel-cli: the program's operations without windows. Each command registers itself with
 // PQXZEL_CLI_COMMAND in its own file under cli/.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "db/core/DataModule.h"
 #include "ui/core/Dialogs.h"
 

@@ -2,7 +2,7 @@
 // with the login window's rule and messages, then the grant of the operation's menu item.
 #include "access/core/Accounts.h"
 #include "access/core/Permissions.h"
-#include "app/core/MenuTree.h"
+#include "session/core/MenuTree.h"
 #include "cli/Cli.h"
 #include "db/core/DbError.h"
 

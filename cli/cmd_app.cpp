@@ -1,8 +1,8 @@
 // The application shell on the command line: the status values of the control record as info
 // lines, and the menu items a user may use.
 #include "access/core/Permissions.h"
-#include "app/core/MenuTree.h"
-#include "app/core/StatusValues.h"
+#include "session/core/MenuTree.h"
+#include "session/core/StatusValues.h"
 #include "cli/Cli.h"
 #include "cli/Info.h"
 

@@ -1,5 +1,5 @@
 // consist: the consistency check of the current competence without its window.
-#include "app/core/StatusValues.h"
+#include "session/core/StatusValues.h"
 #include "cli/Cli.h"
 #include "maintenance/core/Consistencia.h"
 #include "ui/core/Progress.h"

@@ -1,6 +1,7 @@
 // create: a new database in --db FOLDER from the template beside the program.
 #include "cli/Cli.h"
-#include "db/core/CreateDatabase.h"
+#include "session/core/Settings.h"
+#include "schema/core/CreateDatabase.h"
 
 #include <QDir>
 
@@ -19,7 +20,7 @@ static int runCreate(Env &env)
         env.err << "Erro: não foi possível criar a pasta " << env.dbFolder << Qt::endl;
         return 1;
     }
-    if (!env.dm) env.dm = std::make_unique<DataModule>();
+    if (!env.dm) env.dm = std::make_unique<DataModule>(loadCredentials());
     AppContext ctx = env.ctx();
     if (!Novo_Banco(ctx, env.dbFolder)) return 1;
     env.session.Pasta_Banco = env.dbFolder;

@@ -2,7 +2,7 @@
 // "--kit FOLDER" is the kit the move to the unified table imports when it asks for the national
 // tables; the conversion of the programming then runs without a window.
 #include "cli/Cli.h"
-#include "db/core/upgrade/Upgrade.h"
+#include "schema/core/upgrade/Upgrade.h"
 #include "imports/core/KitImport.h"
 #include "maintenance/core/ConverteTabUnif.h"
 #include "maintenance/core/Rollover.h"

@@ -1,5 +1,5 @@
 // pqxzel-cli [--db FOLDER] [--user NAME --password PASS] [--yes|--no] COMMAND [ARGS...]
-#include "app/core/IniFile.h"
+#include "base/IniFile.h"
 #include "cli/Cli.h"
 #include "db/core/DataModule.h"
 #include "db/core/EmbeddedEngine.h"
@@ -42,6 +42,7 @@ int main(int argc, char **argv)
                                                          : new QCoreApplication(argc, argv));
     QCoreApplication &app = *appHolder;
     QCoreApplication::setApplicationName(QStringLiteral("PQX-ZEL"));
+    Instala_Servicos_Atualizacao();
     cli::Env env;
     QStringList args = app.arguments().mid(1);
     env.user = qEnvironmentVariable("PQXZEL_USER");

@@ -1,8 +1,8 @@
 #include "access/core/Accounts.h"
-#include "access/core/PasswordHash.h"
+#include "base/PasswordHash.h"
 #include "db/core/Database.h"
 #include "db/core/DbError.h"
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "db/core/Query.h"
 
 namespace pqx

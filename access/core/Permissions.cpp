@@ -33,4 +33,19 @@ bool Permissions::grants(const QString &modulo, const QString &rotina, const QSt
     return m_keys.contains(modulo.trimmed() + rotina.trimmed() + funcao.trimmed());
 }
 
+GrantFn grantsOf(const Permissions &perms)
+{
+    return [&perms](const QString &m, const QString &r, const QString &f) { return perms.grants(m, r, f); };
+}
+
+bool menuItemAllowed(const Permissions &perms, const Session &session, const QString &itemName)
+{
+    return menuItemAllowed(grantsOf(perms), session, itemName);
+}
+
+QStringList allowedMenuItems(const Permissions &perms, const Session &session)
+{
+    return allowedMenuItems(grantsOf(perms), session);
+}
+
 } // namespace pqx

@@ -1,6 +1,8 @@
 #pragma once
 // The grants of one user (ACESSO rows): a row grants its MODULO alone and MODULO+ROTINA+FUNCAO;
 // "TUDO" grants everything.
+#include "session/core/MenuTree.h"
+
 #include <QSet>
 #include <QString>
 
@@ -25,5 +27,10 @@ private:
     bool m_all = false;
     QSet<QString> m_keys;
 };
+
+// The menu rules of session/core/MenuTree.h applied to a user's grants.
+GrantFn grantsOf(const Permissions &perms);
+bool menuItemAllowed(const Permissions &perms, const Session &session, const QString &itemName);
+QStringList allowedMenuItems(const Permissions &perms, const Session &session);
 
 } // namespace pqx

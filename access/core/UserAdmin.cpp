@@ -1,6 +1,6 @@
 #include "access/core/UserAdmin.h"
 #include "access/core/Accounts.h"
-#include "access/core/PasswordHash.h"
+#include "base/PasswordHash.h"
 #include "db/core/Database.h"
 #include "db/core/Query.h"
 

@@ -1,6 +1,6 @@
 #include "access/gui/TF_GASISPAS.h"
 #include "access/gui/TF_GASISUSU.h"
-#include "app/gui/MenuActions.h"
+#include "session/core/MenuActions.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 // "Altera Senha": the logged-in user changes his own password.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QDialog>
 

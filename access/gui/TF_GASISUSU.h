@@ -1,7 +1,7 @@
 #pragma once
 // "Usuários": the accounts and the options each one may use.
 #include "access/core/UserAdmin.h"
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QDialog>
 #include <functional>

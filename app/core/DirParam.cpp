@@ -1,6 +1,6 @@
 #include "app/core/DirParam.h"
 #include "app/core/Startup.h"
-#include "db/core/CreateDatabase.h"
+#include "schema/core/CreateDatabase.h"
 #include "db/core/DataModule.h"
 #include "ui/core/Dialogs.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the database-folder dialog does, without its widgets.
-#include "app/core/IniFile.h"
-#include "app/core/Session.h"
+#include "base/IniFile.h"
+#include "base/Session.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #include "app/core/Startup.h"
-#include "db/core/CreateDatabase.h"
+#include "schema/core/CreateDatabase.h"
 #include "db/core/DataModule.h"
 #include "ui/core/Dialogs.h"
 

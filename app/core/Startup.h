@@ -1,7 +1,7 @@
 #pragma once
 // The part of the start-up that finds and opens the database, without windows.
-#include "app/core/IniFile.h"
-#include "app/core/Session.h"
+#include "base/IniFile.h"
+#include "base/Session.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 // Menu items of the application shell itself.
-#include "app/gui/MenuActions.h"
+#include "session/core/MenuActions.h"
 #include "app/gui/TDir_param.h"
 #include "app/gui/TF_CeAbout.h"
-#include "db/gui/TF_Consulta.h"
+#include "session/gui/TF_Consulta.h"
 
 namespace pqx
 {

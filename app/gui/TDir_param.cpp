@@ -1,7 +1,7 @@
 #include "app/gui/TDir_param.h"
 #include "app/core/DirParam.h"
-#include "app/core/IniFile.h"
-#include "db/core/CreateDatabase.h"
+#include "base/IniFile.h"
+#include "schema/core/CreateDatabase.h"
 #include "db/core/DataModule.h"
 
 #include <QComboBox>

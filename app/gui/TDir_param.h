@@ -1,7 +1,7 @@
 #pragma once
 // Database-folder dialog: drive, folder and file lists; OK records and tests the folder,
 // "&Novo" creates a database where none lies.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QDialog>
 

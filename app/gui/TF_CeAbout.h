@@ -1,5 +1,5 @@
 #pragma once
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QDialog>
 

@@ -1,11 +1,11 @@
 #include "app/gui/TF_GAMENU.h"
 #include "access/core/Permissions.h"
-#include "app/core/Formats.h"
-#include "app/core/MenuTree.h"
-#include "app/core/StatusValues.h"
-#include "app/gui/MenuActions.h"
+#include "base/Formats.h"
+#include "session/core/MenuTree.h"
+#include "session/core/StatusValues.h"
+#include "session/core/MenuActions.h"
 #include "db/core/DataModule.h"
-#include "db/core/upgrade/UpgradeHooks.h"
+#include "schema/core/upgrade/UpgradeHooks.h"
 #include "ui/core/Dialogs.h"
 
 #include <QAction>

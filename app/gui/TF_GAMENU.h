@@ -1,6 +1,6 @@
 #pragma once
 // The main window: menu tree, status bar, the start-up sequence and the close handler.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QHash>
 #include <QMainWindow>

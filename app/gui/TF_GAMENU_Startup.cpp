@@ -1,16 +1,16 @@
 // The start-up sequence of the main window, run once at its first activation.
 #include "access/core/Permissions.h"
 #include "access/gui/TFrmSplash.h"
-#include "app/core/Formats.h"
-#include "app/core/IniFile.h"
+#include "base/Formats.h"
+#include "base/IniFile.h"
 #include "app/core/Startup.h"
-#include "app/core/StatusValues.h"
+#include "session/core/StatusValues.h"
 #include "app/gui/TDir_param.h"
 #include "app/gui/TF_GAMENU.h"
-#include "db/core/CreateDatabase.h"
+#include "schema/core/CreateDatabase.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
-#include "db/core/upgrade/Upgrade.h"
+#include "schema/core/upgrade/Upgrade.h"
 #include "ui/core/Dialogs.h"
 
 #include <QCoreApplication>

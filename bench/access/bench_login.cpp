@@ -1,9 +1,10 @@
 // bench_login: the time of one login check. It must stay under a quarter of a second.
 #include "access/core/Accounts.h"
-#include "access/core/PasswordHash.h"
-#include "app/core/IniFile.h"
-#include "db/core/CreateDatabase.h"
+#include "base/PasswordHash.h"
+#include "base/IniFile.h"
+#include "schema/core/CreateDatabase.h"
 #include "db/core/DataModule.h"
+#include "session/core/Settings.h"
 #include "ui/core/Dialogs.h"
 
 #include <QCoreApplication>
@@ -34,7 +35,7 @@ static void BM_CheckLogin(benchmark::State &state)
     QTemporaryDir dir;
     QFile::copy(programFolder() + QStringLiteral("/PQXZEL.NEW"), DataModule::databaseName(dir.path()));
     QFile::setPermissions(DataModule::databaseName(dir.path()), QFile::ReadOwner | QFile::WriteOwner);
-    DataModule dm;
+    DataModule dm(loadCredentials());
     dm.Define_Pasta_Banco(dir.path());
     if (!dm.Conecta_Banco()) {
         state.SkipWithError(dm.lastError().toStdString().c_str());

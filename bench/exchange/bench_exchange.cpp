@@ -3,8 +3,8 @@
 // programming items; then times the export of every item to a .PQX file, the reading, checking and
 // importing of that file (values and increments recomputed), and the follow-up import of a
 // generated file of 100,000 lines.
-#include "app/core/IniFile.h"
-#include "app/core/Session.h"
+#include "base/IniFile.h"
+#include "base/Session.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "exchange/core/ArquivoAcompanhamento.h"

@@ -4,8 +4,8 @@
 // the query-per-rule road, and the writing of the KWT programming file of every item.
 #include "ConsistSchema.h"
 #include "RulesSchema.h"
-#include "app/core/IniFile.h"
-#include "app/core/Session.h"
+#include "base/IniFile.h"
+#include "base/Session.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "exchange/core/ExportaKwt.h"

@@ -4,8 +4,8 @@
 // type differs from their procedure's, the second finds nothing to move) and Compara_Tabelas of
 // the two competences. Reports go to a temporary folder.
 #include "RulesSchema.h"
-#include "app/core/IniFile.h"
-#include "app/core/Session.h"
+#include "base/IniFile.h"
+#include "base/Session.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "maintenance/core/CompareTables.h"

@@ -2,8 +2,8 @@
 // 20,000 procedures, establishments with 2,000 programming items each; then times the editor's
 // loading in both modes, the save of every row, and a typed code with Enter.
 #include "RulesSchema.h"
-#include "app/core/IniFile.h"
-#include "app/core/Session.h"
+#include "base/IniFile.h"
+#include "base/Session.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "programming/core/EditorPQX.h"

@@ -3,9 +3,10 @@
 // items; then times Pode_Programar over every procedure for one establishment (cache loading
 // included) and Aplica_Incrementos over the whole competence.
 #include "RulesSchema.h"
-#include "app/core/IniFile.h"
-#include "app/core/Session.h"
+#include "base/IniFile.h"
+#include "base/Session.h"
 #include "db/core/DataModule.h"
+#include "session/core/Settings.h"
 #include "db/core/Query.h"
 #include "programming/core/ApplyRules.h"
 #include "programming/core/Eligibility.h"
@@ -48,7 +49,7 @@ bool setUp()
         return false;
     }
     QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    w->dm = std::make_unique<DataModule>();
+    w->dm = std::make_unique<DataModule>(loadCredentials());
     w->dm->Define_Pasta_Banco(w->dir.path());
     if (!w->dm->Conecta_Banco()) {
         std::fprintf(stderr, "%s\n", qPrintable(w->dm->lastError()));

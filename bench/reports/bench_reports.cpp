@@ -2,7 +2,7 @@
 // 20,000 procedures and 100,000 programming items of one competence (one in five with an
 // increment); times the mirror of every establishment read from the database and written to PDF,
 // and, apart, the pages alone and the PDF alone.
-#include "app/core/IniFile.h"
+#include "base/IniFile.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "reports/core/Espelho.h"

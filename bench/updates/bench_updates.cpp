@@ -1,11 +1,12 @@
 // bench_updates [RUNS]: the unified-table seed (4149 rows, one transaction) and each update
 // package (unpack + load, batches committed) on a fresh copy of the template, RUNS times; prints
 // the median and the fastest run of each. Runs beside the shipped template and packages.
-#include "app/core/IniFile.h"
-#include "app/core/Session.h"
+#include "base/IniFile.h"
+#include "base/Session.h"
 #include "db/core/DataModule.h"
+#include "session/core/Settings.h"
 #include "db/core/Query.h"
-#include "db/core/updates/UpdateLoads.h"
+#include "schema/core/updates/UpdateLoads.h"
 #include "ui/core/Dialogs.h"
 
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 // re-pricing of an empty programming) and the values file written and sealed
 // (first, while every procedure has its row).
 #include "ValuesSchema.h"
-#include "app/core/IniFile.h"
-#include "app/core/Session.h"
+#include "base/IniFile.h"
+#include "base/Session.h"
 #include "db/core/DataModule.h"
 #include "exchange/core/ValuesFile.h"
 #include "ui/core/Dialogs.h"

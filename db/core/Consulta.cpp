@@ -1,5 +1,5 @@
 #include "db/core/Consulta.h"
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "db/core/Query.h"
 
 #include <QFile>

@@ -1,18 +1,13 @@
 #pragma once
 // Owns the application connection, its shared transaction, the second transaction used for
-// values, and the connection to the external registry database.
+// values, and the connection to the external registry database. It is handed its credentials
+// (see session/core/Settings.h); it reads no settings and shows nothing.
 #include "db/core/Database.h"
 
 namespace pqx {
 
-// User and password of the database connections: PQXZEL_DB_USER / PQXZEL_DB_PASSWORD, then
-// [IB] USER / PASSWORD of PQXZEL.ini, then the shipped pqxzel-defaults.ini beside the program.
-DbCredentials loadCredentials();
-QString settingsDefaultsPath();
-
 class DataModule {
 public:
-    DataModule();
     explicit DataModule(const DbCredentials &cred);
     ~DataModule();
 

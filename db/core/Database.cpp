@@ -1,6 +1,6 @@
 #include "db/core/Database.h"
 #include "db/core/EmbeddedEngine.h"
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "db/core/FbStatus.h"
 #include "db/core/StopSignals.h"
 

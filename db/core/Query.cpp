@@ -1,6 +1,6 @@
 #include "db/core/Query.h"
 #include "db/core/Database.h"
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "db/core/FbStatus.h"
 
 #include <QHash>

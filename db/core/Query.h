@@ -1,7 +1,7 @@
 #pragma once
 // SQL built line by line with named parameters (":CMP", ":parametro0"); values are always bound,
 // never spliced into the text. Reads are typed and by field name.
-#include "db/core/Money.h"
+#include "base/Money.h"
 
 #include <QDate>
 #include <QDateTime>

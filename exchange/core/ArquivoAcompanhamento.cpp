@@ -1,5 +1,5 @@
 #include "exchange/core/ArquivoAcompanhamento.h"
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "exchange/core/ArquivoPqx.h"
 
 namespace pqx

@@ -3,7 +3,7 @@
 // and version, then item lines of exactly 142 characters with the programmed, produced and
 // approved quantities and values and a control number. No database here, so the reader can be
 // fuzzed on its own.
-#include "db/core/Money.h"
+#include "base/Money.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "exchange/core/ArquivoKwt.h"
-#include "app/core/Helpers.h"
-#include "app/core/IniFile.h"
-#include "db/core/Encoding.h"
+#include "base/Helpers.h"
+#include "base/IniFile.h"
+#include "base/Encoding.h"
 #include "exchange/core/ArquivoAcompanhamento.h"
 
 #include <QSet>

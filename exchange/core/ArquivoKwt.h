@@ -3,8 +3,8 @@
 // 142-character line per item, every field scrambled on its own and the item line closed by a
 // control number. The scrambling keys are shared with the receiving system and live in the keys
 // file beside the program.
-#include "db/core/Money.h"
-#include "db/core/updates/ValueCodec.h"
+#include "base/Money.h"
+#include "schema/core/updates/ValueCodec.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "exchange/core/ArquivoPqx.h"
-#include "app/core/Helpers.h"
-#include "db/core/Encoding.h"
+#include "base/Helpers.h"
+#include "base/Encoding.h"
 
 #include <algorithm>
 

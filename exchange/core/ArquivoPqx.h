@@ -2,7 +2,7 @@
 // The programming exchange file (.PQX): fixed-width lines of 97 characters, one per programming
 // item, in Windows-1252 with CRLF. Writing a line, reading a file's lines and the file names.
 // No database here, so the reader can be fuzzed on its own.
-#include "db/core/Money.h"
+#include "base/Money.h"
 
 #include <QByteArray>
 #include <QList>

@@ -2,7 +2,7 @@
 // The export of the working competence to the outpatient information system: the preparation and
 // consistency check before the establishment list, and the export of the marked establishments
 // to the programming file (.IMP) and the values file. Shared by the window and the command line.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "exchange/core/ExportaPqx.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "db/core/Query.h"
 #include "exchange/core/ArquivoPqx.h"
 #include "ui/core/Dialogs.h"

@@ -3,7 +3,7 @@
 // routine for the window and the command line: it asks for the file through ctx.dialogs (unless
 // a name is given), shows the results, and writes through a temporary file beside the target,
 // so a failure or a cancel leaves no file.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QStringList>
 

@@ -12,7 +12,7 @@
 //  - Seleciona_Estabelecimentos: the code check and selection alone, for the imports, which match
 //    the selection against the rows of a file instead of a list.
 // Messages go through ctx.dialogs. The window is exchange/gui/FiltroEstabelecimentosWidget.h.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QList>
 #include <QSet>

@@ -1,3 +1,4 @@
+#include "session/core/Relatorio.h"
 #include "exchange/core/ImportaAcompanhamento.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"

@@ -1,7 +1,8 @@
 #pragma once
 // The rejection list of the file imports and its report file (.rej), and the parts of the import
 // filter both imports share.
-#include "app/core/Session.h"
+#include "session/core/Relatorio.h"
+#include "base/Session.h"
 #include "exchange/core/FiltroEstabelecimentos.h"
 
 #include <QByteArray>

@@ -2,8 +2,8 @@
 // The values file (.VTP) that KWT, ZORH and other installations read: a header and one 56-character
 // record per own or federal complement, every line then sealed with the line-seal library. The
 // file is built beside its final name and put in place only when complete and sealed.
-#include "app/core/Session.h"
-#include "db/core/Money.h"
+#include "base/Session.h"
+#include "base/Money.h"
 
 #include <QString>
 #include <QStringList>

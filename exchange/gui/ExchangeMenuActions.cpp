@@ -1,4 +1,4 @@
-#include "app/gui/MenuActions.h"
+#include "session/core/MenuActions.h"
 #include "exchange/gui/TF_EXPORTA.h"
 #include "exchange/gui/TF_IMP_PQX.h"
 #include "exchange/gui/TF_Importa.h"

@@ -3,7 +3,7 @@
 // procedimentos Rejeitados" with the button that writes the rejection report, the buttons
 // "Selecionar Arquivo", "Importar" and "Cancelar", a status label and a gauge. A subclass names
 // its logic through the virtual hooks.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "exchange/core/Rejeicoes.h"
 
 #include <QDialog>

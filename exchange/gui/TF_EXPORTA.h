@@ -1,6 +1,6 @@
 #pragma once
 // "Exportação da PQX": writes the programming of the marked establishments to a .PQX file.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QDialog>
 

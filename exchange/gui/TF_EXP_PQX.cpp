@@ -1,5 +1,5 @@
 #include "exchange/gui/TF_EXP_PQX.h"
-#include "app/gui/MenuActions.h"
+#include "session/core/MenuActions.h"
 #include "exchange/gui/FiltroEstabelecimentosWidget.h"
 #include "exchange/gui/TF_Nome_Arquivo_Exportacao.h"
 #include "maintenance/gui/TF_Consistencia.h"

@@ -4,7 +4,7 @@
 // values below (or, for strategic financing up to 201509, different from) the reference are
 // raised to it, and reductions the program must not apply are reported to the manager.
 // Shared by the kit import, the values window and the main-menu item.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 #include "imports/core/DbfTable.h"
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 
 #include <QFileInfo>
 #include <cstring>

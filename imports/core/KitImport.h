@@ -3,7 +3,7 @@
 // Every table goes into one transaction, committed at the end: a missing or damaged file, a
 // database error or a cancel leaves the database as it was. The re-pricing of the programming
 // runs after the commit and commits on its own.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "ui/core/Progress.h"
 
 #include <QString>

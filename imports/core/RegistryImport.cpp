@@ -1,7 +1,7 @@
 #include "imports/core/RegistryImport.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "db/core/Query.h"
 #include "imports/core/DbfTable.h"
 #include "imports/core/ImportError.h"

@@ -1,5 +1,5 @@
 // Main-menu items of the import windows and of the consistency of local values.
-#include "app/gui/MenuActions.h"
+#include "session/core/MenuActions.h"
 #include "imports/core/ConsisteValores.h"
 #include "imports/core/KitImport.h"
 #include "imports/gui/TFImp_KWT.h"

@@ -1,7 +1,7 @@
 #pragma once
 // "Importação dos arquivos do BDKWT": folder choice, the kit's files, the two gauges, and the
 // import of the national tables (Importa_Tabelas_KWT) run from "&Importa".
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "ui/core/Progress.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "maintenance/core/BackupRestore.h"
 #include "db/core/DataModule.h"
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "db/core/FbStatus.h"
 #include "programming/core/RulesCache.h"
 

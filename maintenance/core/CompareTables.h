@@ -1,8 +1,8 @@
 #pragma once
 // Comparison of the procedure tables (S_PA) of two competences: one merge walk over both tables
 // in code order, counters of what changed, and the report "COMPARA_PA.TXT".
-#include "app/core/Session.h"
-#include "db/core/Money.h"
+#include "base/Session.h"
+#include "base/Money.h"
 
 #include <QStringList>
 #include <functional>

@@ -1,7 +1,7 @@
 // The values half of the consistency check: the manager's own and federal parts of the local
 // values, and the federal complement recorded for the other municipalities of the federal unit.
 #include "db/core/Query.h"
-#include "db/core/updates/ValueCodec.h"
+#include "schema/core/updates/ValueCodec.h"
 #include "maintenance/core/ConsistenciaInterna.h"
 #include "ui/core/Progress.h"
 #include "values/core/FederalRules.h"

@@ -3,7 +3,7 @@
 // complement of the other municipalities), then every programmed item against the registry, the
 // procedure table and the programming rules. Findings are listed and the items' statuses written
 // ("0" clean, "A" warning, "E" error) so that the export leaves the items in error out.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QList>
 #include <QString>

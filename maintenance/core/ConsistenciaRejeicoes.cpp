@@ -1,7 +1,7 @@
 // The rejections file of the consistency check: what every message means and how to resolve it,
 // then the findings themselves.
-#include "app/core/Helpers.h"
-#include "db/core/Encoding.h"
+#include "base/Helpers.h"
+#include "base/Encoding.h"
 #include "maintenance/core/Consistencia.h"
 #include "ui/core/Dialogs.h"
 

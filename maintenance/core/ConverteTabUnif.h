@@ -3,7 +3,7 @@
 // unified table's nine characters (S_DEPARA), with the unit values of the new codes, and the mark
 // "2.00.A" in CTR_TAB. Each step commits; a failing step is rolled back and the ones after it are
 // skipped, so the programming stays as it was until the consolidation commits.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "ui/core/Progress.h"
 
 namespace pqx

@@ -3,7 +3,7 @@
 // changed: programming of unregistered establishments, procedures gone from the table, items
 // under a financing type their procedure no longer has, single procedures without value at an
 // aggregate level. Each run is one transaction; a cancel or an error leaves S_IPU as it was.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,5 +1,5 @@
 #include "maintenance/core/Rollover.h"
-#include "app/core/StatusValues.h"
+#include "session/core/StatusValues.h"
 #include "db/core/Catalog.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Moves the installation to another competence and seeds it from the latest programmed one.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // Main-menu items of the programming corrections and of the comparison of procedure tables.
-#include "app/gui/MenuActions.h"
+#include "session/core/MenuActions.h"
 #include "maintenance/gui/TF_COMP_S_PA.h"
 #include "maintenance/gui/TF_Correcoes.h"
 #include "maintenance/gui/TF_Exclui_Estab_sem_PQX.h"

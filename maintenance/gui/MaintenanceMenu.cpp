@@ -1,8 +1,8 @@
 // Main-menu items of the maintenance windows, and the same windows for the schema upgrade. The
 // main window refreshes the status bar and runs its details gate after the rollover.
 #include "maintenance/gui/MaintenanceMenu.h"
-#include "app/gui/MenuActions.h"
-#include "db/core/upgrade/UpgradeHooks.h"
+#include "session/core/MenuActions.h"
+#include "schema/core/upgrade/UpgradeHooks.h"
 #include "imports/gui/TFImp_KWT.h"
 #include "maintenance/gui/TFALT_CMP.h"
 #include "maintenance/gui/TFRM_CONVERTE_TABUNIF.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "db/core/upgrade/UpgradeHooks.h"
+#include "schema/core/upgrade/UpgradeHooks.h"
 
 namespace pqx
 {

@@ -1,5 +1,5 @@
 #include "maintenance/gui/TFRM_BACKUP_RESTORE.h"
-#include "app/core/StatusValues.h"
+#include "session/core/StatusValues.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "maintenance/core/BackupRestore.h"

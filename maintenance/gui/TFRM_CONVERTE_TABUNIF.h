@@ -1,7 +1,7 @@
 #pragma once
 // "Converte Programação para a Tabela Unificada": a gauge and a status field; it warns, offers
 // the backup, runs the conversion as soon as it is shown and closes itself at the end.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QDialog>
 

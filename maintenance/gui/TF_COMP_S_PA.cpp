@@ -1,5 +1,6 @@
+#include "session/core/Relatorio.h"
 #include "maintenance/gui/TF_COMP_S_PA.h"
-#include "app/core/Helpers.h"
+#include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "maintenance/gui/GaugeProgress.h"

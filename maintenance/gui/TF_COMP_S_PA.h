@@ -1,7 +1,7 @@
 #pragma once
 // "COMPARATIVO ENTRE TABELA DE PROCEDIMENTO DE DUAS COMPETENCIAS DISTINTAS": two competences,
 // the counters of what changed between their procedure tables, and the report's options.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "maintenance/core/CompareTables.h"
 
 #include <QDialog>

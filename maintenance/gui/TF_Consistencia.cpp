@@ -1,5 +1,5 @@
 #include "maintenance/gui/TF_Consistencia.h"
-#include "app/gui/MenuActions.h"
+#include "session/core/MenuActions.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 #include "ui/gui/StringGrid.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The correction windows of the programming: financing type, level of procedures without value,
 // and procedures gone from the table. Each runs its correction once.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QDialog>
 #include <functional>

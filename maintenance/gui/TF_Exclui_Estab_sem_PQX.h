@@ -1,7 +1,7 @@
 #pragma once
 // "Exclui Estabelecimento com Programação e sem Cadastro": the (competence, establishment) pairs
 // programmed without registry, checked by the user and deleted together.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "maintenance/core/Corrections.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 // The batch routines that rewrite the stored unit values and increments of a whole competence.
 // Called by the kit import, the programming file import, the export to KWT, the values window
 // and the command line.
-#include "db/core/Money.h"
+#include "base/Money.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's companions without widgets: the procedure consultation, the totals by group and
 // the average values of a procedure, each built as the lines its window shows.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QDateTime>
 #include <QStringList>

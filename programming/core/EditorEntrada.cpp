@@ -1,5 +1,5 @@
 // Entry, marking and unmarking in the editor's programming grids.
-#include "app/core/Helpers.h"
+#include "base/Helpers.h"
 #include "programming/core/EditorInterno.h"
 #include "programming/core/EditorPQX.h"
 #include "programming/core/ProgramModel.h"

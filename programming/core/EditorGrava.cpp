@@ -1,5 +1,5 @@
 // Saving the editor's grids back to the stored programming.
-#include "app/core/Helpers.h"
+#include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"

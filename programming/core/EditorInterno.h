@@ -1,7 +1,7 @@
 #pragma once
 // Pieces the editor's source files share; not for other callers.
-#include "app/core/Session.h"
-#include "db/core/Money.h"
+#include "base/Session.h"
+#include "base/Money.h"
 
 #include <QList>
 #include <QString>

@@ -1,5 +1,5 @@
 // The text file of possible and programmed procedures with the rejections ("Gerar Arq.").
-#include "app/core/Formats.h"
+#include "base/Formats.h"
 #include "db/core/Consulta.h"
 #include "programming/core/Consultas.h"
 #include "programming/core/EditorPQX.h"

@@ -2,8 +2,8 @@
 // The programming editor without widgets: one establishment, its three programming grids (PAB,
 // MAC, FAEC), the rejection and not-converted lists, the side grids and the window state. The
 // window forwards its events here and paints what this holds; tests drive it directly.
-#include "app/core/Session.h"
-#include "db/core/Money.h"
+#include "base/Session.h"
+#include "base/Money.h"
 #include "programming/core/Eligibility.h"
 #include "programming/core/GradeTexto.h"
 

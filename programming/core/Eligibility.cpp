@@ -1,5 +1,5 @@
 #include "programming/core/Eligibility.h"
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RuleDecisions.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What one programming item is: code levels and their prefixes, assessment levels, statuses,
 // financing types and the money columns derived from quantity, unit value and increment.
-#include "db/core/Money.h"
+#include "base/Money.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // The decisions of the rules, written once. Each road (SqlRules asking the database call by call,
 // RulesCache answering from memory) only gathers the facts a rule needs and passes them here, so
 // that the two can never decide differently. Nothing here reads the database.
-#include "db/core/Money.h"
+#include "base/Money.h"
 
 #include <QList>
 #include <QPair>

@@ -1,7 +1,7 @@
 #include "programming/core/RuleSource.h"
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "db/core/Query.h"
-#include "db/core/updates/ValueCodec.h"
+#include "schema/core/updates/ValueCodec.h"
 
 #include <QRegularExpression>
 

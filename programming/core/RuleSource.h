@@ -2,7 +2,7 @@
 // The value and eligibility rules that read the reference tables. Two roads answer them: SqlRules
 // asks the database for every call, RulesCache loads the tables of a competence (and the registry
 // data of an establishment) once and answers from memory. Both must give the same answers.
-#include "db/core/Money.h"
+#include "base/Money.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
 #include "programming/core/SqlRules.h"
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"

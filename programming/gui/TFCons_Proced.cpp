@@ -1,5 +1,5 @@
 #include "programming/gui/TFCons_Proced.h"
-#include "app/gui/MenuActions.h"
+#include "session/core/MenuActions.h"
 #include "db/core/DbError.h"
 #include "programming/core/Consultas.h"
 #include "ui/core/Dialogs.h"

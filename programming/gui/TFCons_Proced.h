@@ -1,6 +1,6 @@
 #pragma once
 // "Consulta Procedimentos": what the reference tables say about one code in one competence.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #pragma once
 // "Cadastro de Orçamento": the programming editor's window, a view over EditorPQX. It forwards
 // the events of its controls to the model and paints what the model holds.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "programming/core/EditorPQX.h"
 
 #include <QDialog>

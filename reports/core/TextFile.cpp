@@ -1,5 +1,5 @@
 #include "reports/core/TextFile.h"
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The report and text viewer items of the main menu.
-#include "app/gui/MenuActions.h"
+#include "session/core/MenuActions.h"
 #include "reports/gui/TF_REL_LimFin.h"
 #include "reports/gui/TF_Rel_Acomp.h"
 #include "reports/gui/TF_Rel_Espelho.h"

@@ -1,7 +1,7 @@
 #pragma once
 // "Comparativo Limite Financeiro x Programação": chooses competence and municipality and shows
 // the report in the preview.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "ui/gui/ReportPreview.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #pragma once
 // "Acompanhamento Físico Orçamentário": chooses the establishments and the number of months and
 // shows the follow-up report.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "ui/gui/ReportPreview.h"
 
 #include <QDialog>

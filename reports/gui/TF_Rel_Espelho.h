@@ -1,7 +1,7 @@
 #pragma once
 // "Espelho da PQX": chooses the competence and the establishments and shows the mirror report
 // or writes the mirror text file.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "ui/gui/ReportPreview.h"
 
 #include <QDialog>

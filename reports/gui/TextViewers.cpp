@@ -1,5 +1,5 @@
 #include "reports/gui/TextViewers.h"
-#include "app/core/IniFile.h"
+#include "base/IniFile.h"
 #include "reports/core/TextFile.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // A new database as the "Novo" button makes it: first-generation schema with the seed rows
 // (MESTRE / "M" with every grant, the APLICAC catalogue).
-#include "db/core/CreateDatabase.h"
+#include "schema/core/CreateDatabase.h"
 #include "db/core/Query.h"
 #include "tests/support/TestDb.h"
 

@@ -1,5 +1,5 @@
 #include "access/core/Accounts.h"
-#include "access/core/PasswordHash.h"
+#include "base/PasswordHash.h"
 #include "access/gui/TF_GASISPAS.h"
 #include "access/gui/TF_GASISUSU.h"
 #include "access/gui/TF_SISUSU.h"

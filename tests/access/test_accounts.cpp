@@ -1,5 +1,5 @@
 #include "access/core/Accounts.h"
-#include "access/core/PasswordHash.h"
+#include "base/PasswordHash.h"
 #include "access/core/UserAdmin.h"
 #include "tests/access/AccessFixture.h"
 

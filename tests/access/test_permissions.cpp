@@ -1,6 +1,6 @@
 #include "access/core/Permissions.h"
 #include "access/core/UserAdmin.h"
-#include "app/core/MenuTree.h"
+#include "session/core/MenuTree.h"
 #include "tests/access/AccessFixture.h"
 
 using namespace pqx;

@@ -1,6 +1,6 @@
 #pragma once
 // A configuration file and a data folder of the test's own.
-#include "app/core/IniFile.h"
+#include "base/IniFile.h"
 #include "db/core/DataModule.h"
 #include "tests/support/TestDb.h"
 

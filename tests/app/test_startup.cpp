@@ -1,6 +1,6 @@
 #include "StartupFixture.h"
 #include "app/core/DirParam.h"
-#include "app/core/IniFile.h"
+#include "base/IniFile.h"
 #include "app/core/Startup.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"

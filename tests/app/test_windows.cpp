@@ -1,14 +1,14 @@
 #include "StartupFixture.h"
-#include "StatusFixture.h"
+#include "../session/StatusFixture.h"
 #include "access/core/Permissions.h"
-#include "app/core/MenuTree.h"
-#include "app/core/StatusValues.h"
-#include "app/gui/MenuActions.h"
+#include "session/core/MenuTree.h"
+#include "session/core/StatusValues.h"
+#include "session/core/MenuActions.h"
 #include "app/gui/TDir_param.h"
 #include "app/gui/TF_CeAbout.h"
 #include "app/gui/TF_GAMENU.h"
-#include "db/core/CreateDatabase.h"
-#include "db/core/upgrade/Upgrade.h"
+#include "schema/core/CreateDatabase.h"
+#include "schema/core/upgrade/Upgrade.h"
 
 #include <QAction>
 #include <QLabel>

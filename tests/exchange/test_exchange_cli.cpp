@@ -1,5 +1,5 @@
 // export-pqx, import-pqx and import-followup run as the real executable.
-#include "access/core/PasswordHash.h"
+#include "base/PasswordHash.h"
 #include "exchange/core/ArquivoAcompanhamento.h"
 #include "tests/exchange/ExchangeFixture.h"
 

@@ -1,7 +1,7 @@
 // The export to the KWT programming file: field scrambling by competence, the control number,
 // the 142-character lines, the items and establishments that are exported, the name rules, the
 // opening steps, and that a failure leaves no file.
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "exchange/core/ArquivoAcompanhamento.h"
 #include "exchange/core/ArquivoKwt.h"
 #include "exchange/core/ExportaKwt.h"

@@ -1,6 +1,6 @@
 #include "tests/imports/ImportFixture.h"
-#include "db/core/CreateDatabase.h"
-#include "db/core/upgrade/Upgrade.h"
+#include "schema/core/CreateDatabase.h"
+#include "schema/core/upgrade/Upgrade.h"
 #include "tests/support/TestDb.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 // A database at the current table version for each test: the template is created and upgraded
 // once per run, then copied; plus helpers to write kit and registry files.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "tests/imports/DbfWrite.h"

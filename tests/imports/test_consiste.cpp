@@ -1,6 +1,6 @@
 // Consistency of the local values against the national table: which rows are inserted, raised,
 // lowered, deleted or only reported, by financing and competence.
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "imports/core/ConsisteValores.h"
 #include "tests/imports/ImportFixture.h"
 

@@ -1,5 +1,5 @@
 // Conversion of the programming of 200801 to the unified table's codes.
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "maintenance/core/ConverteTabUnif.h"
 #include "tests/imports/ImportFixture.h"
 

@@ -2,7 +2,7 @@
 // The rule tables in their final form, small helpers to fill them, and a report folder of the
 // test's own.
 #include "RulesSchema.h"
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "db/core/Query.h"
 #include "tests/support/TestDb.h"
 

@@ -1,7 +1,7 @@
 // The same backup and restore through a Firebird server ("localhost:"). Skipped when no server
 // answers; scripts/firebird-test-server.sh start runs one.
 #include "MaintFixture.h"
-#include "app/core/IniFile.h"
+#include "base/IniFile.h"
 #include "db/core/Query.h"
 #include "maintenance/core/BackupRestore.h"
 #include "maintenance/gui/TFRM_BACKUP_RESTORE.h"

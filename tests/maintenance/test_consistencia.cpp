@@ -1,7 +1,7 @@
 // The consistency check: the steps of the run, the numbered findings and the statuses they leave,
 // the rejections file, and the run as one unit of work.
 #include "ConsistFixture.h"
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "ui/core/Progress.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "MaintFixture.h"
 #include "db/core/Catalog.h"
-#include "db/core/CreateDatabase.h"
+#include "schema/core/CreateDatabase.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "maintenance/core/Rollover.h"

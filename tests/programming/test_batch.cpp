@@ -1,6 +1,6 @@
 // The batch routines that rewrite the values and increments of a whole competence.
 #include "RulesFixture.h"
-#include "db/core/updates/ValueCodec.h"
+#include "schema/core/updates/ValueCodec.h"
 #include "programming/core/ApplyRules.h"
 
 using namespace pqx;

@@ -1,6 +1,6 @@
 // The in-memory road must answer exactly as the database road, on generated data rich in edge cases.
 #include "RulesFixture.h"
-#include "db/core/updates/ValueCodec.h"
+#include "schema/core/updates/ValueCodec.h"
 #include "programming/core/Eligibility.h"
 #include "programming/core/ProgramModel.h"
 

@@ -1,6 +1,6 @@
 // Rule cases on a small hand-made registry, each run on both roads (database and in-memory).
 #include "RulesFixture.h"
-#include "db/core/updates/ValueCodec.h"
+#include "schema/core/updates/ValueCodec.h"
 #include "programming/core/Eligibility.h"
 #include "programming/core/ProgramModel.h"
 

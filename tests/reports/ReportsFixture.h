@@ -2,7 +2,7 @@
 // A new database brought to the columns the reports read, with a profile, two municipalities,
 // three financing types and helpers to add registry rows, procedures, limits, programming and
 // follow-up rows.
-#include "db/core/CreateDatabase.h"
+#include "schema/core/CreateDatabase.h"
 #include "db/core/Query.h"
 #include "tests/support/TestDb.h"
 

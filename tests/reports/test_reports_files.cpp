@@ -6,7 +6,7 @@
 #include "reports/gui/TextViewers.h"
 #include "tests/access/Shot.h"
 #include "tests/reports/ReportsFixture.h"
-#include "ui/gui/ReportPainter.h"
+#include "ui/paint/ReportPainter.h"
 
 #include <QComboBox>
 #include <QDir>

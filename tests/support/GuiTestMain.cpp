@@ -1,3 +1,5 @@
+#include "maintenance/core/UpgradeServices.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -6,5 +8,6 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    pqx::Instala_Servicos_Atualizacao();
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A database of its own for each test: a copy of the template in a temporary folder.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "db/core/DataModule.h"
 #include "ui/core/Dialogs.h"
 

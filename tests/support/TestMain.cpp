@@ -1,3 +1,5 @@
+#include "maintenance/core/UpgradeServices.h"
+
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -5,5 +7,6 @@ int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
+    pqx::Instala_Servicos_Atualizacao();
     return RUN_ALL_TESTS();
 }

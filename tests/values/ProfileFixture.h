@@ -1,7 +1,7 @@
 #pragma once
 // A new database (first-generation schema, control record of the current month) with a few
 // municipalities.
-#include "db/core/CreateDatabase.h"
+#include "schema/core/CreateDatabase.h"
 #include "db/core/Query.h"
 #include "tests/support/TestDb.h"
 

@@ -1,6 +1,6 @@
 // Copy of the federal values of 201212 to the competences 07/2012 to 11/2012: each target table is
 // filled at most once, and a run is committed as a whole.
-#include "app/core/Helpers.h"
+#include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "tests/values/ValuesFixture.h"
 #include "ui/core/Progress.h"

@@ -1,6 +1,6 @@
 // Rules of the elective federal complement: validity by competence, maximum percentage of the
 // ordinance text, the truncating percentage and the bulk application to the values grid.
-#include "db/core/updates/ValueCodec.h"
+#include "schema/core/updates/ValueCodec.h"
 #include "values/core/FederalRules.h"
 
 #include <gtest/gtest.h>

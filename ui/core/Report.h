@@ -3,7 +3,7 @@
 // elements in millimetres, groups and sums. paginate() computes what goes on which page with
 // every text already formatted, so the painter, the PDF writer, the exports and the tests all
 // read the same pages.
-#include "db/core/Money.h"
+#include "base/Money.h"
 
 #include <QDateTime>
 #include <QHash>

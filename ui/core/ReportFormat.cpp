@@ -1,5 +1,5 @@
 // Display masks and the CSV and plain-text exports of a report.
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "ui/core/Report.h"
 
 #include <QSaveFile>

@@ -1,5 +1,5 @@
 #include "ui/gui/ReportPreview.h"
-#include "ui/gui/ReportPainter.h"
+#include "ui/paint/ReportPainter.h"
 
 #include <QAction>
 #include <QPainter>

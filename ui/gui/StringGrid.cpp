@@ -1,5 +1,5 @@
 #include "ui/gui/StringGrid.h"
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 
 #include <QFile>
 #include <QHeaderView>

@@ -2,8 +2,8 @@
 // Federal complement of other municipalities (S_COMPL_FEDERAL): the grid copy of the current
 // competence's complement for the installation's federal unit, the field checks, and the save
 // that replaces the competence's complement in one transaction.
-#include "app/core/Session.h"
-#include "db/core/Money.h"
+#include "base/Session.h"
+#include "base/Money.h"
 #include "ui/core/Dialogs.h"
 #include "values/core/FederalRules.h"
 

@@ -2,7 +2,7 @@
 // One-time copy of the federal complements of the current competence (201212) back to the
 // competences 07/2012 to 11/2012: the installation's own values (S_VPA) and the complement of the
 // other municipalities (S_COMPL_FEDERAL). A target that already holds federal values keeps them.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 #include "values/core/FederalRules.h"
-#include "db/core/updates/ValueCodec.h"
+#include "schema/core/updates/ValueCodec.h"
 
 #include <QFile>
 #include <QTextStream>
 
-#include "app/core/IniFile.h"
+#include "base/IniFile.h"
 
 namespace pqx
 {

@@ -3,7 +3,7 @@
 // and federal unit of the ordinance table, the validity of a federal complement against the
 // reference value in each competence range, and the bulk application of percentages to the
 // values grid.
-#include "db/core/Money.h"
+#include "base/Money.h"
 
 #include <QHash>
 #include <QList>

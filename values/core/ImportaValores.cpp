@@ -1,7 +1,7 @@
 #include "values/core/ImportaValores.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "db/core/Query.h"
 #include "programming/core/ApplyRules.h"
 #include "ui/core/Dialogs.h"

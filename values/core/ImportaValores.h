@@ -1,7 +1,7 @@
 #pragma once
 // The import of a values file written by another installation: the managers found in it, and
 // the storing of the marked ones, all or nothing, followed by the re-pricing of the programming.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QList>
 #include <QString>

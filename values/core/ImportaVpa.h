@@ -1,7 +1,7 @@
 #pragma once
 // Local values of an old competence (before 201208) taken from the outpatient system's
 // S_VPA.DBF.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 #include "values/core/Limits.h"
-#include "app/core/Helpers.h"
+#include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"

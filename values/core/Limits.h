@@ -1,7 +1,7 @@
 #pragma once
 // Financial limits (S_LF): the grid copy the window edits, the entry bar's checks, and the save
 // that replaces every stored limit by the grid in one transaction.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,5 +1,5 @@
 #include "values/core/Profile.h"
-#include "app/core/StatusValues.h"
+#include "session/core/StatusValues.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"

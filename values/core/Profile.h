@@ -1,7 +1,7 @@
 #pragma once
 // The manager profile: who runs this installation (S_CTR's profile columns) and how the
 // establishment registry is reached.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QString>
 

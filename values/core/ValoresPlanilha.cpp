@@ -1,5 +1,5 @@
 // The values grid as an Excel 2.1 (BIFF2) worksheet and as ";"-separated text.
-#include "db/core/Encoding.h"
+#include "base/Encoding.h"
 #include "values/core/ValoresVigentes.h"
 
 #include <QDir>

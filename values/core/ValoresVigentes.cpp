@@ -1,9 +1,9 @@
 #include "values/core/ValoresVigentes.h"
-#include "app/core/StatusValues.h"
+#include "session/core/StatusValues.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
-#include "db/core/updates/ValueCodec.h"
+#include "schema/core/updates/ValueCodec.h"
 #include "programming/core/ProgramModel.h"
 #include "ui/core/Dialogs.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The local values of procedures of one competence as the values window holds them: the grid of
 // texts, the competence lock, the checks and the save, the updates that only touch the grid.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "values/core/FederalRules.h"
 
 #include <QList>

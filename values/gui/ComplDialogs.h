@@ -1,7 +1,7 @@
 #pragma once
 // The look-ups of the complement window: municipalities of the unit, elective procedures of the
 // competence.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 class QWidget;
 

@@ -1,4 +1,4 @@
-#include "app/gui/MenuActions.h"
+#include "session/core/MenuActions.h"
 #include "values/gui/TF_Cad_Gestor.h"
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 // "Gerenciar Complemento Federal": the federal complement of the municipalities of the
 // installation's federal unit in the current competence, edited in a grid and saved as a whole.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "values/core/Complement.h"
 
 #include <QDialog>

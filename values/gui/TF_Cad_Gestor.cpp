@@ -1,7 +1,7 @@
 #include "values/gui/TF_Cad_Gestor.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
-#include "db/gui/TF_Consulta.h"
+#include "session/gui/TF_Consulta.h"
 #include "ui/core/Dialogs.h"
 #include "values/core/Municipio.h"
 #include "values/core/Profile.h"

@@ -1,6 +1,6 @@
 #pragma once
 // "Cadastro do Gestor": the manager profile of the installation.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QDialog>
 #include <functional>

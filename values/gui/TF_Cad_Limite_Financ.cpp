@@ -1,6 +1,6 @@
 #include "values/gui/TF_Cad_Limite_Financ.h"
-#include "app/core/Helpers.h"
-#include "app/gui/MenuActions.h"
+#include "base/Helpers.h"
+#include "session/core/MenuActions.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "ui/core/Dialogs.h"

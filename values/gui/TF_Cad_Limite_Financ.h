@@ -1,7 +1,7 @@
 #pragma once
 // "Cadastro de Limites Financeiros": every stored limit in a grid, edited through the entry bar
 // and written back as a whole by "Gravar".
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "values/core/Limits.h"
 
 #include <QDialog>

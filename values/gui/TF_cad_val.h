@@ -1,6 +1,6 @@
 #pragma once
 // "Cadastra Valores Vigentes!": the local values of the procedures of a competence.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "values/core/ValoresVigentes.h"
 
 #include <QDialog>

@@ -1,5 +1,5 @@
 #include "values/gui/TFrmCopiarVlrFederalPassado.h"
-#include "app/gui/MenuActions.h"
+#include "session/core/MenuActions.h"
 #include "ui/core/Progress.h"
 #include "values/core/CopyFederal.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // "Copiar Valores Federais para competencias passadas": the five past competences, "Todos", and
 // one run of the copy per opening of the window.
-#include "app/core/Session.h"
+#include "base/Session.h"
 
 #include <QDialog>
 

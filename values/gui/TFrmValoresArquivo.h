@@ -1,6 +1,6 @@
 #pragma once
 // "Exportar Valores" and "Importar Valores": the values file moved between installations.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "values/core/ImportaValores.h"
 
 #include <QDialog>

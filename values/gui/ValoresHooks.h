@@ -2,7 +2,7 @@
 // Windows the values window opens that other modules own or may replace: the federal complement
 // of other municipalities, the percentage dialog and the competence dialog of the copy. Tests set
 // them to answer without a modal window.
-#include "app/core/Session.h"
+#include "base/Session.h"
 #include "values/core/FederalRules.h"
 
 #include <QString>

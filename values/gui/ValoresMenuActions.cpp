@@ -1,5 +1,5 @@
 // The menu items of the local values and of the values file.
-#include "app/gui/MenuActions.h"
+#include "session/core/MenuActions.h"
 #include "values/gui/TF_cad_val.h"
 #include "values/gui/TFrmValoresArquivo.h"
 

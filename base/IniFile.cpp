@@ -1,0 +1,115 @@
+#include "base/IniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTextStream>
+
+namespace pqx {
+namespace {
+QStringList readLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    QStringList lines;
+    QTextStream in(&f);
+    while (!in.atEnd()) lines << in.readLine();
+    return lines;
+}
+
+bool isSection(const QString &line, QString *name)
+{
+    const QString t = line.trimmed();
+    if (t.size() < 2 || !t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']'))) return false;
+    *name = t.mid(1, t.size() - 2).trimmed();
+    return true;
+}
+
+// Index of the KEY= line inside the section, -1 when absent; *sectionEnd is where to insert.
+int findKey(const QStringList &lines, const QString &section, const QString &key, int *sectionStart, int *sectionEnd)
+{
+    *sectionStart = -1;
+    *sectionEnd = -1;
+    bool in = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString name;
+        if (isSection(lines[i], &name)) {
+            if (in) return -1;
+            in = name.compare(section, Qt::CaseInsensitive) == 0;
+            if (in) *sectionStart = i, *sectionEnd = i + 1;
+            continue;
+        }
+        if (!in) continue;
+        if (!lines[i].trimmed().isEmpty()) *sectionEnd = i + 1;
+        const qsizetype eq = lines[i].indexOf(QLatin1Char('='));
+        if (eq > 0 && lines[i].left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+} // namespace
+
+bool IniFile::exists() const { return QFileInfo::exists(m_path); }
+
+bool IniFile::hasKey(const QString &section, const QString &key) const
+{
+    int s, e;
+    return findKey(readLines(m_path), section, key, &s, &e) >= 0;
+}
+
+QString IniFile::read(const QString &section, const QString &key, const QString &def) const
+{
+    const QStringList lines = readLines(m_path);
+    int s, e;
+    const int i = findKey(lines, section, key, &s, &e);
+    if (i < 0) return def;
+    return lines[i].mid(lines[i].indexOf(QLatin1Char('=')) + 1).trimmed();
+}
+
+bool IniFile::write(const QString &section, const QString &key, const QString &value)
+{
+    QStringList lines = readLines(m_path);
+    int s, e;
+    const int i = findKey(lines, section, key, &s, &e);
+    const QString line = key + QLatin1Char('=') + value;
+    if (i >= 0) lines[i] = line;
+    else if (s >= 0) lines.insert(e, line);
+    else {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
+        lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
+    }
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+    QTextStream out(&f);
+    for (const QString &l : lines) out << l << '\n';
+    out.flush();
+    return f.commit();
+}
+
+QString programFolder()
+{
+    if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
+    return QDir::currentPath();
+}
+
+QString iniFilePath()
+{
+    const QString env = qEnvironmentVariable("PQXZEL_INI");
+    if (!env.isEmpty()) return env;
+    const QString local = programFolder() + QStringLiteral("/PQXZEL.ini");
+    const QFileInfo fi(local);
+    if ((fi.exists() && fi.isWritable()) || (!fi.exists() && QFileInfo(programFolder()).isWritable()))
+        return local;
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/pqxzel/PQXZEL.ini");
+}
+
+QString defaultDataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/pqxzel");
+}
+
+} // namespace pqx

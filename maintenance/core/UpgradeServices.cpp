@@ -1,0 +1,15 @@
+#include "maintenance/core/UpgradeServices.h"
+#include "maintenance/core/AjustaTipoFinanc.h"
+#include "session/core/StatusValues.h"
+
+namespace pqx
+{
+
+void Instala_Servicos_Atualizacao(UpgradeHooks &hooks)
+{
+    hooks.refreshSessionValues = [](AppContext &ctx) { Muda_Label_CMP(ctx); };
+    hooks.verifyDetails = [](AppContext &ctx) { return Verifica_Detalhes_CMP(ctx); };
+    hooks.adjustFinancingType = [](AppContext &ctx) { return Ajusta_Tipo_Financ_No_S_IPU(ctx); };
+}
+
+} // namespace pqx

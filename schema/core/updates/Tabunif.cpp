@@ -1,0 +1,79 @@
+// Seed of the unified procedure table, kept as a resource of code;description;total lines.
+#include "schema/core/updates/UpdateLoads.h"
+
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
+#include "ui/core/Dialogs.h"
+
+#include <QFile>
+
+// The resource lives in a static library, so it is registered before its first use.
+static void initDataResource() { Q_INIT_RESOURCE(pqxzel_data); }
+
+namespace pqx
+{
+
+namespace
+{
+
+constexpr int kRows = 4149;
+
+struct Row {
+    QString code;
+    QString description;
+    double total = 0;
+};
+
+// Empty list when the resource is missing or damaged.
+QList<Row> readRows()
+{
+    initDataResource();
+    QFile f(QStringLiteral(":/data/S_TABUNIF.txt"));
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QList<Row> rows;
+    rows.reserve(kRows);
+    while (!f.atEnd()) {
+        const QByteArray line = f.readLine().trimmed();
+        if (line.isEmpty()) continue;
+        const QList<QByteArray> parts = line.split(';');
+        bool ok = false;
+        const double total = parts.size() == 3 ? parts.at(2).toDouble(&ok) : 0;
+        if (!ok || parts.at(0).size() != 10) return {};
+        rows.append({QString::fromLatin1(parts.at(0)), QString::fromLatin1(parts.at(1)), total});
+    }
+    if (rows.size() != kRows) return {};
+    return rows;
+}
+
+} // namespace
+
+int Tabunif_Quantidade() { return kRows; }
+
+bool Insere_Tabunif(AppContext &ctx)
+{
+    const QList<Row> rows = readRows();
+    if (rows.isEmpty()) {
+        ctx.dialogs.error(QStringLiteral("Tabela unificada de procedimentos ausente ou danificada no programa."));
+        return false;
+    }
+    Transaction &tx = ctx.dm.tx();
+    try {
+        if (!tx.active()) tx.start();
+        Query q(tx);
+        q.add(QStringLiteral("INSERT INTO S_TABUNIF (COD, DESCRICAO, TOTAL) VALUES (:COD, :DESCRICAO, :TOTAL)"));
+        for (const Row &r : rows) {
+            q.bind(QStringLiteral("COD"), r.code);
+            q.bind(QStringLiteral("DESCRICAO"), r.description);
+            q.bind(QStringLiteral("TOTAL"), r.total);
+            q.exec();
+        }
+    } catch (const DbError &e) {
+        tx.rollbackSilently();
+        ctx.dialogs.error(QStringLiteral("Falha ao gravar: ") + e.message());
+        return false;
+    }
+    return true;
+}
+
+} // namespace pqx

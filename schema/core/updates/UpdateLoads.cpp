@@ -1,0 +1,265 @@
+// Loaders of the update files: one parameterised insert per line, committed in batches.
+#include "schema/core/updates/UpdateLoads.h"
+
+#include "base/Helpers.h"
+#include "base/IniFile.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "base/Encoding.h"
+#include "db/core/Query.h"
+#include "schema/core/updates/ValueCodec.h"
+#include "ui/core/Dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+
+namespace pqx
+{
+
+QString updateFolder()
+{
+    const QString env = qEnvironmentVariable("PQXZEL_UPDATE_DIR");
+    return env.isEmpty() ? programFolder() : env;
+}
+
+namespace
+{
+
+const QStringList kUnits = {QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AP"), QStringLiteral("AM"),
+                            QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
+                            QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MT"), QStringLiteral("MS"),
+                            QStringLiteral("MG"), QStringLiteral("PA"), QStringLiteral("PB"), QStringLiteral("PR"),
+                            QStringLiteral("PE"), QStringLiteral("PI"), QStringLiteral("RJ"), QStringLiteral("RN"),
+                            QStringLiteral("RS"), QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("SC"),
+                            QStringLiteral("SP"), QStringLiteral("SE"), QStringLiteral("TO")};
+
+bool allDigits(const QString &s, int n)
+{
+    if (s.size() != n) return false;
+    for (QChar c : s)
+        if (!c.isDigit()) return false;
+    return true;
+}
+
+// Field k of a split line; a line with fewer fields reads the missing ones as empty.
+QString field(const QStringList &f, int k) { return k < f.size() ? f.at(k).trimmed() : QString(); }
+
+// A field that is there must have its shape; a missing or empty one loads empty.
+QString checkCode(const QStringList &f, int k, int digits, const QString &what)
+{
+    const QString v = field(f, k);
+    if (v.isEmpty() || allDigits(v, digits)) return {};
+    return QStringLiteral("%1 inválido \"%2\"").arg(what, v);
+}
+
+QString checkLength(const QStringList &f, int k, int max, const QString &what)
+{
+    const QString v = field(f, k);
+    if (v.size() <= max) return {};
+    return QStringLiteral("%1 com mais de %2 caracteres \"%3\"").arg(what).arg(max).arg(v);
+}
+
+struct Load {
+    QString file;     // name in the update folder
+    QString notFound; // message when it is absent
+    bool missingFails = false;
+    bool keepFile = false;
+    int batch = 200;
+    QString insert;                                    // the parameterised insert of one line
+    std::function<QString(const QStringList &)> check; // error text of a bad line
+    std::function<void(Query &, const QStringList &, const ValueCodecKeys &)> bind;
+    std::function<void(Transaction &)> before; // runs in the transaction of the first batch
+};
+
+bool run(AppContext &ctx, const Load &load)
+{
+    const QString full = QDir(updateFolder()).filePath(load.file);
+    if (!QFileInfo::exists(full)) {
+        ctx.dialogs.warning(load.notFound);
+        return !load.missingFails;
+    }
+    const QString failPrefix = QStringLiteral("Erro ao gravar o arquivo: ");
+    QString why;
+    const auto keys = loadValueCodecKeys(&why);
+    if (!keys) {
+        ctx.dialogs.error(failPrefix + full + QStringLiteral(" - ") + why);
+        return false;
+    }
+
+    // The whole file is read and checked before anything is written, so that a damaged or cut
+    // file leaves the tables as they were.
+    QFile in(full);
+    if (!in.open(QIODevice::ReadOnly)) {
+        ctx.dialogs.error(failPrefix + full + QStringLiteral(" - ") + in.errorString());
+        return false;
+    }
+    const QByteArray raw = in.readAll();
+    in.close();
+    if (!raw.isEmpty() && !raw.endsWith('\n')) {
+        ctx.dialogs.error(failPrefix + full +
+                          QStringLiteral(" - arquivo incompleto (a última linha está interrompida)"));
+        return false;
+    }
+    QList<QStringList> lines;
+    const QList<QByteArray> rawLines = raw.split('\n');
+    for (int i = 0; i < rawLines.size(); ++i) {
+        QByteArray l = rawLines.at(i);
+        if (l.endsWith('\r')) l.chop(1);
+        if (l.trimmed().isEmpty()) continue;
+        const QStringList f = fromAnsi(l).split(QLatin1Char(';'));
+        const QString bad = load.check(f);
+        if (!bad.isEmpty()) {
+            ctx.dialogs.error(failPrefix + full + QStringLiteral(" - linha %1: ").arg(i + 1) + bad);
+            return false;
+        }
+        lines.append(f);
+    }
+
+    Transaction &tx = ctx.dm.tx();
+    try {
+        qsizetype next = 0;
+        bool first = true;
+        do {
+            if (!tx.active()) tx.start();
+            if (first && load.before) load.before(tx);
+            first = false;
+            Query q(tx);
+            q.add(load.insert);
+            for (int k = 0; k < load.batch && next < lines.size(); ++k, ++next) {
+                load.bind(q, lines.at(next), *keys);
+                q.exec();
+            }
+            tx.commit();
+        } while (next < lines.size());
+    } catch (const DbError &e) {
+        tx.rollbackSilently();
+        ctx.dialogs.error(failPrefix + e.message());
+        return false;
+    }
+    if (!load.keepFile) QFile::remove(full);
+    return true;
+}
+
+QString packageNotFound(const QString &package)
+{
+    return QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o ") + package +
+           QStringLiteral(".tmp");
+}
+
+} // namespace
+
+bool Carrega_Complemento_Inicial(AppContext &ctx, const QString &file)
+{
+    Load l;
+    l.file = file;
+    l.notFound = QStringLiteral("Arquivo não encontrado! ") + QDir(updateFolder()).filePath(file);
+    l.insert = QStringLiteral("INSERT INTO S_PORTARIAPNRF (PROCEDIMENTO, COMP_INI, COMP_FIM, COMPLFEDERAL) "
+                              "VALUES (:PROCEDIMENTO, '202501', '202508', :COMPLFEDERAL)");
+    l.check = [](const QStringList &f) {
+        QString e = checkCode(f, 0, 10, QStringLiteral("código de procedimento"));
+        return e;
+    };
+    l.bind = [](Query &q, const QStringList &f, const ValueCodecKeys &k) {
+        const QString code = field(f, 0);
+        q.bind(QStringLiteral("PROCEDIMENTO"), code);
+        q.bind(QStringLiteral("COMPLFEDERAL"), Codifica_Valor(code + Zeros_Esquerda(field(f, 1), 3), k));
+    };
+    return run(ctx, l);
+}
+
+bool Carrega_Complemento_UF(AppContext &ctx, const QString &file, const QString &start)
+{
+    Load l;
+    l.file = file;
+    const bool first = file == upd::kComplementoUF;
+    l.notFound = packageNotFound(first                            ? upd::kPacoteComplUF
+                                 : file == upd::kComplementoAnexo ? upd::kPacoteAnexo
+                                                                  : QFileInfo(file).completeBaseName());
+    l.missingFails = first;
+    l.keepFile = first; // three steps load it in turn
+    QString cols = QStringLiteral("PROCEDIMENTO, COMP_INI, COMP_FIM, COMPLFEDERAL");
+    QString vals = QStringLiteral(":PROCEDIMENTO, :COMP_INI, '999999', :COMPLFEDERAL");
+    for (const QString &u : kUnits) {
+        cols += QStringLiteral(", COMPLFED_") + u;
+        vals += QStringLiteral(", :U_") + u;
+    }
+    l.insert = QStringLiteral("INSERT INTO S_PORTARIAPNRF (%1) VALUES (%2)").arg(cols, vals);
+    l.check = [](const QStringList &f) {
+        QString e = checkCode(f, 0, 10, QStringLiteral("código de procedimento"));
+        // the encoded text must fit the 16 characters of COMPLFEDERAL
+        for (int k = 1; e.isEmpty() && k < 29; ++k)
+            e = checkLength(f, k, 5, QStringLiteral("valor"));
+        return e;
+    };
+    l.bind = [start](Query &q, const QStringList &f, const ValueCodecKeys &k) {
+        const QString code9 = field(f, 0).left(9);
+        q.bind(QStringLiteral("PROCEDIMENTO"), field(f, 0));
+        q.bind(QStringLiteral("COMP_INI"), start);
+        q.bind(QStringLiteral("COMPLFEDERAL"), Codifica_Valor(code9 + field(f, 1) + QStringLiteral("XX"), k));
+        for (int u = 0; u < kUnits.size(); ++u)
+            q.bind(QStringLiteral("U_") + kUnits.at(u), Codifica_Valor(code9 + field(f, u + 2) + kUnits.at(u), k));
+    };
+    if (first)
+        l.before = [](Transaction &tx) {
+            execSql(tx, QStringLiteral("DELETE FROM S_PORTARIAPNRF WHERE COMP_INI='202509'"));
+        };
+    else if (file == upd::kComplementoAnexo)
+        l.before = [](Transaction &tx) {
+            execSql(tx, QStringLiteral("UPDATE S_PORTARIAPNRF SET COMP_FIM = '202604' WHERE COMP_FIM = '999999'"));
+        };
+    return run(ctx, l);
+}
+
+bool Carrega_Incremento_Estab(AppContext &ctx, const QString &file, const QString &start)
+{
+    Load l;
+    l.file = file;
+    l.notFound = QStringLiteral("Arquivo não encontrado! ") + QDir(updateFolder()).filePath(file);
+    const bool latest = file == upd::kIncrementoEstab2026;
+    if (latest) l.batch = 50;
+    l.insert = QStringLiteral("INSERT INTO S_ESTAB_INC (CO_IBGE, CO_RZOL, NU_INCREMENTO, COMP_INI, COMP_FIM) "
+                              "VALUES (:CO_IBGE, :CO_RZOL, :NU_INCREMENTO, :COMP_INI, '999999')");
+    l.check = [](const QStringList &f) {
+        QString e = checkCode(f, 0, 6, QStringLiteral("código de município"));
+        if (e.isEmpty()) e = checkCode(f, 1, 7, QStringLiteral("código de estabelecimento"));
+        return e;
+    };
+    l.bind = [start, latest](Query &q, const QStringList &f, const ValueCodecKeys &k) {
+        const QString mun = field(f, 0), estab = field(f, 1), inc = Zeros_Esquerda(field(f, 2), 3);
+        QString coded = Codifica_Valor(mun + estab + inc, k);
+        // The newest file keeps away from zero bytes: the reader puts the municipality back
+        // in front of a ten-character value.
+        if (latest && coded.contains(QChar(0))) coded = Codifica_Valor(estab + inc, k);
+        q.bind(QStringLiteral("CO_IBGE"), mun);
+        q.bind(QStringLiteral("CO_RZOL"), estab);
+        q.bind(QStringLiteral("NU_INCREMENTO"), coded);
+        q.bind(QStringLiteral("COMP_INI"), start);
+    };
+    return run(ctx, l);
+}
+
+bool Carrega_Proc_Incremento(AppContext &ctx, const QString &file)
+{
+    Load l;
+    l.file = file;
+    l.notFound = QStringLiteral("Arquivo não encontrado! ") + QDir(updateFolder()).filePath(file);
+    l.insert = QStringLiteral(
+        "INSERT INTO S_PROC_ESTAB_INC (CO_PROCEDIMENTO, COMP_INI, COMP_FIM, CO_RUBRICA, CKD_PROCEDIMENTO) "
+        "VALUES (:CO_PROCEDIMENTO, '202511', '999999', :CO_RUBRICA, :CKD_PROCEDIMENTO)");
+    l.check = [](const QStringList &f) {
+        QString e = checkCode(f, 0, 10, QStringLiteral("código de procedimento"));
+        if (e.isEmpty()) e = checkLength(f, 1, 6, QStringLiteral("rubrica"));
+        return e;
+    };
+    l.bind = [](Query &q, const QStringList &f, const ValueCodecKeys &k) {
+        q.bind(QStringLiteral("CO_PROCEDIMENTO"), field(f, 0));
+        q.bind(QStringLiteral("CO_RUBRICA"), field(f, 1));
+        q.bind(QStringLiteral("CKD_PROCEDIMENTO"),
+               Codifica_Valor(field(f, 0) + QStringLiteral("202511") + field(f, 1), k));
+    };
+    return run(ctx, l);
+}
+
+} // namespace pqx

@@ -1,0 +1,52 @@
+#pragma once
+// Data of this release written by the schema upgrade: the unified-table seed, the update
+// packages and files, and the fixed complement and increment changes. Every function returns
+// false after showing its own message (none where the upgrade step shows none) and leaves the
+// shared transaction rolled back.
+#include "base/Session.h"
+
+#include <QString>
+
+namespace pqx
+{
+
+namespace upd
+{
+inline const QString kComplementoInicial = QStringLiteral("temp0001truvtz_2324_06122024.tmp");
+inline const QString kPacoteComplUF = QStringLiteral("temp0002truvtz_2985_27062025_dts");
+inline const QString kComplementoUF = QStringLiteral("temp0002truvtz_2985_27062025.tmp");
+inline const QString kPacoteIncremento = QStringLiteral("temp0003gmtz_8516_23102025_dts");
+inline const QString kIncrementoEstab = QStringLiteral("temp0003gmtz_8516_23102025.tmp");
+inline const QString kProcIncremento = QStringLiteral("temp0004gmtz_8516_23102025.tmp");
+inline const QString kPacoteIncremento02 = QStringLiteral("temp0003gmtz_8516_23102025-02_dts");
+inline const QString kIncrementoEstab02 = QStringLiteral("temp0003gmtz_8516_23102025-02.tmp");
+inline const QString kPacoteAnexo = QStringLiteral("temp0005lfc_anexo_20260601_dts");
+inline const QString kComplementoAnexo = QStringLiteral("temp0005lfc_anexo_20260601.txt");
+inline const QString kPacoteIncremento2026 = QStringLiteral("temp0006gmtz_11164_11052026_dts");
+inline const QString kIncrementoEstab2026 = QStringLiteral("temp0006gmtz_11164_11052026.tmp");
+} // namespace upd
+
+// Folder of the update files and packages: PQXZEL_UPDATE_DIR, else the program folder.
+QString updateFolder();
+
+// Unified table: inserts rows 1..4149 in order on the shared transaction (started when needed)
+// and leaves it open, so the caller writes its marker in the same transaction and commits.
+bool Insere_Tabunif(AppContext &ctx);
+int Tabunif_Quantidade(); // rows of the seed
+
+// Extracts every file of the package name + ".tmp" into the update folder.
+bool Desempacota(AppContext &ctx, const QString &name);
+
+// Loaders of the update files (file name relative to the update folder); batches committed.
+bool Carrega_Complemento_Inicial(AppContext &ctx, const QString &file);
+bool Carrega_Complemento_UF(AppContext &ctx, const QString &file, const QString &start);
+bool Carrega_Incremento_Estab(AppContext &ctx, const QString &file, const QString &start);
+bool Carrega_Proc_Incremento(AppContext &ctx, const QString &file);
+
+// Fixed changes of single steps; each commits its own work.
+bool Insere_Complemento_3_01_A(AppContext &ctx);
+bool Altera_Complemento_3_02_A(AppContext &ctx);
+bool Altera_Complemento_3_03_A(AppContext &ctx);
+bool Corrige_Incremento_Estab_4_03_D(AppContext &ctx);
+
+} // namespace pqx

@@ -1,0 +1,32 @@
+#pragma once
+// Windows the upgrade opens. The upgrade itself never includes a widget: the window layer
+// registers these at start (upgradeHooks()), the command line and tests pass their own.
+#include "base/Session.h"
+
+#include <functional>
+
+namespace pqx
+{
+
+struct UpgradeHooks {
+    // Backup and restore window, modal; the user may back up or just close it.
+    std::function<void(AppContext &)> offerBackup;
+    // Status bar after the upgrade changed the table version or the competence.
+    std::function<void(AppContext &)> refreshStatus;
+    // The move to the unified procedure table: rollover to 200801, national-tables import,
+    // conversion of the stored programming. Left empty while a build has no such window.
+    std::function<void(AppContext &)> openRollover;
+    std::function<void(AppContext &)> importNationalTables;
+    std::function<void(AppContext &)> convertToUnifiedTable;
+
+    // Program-wide values the upgrade refreshes and checks; they live above the schema layer, so
+    // the program and the command line hand them in (see installUpgradeHooks()).
+    std::function<void(AppContext &)> refreshSessionValues; // Muda_Label_CMP of the session values
+    std::function<bool(AppContext &)> verifyDetails;        // Verifica_Detalhes_CMP
+    std::function<bool(AppContext &)> adjustFinancingType;  // Ajusta_Tipo_Financ_No_S_IPU
+};
+
+// Hooks used by Atualiza_Banco(ctx); filled once by the window layer before the start-up runs.
+UpgradeHooks &upgradeHooks();
+
+} // namespace pqx

@@ -1,0 +1,62 @@
+#include "session/core/Relatorio.h"
+#include "base/Encoding.h"
+#include "base/IniFile.h"
+#include "ui/core/Dialogs.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace pqx {
+
+QString Pasta_Relatorios(const Session &session)
+{
+    const QString env = qEnvironmentVariable("PQXZEL_REPORT_DIR");
+    if (!env.isEmpty()) return env;
+    const QString prog = programFolder();
+    if (QFileInfo(prog).isWritable()) return prog;
+    // An installed program's folder is read-only: the reports go beside a local database.
+    const QString db = session.Pasta_Banco;
+    if (!db.isEmpty() && !db.contains(QLatin1Char(':')) && QFileInfo(db).isWritable()) return db;
+    return QDir::homePath();
+}
+
+bool Grava_Relatorio(AppContext &ctx, const QString &message, const QString &fileName, bool startNew)
+{
+    return !Grava_Relatorio_Linhas(ctx, {message}, fileName, startNew).isEmpty();
+}
+
+QString Grava_Relatorio_Linhas(AppContext &ctx, const QStringList &lines, const QString &fileName, bool startNew)
+{
+    const QString path = Pasta_Relatorios(ctx.session) + QLatin1Char('/') + fileName;
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    const bool fresh = startNew || !QFileInfo::exists(path);
+    QString text;
+    if (fresh) {
+        text += now + QStringLiteral("                      - RELATÓRIO -                                                          Versão: ") +
+                ctx.session.Versao_Sistema + QStringLiteral("\r\n");
+        text += QString(150, QLatin1Char('-')) + QStringLiteral("\r\n");
+        text += QStringLiteral(" MENSAGEM").leftJustified(95, QLatin1Char(' ')) + QStringLiteral("|\r\n");
+        text += QString(150, QLatin1Char('-')) + QStringLiteral("\r\n");
+    }
+    for (const QString &l : lines)
+        text += now + QStringLiteral(" - ") + l + QStringLiteral("\r\n");
+    // A new report replaces the old one only once it is complete.
+    bool ok = false;
+    if (fresh) {
+        QSaveFile f(path);
+        ok = f.open(QIODevice::WriteOnly) && f.write(toAnsi(text)) >= 0 && f.commit();
+    } else {
+        QFile f(path);
+        ok = f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(toAnsi(text)) >= 0 && f.flush();
+    }
+    if (!ok) {
+        ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path);
+        return {};
+    }
+    return path;
+}
+
+} // namespace pqx

@@ -1,0 +1,21 @@
+#pragma once
+// Report files of the maintenance routines ("PAxVPA.TXT", "PAxIPU.TXT", ...).
+#include "base/Session.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace pqx {
+
+// Folder of the report files: the program's folder, or beside a local database when the program's
+// folder is read-only (PQXZEL_REPORT_DIR overrides both).
+QString Pasta_Relatorios(const Session &session);
+
+// Report lines in a text file in Pasta_Relatorios() (header when new or startNew).
+// A write failure shows "Erro na gravação do arquivo: " + path and returns false.
+bool Grava_Relatorio(AppContext &ctx, const QString &message, const QString &fileName, bool startNew);
+// The same for many lines with one opening of the file; returns the file's path, or "" after the
+// message.
+QString Grava_Relatorio_Linhas(AppContext &ctx, const QStringList &lines, const QString &fileName, bool startNew);
+
+} // namespace pqx

@@ -1,0 +1,21 @@
+#include "session/core/Settings.h"
+#include "base/IniFile.h"
+
+namespace pqx {
+
+QString settingsDefaultsPath() { return programFolder() + QStringLiteral("/pqxzel-defaults.ini"); }
+
+DbCredentials loadCredentials()
+{
+    const IniFile local(iniFilePath());
+    const IniFile shipped(settingsDefaultsPath());
+    auto pick = [&](const char *env, const QString &key) {
+        const QString e = qEnvironmentVariable(env);
+        if (!e.isEmpty()) return e;
+        if (local.hasKey(QStringLiteral("IB"), key)) return local.read(QStringLiteral("IB"), key);
+        return shipped.read(QStringLiteral("IB"), key);
+    };
+    return {pick("PQXZEL_DB_USER", QStringLiteral("USER")), pick("PQXZEL_DB_PASSWORD", QStringLiteral("PASSWORD"))};
+}
+
+} // namespace pqx

@@ -1,0 +1,14 @@
+#pragma once
+// Settings the program hands to the database layer.
+#include "db/core/Database.h"
+
+#include <QString>
+
+namespace pqx {
+
+// User and password of the database connections: PQXZEL_DB_USER / PQXZEL_DB_PASSWORD, then
+// [IB] USER / PASSWORD of PQXZEL.ini, then the shipped pqxzel-defaults.ini beside the program.
+DbCredentials loadCredentials();
+QString settingsDefaultsPath();
+
+} // namespace pqx

@@ -1,0 +1,175 @@
+#include "session/core/StatusValues.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
+#include "ui/core/Dialogs.h"
+
+namespace pqx
+{
+namespace
+{
+
+// Reads go through the shared transaction; one this code started is ended again, so that a
+// status refresh never keeps a transaction open behind the user's back.
+class ReadScope
+{
+public:
+    explicit ReadScope(Transaction &tr) : m_tr(tr), m_started(!tr.active()) {}
+    ~ReadScope()
+    {
+        if (m_started) m_tr.rollbackSilently();
+    }
+    Transaction &tr() { return m_tr; }
+
+private:
+    Transaction &m_tr;
+    bool m_started;
+};
+
+bool isDigits(const QString &s)
+{
+    for (const QChar c : s)
+        if (!c.isDigit() || c.unicode() > 127) return false;
+    return !s.isEmpty();
+}
+
+} // namespace
+
+QString Mes_Abreviado(int month)
+{
+    static const QString months = QStringLiteral("..JANFEVMARABRMAIJUNJULAGOSETOUTNOVDEZ");
+    if (month < 1 || month > 12) return {};
+    return months.mid(3 * month - 1, 3);
+}
+
+QString Rotulo_Competencia(const QString &competencia, bool *ok)
+{
+    const QString cmp = competencia.trimmed();
+    const QString mes = Mes_Abreviado(cmp.mid(4, 2).toInt());
+    const bool good = cmp.size() == 6 && isDigits(cmp) && !mes.isEmpty();
+    if (ok) *ok = good;
+    return good ? mes + QLatin1Char('/') + cmp.left(4) : QStringLiteral("XXX/XXXX");
+}
+
+QString Competencia_Corte_Compl(const QString &competencia)
+{
+    return competencia.compare(QLatin1String("201207")) <= 0 ? QStringLiteral("201208") : QStringLiteral("201207");
+}
+
+QString tituloJanelaPrincipal(const QString &nomeGestor) { return QStringLiteral("PQX Zelvano - SUS - ") + nomeGestor; }
+
+bool Muda_Label_CMP(AppContext &ctx)
+{
+    Session &s = ctx.session;
+    bool ok = false;
+    {
+        ReadScope rs(ctx.dm.tx());
+        try {
+            Query q(rs.tr(), QStringLiteral("SELECT * FROM S_CTR CTR"));
+            const bool row = q.first();
+            auto field = [&](const char *name) { return row ? q.str(QString::fromLatin1(name)).trimmed() : QString(); };
+            s.Competencia_Atual = field("CTR_MVM");
+            s.Competencia_Corte_Compl = Competencia_Corte_Compl(s.Competencia_Atual);
+            bool cmpOk = false;
+            const QString anoMes = Rotulo_Competencia(s.Competencia_Atual, &cmpOk);
+            if (cmpOk) {
+                s.AnoMes = anoMes;
+                s.Municipio_Instalacao = field("CTR_MN");
+                s.Tipo_Gestao = field("CTR_TIPO");
+                s.Condicao_Gestao = s.Tipo_Gestao;
+                s.Estado_Sistema = field("CTR_TAB");
+                s.Nome_Gestor = field("CTR_NOME");
+                s.Mes_Atual = s.Competencia_Atual.mid(4, 2);
+                s.Ano_Atual = s.Competencia_Atual.left(4);
+                ok = true;
+            }
+            q.close();
+        } catch (const DbError &) {
+        }
+    }
+    if (!ok) s.AnoMes = QStringLiteral("XXX/XXXX");
+    Atualiza_Condicao_Gestao(ctx);
+    return ok;
+}
+
+void Atualiza_Condicao_Gestao(AppContext &ctx)
+{
+    Session &s = ctx.session;
+    ReadScope rs(ctx.dm.tx());
+    try {
+        Query q(rs.tr(), QStringLiteral("SELECT CTR_TIPO FROM S_CTR CTR"));
+        s.Tipo_Gestao = q.first() ? q.str(QStringLiteral("CTR_TIPO")).trimmed() : QString();
+        s.Condicao_Gestao = s.Tipo_Gestao;
+        q.close();
+        // The pact-era conditions exist only from table version 2.00.C and competence 200906.
+        if (s.Estado_Sistema.compare(QLatin1String("2.00.C")) < 0 ||
+            s.Competencia_Atual.compare(QLatin1String("200906")) < 0)
+            return;
+        if (s.Condicao_Gestao == QLatin1String("E")) {
+            s.Condicao_Gestao = QStringLiteral("EP");
+            return;
+        }
+        Query m(rs.tr());
+        m.add(QStringLiteral("SELECT CTR.ctr_mvm, CTR.CTR_MN, CADMUN.CONDIC, CADMUN.PACTO, "));
+        m.add(QStringLiteral(
+            "       CADMUN.PLENO_ORIG ,CADMUN.ENVIA , CADMUN.tp_mac ,CADMUN.ini_pacto ,CADMUN.fim_pacto FROM "
+            "S_CTR CTR"));
+        m.add(QStringLiteral(" LEFT OUTER JOIN CADMUN ON (CADMUN.CODUF||CADMUN.CODMUNIC = CTR.CTR_MN)"));
+        const bool row = m.first();
+        auto field = [&](const char *name) { return row ? m.str(QString::fromLatin1(name)).trimmed() : QString(); };
+        if (field("PLENO_ORIG") == QLatin1String("S")) {
+            s.Condicao_Gestao = QStringLiteral("MN");
+        } else {
+            const QString mvm = field("CTR_MVM");
+            const bool pacto = field("PACTO") == QLatin1String("S") && field("TP_MAC") == QLatin1String("S") &&
+                               field("INI_PACTO").compare(mvm) <= 0 && field("FIM_PACTO").compare(mvm) >= 0;
+            s.Condicao_Gestao = pacto ? QStringLiteral("PG") : QStringLiteral("PA");
+        }
+        m.close();
+    } catch (const DbError &) {
+        // An unreadable record leaves the condition as far as it was computed.
+    }
+}
+
+bool Verifica_Detalhes_CMP(AppContext &ctx)
+{
+    qint64 total = 0;
+    try {
+        ReadScope rs(ctx.dm.tx());
+        QString cmp;
+        {
+            Query q(rs.tr(), QStringLiteral("SELECT * FROM S_CTR CTR"));
+            if (q.first()) cmp = q.str(QStringLiteral("CTR_MVM")).trimmed();
+        }
+        Query q(rs.tr());
+        q.add(QStringLiteral("select COUNT(*) as TOTAL"));
+        q.add(QStringLiteral("from   S_PADET "));
+        q.add(QStringLiteral("Where DET_CMP = :CMP"));
+        q.bind(QStringLiteral("CMP"), cmp);
+        if (q.first()) total = q.integer(QStringLiteral("TOTAL"));
+        q.close();
+    } catch (const DbError &) {
+        return false;
+    }
+    if (total > 0) return true;
+    ctx.dialogs.error(QStringLiteral("Atenção: após atualizar para a versão 03.05,\n"
+                                     "é obrigatório atualizar o BDKWT da competência atual"));
+    return false;
+}
+
+QString Descricao_Versao_BDKWT(AppContext &ctx)
+{
+    try {
+        ReadScope rs(ctx.dm.tx());
+        Query q(rs.tr());
+        q.add(QStringLiteral("Select CDN_DSCR"));
+        q.add(QStringLiteral("From S_CDN"));
+        q.add(QStringLiteral("Where CDN_TB = :parametro0"));
+        q.bind(QStringLiteral("parametro0"), QStringLiteral("55"));
+        if (q.first()) return q.str(QStringLiteral("CDN_DSCR")).trimmed();
+    } catch (const DbError &) {
+    }
+    return QStringLiteral("Não Encontrado no Cadastro");
+}
+
+} // namespace pqx

@@ -1,0 +1,90 @@
+#pragma once
+// A test database with the complement and increment tables of the current schema, and a private
+// update folder holding copies of the shipped update file and packages.
+#include "db/core/Query.h"
+#include "schema/core/updates/UpdateLoads.h"
+#include "schema/core/updates/ValueCodec.h"
+#include "tests/support/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace pqx::test
+{
+
+inline QString unitColumns(const QString &type)
+{
+    QString s;
+    for (const char *u : {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
+                          "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"})
+        s += QStringLiteral(", COMPLFED_%1 %2").arg(QLatin1String(u), type);
+    return s;
+}
+
+class UpdateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("PQXZEL_UPDATE_DIR", m_dir.path().toLocal8Bit());
+        qunsetenv("PQXZEL_KEYS");
+        Transaction &tx = t.tx();
+        execSql(tx, QStringLiteral(
+                        "CREATE TABLE S_PORTARIAPNRF (PROCEDIMENTO CHAR(10), COMP_INI CHAR(6), COMP_FIM CHAR(6), "
+                        "COMPLFEDERAL CHAR(16)%1)")
+                        .arg(unitColumns(QStringLiteral("VARCHAR(30)"))));
+        execSql(tx, QStringLiteral("CREATE INDEX S_PORTARIAPNRF01 ON S_PORTARIAPNRF (PROCEDIMENTO, COMP_INI)"));
+        execSql(tx,
+                QStringLiteral("CREATE TABLE S_ESTAB_INC (CO_IBGE CHAR(6), CO_RZOL CHAR(7), NU_INCREMENTO VARCHAR(30), "
+                               "COMP_INI CHAR(6), COMP_FIM CHAR(6))"));
+        execSql(tx, QStringLiteral("CREATE TABLE S_PROC_ESTAB_INC (CO_PROCEDIMENTO CHAR(10), COMP_INI CHAR(6), "
+                                   "COMP_FIM CHAR(6), CO_RUBRICA CHAR(6), CKD_PROCEDIMENTO VARCHAR(30))"));
+        execSql(tx, QStringLiteral(
+                        "CREATE TABLE S_TABUNIF (COD VARCHAR(10), DESCRICAO VARCHAR(165), TOTAL DOUBLE PRECISION)"));
+        tx.commit();
+    }
+    void TearDown() override { qunsetenv("PQXZEL_UPDATE_DIR"); }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Copies a shipped file (update file or package) into the private update folder.
+    void ship(const QString &name)
+    {
+        QFile::remove(path(name));
+        ASSERT_TRUE(QFile::copy(QDir(binDir()).filePath(name), path(name))) << name.toStdString();
+    }
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    int count(const QString &table, const QString &where = {})
+    {
+        Query q(t.tx(), QStringLiteral("SELECT COUNT(*) AS N FROM %1 %2").arg(table, where));
+        q.first();
+        const int n = int(q.integer(QStringLiteral("N")));
+        q.close();
+        t.tx().commit();
+        return n;
+    }
+    // Decoded value of one column of the first row that the query selects.
+    QString decoded(const QString &sql, const QString &column)
+    {
+        Query q(t.tx(), sql);
+        if (!q.first()) return QStringLiteral("<no row>");
+        const auto v = Decodifica_Valor(q.rawStr(column));
+        q.close();
+        t.tx().commit();
+        return v ? *v : QStringLiteral("<undecodable>");
+    }
+    AppContext ctx() { return t.ctx(); }
+    QStringList texts() { return t.dialogs().texts(); }
+
+    TestDb t;
+    QTemporaryDir m_dir;
+};
+
+} // namespace pqx::test

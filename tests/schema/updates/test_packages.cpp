@@ -1,0 +1,127 @@
+#include "tests/schema/updates/UpdateFixture.h"
+
+#include <zip.h>
+
+using namespace pqx;
+
+namespace
+{
+
+const QStringList kPackages = {upd::kPacoteComplUF, upd::kPacoteIncremento, upd::kPacoteIncremento02, upd::kPacoteAnexo,
+                               upd::kPacoteIncremento2026};
+
+QByteArray readFile(const QString &p)
+{
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An unencrypted archive with the given members, written with libzip.
+void makeZip(const QString &path, const QList<QPair<QString, QByteArray>> &members)
+{
+    QFile::remove(path);
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    ASSERT_NE(z, nullptr);
+    for (const auto &m : members) {
+        zip_source_t *s = zip_source_buffer(z, m.second.constData(), zip_uint64_t(m.second.size()), 0);
+        ASSERT_GE(zip_file_add(z, m.first.toUtf8().constData(), s, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+} // namespace
+
+using PackageTest = test::UpdateTest;
+
+TEST_F(PackageTest, EveryShippedPackageUnpacksWithItsPasswordAndStays)
+{
+    const QStringList expected[] = {{upd::kComplementoUF},
+                                    {upd::kIncrementoEstab, upd::kProcIncremento},
+                                    {upd::kIncrementoEstab02},
+                                    {upd::kComplementoAnexo},
+                                    {upd::kIncrementoEstab2026}};
+    for (int i = 0; i < kPackages.size(); ++i) {
+        ship(kPackages[i] + QStringLiteral(".tmp"));
+        AppContext c = ctx();
+        ASSERT_TRUE(Desempacota(c, kPackages[i])) << texts().join(QLatin1Char('|')).toStdString();
+        for (const QString &f : expected[i]) {
+            const QByteArray data = readFile(path(f));
+            EXPECT_TRUE(data.endsWith("\r\n")) << f.toStdString();
+            EXPECT_GT(data.count('\n'), 50) << f.toStdString();
+        }
+        EXPECT_TRUE(QFile::exists(path(kPackages[i] + QStringLiteral(".tmp"))));
+    }
+    EXPECT_TRUE(texts().isEmpty());
+}
+
+TEST_F(PackageTest, BadPackagesAreRefusedWithoutTouchingTheFolder)
+{
+    const QString pkg = upd::kPacoteIncremento, file = pkg + QStringLiteral(".tmp");
+    const QByteArray good = readFile(QDir(test::binDir()).filePath(file));
+    ASSERT_FALSE(good.isEmpty());
+    QByteArray damaged = good;
+    for (int i = 200; i < 260; ++i)
+        damaged[i] = char(damaged[i] ^ 0x5A);
+
+    // wrong password: a keys file of our own with another password for this package
+    const QString keys = path(QStringLiteral("keys.ini"));
+    write(QStringLiteral("keys.ini"), QStringLiteral("[PACOTES]\n%1=outrasenha1\n").arg(pkg).toLatin1());
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        bool otherKeys;
+        const char *message;
+    } cases[] = {
+        {"wrong password", good, true, "senha do pacote incorreta"},
+        {"damaged member", damaged, false, "arquivo danificado"},
+        {"cut archive", good.left(good.size() / 2), false, "arquivo danificado"},
+        {"not a zip", QByteArray("isto nao e um pacote\r\n"), false, "arquivo danificado"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        t.dialogs().clearEntries();
+        write(file, c.bytes);
+        if (c.otherKeys) qputenv("PQXZEL_KEYS", keys.toLocal8Bit());
+        AppContext ctxt = ctx();
+        EXPECT_FALSE(Desempacota(ctxt, pkg));
+        qunsetenv("PQXZEL_KEYS");
+        ASSERT_EQ(texts().size(), 1);
+        EXPECT_TRUE(texts().first().startsWith(QStringLiteral("Erro ao descompactar o arquivo: ")));
+        EXPECT_TRUE(texts().first().contains(QLatin1String(c.message))) << texts().first().toStdString();
+        EXPECT_FALSE(QFile::exists(path(upd::kIncrementoEstab)));
+        EXPECT_FALSE(QFile::exists(path(upd::kProcIncremento)));
+    }
+}
+
+TEST_F(PackageTest, MissingPackageAndMissingPassword)
+{
+    AppContext c = ctx();
+    EXPECT_FALSE(Desempacota(c, upd::kPacoteAnexo));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o "
+                                                  "temp0005lfc_anexo_20260601_dts.tmp")});
+    t.dialogs().clearEntries();
+    makeZip(path(QStringLiteral("temp0099_dts.tmp")), {{QStringLiteral("a.tmp"), QByteArray("1;2\r\n")}});
+    EXPECT_FALSE(Desempacota(c, QStringLiteral("temp0099_dts")));
+    ASSERT_EQ(texts().size(), 1);
+    EXPECT_TRUE(texts().first().contains(QStringLiteral("senha do pacote temp0099_dts não configurada")));
+}
+
+// A member name must not lead out of the update folder.
+TEST_F(PackageTest, MemberPathsCannotLeaveTheFolder)
+{
+    const QString pkg = upd::kPacoteAnexo;
+    for (const QString &evil :
+         {QStringLiteral("../fora.txt"), QStringLiteral("sub/dentro.txt"), QStringLiteral("/tmp/abs.txt")}) {
+        t.dialogs().clearEntries();
+        makeZip(path(pkg + QStringLiteral(".tmp")),
+                {{upd::kComplementoAnexo, QByteArray("x\r\n")}, {evil, QByteArray("y")}});
+        AppContext c = ctx();
+        EXPECT_FALSE(Desempacota(c, pkg)) << evil.toStdString();
+        ASSERT_EQ(texts().size(), 1);
+        EXPECT_TRUE(texts().first().contains(QStringLiteral("nome de arquivo inválido")))
+            << texts().first().toStdString();
+        EXPECT_FALSE(QFile::exists(path(upd::kComplementoAnexo)));
+        EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath(QStringLiteral("../fora.txt"))));
+    }
+}

@@ -1,0 +1,146 @@
+// Databases with programming: the warnings and backup offers, the move to the unified table
+// through its windows, and the financing-type adjustment.
+#include "maintenance/core/AjustaTipoFinanc.h"
+#include "db/core/Catalog.h"
+#include "db/core/Query.h"
+#include "tests/schema/upgrade/UpgradeFixture.h"
+
+using namespace pqx;
+using namespace pqx::test;
+
+namespace
+{
+
+const QString kOk = QStringLiteral("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO");
+const QString kSemConversao = QStringLiteral(
+    "A mudança para a Tabela Unificada precisa das janelas de troca de competência, importação das tabelas nacionais "
+    "e conversão da programação, que não estão disponíveis nesta versão do PQX-ZEL.\n"
+    "O banco de dados não foi alterado. O sistema será encerrado.");
+
+class UnifiedRoadTest : public UpgradeTest
+{
+protected:
+    void SetUp() override
+    {
+        UpgradeTest::SetUp();
+        exec(QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN) VALUES ('200712', '1234567', "
+                            "'0101101', '1')"));
+    }
+    void withWindows()
+    {
+        hooks.openRollover = [this](AppContext &) {
+            ++rollovers;
+            exec(QStringLiteral("UPDATE S_CTR SET CTR_MVM = '200801'"));
+            exec(QStringLiteral("UPDATE S_IPU SET IPU_CMP = '200801'"));
+        };
+        hooks.importNationalTables = [this](AppContext &) {
+            exec(QStringLiteral("INSERT INTO S_PA (PA_CMP, PA_ID, PA_DV) VALUES ('200801', '010101001', '0')"));
+        };
+        hooks.convertToUnifiedTable = [this](AppContext &) { ++conversions; };
+    }
+    QString ipuPaType()
+    {
+        const QString t = columnType(db.tx(), QStringLiteral("S_IPU"), QStringLiteral("IPU_PA"));
+        db.tx().commit();
+        return t;
+    }
+    int rollovers = 0;
+    int conversions = 0;
+};
+
+} // namespace
+
+TEST_F(UnifiedRoadTest, WithoutTheWindowsStopsBeforeChangingAnything)
+{
+    exec(QStringLiteral("UPDATE S_CTR SET CTR_MVM = '200801'"));
+    EXPECT_FALSE(upgrade());
+    EXPECT_EQ(marker(), QStringLiteral("1.00.D"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CTR_MVM FROM S_CTR")), QStringLiteral("200801"));
+    EXPECT_EQ(ipuPaType(), QStringLiteral("CHAR(7)"));
+    // Every step that ran warned and offered a backup first, "2.00.A" included.
+    EXPECT_EQ(backupOffers, 4);
+    const QStringList warnings = texts(MsgKind::Warning);
+    ASSERT_EQ(warnings.size(), 5);
+    EXPECT_EQ(warnings[0], QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados"));
+    EXPECT_EQ(warnings[1],
+              QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados (de 1.00.A para "
+                             "1.00.B)\nFaça um backup antes da conversão"));
+    EXPECT_EQ(warnings[4],
+              QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados (de 1.00.D para "
+                             "2.00.A)\nFaça um backup antes da conversão"));
+    EXPECT_EQ(texts(MsgKind::Information), (QStringList{kOk, kOk, kOk}));
+    EXPECT_EQ(texts(MsgKind::Error), QStringList{kSemConversao});
+}
+
+TEST_F(UnifiedRoadTest, RolloverImportAndConversionThenTheRestOfTheChain)
+{
+    // Programming of 200712 only, with the installation already in 200801: back one month first.
+    exec(QStringLiteral("UPDATE S_CTR SET CTR_MVM = '200801'"));
+    withWindows();
+    dialogs().queueAnswer(true);
+    dialogs().queueAnswer(true);
+    EXPECT_TRUE(upgrade());
+    EXPECT_EQ(rollovers, 1);
+    EXPECT_EQ(conversions, 1);
+    EXPECT_EQ(marker(), QStringLiteral("5.00.A"));
+    EXPECT_EQ(ctx().session.Competencia_Atual, QStringLiteral("200801"));
+    EXPECT_EQ(ipuPaType(), QStringLiteral("VARCHAR(9)"));
+    EXPECT_EQ(texts(MsgKind::Confirmation, true), (QStringList{QStringLiteral("Deseja alterar a competencia agora?"),
+                                                               QStringLiteral("Deseja importar agora?")}));
+    const QStringList warnings = texts(MsgKind::Warning);
+    EXPECT_TRUE(warnings.contains(QStringLiteral("O PQXZEL precisa estar na competencia janeiro/2008")));
+    EXPECT_TRUE(warnings.contains(
+        QStringLiteral("Obrigatório importar tabelas nacionais do KWTSUS para a competencia janeiro/2008")));
+    EXPECT_EQ(backupOffers, 24);
+}
+
+TEST_F(UnifiedRoadTest, RefusedRolloverEndsTheUpgrade)
+{
+    exec(QStringLiteral("UPDATE S_CTR SET CTR_MVM = '200712'"));
+    withWindows();
+    dialogs().queueAnswer(false);
+    EXPECT_FALSE(upgrade());
+    EXPECT_EQ(rollovers, 0);
+    EXPECT_EQ(marker(), QStringLiteral("1.00.D"));
+    EXPECT_EQ(ipuPaType(), QStringLiteral("CHAR(7)"));
+    EXPECT_EQ(dialogs().lastText(), QStringLiteral("O sistema será encerrado"));
+    EXPECT_FALSE(texts(MsgKind::Error)
+                     .contains(QStringLiteral("ATENÇÃO : Problemas para atualizar a versão do banco de dados")));
+}
+
+TEST_F(UpgradeTest, FinancingTypeAdjustmentMovesOnlyWhatTheRulesAllow)
+{
+    ASSERT_TRUE(upgrade());
+    struct Case {
+        const char *pa, *ctf, *cnrac, *tpfin, *expected;
+        const char *why;
+    };
+    static const Case cases[] = {
+        {"030101007", "PRD", "N", "0", "2", "financing code gives MAC"},
+        {"030101012", "EST", "N", "E", "3", "financing code gives FAEC"},
+        {"030101008", "    ", "N", "0", "0", "no financing code"},
+        {"030101009", "PRD", "S", "0", "0", "CNRAC keeps its type"},
+        {"030101010", "PRD", "N", "0", "0", "conditioned rule 0005"},
+        {"030101011", "PCA", "N", "E", "E", "a PAB item of it already exists"},
+        {"030101000", "PRD", "N", "0", "0", "aggregate code"},
+    };
+    for (const Case &c : cases) {
+        exec(QStringLiteral("INSERT INTO S_PA (PA_CMP, PA_ID, PA_DV, PA_CTF, PA_CNRAC, PA_ELETIVA) "
+                            "VALUES ('202603', ?, '1', ?, ?, 'N')"),
+             {QLatin1String(c.pa), QLatin1String(c.ctf), QLatin1String(c.cnrac)});
+        exec(QStringLiteral(
+                 "INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN) VALUES ('202603', '7654321', ?, ?)"),
+             {QLatin1String(c.pa), QLatin1String(c.tpfin)});
+    }
+    exec(QStringLiteral("INSERT INTO S_PAREGR VALUES ('202603', '030101010', '0005')"));
+    exec(QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN) VALUES ('202603', '7654321', "
+                        "'030101011', '1')"));
+    AppContext c = ctx();
+    EXPECT_TRUE(Ajusta_Tipo_Financ_No_S_IPU(c));
+    for (const Case &k : cases) {
+        const QString got =
+            scalar(QStringLiteral("SELECT LIST(IPU_TPFIN) FROM S_IPU WHERE IPU_PA = ? AND IPU_TPFIN <> '1'"),
+                   {QLatin1String(k.pa)});
+        EXPECT_EQ(got, QLatin1String(k.expected)) << k.why;
+    }
+}

@@ -1,0 +1,256 @@
+#include "db/core/Catalog.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
+#include "schema/core/updates/UpdateLoads.h"
+#include "tests/schema/upgrade/UpgradeFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace pqx;
+using namespace pqx::test;
+
+namespace
+{
+
+const QString kOk = QStringLiteral("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO");
+const QString kOkBang = kOk + QStringLiteral("!");
+const QString kBdkwt = kOkBang + QStringLiteral("\nImporte o BDKWT da competência novamente!");
+const QString kRzol = kOkBang + QStringLiteral("\nImporte o TXT RZOL da competência novamente!");
+const QString kGestao = QStringLiteral("ATENÇÃO : Para atualizar informações sobre gestao de municipios, importar as "
+                                       "tabelas nacionais do KWT desta Competencia");
+const QString kAvisoBdkwt = QStringLiteral("ATENÇÃO : Atualizar o BDKWT DA COMPETENCIA ATUAL");
+const QString kDetalhes = QStringLiteral(
+    "Atenção: após atualizar para a versão 03.05,\né obrigatório atualizar o BDKWT da competência atual");
+const QString kProblemas = QStringLiteral("ATENÇÃO : Problemas para atualizar a versão do banco de dados");
+const QString kPrimeiroAviso = QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados");
+const QString kBeta = QStringLiteral("ATENÇÃO : este é um banco da versão BETA do PQX-ZEL., abra ou crie outro banco! "
+                                     "O sistema será encerrado!");
+
+// OK messages a database without programming shows, from "2.00.B" to "5.00.A".
+const QStringList kOkSempre{kOk, kOk, kGestao, kOk,     kOk,     kOk,     kBdkwt,  kRzol,   kOkBang, kOk,
+                            kOk, kOk, kBdkwt,  kOkBang, kOkBang, kOkBang, kOkBang, kOkBang, kOkBang, kOkBang};
+
+} // namespace
+
+TEST_F(UpgradeTest, NewDatabaseReachesCurrentVersionInOneRun)
+{
+    EXPECT_TRUE(upgrade());
+    EXPECT_EQ(marker(), QStringLiteral("5.00.A"));
+    EXPECT_EQ(ctx().session.Estado_Sistema, QStringLiteral("5.00.A"));
+    EXPECT_EQ(backupOffers, 0);
+    // Only the notice that opens the first step; none of the per-step backup warnings.
+    EXPECT_EQ(texts(MsgKind::Warning), QStringList{kPrimeiroAviso});
+    EXPECT_EQ(texts(MsgKind::Information), kOkSempre);
+    EXPECT_EQ(texts(MsgKind::Error), (QStringList{kAvisoBdkwt, kAvisoBdkwt, kDetalhes}));
+    EXPECT_TRUE(texts(MsgKind::Confirmation, true).isEmpty());
+}
+
+TEST_F(UpgradeTest, FinalSchemaHasTheCurrentTypes)
+{
+    ASSERT_TRUE(upgrade());
+    struct Col {
+        const char *table, *column, *type;
+    };
+    static const Col cols[] = {
+        {"S_CTR", "CTR_TAB", "VARCHAR(10)"},
+        {"S_IPU", "IPU_PA", "VARCHAR(9)"},
+        {"S_IPU", "IPU_STATUS", "VARCHAR(1)"},
+        {"S_IPU", "IPU_PC_INCR", "DOUBLE PRECISION"},
+        {"S_IPU", "IPU_VL_INCR", "DOUBLE PRECISION"},
+        {"S_IPU", "IPU_TT_O", "DOUBLE PRECISION"},
+        {"S_PRD", "PRD_PA", "VARCHAR(9)"},
+        {"S_VPA", "VPA_PA", "VARCHAR(9)"},
+        {"S_VPA", "VPA_SA_GESTOR", "NUMERIC(15,2)"},
+        {"S_VPA", "VPA_SP_FEDERAL", "NUMERIC(15,2)"},
+        {"S_PA", "PA_ID", "VARCHAR(9)"},
+        {"S_PA", "PA_CNRAC", "VARCHAR(1)"},
+        {"S_PA", "PA_ELETIVA", "VARCHAR(1)"},
+        {"S_PA", "PA_DOC", "CHAR(1)"},
+        {"S_PA", "PA_PRINC", "CHAR(1)"},
+        {"S_PA", "PA_SECUN", "CHAR(1)"},
+        {"S_PACBO", "PACBO_PA", "VARCHAR(9)"},
+        {"S_PASRV", "PASRV_PA", "VARCHAR(9)"},
+        {"S_PATP", "PATP_PA", "VARCHAR(9)"},
+        {"S_PANH", "PANH_PA", "VARCHAR(9)"},
+        {"S_PAHA", "PAHA_GRP", "VARCHAR(4)"},
+        {"S_PAIN", "PAIN_IN", "DOUBLE PRECISION"},
+        {"S_UPSHA", "UPSHA_UPS", "CHAR(6)"},
+        {"S_UPSAUT", "UPSAUT_FIM", "CHAR(6)"},
+        {"S_PROCED", "PA_ID", "CHAR(9)"},
+        {"S_PROCED", "PA_TPREG", "VARCHAR(10)"},
+        {"S_COMPL_FEDERAL", "FED_PROC", "CHAR(10)"},
+        {"S_COMPL_FEDERAL", "FED_SA", "NUMERIC(6,2)"},
+        {"S_CDN", "CDN_IT", "VARCHAR(10)"},
+        {"S_PAREGR", "REG_REGRA", "CHAR(4)"},
+        {"S_PADET", "DET_COD", "CHAR(3)"},
+        {"S_TABUNIF", "DESCRICAO", "VARCHAR(165)"},
+        {"S_DEPARA", "CMP_FIM", "CHAR(6)"},
+        {"CADMUN", "PACTO", "VARCHAR(1)"},
+        {"CADMUN", "FIMCIB_KJS", "VARCHAR(6)"},
+        {"S_UPS", "UPS_PT511", "VARCHAR(1)"},
+        {"S_EMU", "EMU_CBO", "VARCHAR(6)"},
+        {"LVMUXKWT1", "COD_CBO", "VARCHAR(6)"},
+        {"NVMUX041", "CD_CBO", "VARCHAR(6)"},
+        {"NVMUX026", "CD_CBO", "VARCHAR(6)"},
+        {"S_PROFTERC", "COD_CNS", "CHAR(15)"},
+        {"S_PORTARIAPNRF", "COMPLFEDERAL", "CHAR(16)"},
+        {"S_PORTARIAPNRF", "COMPLFED_AC", "VARCHAR(30)"},
+        {"S_PORTARIAPNRF", "COMPLFED_TO", "VARCHAR(30)"},
+        {"S_ESTAB_INC", "NU_INCREMENTO", "VARCHAR(30)"},
+        {"S_PROC_ESTAB_INC", "CKD_PROCEDIMENTO", "VARCHAR(30)"},
+    };
+    Transaction &tr = db.tx();
+    for (const Col &c : cols)
+        EXPECT_EQ(columnType(tr, QLatin1String(c.table), QLatin1String(c.column)), QLatin1String(c.type))
+            << c.table << "." << c.column;
+    EXPECT_FALSE(columnExists(tr, QStringLiteral("S_CDN"), QStringLiteral("CDN_IT_NOVO")));
+    for (const char *key : {"S_IPU01", "S_PA01", "S_PRD01", "S_VPA01", "S_PACBO01", "S_PASRV01", "S_PATP01", "S_PANH01",
+                            "S_PAHA01", "S_UPSHA01", "S_UPSAUT01", "S_PAIN01", "S_PROCED01", "S_COMPL_FEDERAL01",
+                            "S_CDN01", "S_EMU01", "LVMUXKWT01", "NVMUX26", "NVMUX41"})
+        EXPECT_TRUE(constraintExists(tr, QLatin1String(key))) << key;
+    for (const char *index : {"S_PAREGR01", "S_PROFTERC01", "S_SRV02", "S_PORTARIAPNRF01", "S_PADET01", "S_ESTAB_INC01",
+                              "S_PROC_ESTAB_INC01"})
+        EXPECT_TRUE(indexExists(tr, QLatin1String(index))) << index;
+    tr.commit();
+}
+
+TEST_F(UpgradeTest, KeptDataSurvivesTheRetypedKeys)
+{
+    // Seven-character codes stay valid in the widened columns, and the keys still hold.
+    exec(QStringLiteral("INSERT INTO S_PA (PA_CMP, PA_ID, PA_DV, PA_CTF) VALUES ('200712', '0101101', '1', 'PCA ')"));
+    exec(QStringLiteral("INSERT INTO S_CDN (CDN_TB, CDN_IT, CDN_DSCR) VALUES ('55', 'AB', 'KIT 2026')"));
+    exec(QStringLiteral("INSERT INTO S_EMU (EMU_UID, EMU_CMP, EMU_CBO) VALUES ('1234567', '200712', '22510')"));
+    ASSERT_TRUE(upgrade());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT PA_ID || '|' || PA_CNRAC FROM S_PA")), QStringLiteral("0101101|N"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT '[' || CDN_IT || ']' FROM S_CDN WHERE CDN_TB = '55'")),
+              QStringLiteral("[AB]"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT EMU_CBO FROM S_EMU")), QStringLiteral("22510"));
+    EXPECT_THROW(exec(QStringLiteral("INSERT INTO S_CDN (CDN_TB, CDN_IT) VALUES ('55', 'AB')")), DbError);
+    db.tx().rollbackSilently();
+}
+
+TEST_F(UpgradeTest, DatabaseAt200RunsFromStep200B)
+{
+    ASSERT_TRUE(upgrade());
+    setMarker(QStringLiteral("2.00"));
+    // The next start: a new connection, and the update files of a fresh installation.
+    ASSERT_TRUE(db.dm().Desconecta_Banco());
+    ASSERT_TRUE(db.dm().Conecta_Banco());
+    // Steps below "2.00.B" would drop and re-create this table.
+    exec(QStringLiteral("INSERT INTO S_DEPARA (ORIGEM, DESTINO) VALUES ('0101101', '0101010010')"));
+    // ... and "2.00.A" this one ("2.00" compares below "2.00.A" as text).
+    exec(QStringLiteral("INSERT INTO S_PAHA VALUES ('202603', '030101007', '7', '0701')"));
+    restoreUpdateFiles();
+    dialogs().clearEntries();
+
+    EXPECT_TRUE(upgrade());
+    EXPECT_EQ(marker(), QStringLiteral("5.00.A"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_DEPARA")), QStringLiteral("1"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_PAHA")), QStringLiteral("1"));
+    EXPECT_TRUE(texts(MsgKind::Warning).isEmpty());
+    EXPECT_EQ(texts(MsgKind::Information), kOkSempre);
+}
+
+TEST_F(UpgradeTest, CurrentDatabaseRunsNoStepAndCleansUp)
+{
+    if (updateFolder() != updates.path()) GTEST_SKIP() << "the update folder cannot be redirected yet";
+    ASSERT_TRUE(upgrade());
+    exec(QStringLiteral("INSERT INTO S_PROFTERC (COD_RZOL) VALUES ('1234567')"));
+    const QDir dir(updates.path());
+    QStringList leftovers = arquivosAtualizacaoResiduais();
+    leftovers << QStringLiteral("temp0002truvtz_2985_27062025.tmp");
+    for (const QString &f : leftovers) {
+        QFile file(dir.filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    dialogs().clearEntries();
+
+    EXPECT_TRUE(upgrade());
+    EXPECT_EQ(marker(), QStringLiteral("5.00.A"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_PROFTERC")), QStringLiteral("1"));
+    EXPECT_EQ(dialogs().texts(), QStringList{kDetalhes});
+    for (const QString &f : leftovers)
+        EXPECT_FALSE(dir.exists(f)) << qPrintable(f);
+}
+
+TEST_F(UpgradeTest, BetaMarkers)
+{
+    // "TABUNIF" compares above every step; "1" below all of them.
+    setMarker(QStringLiteral("TABUNIF"));
+    EXPECT_FALSE(upgrade());
+    EXPECT_EQ(marker(), QStringLiteral("TABUNIF"));
+    EXPECT_FALSE(tableExists(db.tx(), QStringLiteral("S_DEPARA")));
+    db.tx().commit();
+    EXPECT_EQ(dialogs().entries().first().text, kBeta);
+    EXPECT_EQ(iniBanco(), QString());
+
+    // The run above cleared the leftover packages away, as a real start would.
+    restoreUpdateFiles();
+    dialogs().clearEntries();
+    setMarker(QStringLiteral("1"));
+    EXPECT_FALSE(upgrade());
+    EXPECT_EQ(marker(), QStringLiteral("5.00.A"));
+    EXPECT_EQ(dialogs().entries().first().text, kBeta);
+    EXPECT_EQ(texts(MsgKind::Information), kOkSempre);
+}
+
+TEST_F(UpgradeTest, FailingStep200CStopsTheChain)
+{
+    exec(QStringLiteral("DROP TABLE CADMUN"));
+    EXPECT_FALSE(upgrade());
+    EXPECT_EQ(marker(), QStringLiteral("2.00.B"));
+    EXPECT_FALSE(columnExists(db.tx(), QStringLiteral("S_UPS"), QStringLiteral("UPS_PT511")));
+    db.tx().commit();
+    const QStringList errors = texts(MsgKind::Error);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Falha ao gravar: "))) << qPrintable(errors[0]);
+    EXPECT_EQ(errors[1], kProblemas);
+    EXPECT_EQ(texts(MsgKind::Information), QStringList{kOk}); // 2.00.B only
+}
+
+TEST_F(UpgradeTest, CommandLineCreateThenUpgradeReachesCurrentVersion)
+{
+    QTemporaryDir folder;
+    auto run = [&](const QString &command, QString &out, QString &err) {
+        QProcess p;
+        // The upgrade needs a login, as at start; any user may run it.
+        p.start(binDir() + QStringLiteral("/pqxzel-cli"),
+                {QStringLiteral("--db"), folder.path(), QStringLiteral("--user"), QStringLiteral("MESTRE"),
+                 QStringLiteral("--password"), QStringLiteral("M"), command});
+        EXPECT_TRUE(p.waitForFinished(120000));
+        out = QString::fromUtf8(p.readAllStandardOutput());
+        err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QString out, err;
+    ASSERT_EQ(run(QStringLiteral("create"), out, err), 0) << err.toStdString();
+    ASSERT_EQ(run(QStringLiteral("upgrade"), out, err), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Estado_Sistema: 5.00.A"))) << out.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Informação: ") + kOkBang)) << err.toStdString();
+
+    ASSERT_EQ(run(QStringLiteral("upgrade"), out, err), 0) << err.toStdString();
+    EXPECT_FALSE(err.contains(kOk)) << err.toStdString();
+}
+
+TEST_F(UpgradeTest, FailingGoOnStepLetsTheChainRunUntilAStopStep)
+{
+    ASSERT_TRUE(upgrade());
+    setMarker(QStringLiteral("2.00"));
+    exec(QStringLiteral("DROP TABLE S_PA"));
+    ASSERT_TRUE(db.dm().Desconecta_Banco());
+    ASSERT_TRUE(db.dm().Conecta_Banco());
+    dialogs().clearEntries();
+
+    // "2.00.B" fails and goes on; "2.00.C" to "2.00.F" run; "2.00.G" fails again and stops.
+    EXPECT_FALSE(upgrade());
+    EXPECT_EQ(marker(), QStringLiteral("2.00.F"));
+    const QStringList errors = texts(MsgKind::Error);
+    ASSERT_EQ(errors.size(), 4);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Falha ao gravar: ")));
+    EXPECT_EQ(errors[1], kProblemas);
+    EXPECT_TRUE(errors[2].startsWith(QStringLiteral("Falha ao gravar: ")));
+    EXPECT_EQ(errors[3], kProblemas);
+}
