@@ -5,6 +5,8 @@
 #include "app/gui/TF_GAMENU.h"
 #include "db/core/DataModule.h"
 #include "db/core/StopSignals.h"
+#include "maintenance/core/UpgradeServices.h"
+#include "session/core/Settings.h"
 #include "maintenance/gui/MaintenanceMenu.h"
 #include "ui/gui/QtDialogs.h"
 

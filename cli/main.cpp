@@ -4,6 +4,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/EmbeddedEngine.h"
 #include "db/core/StopSignals.h"
+#include "maintenance/core/UpgradeServices.h"
 #include "ui/core/Progress.h"
 
 #include <QCoreApplication>
