@@ -3,6 +3,7 @@
 // programming items; then times the export of every item to a .PQX file, the reading, checking and
 // importing of that file (values and increments recomputed), and the follow-up import of a
 // generated file of 100,000 lines.
+#include "session/core/Settings.h"
 #include "base/IniFile.h"
 #include "base/Session.h"
 #include "db/core/DataModule.h"
@@ -63,7 +64,7 @@ bool setUp()
         return false;
     }
     QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    w->dm = std::make_unique<DataModule>();
+    w->dm = std::make_unique<DataModule>(loadCredentials());
     w->dm->Define_Pasta_Banco(w->dir.path());
     if (!w->dm->Conecta_Banco()) {
         std::fprintf(stderr, "%s\n", qPrintable(w->dm->lastError()));

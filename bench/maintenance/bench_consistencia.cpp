@@ -2,6 +2,7 @@
 // competence (20,000 procedures with their compatibility rows, 3,000 establishments, about
 // 100,000 programmed items); then times the whole consistency check on the in-memory road and on
 // the query-per-rule road, and the writing of the KWT programming file of every item.
+#include "session/core/Settings.h"
 #include "ConsistSchema.h"
 #include "RulesSchema.h"
 #include "base/IniFile.h"
@@ -59,7 +60,7 @@ bool setUp()
         return false;
     }
     QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    w->dm = std::make_unique<DataModule>();
+    w->dm = std::make_unique<DataModule>(loadCredentials());
     w->dm->Define_Pasta_Banco(w->dir.path());
     if (!w->dm->Conecta_Banco()) {
         std::fprintf(stderr, "%s\n", qPrintable(w->dm->lastError()));

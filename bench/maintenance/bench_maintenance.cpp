@@ -3,6 +3,7 @@
 // then times Corrige_Tipo_Financiamento over that competence (the first run moves the items whose
 // type differs from their procedure's, the second finds nothing to move) and Compara_Tabelas of
 // the two competences. Reports go to a temporary folder.
+#include "session/core/Settings.h"
 #include "RulesSchema.h"
 #include "base/IniFile.h"
 #include "base/Session.h"
@@ -49,7 +50,7 @@ bool setUp()
         return false;
     }
     QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    w->dm = std::make_unique<DataModule>();
+    w->dm = std::make_unique<DataModule>(loadCredentials());
     w->dm->Define_Pasta_Banco(w->dir.path());
     if (!w->dm->Conecta_Banco()) {
         std::fprintf(stderr, "%s\n", qPrintable(w->dm->lastError()));

@@ -1,6 +1,7 @@
 // bench_editor [benchmark options]: a fresh copy of the template filled with a competence of
 // 20,000 procedures, establishments with 2,000 programming items each; then times the editor's
 // loading in both modes, the save of every row, and a typed code with Enter.
+#include "session/core/Settings.h"
 #include "RulesSchema.h"
 #include "base/IniFile.h"
 #include "base/Session.h"
@@ -44,7 +45,7 @@ bool setUp()
         return false;
     }
     QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    w->dm = std::make_unique<DataModule>();
+    w->dm = std::make_unique<DataModule>(loadCredentials());
     w->dm->Define_Pasta_Banco(w->dir.path());
     if (!w->dm->Conecta_Banco()) return false;
     Session &s = w->session;

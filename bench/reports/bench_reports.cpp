@@ -2,6 +2,7 @@
 // 20,000 procedures and 100,000 programming items of one competence (one in five with an
 // increment); times the mirror of every establishment read from the database and written to PDF,
 // and, apart, the pages alone and the PDF alone.
+#include "session/core/Settings.h"
 #include "base/IniFile.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
@@ -43,7 +44,7 @@ bool setUp()
         return false;
     }
     QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    w->dm = std::make_unique<DataModule>();
+    w->dm = std::make_unique<DataModule>(loadCredentials());
     w->dm->Define_Pasta_Banco(w->dir.path());
     if (!w->dm->Conecta_Banco()) return false;
     Transaction &tr = w->dm->tx();

@@ -3,6 +3,7 @@
 // times the window's search (lock and grid), its save (checks, delete and insert, commit, the
 // re-pricing of an empty programming) and the values file written and sealed
 // (first, while every procedure has its row).
+#include "session/core/Settings.h"
 #include "ValuesSchema.h"
 #include "base/IniFile.h"
 #include "base/Session.h"
@@ -44,7 +45,7 @@ bool setUp()
         return false;
     }
     QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    w->dm = std::make_unique<DataModule>();
+    w->dm = std::make_unique<DataModule>(loadCredentials());
     w->dm->Define_Pasta_Banco(w->dir.path());
     if (!w->dm->Conecta_Banco()) {
         std::fprintf(stderr, "%s\n", qPrintable(w->dm->lastError()));
