@@ -8,6 +8,7 @@
 #include "maintenance/core/UpgradeServices.h"
 #include "session/core/Settings.h"
 #include "maintenance/gui/MaintenanceMenu.h"
+#include "programming/core/AjustaTipoFinanc.h"
 #include "ui/gui/QtDialogs.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     AppContext ctx{dm, dialogs, session};
     Instala_Servicos_Atualizacao();
     Registra_Janelas_Manutencao_Upgrade();
+    Registra_Ajuste_Tipo_Financ(upgradeHooks());
     TF_GAMENU window(ctx);
     dialogs.setParent(&window);
     app.setDialogs(&dialogs);

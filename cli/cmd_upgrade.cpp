@@ -6,6 +6,7 @@
 #include "imports/core/KitImport.h"
 #include "maintenance/core/ConverteTabUnif.h"
 #include "maintenance/core/Rollover.h"
+#include "programming/core/AjustaTipoFinanc.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "maintenance/core/AjustaTipoFinanc.h"
+#include "programming/core/AjustaTipoFinanc.h"
 #include "imports/core/KitImport.h"
 #include "base/Helpers.h"
 #include "session/core/StatusValues.h"
@@ -10,6 +10,7 @@
 #include "imports/core/ConsisteValores.h"
 #include "imports/core/DbfTable.h"
 #include "imports/core/TableSync.h"
+#include "programming/core/AjustaTipoFinanc.h"
 #include "programming/core/ApplyRules.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"

@@ -1,4 +1,4 @@
-#include "maintenance/core/AjustaTipoFinanc.h"
+#include "programming/core/AjustaTipoFinanc.h"
 #include "session/core/Relatorio.h"
 #include "maintenance/core/ConverteTabUnif.h"
 #include "base/Helpers.h"
@@ -7,6 +7,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "schema/core/upgrade/Upgrade.h"
+#include "programming/core/AjustaTipoFinanc.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
 

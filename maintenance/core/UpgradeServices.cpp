@@ -1,5 +1,5 @@
 #include "maintenance/core/UpgradeServices.h"
-#include "maintenance/core/AjustaTipoFinanc.h"
+#include "programming/core/AjustaTipoFinanc.h"
 #include "session/core/StatusValues.h"
 
 namespace pqx

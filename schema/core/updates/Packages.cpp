@@ -69,7 +69,7 @@ QString zipErrorText(int code)
     }
 }
 
-// A member must land in the update folder itself: no folders, no way out of it.
+// A member must land in the unpack folder itself: no folders, no way out of it.
 bool plainFileName(const QString &name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
@@ -137,7 +137,7 @@ bool Desempacota(AppContext &ctx, const QString &name)
     why = readAll(path, *password, members);
     if (!why.isEmpty()) return fail(QStringLiteral("%1 (%2)").arg(why, fileName));
     for (const Member &m : members) {
-        QSaveFile out(QDir(updateFolder()).filePath(m.name));
+        QSaveFile out(QDir(unpackFolder()).filePath(m.name));
         if (!out.open(QIODevice::WriteOnly) || out.write(m.data) != m.data.size() || !out.commit())
             return fail(QStringLiteral("%1 (%2)").arg(out.errorString(), m.name));
     }

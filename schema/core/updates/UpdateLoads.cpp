@@ -13,7 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <functional>
+#include <memory>
 
 namespace pqx
 {
@@ -22,6 +24,20 @@ QString updateFolder()
 {
     const QString env = qEnvironmentVariable("PQXZEL_UPDATE_DIR");
     return env.isEmpty() ? programFolder() : env;
+}
+
+QString unpackFolder()
+{
+    static std::unique_ptr<QTemporaryDir> dir;
+    if (!dir || !dir->isValid())
+        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pqxzel-upd-XXXXXX"));
+    return dir->path();
+}
+
+QString updateFilePath(const QString &name)
+{
+    const QString unpacked = QDir(unpackFolder()).filePath(name);
+    return QFileInfo::exists(unpacked) ? unpacked : QDir(updateFolder()).filePath(name);
 }
 
 namespace
@@ -65,7 +81,6 @@ struct Load {
     QString file;     // name in the update folder
     QString notFound; // message when it is absent
     bool missingFails = false;
-    bool keepFile = false;
     int batch = 200;
     QString insert;                                    // the parameterised insert of one line
     std::function<QString(const QStringList &)> check; // error text of a bad line
@@ -75,7 +90,7 @@ struct Load {
 
 bool run(AppContext &ctx, const Load &load)
 {
-    const QString full = QDir(updateFolder()).filePath(load.file);
+    const QString full = updateFilePath(load.file);
     if (!QFileInfo::exists(full)) {
         ctx.dialogs.warning(load.notFound);
         return !load.missingFails;
@@ -138,7 +153,6 @@ bool run(AppContext &ctx, const Load &load)
         ctx.dialogs.error(failPrefix + e.message());
         return false;
     }
-    if (!load.keepFile) QFile::remove(full);
     return true;
 }
 
@@ -178,7 +192,6 @@ bool Carrega_Complemento_UF(AppContext &ctx, const QString &file, const QString 
                                  : file == upd::kComplementoAnexo ? upd::kPacoteAnexo
                                                                   : QFileInfo(file).completeBaseName());
     l.missingFails = first;
-    l.keepFile = first; // three steps load it in turn
     QString cols = QStringLiteral("PROCEDIMENTO, COMP_INI, COMP_FIM, COMPLFEDERAL");
     QString vals = QStringLiteral(":PROCEDIMENTO, :COMP_INI, '999999', :COMPLFEDERAL");
     for (const QString &u : kUnits) {

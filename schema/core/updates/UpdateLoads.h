@@ -26,15 +26,21 @@ inline const QString kPacoteIncremento2026 = QStringLiteral("temp0006gmtz_11164_
 inline const QString kIncrementoEstab2026 = QStringLiteral("temp0006gmtz_11164_11052026.tmp");
 } // namespace upd
 
-// Folder of the update files and packages: PQXZEL_UPDATE_DIR, else the program folder.
+// Folder of the update files and packages: PQXZEL_UPDATE_DIR, else the program folder. Nothing
+// in it is ever changed or deleted: an installed program folder is read-only, and every database
+// of the installation loads the same files (the step markers make each load run once per database).
 QString updateFolder();
+// Private folder of this process where packages are unpacked; removed when the process ends.
+QString unpackFolder();
+// Where an update file is read: unpacked by this process, else shipped in the update folder.
+QString updateFilePath(const QString &name);
 
 // Unified table: inserts rows 1..4149 in order on the shared transaction (started when needed)
 // and leaves it open, so the caller writes its marker in the same transaction and commits.
 bool Insere_Tabunif(AppContext &ctx);
 int Tabunif_Quantidade(); // rows of the seed
 
-// Extracts every file of the package name + ".tmp" into the update folder.
+// Extracts every file of the package name + ".tmp" into unpackFolder().
 bool Desempacota(AppContext &ctx, const QString &name);
 
 // Loaders of the update files (file name relative to the update folder); batches committed.

@@ -7,8 +7,6 @@
 #include "schema/core/upgrade/UpgradeSteps.h"
 #include "ui/core/Dialogs.h"
 
-#include <QFile>
-
 namespace pqx
 {
 
@@ -18,27 +16,9 @@ UpgradeHooks &upgradeHooks()
     return hooks;
 }
 
-const QStringList &arquivosAtualizacaoResiduais()
-{
-    static const QStringList files{
-        QStringLiteral("temp0001truvtz_2324_06122024.tmp"),   QStringLiteral("temp0002truvtz_2985_27062025_dts.tmp"),
-        QStringLiteral("temp0003gmtz_8516_23102025_dts.tmp"), QStringLiteral("temp0003gmtz_8516_23102025-02_dts.tmp"),
-        QStringLiteral("temp0005lfc_anexo_20260601_dts.tmp"),
-    };
-    return files;
-}
-
 namespace
 {
-
 bool isBeta(const QString &marker) { return marker == QLatin1String("1") || marker == QLatin1String("TABUNIF"); }
-
-void removeUpdateFile(const QString &name)
-{
-    const QString path = updateFolder() + QLatin1Char('/') + name;
-    if (QFile::exists(path)) QFile::remove(path);
-}
-
 } // namespace
 
 bool Atualiza_Banco(AppContext &ctx) { return Atualiza_Banco(ctx, upgradeHooks()); }
@@ -70,31 +50,24 @@ bool Atualiza_Banco(AppContext &ctx, const UpgradeHooks &given)
         result = false;
     }
 
-    for (const UpgradeStep &step : upgradeSteps()) {
-        const QString guard = QString::fromLatin1(step.guard);
-        if (guard == QLatin1String("3.00.A") && up.marker() >= guard) {
-            removeUpdateFile(upd::kComplementoInicial);
-            continue;
-        }
-        if (guard == QLatin1String("3.05.B") && up.marker() >= guard) {
-            if (QFile::exists(updateFolder() + QLatin1Char('/') + upd::kComplementoUF)) {
-                removeUpdateFile(upd::kComplementoUF);
-                removeUpdateFile(upd::kPacoteComplUF + QStringLiteral(".tmp"));
-            }
-            continue;
-        }
-        if (!(up.marker() < guard)) continue;
+    const QList<UpgradeStep> &steps = upgradeSteps();
+    for (qsizetype k = 0; k < steps.size(); ++k) {
+        const UpgradeStep &step = steps.at(k);
+        if (!(up.marker() < QString::fromLatin1(step.guard))) continue;
         const StepResult r = up.runStep(step);
         if (r == StepResult::Abort) return false;
+        if (r == StepResult::Restart) { // a backup was restored: go on from its own marker
+            k = -1;
+            continue;
+        }
         if (r == StepResult::Failed) {
+            // The marker stays at the step before, so the next start retries this one; the later
+            // steps must not write their markers past it.
             ctx.dialogs.error(QStringLiteral("ATENÇÃO : Problemas para atualizar a versão do banco de dados"));
-            result = false;
             if (step.stop) return false;
+            break;
         }
     }
-
-    for (const QString &f : arquivosAtualizacaoResiduais())
-        removeUpdateFile(f);
 
     // Its reminder is shown; the result does not decide the upgrade.
     if (hooks.verifyDetails) hooks.verifyDetails(ctx);

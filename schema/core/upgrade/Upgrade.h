@@ -17,7 +17,4 @@ inline const QString kVersaoTabelaAtual = QStringLiteral("5.00.A");
 bool Atualiza_Banco(AppContext &ctx);
 bool Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks);
 
-// Update files the driver removes from the update folder after the last step.
-const QStringList &arquivosAtualizacaoResiduais();
-
 } // namespace pqx

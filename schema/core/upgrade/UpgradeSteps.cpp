@@ -2,10 +2,9 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/ReferenceTables.h"
 #include "schema/core/updates/UpdateLoads.h"
 #include "ui/core/Dialogs.h"
-
-#include <QFile>
 
 namespace pqx
 {
@@ -21,7 +20,7 @@ const QString kEncerrado = QStringLiteral("O sistema será encerrado");
 const QString kSemConversao = QStringLiteral(
     "A mudança para a Tabela Unificada precisa das janelas de troca de competência, importação das tabelas nacionais "
     "e conversão da programação, que não estão disponíveis nesta versão do PQX-ZEL.\n"
-    "O banco de dados não foi alterado. O sistema será encerrado.");
+    "A mudança para a Tabela Unificada não foi feita; o banco de dados ficou na versão %1. O sistema será encerrado.");
 
 // The 27 federal units in the column order of the complement table.
 const char *const kUfs[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
@@ -56,6 +55,9 @@ const QList<UpgradeStep> &upgradeSteps()
         // This step writes "2.00", which compares below "2.00.A": guarded by its own marker so that
         // a database left at "2.00" goes on from "2.00.B" instead of converting again.
         {"2.00", "1.00.D", "2.00.A", false, true, false, &U::step200A},
+        // The import of the national tables and the conversion that end the move: a database
+        // left at "2.00" (import refused, or left empty) comes back here, never to the move itself.
+        {"2.00.A", "2.00", "2.00.A", false, true, false, &U::step200AImport},
         {"2.00.B", "2.00.A", "2.00.B", false, true, false, &U::step200B},
         {"2.00.C", "2.00.B", "2.00.C", true, true, false, &U::step200C},
         {"2.00.D", "2.00.C", "2.00.D", true, true, false, &U::step200D},
@@ -87,10 +89,18 @@ Upgrader::Upgrader(AppContext &ctx, const UpgradeHooks &hooks)
 
 bool Upgrader::start()
 {
-    if (!m_ddl.hasTable(QStringLiteral("S_CTR")) || !m_ddl.hasTable(QStringLiteral("S_IPU"))) {
-        m_tr.rollbackSilently();
+    if (!readControl()) {
         m_ctx.dialogs.error(QStringLiteral("Este banco de dados não tem as tabelas do PQX-ZEL (S_CTR, S_IPU). "
                                            "Abra ou crie outro banco!"));
+        return false;
+    }
+    return true;
+}
+
+bool Upgrader::readControl()
+{
+    if (!m_ddl.hasTable(QStringLiteral("S_CTR")) || !m_ddl.hasTable(QStringLiteral("S_IPU"))) {
+        m_tr.rollbackSilently();
         return false;
     }
     {
@@ -117,7 +127,14 @@ StepResult Upgrader::runStep(const UpgradeStep &step)
             QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados (de %1 para %2)\n"
                            "Faça um backup antes da conversão")
                 .arg(QLatin1String(step.from), QLatin1String(step.to)));
-        if (m_hooks.offerBackup) m_hooks.offerBackup(m_ctx);
+        if (m_hooks.offerBackup) {
+            const QString before = m_marker;
+            m_hooks.offerBackup(m_ctx);
+            // The window may have restored a backup: the database's own marker decides what is left.
+            if (!readControl()) return StepResult::Abort;
+            refreshStatus();
+            if (m_marker != before) return StepResult::Restart;
+        }
     }
     try {
         return (this->*step.body)();
@@ -138,6 +155,7 @@ void Upgrader::mark(const QString &marker)
         q.exec();
     }
     m_tr.commit();
+    Tabelas_Referencia_Alteradas(); // a step may have loaded reference tables
     m_marker = marker;
     m_ctx.session.Estado_Sistema = marker;
     refreshStatus();
@@ -155,12 +173,6 @@ void Upgrader::exec(const QString &sql)
         q.exec();
     }
     m_tr.commit();
-}
-
-void Upgrader::removePackage(const QString &name)
-{
-    const QString path = updateFolder() + QLatin1Char('/') + name + QStringLiteral(".tmp");
-    if (QFile::exists(path)) QFile::remove(path);
 }
 
 void Upgrader::refreshStatus()
@@ -243,7 +255,7 @@ StepResult Upgrader::step200A()
     if (m_temProgramacao) {
         // The road needs windows that a build may lack: refuse before anything is changed.
         if (!m_hooks.openRollover || !m_hooks.importNationalTables || !m_hooks.convertToUnifiedTable) {
-            m_ctx.dialogs.error(kSemConversao);
+            m_ctx.dialogs.error(kSemConversao.arg(m_marker));
             return StepResult::Abort;
         }
 
@@ -316,8 +328,21 @@ StepResult Upgrader::step200A()
 
     mark(QStringLiteral("2.00"));
     ok(false, kOk);
+    return StepResult::Done;
+}
 
-    if (!m_temProgramacao) return StepResult::Done;
+StepResult Upgrader::step200AImport()
+{
+    const QString cmp = readCompetence();
+    m_tr.commit();
+    if (!m_temProgramacao) {
+        mark(QStringLiteral("2.00.A"));
+        return StepResult::Done;
+    }
+    if (!m_hooks.importNationalTables || !m_hooks.convertToUnifiedTable) {
+        m_ctx.dialogs.error(kSemConversao.arg(m_marker));
+        return StepResult::Abort;
+    }
 
     if (procedureTableEmpty(cmp)) {
         m_tr.commit();
@@ -337,6 +362,7 @@ StepResult Upgrader::step200A()
         return StepResult::Abort;
     }
     m_hooks.convertToUnifiedTable(m_ctx);
+    mark(QStringLiteral("2.00.A"));
     return StepResult::Done;
 }
 
@@ -509,8 +535,8 @@ StepResult Upgrader::step304A()
         sets << c + QStringLiteral(" = '0'");
     exec(QStringLiteral("UPDATE S_PORTARIAPNRF SET ") + sets.join(QStringLiteral(", ")));
     exec(QStringLiteral("UPDATE S_PORTARIAPNRF SET COMP_FIM = '202508' WHERE COMP_FIM = '999999'"));
-    // The loader decides: a package already unpacked on an earlier start still loads.
-    Desempacota(m_ctx, upd::kPacoteComplUF);
+    // A missing package has said so: the loader would only say it again.
+    if (!Desempacota(m_ctx, upd::kPacoteComplUF)) return StepResult::Failed;
     if (!Carrega_Complemento_UF(m_ctx, upd::kComplementoUF, QStringLiteral("202509"))) return StepResult::Failed;
     mark(QStringLiteral("3.04.A"));
     ok(true, kImporteBdkwt);
@@ -571,7 +597,6 @@ StepResult Upgrader::step400A()
     if (!Carrega_Incremento_Estab(m_ctx, upd::kIncrementoEstab, QStringLiteral("202511"))) return StepResult::Failed;
     if (!Carrega_Proc_Incremento(m_ctx, upd::kProcIncremento)) return StepResult::Failed;
     mark(QStringLiteral("4.00.A"));
-    removePackage(upd::kPacoteIncremento);
     ok(true, kOkBang);
     return StepResult::Done;
 }
@@ -581,7 +606,6 @@ StepResult Upgrader::step401B()
     if (!Desempacota(m_ctx, upd::kPacoteIncremento02)) return StepResult::Failed;
     if (!Carrega_Incremento_Estab(m_ctx, upd::kIncrementoEstab02, QStringLiteral("202511"))) return StepResult::Failed;
     mark(QStringLiteral("4.01.B"));
-    removePackage(upd::kPacoteIncremento02);
     ok(true, kOkBang);
     return StepResult::Done;
 }
@@ -624,7 +648,6 @@ StepResult Upgrader::step404E()
     exec(QStringLiteral("DELETE FROM S_PORTARIAPNRF WHERE COMP_INI = '202605'"));
     if (!Carrega_Complemento_UF(m_ctx, upd::kComplementoAnexo, QStringLiteral("202605"))) return StepResult::Failed;
     mark(QStringLiteral("4.04.E"));
-    removePackage(upd::kPacoteAnexo);
     ok(true, kOkBang);
     return StepResult::Done;
 }
@@ -637,7 +660,6 @@ StepResult Upgrader::step500A()
     if (!Carrega_Incremento_Estab(m_ctx, upd::kIncrementoEstab2026, QStringLiteral("202605")))
         return StepResult::Failed;
     mark(QStringLiteral("5.00.A"));
-    removePackage(upd::kPacoteIncremento2026);
     ok(true, kOkBang);
     return StepResult::Done;
 }

@@ -14,7 +14,9 @@ class Transaction;
 
 // Abort: the road needs the user to end the program (a refused rollover or import, or a window
 // this build lacks); the chain stops at once and the database keeps what was committed.
-enum class StepResult { Done, Failed, Abort };
+// Restart: a backup was restored in the window offered before the step; the chain starts over
+// from the restored database's own marker.
+enum class StepResult { Done, Failed, Abort, Restart };
 
 class Upgrader;
 
@@ -46,6 +48,7 @@ public:
     StepResult step100C();
     StepResult step100D();
     StepResult step200A();
+    StepResult step200AImport();
     StepResult step200B();
     StepResult step200C();
     StepResult step200D();
@@ -78,11 +81,11 @@ private:
     void mark(const QString &marker); // writes CTR_TAB in the pending transaction and commits
     void ok(bool always, const QString &text);
     void exec(const QString &sql); // one data statement, committed
-    void removePackage(const QString &name);
     QString readCompetence();
     bool hasProgrammingOf(const QString &cmp);
     bool procedureTableEmpty(const QString &cmp);
     void refreshStatus(); // session values from the control record, then the status bar
+    bool readControl();   // marker and programming; false when the control table is missing
 };
 
 } // namespace pqx

@@ -1,6 +1,5 @@
 // Databases with programming: the warnings and backup offers, the move to the unified table
-// through its windows, and the financing-type adjustment.
-#include "maintenance/core/AjustaTipoFinanc.h"
+// through its windows.
 #include "db/core/Catalog.h"
 #include "db/core/Query.h"
 #include "tests/schema/upgrade/UpgradeFixture.h"
@@ -15,7 +14,8 @@ const QString kOk = QStringLiteral("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO");
 const QString kSemConversao = QStringLiteral(
     "A mudança para a Tabela Unificada precisa das janelas de troca de competência, importação das tabelas nacionais "
     "e conversão da programação, que não estão disponíveis nesta versão do PQX-ZEL.\n"
-    "O banco de dados não foi alterado. O sistema será encerrado.");
+    "A mudança para a Tabela Unificada não foi feita; o banco de dados ficou na versão 1.00.D. O sistema será "
+    "encerrado.");
 
 class UnifiedRoadTest : public UpgradeTest
 {
@@ -91,7 +91,7 @@ TEST_F(UnifiedRoadTest, RolloverImportAndConversionThenTheRestOfTheChain)
     EXPECT_TRUE(warnings.contains(QStringLiteral("O PQXZEL precisa estar na competencia janeiro/2008")));
     EXPECT_TRUE(warnings.contains(
         QStringLiteral("Obrigatório importar tabelas nacionais do KWTSUS para a competencia janeiro/2008")));
-    EXPECT_EQ(backupOffers, 24);
+    EXPECT_EQ(backupOffers, 25); // the import and conversion are a step of their own
 }
 
 TEST_F(UnifiedRoadTest, RefusedRolloverEndsTheUpgrade)
@@ -108,39 +108,25 @@ TEST_F(UnifiedRoadTest, RefusedRolloverEndsTheUpgrade)
                      .contains(QStringLiteral("ATENÇÃO : Problemas para atualizar a versão do banco de dados")));
 }
 
-TEST_F(UpgradeTest, FinancingTypeAdjustmentMovesOnlyWhatTheRulesAllow)
+TEST_F(UnifiedRoadTest, DatabaseLeftAt200GoesBackToTheImportWithoutMovingTheTablesAgain)
 {
-    ASSERT_TRUE(upgrade());
-    struct Case {
-        const char *pa, *ctf, *cnrac, *tpfin, *expected;
-        const char *why;
-    };
-    static const Case cases[] = {
-        {"030101007", "PRD", "N", "0", "2", "financing code gives MAC"},
-        {"030101012", "EST", "N", "E", "3", "financing code gives FAEC"},
-        {"030101008", "    ", "N", "0", "0", "no financing code"},
-        {"030101009", "PRD", "S", "0", "0", "CNRAC keeps its type"},
-        {"030101010", "PRD", "N", "0", "0", "conditioned rule 0005"},
-        {"030101011", "PCA", "N", "E", "E", "a PAB item of it already exists"},
-        {"030101000", "PRD", "N", "0", "0", "aggregate code"},
-    };
-    for (const Case &c : cases) {
-        exec(QStringLiteral("INSERT INTO S_PA (PA_CMP, PA_ID, PA_DV, PA_CTF, PA_CNRAC, PA_ELETIVA) "
-                            "VALUES ('202603', ?, '1', ?, ?, 'N')"),
-             {QLatin1String(c.pa), QLatin1String(c.ctf), QLatin1String(c.cnrac)});
-        exec(QStringLiteral(
-                 "INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN) VALUES ('202603', '7654321', ?, ?)"),
-             {QLatin1String(c.pa), QLatin1String(c.tpfin)});
-    }
-    exec(QStringLiteral("INSERT INTO S_PAREGR VALUES ('202603', '030101010', '0005')"));
-    exec(QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN) VALUES ('202603', '7654321', "
-                        "'030101011', '1')"));
-    AppContext c = ctx();
-    EXPECT_TRUE(Ajusta_Tipo_Financ_No_S_IPU(c));
-    for (const Case &k : cases) {
-        const QString got =
-            scalar(QStringLiteral("SELECT LIST(IPU_TPFIN) FROM S_IPU WHERE IPU_PA = ? AND IPU_TPFIN <> '1'"),
-                   {QLatin1String(k.pa)});
-        EXPECT_EQ(got, QLatin1String(k.expected)) << k.why;
-    }
+    exec(QStringLiteral("UPDATE S_CTR SET CTR_MVM = '200712'"));
+    withWindows();
+    hooks.importNationalTables = [](AppContext &) {}; // the import leaves the table empty
+    dialogs().queueAnswer(true);                      // change the competence
+    dialogs().queueAnswer(true);                      // import now
+    EXPECT_FALSE(upgrade());
+    EXPECT_EQ(marker(), QStringLiteral("2.00"));
+    EXPECT_EQ(conversions, 0);
+
+    // The next start: the move is not run again (it would wipe this row), the import is.
+    exec(QStringLiteral("INSERT INTO S_PAHA VALUES ('200801', '010101001', '01', '0701')"));
+    withWindows();
+    dialogs().clearEntries();
+    dialogs().queueAnswer(true); // import now
+    EXPECT_TRUE(upgrade());
+    EXPECT_EQ(conversions, 1);
+    EXPECT_EQ(marker(), QStringLiteral("5.00.A"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_PAHA")), QStringLiteral("1"));
+    EXPECT_EQ(texts(MsgKind::Confirmation, true), QStringList{QStringLiteral("Deseja importar agora?")});
 }

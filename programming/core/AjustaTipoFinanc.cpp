@@ -1,14 +1,13 @@
-// Programming rows left without a valid financing type ("0" when the procedure table gave none,
-// "E") move to the type their procedure's financing code now gives, by the same rules as the
-// manual correction: single procedures only, never the ones whose type is a choice of the user
-// (CNRAC, elective, conditioned rules), never onto an item that already exists.
+#include "session/core/Relatorio.h"
+#include "programming/core/AjustaTipoFinanc.h"
 #include "base/Helpers.h"
 #include "db/core/Catalog.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
-#include "maintenance/core/AjustaTipoFinanc.h"
-#include "session/core/Relatorio.h"
+#include "schema/core/upgrade/UpgradeHooks.h"
+#include "programming/core/ProgramModel.h"
+#include "programming/core/RulesCache.h"
 
 #include <vector>
 
@@ -20,22 +19,6 @@ namespace
 struct Item {
     QString cmp, uid, pa, tpfin;
 };
-
-bool ehProcedimento(const QString &pa)
-{
-    if (pa.size() == 7) return pa.mid(5, 2) != QLatin1String("00");
-    if (pa.size() == 9) return pa.mid(6, 3) != QLatin1String("000");
-    return false;
-}
-
-bool temRegra(Transaction &tr, const QString &pa, const QString &cmp, const QString &regra)
-{
-    if (regra == QLatin1String("0004") && cmp < QLatin1String("201409")) return false;
-    Query q(tr, QStringLiteral("SELECT FIRST 1 REG_REGRA FROM S_PAREGR WHERE REG_CMP = :CMP AND REG_PA = :PA "
-                               "AND REG_REGRA = :REGRA"));
-    q.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("PA"), pa).bind(QStringLiteral("REGRA"), regra);
-    return q.first();
-}
 
 QString tipoPorFinanciamento(const QString &ctf)
 {
@@ -54,30 +37,19 @@ QString nomeTipo(const QString &t)
 }
 
 // The new type, or "0" when the row stays as it is.
-QString novoTipo(Transaction &tr, const Item &it)
+QString novoTipo(RuleSource &rules, const Item &it)
 {
-    if (!ehProcedimento(it.pa) || it.pa == QLatin1String("1703101")) return QStringLiteral("0");
-    Query q(tr, QStringLiteral(
-                    "SELECT PA_CTF, PA_CNRAC, PA_ELETIVA, PA_DOC FROM S_PA WHERE PA_CMP = :CMP AND PA_ID = :PA"));
-    q.bind(QStringLiteral("CMP"), it.cmp).bind(QStringLiteral("PA"), it.pa);
-    if (!q.first()) return QStringLiteral("0");
-    const QString ctf = q.str(QStringLiteral("PA_CTF")).trimmed();
-    const bool cnrac = it.cmp < QLatin1String("200801")
-                           ? (it.pa == QLatin1String("2601101") || it.pa == QLatin1String("2601103") ||
-                              it.pa == QLatin1String("2601104"))
-                           : q.str(QStringLiteral("PA_CNRAC")).trimmed() == QLatin1String("S");
-    const bool semEletiva = it.cmp >= QLatin1String("202207") && it.cmp < QLatin1String("202303");
-    const bool eletiva = !semEletiva && q.str(QStringLiteral("PA_ELETIVA")).trimmed() != QLatin1String("N") &&
-                         QStringLiteral("234789D").contains(q.str(QStringLiteral("PA_DOC")).trimmed()) &&
-                         !q.str(QStringLiteral("PA_DOC")).trimmed().isEmpty();
-    q.close();
-    if (cnrac || eletiva) return QStringLiteral("0");
+    if (!Eh_Procedimento(it.pa) || it.pa == QLatin1String("1703101")) return QStringLiteral("0");
+    if (rules.Descricao_Procedimento(it.pa, it.cmp) == MSG_PROC_NAO_ENCONTRADO) return QStringLiteral("0");
+    if (rules.Eh_CNRAC(it.pa, it.cmp) || rules.Eh_Eletiva(it.cmp, it.pa)) return QStringLiteral("0");
     for (const char *r : {"0002", "0005", "0004", "0010", "0012"})
-        if (temRegra(tr, it.pa, it.cmp, QLatin1String(r))) return QStringLiteral("0");
-    return tipoPorFinanciamento(ctf);
+        if (rules.Tem_Regra(it.pa, it.cmp, QLatin1String(r))) return QStringLiteral("0");
+    return tipoPorFinanciamento(rules.Financiamento_Procedimento(it.cmp, it.pa, it.uid).trimmed());
 }
 
 } // namespace
+
+void Registra_Ajuste_Tipo_Financ(UpgradeHooks &hooks) { hooks.adjustFinancingType = Ajusta_Tipo_Financ_No_S_IPU; }
 
 bool Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
 {
@@ -94,6 +66,7 @@ bool Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
         }
         // The rules read columns of later table versions; on an older schema nothing is moved.
         if (qtd == 0 || !columnExists(tr, QStringLiteral("S_PA"), QStringLiteral("PA_DOC")) ||
+            !columnExists(tr, QStringLiteral("S_PA"), QStringLiteral("PA_SECUN")) ||
             !columnExists(tr, QStringLiteral("S_PA"), QStringLiteral("PA_CNRAC")) ||
             !tableExists(tr, QStringLiteral("S_PAREGR"))) {
             tr.commit();
@@ -112,8 +85,9 @@ bool Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
         }
 
         QStringList log;
+        RulesCache rules(ctx);
         for (const Item &it : items) {
-            const QString novo = novoTipo(tr, it);
+            const QString novo = novoTipo(rules, it);
             if (novo == QLatin1String("0")) continue;
             {
                 Query q(tr, QStringLiteral("SELECT IPU_TPFIN FROM S_IPU WHERE IPU_CMP = :CMP AND IPU_UID = :UID "
