@@ -104,7 +104,7 @@ TEST_F(AccessWindows, LoginEnterAndEscape)
     EXPECT_EQ(t.session().LM_USERNAME, QStringLiteral(" "));
 }
 
-TEST_F(AccessWindows, FieldsRefuseWhatTheyDoNotAccept)
+TEST_F(AccessWindows, FieldsTakeWhatTheColumnsHold)
 {
     AppContext ctx = t.ctx();
     TFrmSplash w(ctx);
@@ -112,13 +112,14 @@ TEST_F(AccessWindows, FieldsRefuseWhatTheyDoNotAccept)
     auto *user = child<QLineEdit>(&w, "USERNAME");
     auto *pass = child<QLineEdit>(&w, "PASSWORD");
     typeInto(user, QStringLiteral("jo ão!é1234567890123"));
-    EXPECT_EQ(user->text(), QStringLiteral("JOO1234567890123").left(15));
+    // Upper case, any Windows-1252 character, blanks included, at most 15 / 6.
+    EXPECT_EQ(user->text(), QStringLiteral("JO ÃO!É12345678"));
     typeInto(pass, QStringLiteral("a b\u4E2Dcdefgh"));
-    EXPECT_EQ(pass->text(), QStringLiteral("ABCDEF"));
-    // A paste with a refused character is refused whole.
+    EXPECT_EQ(pass->text(), QStringLiteral("A BCDE"));
+    // Names carried over from older databases can be typed or pasted.
     user->clear();
     user->insert(QStringLiteral("ANA MARIA"));
-    EXPECT_TRUE(user->text().isEmpty());
+    EXPECT_EQ(user->text(), QStringLiteral("ANA MARIA"));
 }
 
 TEST_F(AccessWindows, UsersWindowMarksSavesAndAdds)

@@ -19,14 +19,14 @@ QByteArray lines(const QStringList &l) { return (l.join(QStringLiteral("\r\n")) 
 using LoaderTest = test::UpdateTest;
 
 // The data of this release, in the order the upgrade loads it.
-TEST_F(LoaderTest, ShippedFilesLoadAndAreConsumed)
+TEST_F(LoaderTest, ShippedFilesLoadAndStay)
 {
     AppContext c = ctx();
     ship(upd::kComplementoInicial);
     ASSERT_TRUE(Carrega_Complemento_Inicial(c, upd::kComplementoInicial));
     EXPECT_EQ(count(QStringLiteral("S_PORTARIAPNRF"), QStringLiteral("WHERE COMP_INI='202501' AND COMP_FIM='202508'")),
               dataLines("complemento_inicial.csv"));
-    EXPECT_FALSE(QFile::exists(path(upd::kComplementoInicial)));
+    EXPECT_TRUE(QFile::exists(path(upd::kComplementoInicial))); // shipped files are never consumed
     EXPECT_EQ(decoded(QStringLiteral("SELECT * FROM S_PORTARIAPNRF WHERE PROCEDIMENTO='0401010031'"),
                       QStringLiteral("COMPLFEDERAL")),
               QStringLiteral("0401010031050")); // "50" in the file
@@ -41,7 +41,7 @@ TEST_F(LoaderTest, ShippedFilesLoadAndAreConsumed)
         ASSERT_TRUE(Carrega_Complemento_UF(c, upd::kComplementoUF, QStringLiteral("202509")));
         EXPECT_EQ(count(QStringLiteral("S_PORTARIAPNRF"), QStringLiteral("WHERE COMP_INI='202509'")),
                   dataLines("complemento_uf_202509.csv"));
-        EXPECT_TRUE(QFile::exists(path(upd::kComplementoUF)));
+        EXPECT_TRUE(QFile::exists(updateFilePath(upd::kComplementoUF)));
     }
     EXPECT_EQ(
         decoded(QStringLiteral("SELECT * FROM S_PORTARIAPNRF WHERE PROCEDIMENTO='0401010090' AND COMP_INI='202509'"),
@@ -121,7 +121,7 @@ TEST_F(LoaderTest, SecondCompetenceAnnexClosesTheOpenRowsFirst)
     const QString sel = QStringLiteral("SELECT * FROM S_PORTARIAPNRF WHERE COMP_INI='202605'");
     EXPECT_EQ(decoded(sel, QStringLiteral("COMPLFED_AC")), QStringLiteral("040101003050AC"));
     EXPECT_EQ(decoded(sel, QStringLiteral("COMPLFED_TO")), QStringLiteral("040101003TO"));
-    EXPECT_FALSE(QFile::exists(path(upd::kComplementoAnexo)));
+    EXPECT_TRUE(QFile::exists(path(upd::kComplementoAnexo)));
 }
 
 // Only the newest increment file moves a value with a zero byte to the short form.

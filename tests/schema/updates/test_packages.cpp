@@ -46,7 +46,7 @@ TEST_F(PackageTest, EveryShippedPackageUnpacksWithItsPasswordAndStays)
         AppContext c = ctx();
         ASSERT_TRUE(Desempacota(c, kPackages[i])) << texts().join(QLatin1Char('|')).toStdString();
         for (const QString &f : expected[i]) {
-            const QByteArray data = readFile(path(f));
+            const QByteArray data = readFile(updateFilePath(f));
             EXPECT_TRUE(data.endsWith("\r\n")) << f.toStdString();
             EXPECT_GT(data.count('\n'), 50) << f.toStdString();
         }

@@ -4,7 +4,7 @@
 #include "schema/core/CreateDatabase.h"
 #include "db/core/Query.h"
 #include "schema/core/updates/UpdateLoads.h"
-#include "tests/upgrade/UpgradeFixture.h"
+#include "tests/schema/upgrade/UpgradeFixture.h"
 
 #include <QCryptographicHash>
 #include <QDir>
