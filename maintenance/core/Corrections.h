@@ -4,6 +4,7 @@
 // under a financing type their procedure no longer has, single procedures without value at an
 // aggregate level. Each run is one transaction; a cancel or an error leaves S_IPU as it was.
 #include "base/Session.h"
+#include "programming/core/AjustaTipoFinanc.h"
 
 #include <QList>
 #include <QStringList>
@@ -42,14 +43,8 @@ struct ResultadoCorrecao {
     qint64 alterados = 0;
 };
 
-// The type a programmed single procedure belongs under by its table's financing code, or an
-// empty text when its type is the user's choice (CNRAC, elective, conditioned rules) or it is
-// not a single procedure. "0" when the financing code names no type.
-QString Novo_Tipo_Financiamento(RuleSource &rules, const QString &cmp, const QString &pa, const QString &uid);
-// Name of a financing type in the report: "PAB", "MAC", "FAEC"; any other code as it is.
-QString Nome_Tipo_Relatorio(const QString &tpfin);
-QString Linha_Relatorio_Tipo_Financ(const QString &cmp, const QString &uid, const QString &pa, const QString &de,
-                                    const QString &para);
+// The type rule and the report line it shares with the upgrade's adjustment: see
+// programming/core/AjustaTipoFinanc.h.
 
 // Moves the items of the competence to the type their procedure now gives, unless an item of
 // that type already exists. Report lines go to "PAxIPU.TXT" after the commit.

@@ -20,34 +20,43 @@ struct Item {
     QString cmp, uid, pa, tpfin;
 };
 
-QString tipoPorFinanciamento(const QString &ctf)
-{
-    if (ctf == QLatin1String("PCA") || ctf == QLatin1String("PCF")) return QStringLiteral("1");
-    if (ctf == QLatin1String("PRD") || ctf == QLatin1String("PCM")) return QStringLiteral("2");
-    if (ctf == QLatin1String("EST") || ctf == QLatin1String("REA")) return QStringLiteral("3");
-    return QStringLiteral("0");
-}
-
-QString nomeTipo(const QString &t)
-{
-    if (t == QLatin1String("1")) return QStringLiteral("PAB");
-    if (t == QLatin1String("2")) return QStringLiteral("MAC");
-    if (t == QLatin1String("3")) return QStringLiteral("FAEC");
-    return t; // "0" and "E" have no name: the code itself is logged
-}
-
 // The new type, or "0" when the row stays as it is.
 QString novoTipo(RuleSource &rules, const Item &it)
 {
-    if (!Eh_Procedimento(it.pa) || it.pa == QLatin1String("1703101")) return QStringLiteral("0");
-    if (rules.Descricao_Procedimento(it.pa, it.cmp) == MSG_PROC_NAO_ENCONTRADO) return QStringLiteral("0");
-    if (rules.Eh_CNRAC(it.pa, it.cmp) || rules.Eh_Eletiva(it.cmp, it.pa)) return QStringLiteral("0");
-    for (const char *r : {"0002", "0005", "0004", "0010", "0012"})
-        if (rules.Tem_Regra(it.pa, it.cmp, QLatin1String(r))) return QStringLiteral("0");
-    return tipoPorFinanciamento(rules.Financiamento_Procedimento(it.cmp, it.pa, it.uid).trimmed());
+    if (Eh_Procedimento(it.pa) && rules.Descricao_Procedimento(it.pa, it.cmp) == MSG_PROC_NAO_ENCONTRADO)
+        return QStringLiteral("0");
+    const QString t = Novo_Tipo_Financiamento(rules, it.cmp, it.pa, it.uid);
+    return t.isEmpty() ? QStringLiteral("0") : t;
 }
 
 } // namespace
+
+QString Novo_Tipo_Financiamento(RuleSource &rules, const QString &cmp, const QString &pa, const QString &uid)
+{
+    if (!Eh_Procedimento(pa) || pa == QLatin1String("1703101")) return {};
+    if (rules.Eh_CNRAC(pa, cmp) || rules.Eh_Eletiva(cmp, pa)) return {};
+    for (const char *r : {"0002", "0005", "0004", "0010", "0012"})
+        if (rules.Tem_Regra(pa, cmp, QLatin1String(r))) return {};
+    const QString ctf = rules.Financiamento_Procedimento(cmp, pa, uid).trimmed();
+    if (ctf == QLatin1String("PCA") || ctf == QLatin1String("PCF")) return TPFIN_PAB;
+    if (ctf == QLatin1String("PRD") || ctf == QLatin1String("PCM")) return TPFIN_MAC;
+    if (ctf == QLatin1String("EST") || ctf == QLatin1String("REA")) return TPFIN_FAEC;
+    return QStringLiteral("0");
+}
+
+QString Nome_Tipo_Relatorio(const QString &tpfin)
+{
+    const QString n = Nome_Financiamento(tpfin);
+    return n.isEmpty() ? tpfin : n;
+}
+
+QString Linha_Relatorio_Tipo_Financ(const QString &cmp, const QString &uid, const QString &pa, const QString &de,
+                                    const QString &para)
+{
+    return QStringLiteral("Alteração na Programação: Competência: ") + cmp + QStringLiteral(" - RZOL: ") + uid +
+           QStringLiteral(" - Proc: ") + pa + QStringLiteral(" - Tipo de Financiamento: De: ") +
+           Nome_Tipo_Relatorio(de) + QStringLiteral(" para: ") + Nome_Tipo_Relatorio(para);
+}
 
 void Registra_Ajuste_Tipo_Financ(UpgradeHooks &hooks) { hooks.adjustFinancingType = Ajusta_Tipo_Financ_No_S_IPU; }
 
@@ -103,9 +112,7 @@ bool Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
                 .bind(QStringLiteral("UID"), it.uid);
             u.bind(QStringLiteral("PA"), it.pa).bind(QStringLiteral("TP"), it.tpfin);
             u.exec();
-            log << QStringLiteral("Alteração na Programação: Competência: %1 - RZOL: %2 - Proc: %3 - Tipo de "
-                                  "Financiamento: De: %4 para: %5")
-                       .arg(it.cmp, it.uid, it.pa, nomeTipo(it.tpfin), nomeTipo(novo));
+            log << Linha_Relatorio_Tipo_Financ(it.cmp, it.uid, it.pa, it.tpfin, novo);
         }
         tr.commit();
         // Written after the commit, so that the file never lists a change that was rolled back.

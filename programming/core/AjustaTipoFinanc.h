@@ -5,10 +5,23 @@
 // conditioned rules), never onto an item that already exists. Changes are logged to PAxIPU.TXT.
 #include "base/Session.h"
 
+#include <QString>
+
 namespace pqx
 {
 
 struct UpgradeHooks;
+class RuleSource;
+
+// The type a programmed single procedure belongs under by its table's financing code, or an
+// empty text when its type is the user's choice (CNRAC, elective, conditioned rules) or it is
+// not a single procedure. "0" when the financing code names no type.
+QString Novo_Tipo_Financiamento(RuleSource &rules, const QString &cmp, const QString &pa, const QString &uid);
+// Name of a financing type in the report: "PAB", "MAC", "FAEC"; any other code as it is.
+QString Nome_Tipo_Relatorio(const QString &tpfin);
+QString Linha_Relatorio_Tipo_Financ(const QString &cmp, const QString &uid, const QString &pa, const QString &de,
+                                    const QString &para);
+
 
 // True on success (nothing to move included); the database is left as it was on failure.
 bool Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx);
