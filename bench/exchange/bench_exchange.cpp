@@ -3,6 +3,7 @@
 // programming items; then times the export of every item to a .PQX file, the reading, checking and
 // importing of that file (values and increments recomputed), and the follow-up import of a
 // generated file of 100,000 lines.
+#include "bench/support/BenchDb.h"
 #include "session/core/Settings.h"
 #include "base/IniFile.h"
 #include "base/Session.h"
@@ -58,18 +59,8 @@ qint64 count(const char *sql)
 bool setUp()
 {
     w = new World;
-    const QString db = DataModule::databaseName(w->dir.path());
-    if (!QFile::copy(QDir(programFolder()).filePath(QStringLiteral("PQXZEL.NEW")), db)) {
-        std::fprintf(stderr, "template PQXZEL.NEW not found beside the program\n");
-        return false;
-    }
-    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    w->dm = std::make_unique<DataModule>(loadCredentials());
-    w->dm->Define_Pasta_Banco(w->dir.path());
-    if (!w->dm->Conecta_Banco()) {
-        std::fprintf(stderr, "%s\n", qPrintable(w->dm->lastError()));
-        return false;
-    }
+    w->dm = bench::novoBanco(w->dir.path());
+    if (!w->dm) return false;
     w->session.Competencia_Atual = kCmp;
     w->session.Estado_Sistema = QStringLiteral("5.00.A");
     w->session.Condicao_Gestao = QStringLiteral("PA");

@@ -2,6 +2,7 @@
 // competence (20,000 procedures with their compatibility rows, 3,000 establishments, about
 // 100,000 programmed items); then times the whole consistency check on the in-memory road and on
 // the query-per-rule road, and the writing of the KWT programming file of every item.
+#include "bench/support/BenchDb.h"
 #include "session/core/Settings.h"
 #include "ConsistSchema.h"
 #include "RulesSchema.h"
@@ -54,18 +55,8 @@ qint64 count(const QString &sql)
 bool setUp()
 {
     w = new World;
-    const QString db = DataModule::databaseName(w->dir.path());
-    if (!QFile::copy(QDir(programFolder()).filePath(QStringLiteral("PQXZEL.NEW")), db)) {
-        std::fprintf(stderr, "template PQXZEL.NEW not found beside the program\n");
-        return false;
-    }
-    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    w->dm = std::make_unique<DataModule>(loadCredentials());
-    w->dm->Define_Pasta_Banco(w->dir.path());
-    if (!w->dm->Conecta_Banco()) {
-        std::fprintf(stderr, "%s\n", qPrintable(w->dm->lastError()));
-        return false;
-    }
+    w->dm = bench::novoBanco(w->dir.path());
+    if (!w->dm) return false;
     Session &s = w->session;
     s.Competencia_Atual = kCmp;
     s.Estado_Sistema = QStringLiteral("5.00.A");

@@ -3,6 +3,7 @@
 // then times Corrige_Tipo_Financiamento over that competence (the first run moves the items whose
 // type differs from their procedure's, the second finds nothing to move) and Compara_Tabelas of
 // the two competences. Reports go to a temporary folder.
+#include "bench/support/BenchDb.h"
 #include "session/core/Settings.h"
 #include "RulesSchema.h"
 #include "base/IniFile.h"
@@ -44,18 +45,8 @@ bool setUp()
 {
     w = new World;
     qputenv("PQXZEL_REPORT_DIR", w->reports.path().toLocal8Bit());
-    const QString db = DataModule::databaseName(w->dir.path());
-    if (!QFile::copy(QDir(programFolder()).filePath(QStringLiteral("PQXZEL.NEW")), db)) {
-        std::fprintf(stderr, "template PQXZEL.NEW not found beside the program\n");
-        return false;
-    }
-    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    w->dm = std::make_unique<DataModule>(loadCredentials());
-    w->dm->Define_Pasta_Banco(w->dir.path());
-    if (!w->dm->Conecta_Banco()) {
-        std::fprintf(stderr, "%s\n", qPrintable(w->dm->lastError()));
-        return false;
-    }
+    w->dm = bench::novoBanco(w->dir.path());
+    if (!w->dm) return false;
     w->session.Competencia_Atual = kC2;
     w->ctx = std::make_unique<AppContext>(AppContext{*w->dm, w->dialogs, w->session});
     QElapsedTimer t;

@@ -1,6 +1,7 @@
 // bench_editor [benchmark options]: a fresh copy of the template filled with a competence of
 // 20,000 procedures, establishments with 2,000 programming items each; then times the editor's
 // loading in both modes, the save of every row, and a typed code with Enter.
+#include "bench/support/BenchDb.h"
 #include "session/core/Settings.h"
 #include "RulesSchema.h"
 #include "base/IniFile.h"
@@ -39,15 +40,8 @@ World *w = nullptr;
 bool setUp()
 {
     w = new World;
-    const QString db = DataModule::databaseName(w->dir.path());
-    if (!QFile::copy(QDir(programFolder()).filePath(QStringLiteral("PQXZEL.NEW")), db)) {
-        std::fprintf(stderr, "template PQXZEL.NEW not found beside the program\n");
-        return false;
-    }
-    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    w->dm = std::make_unique<DataModule>(loadCredentials());
-    w->dm->Define_Pasta_Banco(w->dir.path());
-    if (!w->dm->Conecta_Banco()) return false;
+    w->dm = bench::novoBanco(w->dir.path());
+    if (!w->dm) return false;
     Session &s = w->session;
     s.Competencia_Atual = kCmp;
     s.Ano_Atual = QStringLiteral("2026");

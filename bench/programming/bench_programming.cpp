@@ -2,6 +2,7 @@
 // 20,000 procedures and their compatibility rows, 200 establishments and 100,000 programming
 // items; then times Pode_Programar over every procedure for one establishment (cache loading
 // included) and Aplica_Incrementos over the whole competence.
+#include "bench/support/BenchDb.h"
 #include "RulesSchema.h"
 #include "base/IniFile.h"
 #include "base/Session.h"
@@ -43,18 +44,8 @@ World *w = nullptr;
 bool setUp()
 {
     w = new World;
-    const QString db = DataModule::databaseName(w->dir.path());
-    if (!QFile::copy(QDir(programFolder()).filePath(QStringLiteral("PQXZEL.NEW")), db)) {
-        std::fprintf(stderr, "template PQXZEL.NEW not found beside the program\n");
-        return false;
-    }
-    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    w->dm = std::make_unique<DataModule>(loadCredentials());
-    w->dm->Define_Pasta_Banco(w->dir.path());
-    if (!w->dm->Conecta_Banco()) {
-        std::fprintf(stderr, "%s\n", qPrintable(w->dm->lastError()));
-        return false;
-    }
+    w->dm = bench::novoBanco(w->dir.path());
+    if (!w->dm) return false;
     w->session.Competencia_Atual = kCmp;
     w->session.Estado_Sistema = QStringLiteral("5.00.A");
     w->session.Condicao_Gestao = QStringLiteral("PA");

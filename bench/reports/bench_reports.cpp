@@ -2,6 +2,7 @@
 // 20,000 procedures and 100,000 programming items of one competence (one in five with an
 // increment); times the mirror of every establishment read from the database and written to PDF,
 // and, apart, the pages alone and the PDF alone.
+#include "bench/support/BenchDb.h"
 #include "session/core/Settings.h"
 #include "base/IniFile.h"
 #include "db/core/DataModule.h"
@@ -38,15 +39,8 @@ QString code(int n, int width) { return QString::number(n).rightJustified(width,
 bool setUp()
 {
     w = new World;
-    const QString db = DataModule::databaseName(w->dir.path());
-    if (!QFile::copy(QDir(programFolder()).filePath(QStringLiteral("PQXZEL.NEW")), db)) {
-        std::fprintf(stderr, "template PQXZEL.NEW not found beside the program\n");
-        return false;
-    }
-    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    w->dm = std::make_unique<DataModule>(loadCredentials());
-    w->dm->Define_Pasta_Banco(w->dir.path());
-    if (!w->dm->Conecta_Banco()) return false;
+    w->dm = bench::novoBanco(w->dir.path());
+    if (!w->dm) return false;
     Transaction &tr = w->dm->tx();
     for (const char *ddl :
          {"create table S_IPU (IPU_CMP CHAR(6) NOT NULL, IPU_UID CHAR(7) NOT NULL, IPU_PA VARCHAR(9) NOT NULL,"

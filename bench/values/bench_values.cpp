@@ -3,6 +3,7 @@
 // times the window's search (lock and grid), its save (checks, delete and insert, commit, the
 // re-pricing of an empty programming) and the values file written and sealed
 // (first, while every procedure has its row).
+#include "bench/support/BenchDb.h"
 #include "session/core/Settings.h"
 #include "ValuesSchema.h"
 #include "base/IniFile.h"
@@ -39,18 +40,8 @@ World *w = nullptr;
 bool setUp()
 {
     w = new World;
-    const QString db = DataModule::databaseName(w->dir.path());
-    if (!QFile::copy(QDir(programFolder()).filePath(QStringLiteral("PQXZEL.NEW")), db)) {
-        std::fprintf(stderr, "template PQXZEL.NEW not found beside the program\n");
-        return false;
-    }
-    QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
-    w->dm = std::make_unique<DataModule>(loadCredentials());
-    w->dm->Define_Pasta_Banco(w->dir.path());
-    if (!w->dm->Conecta_Banco()) {
-        std::fprintf(stderr, "%s\n", qPrintable(w->dm->lastError()));
-        return false;
-    }
+    w->dm = bench::novoBanco(w->dir.path());
+    if (!w->dm) return false;
     Session &s = w->session;
     s.Competencia_Atual = kCmp;
     s.Competencia_Corte_Compl = QStringLiteral("201207");
