@@ -15,7 +15,7 @@ struct GenTable {
     const char *table;   // target table
     QStringList columns; // target columns, in the order of the rows below
     qint64 records;
-    test::DbfSpec spec;
+    test::DbfLayout layout;
     std::function<std::vector<QByteArray>(qint64)> record; // kit record i
     std::function<Row(qint64)> row;                        // the row written for record i
 };
@@ -249,7 +249,7 @@ inline std::vector<GenTable> kitTables(const QByteArray &c)
 inline void writeKit(const QString &folder, const QByteArray &cmp)
 {
     for (const GenTable &g : kitTables(cmp)) {
-        test::DbfWriter w(QDir(folder).filePath(QString::fromLatin1(g.file)), g.spec);
+        test::DbfWriter w(QDir(folder).filePath(QString::fromLatin1(g.file)), g.layout);
         for (qint64 i = 0; i < g.records; ++i)
             w.add(g.record(i));
     }

@@ -19,21 +19,21 @@ int widthOf(const std::vector<ColumnType> &t)
 QString where(const QString &scope) { return scope.isEmpty() ? QString() : QStringLiteral(" WHERE ") + scope; }
 } // namespace
 
-TableSync::TableSync(Transaction &tr, SyncSpec spec) : m_tr(tr), m_spec(std::move(spec))
+TableSync::TableSync(Transaction &tr, SyncPlan plan) : m_tr(tr), m_plan(std::move(plan))
 {
-    m_allTypes = columnTypes(tr, m_spec.table, m_spec.keys + m_spec.values);
-    m_keyTypes.assign(m_allTypes.begin(), m_allTypes.begin() + m_spec.keys.size());
-    m_valueTypes.assign(m_allTypes.begin() + m_spec.keys.size(), m_allTypes.end());
+    m_allTypes = columnTypes(tr, m_plan.table, m_plan.keys + m_plan.values);
+    m_keyTypes.assign(m_allTypes.begin(), m_allTypes.begin() + m_plan.keys.size());
+    m_valueTypes.assign(m_allTypes.begin() + m_plan.keys.size(), m_allTypes.end());
     m_keyWidth = widthOf(m_keyTypes);
     m_valueWidth = widthOf(m_valueTypes);
     m_stride = m_keyWidth + m_valueWidth;
     m_scratch.resize(size_t(m_stride) + 1);
 
-    const QString sql = QStringLiteral("SELECT ") + (m_spec.keys + m_spec.values).join(QStringLiteral(", ")) +
-                        QStringLiteral(" FROM ") + m_spec.table + where(m_spec.scope);
+    const QString sql = QStringLiteral("SELECT ") + (m_plan.keys + m_plan.values).join(QStringLiteral(", ")) +
+                        QStringLiteral(" FROM ") + m_plan.table + where(m_plan.scope);
     readEncoded(
         tr, sql, m_allTypes, [&](const char *rec) { m_stored.insert(m_stored.end(), rec, rec + m_stride); },
-        m_spec.scopeParams);
+        m_plan.scopeParams);
     const size_t n = m_stride ? m_stored.size() / size_t(m_stride) : 0;
     m_order.resize(n);
     for (size_t i = 0; i < n; ++i)
@@ -44,30 +44,30 @@ TableSync::TableSync(Transaction &tr, SyncSpec spec) : m_tr(tr), m_spec(std::mov
               [&](quint32 a, quint32 b) { return std::memcmp(base + a * st, base + b * st, kw) < 0; });
     m_seen.assign(n, 0);
 
-    std::vector<bool> cut = m_spec.cut;
+    std::vector<bool> cut = m_plan.cut;
     cut.resize(m_allTypes.size(), false);
     QStringList marks;
     for (int i = 0; i < m_allTypes.size(); ++i)
         marks << QStringLiteral("?");
     m_inserted = std::make_unique<BulkWriter>(tr,
-                                              QStringLiteral("INSERT INTO ") + m_spec.table + QStringLiteral(" (") +
-                                                  (m_spec.keys + m_spec.values).join(QStringLiteral(", ")) +
+                                              QStringLiteral("INSERT INTO ") + m_plan.table + QStringLiteral(" (") +
+                                                  (m_plan.keys + m_plan.values).join(QStringLiteral(", ")) +
                                                   QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
                                                   QStringLiteral(")"),
                                               m_allTypes, cut);
     m_inserted->setSkipDuplicates(true);
-    if (!m_spec.values.isEmpty()) {
+    if (!m_plan.values.isEmpty()) {
         QStringList sets, conds;
-        for (const QString &v : m_spec.values)
+        for (const QString &v : m_plan.values)
             sets << v + QStringLiteral(" = ?");
-        for (const QString &k : m_spec.keys)
+        for (const QString &k : m_plan.keys)
             conds << k + QStringLiteral(" = ?");
         std::vector<ColumnType> types = m_valueTypes;
         types.insert(types.end(), m_keyTypes.begin(), m_keyTypes.end());
-        std::vector<bool> ucut(cut.begin() + m_spec.keys.size(), cut.end());
-        ucut.insert(ucut.end(), cut.begin(), cut.begin() + m_spec.keys.size());
+        std::vector<bool> ucut(cut.begin() + m_plan.keys.size(), cut.end());
+        ucut.insert(ucut.end(), cut.begin(), cut.begin() + m_plan.keys.size());
         m_updated = std::make_unique<BulkWriter>(tr,
-                                                 QStringLiteral("UPDATE ") + m_spec.table + QStringLiteral(" SET ") +
+                                                 QStringLiteral("UPDATE ") + m_plan.table + QStringLiteral(" SET ") +
                                                      sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
                                                      conds.join(QStringLiteral(" AND ")),
                                                  types, ucut);
@@ -105,8 +105,8 @@ void TableSync::add(const Row &row)
         ++m_unchanged;
         return;
     }
-    Row u(row.begin() + m_spec.keys.size(), row.end());
-    u.insert(u.end(), row.begin(), row.begin() + m_spec.keys.size());
+    Row u(row.begin() + m_plan.keys.size(), row.end());
+    u.insert(u.end(), row.begin(), row.begin() + m_plan.keys.size());
     m_updated->add(u);
 }
 
@@ -136,11 +136,11 @@ void TableSync::finish()
                 QByteArray v(first + 1, qsizetype(w1 - 1));
                 while (v.endsWith(' '))
                     v.chop(1);
-                QString sql = QStringLiteral("DELETE FROM ") + m_spec.table + QStringLiteral(" WHERE ");
-                if (!m_spec.scope.isEmpty()) sql += QStringLiteral("(") + m_spec.scope + QStringLiteral(") AND ");
-                sql += m_spec.keys.front() + QStringLiteral(" = ?");
+                QString sql = QStringLiteral("DELETE FROM ") + m_plan.table + QStringLiteral(" WHERE ");
+                if (!m_plan.scope.isEmpty()) sql += QStringLiteral("(") + m_plan.scope + QStringLiteral(") AND ");
+                sql += m_plan.keys.front() + QStringLiteral(" = ?");
                 QVariantList params;
-                for (const QByteArray &p : m_spec.scopeParams)
+                for (const QByteArray &p : m_plan.scopeParams)
                     params << p;
                 params << v;
                 execSql(m_tr, sql, params);
@@ -153,10 +153,10 @@ void TableSync::finish()
     }
 
     QStringList conds;
-    for (const QString &k : m_spec.keys)
+    for (const QString &k : m_plan.keys)
         conds << k + QStringLiteral(" = ?");
     BulkWriter del(m_tr,
-                   QStringLiteral("DELETE FROM ") + m_spec.table + QStringLiteral(" WHERE ") +
+                   QStringLiteral("DELETE FROM ") + m_plan.table + QStringLiteral(" WHERE ") +
                        conds.join(QStringLiteral(" AND ")),
                    m_keyTypes);
     Row key(m_keyTypes.size());

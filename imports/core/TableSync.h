@@ -15,7 +15,7 @@
 namespace pqx
 {
 
-struct SyncSpec {
+struct SyncPlan {
     QString table;
     QStringList keys;   // identify a row (all NOT NULL)
     QStringList values; // written from the rows given; other columns are left as they are
@@ -27,7 +27,7 @@ struct SyncSpec {
 class TableSync
 {
 public:
-    TableSync(Transaction &tr, SyncSpec spec);
+    TableSync(Transaction &tr, SyncPlan plan);
     ~TableSync();
 
     // Cells in the order keys then values.
@@ -43,7 +43,7 @@ public:
 private:
     int find(const char *key) const;
     Transaction &m_tr;
-    SyncSpec m_spec;
+    SyncPlan m_plan;
     std::vector<ColumnType> m_keyTypes, m_valueTypes, m_allTypes;
     int m_keyWidth = 0, m_valueWidth = 0, m_stride = 0;
     std::vector<char> m_stored;   // records of the scope: key then values

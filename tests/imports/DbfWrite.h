@@ -11,17 +11,17 @@
 namespace pqx::test
 {
 
-struct DbfSpec {
+struct DbfLayout {
     std::vector<std::pair<QString, int>> fields; // name, width
 };
 
 class DbfWriter
 {
 public:
-    DbfWriter(const QString &path, const DbfSpec &spec) : m_file(path), m_spec(spec)
+    DbfWriter(const QString &path, const DbfLayout &layout) : m_file(path), m_layout(layout)
     {
         m_recLen = 1;
-        for (const auto &f : spec.fields)
+        for (const auto &f : layout.fields)
             m_recLen += f.second;
         m_file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         writeHeader();
@@ -33,8 +33,8 @@ public:
         QByteArray rec(m_recLen, ' ');
         rec[0] = deleted ? '*' : ' ';
         int off = 1;
-        for (size_t i = 0; i < m_spec.fields.size(); ++i) {
-            const int w = m_spec.fields[i].second;
+        for (size_t i = 0; i < m_layout.fields.size(); ++i) {
+            const int w = m_layout.fields[i].second;
             if (i < values.size()) rec.replace(off, std::min<int>(w, int(values[i].size())), values[i].left(w));
             off += w;
         }
@@ -69,7 +69,7 @@ private:
     }
     void writeHeader()
     {
-        const int hl = 32 + 32 * int(m_spec.fields.size()) + 1;
+        const int hl = 32 + 32 * int(m_layout.fields.size()) + 1;
         QByteArray h(32, '\0');
         h[0] = 0x03;
         h[1] = char(125);
@@ -79,7 +79,7 @@ private:
         h[9] = char(hl >> 8);
         h[10] = char(m_recLen & 0xff);
         h[11] = char(m_recLen >> 8);
-        for (const auto &f : m_spec.fields) {
+        for (const auto &f : m_layout.fields) {
             QByteArray d(32, '\0');
             const QByteArray name = f.first.toLatin1().left(10);
             d.replace(0, name.size(), name);
@@ -91,7 +91,7 @@ private:
         m_file.write(h);
     }
     QFile m_file;
-    DbfSpec m_spec;
+    DbfLayout m_layout;
     int m_recLen;
     quint32 m_count = 0;
     QByteArray m_buf;

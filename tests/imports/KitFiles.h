@@ -11,7 +11,7 @@ namespace pqx::test
 
 struct KitTable {
     QString file;
-    DbfSpec spec;
+    DbfLayout layout;
     std::vector<QStringList> rows;
 };
 
@@ -31,7 +31,7 @@ inline Kit::Kit(const QString &c)
 {
     auto t = [&](const char *file, std::vector<std::pair<QString, int>> fields, std::vector<QStringList> rows) {
         m_tables.insert(QLatin1String(file),
-                        KitTable{QLatin1String(file), DbfSpec{std::move(fields)}, std::move(rows)});
+                        KitTable{QLatin1String(file), DbfLayout{std::move(fields)}, std::move(rows)});
     };
     const QString o = QStringLiteral("201001"); // another competence
     t("S_PA.DBF",
@@ -98,7 +98,7 @@ inline Kit::Kit(const QString &c)
 inline void Kit::write(const QString &folder) const
 {
     for (const KitTable &t : m_tables) {
-        DbfWriter w(QDir(folder).filePath(t.file.toLower()), t.spec);
+        DbfWriter w(QDir(folder).filePath(t.file.toLower()), t.layout);
         for (const QStringList &r : t.rows) {
             std::vector<QByteArray> v;
             for (const QString &s : r)

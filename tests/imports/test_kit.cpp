@@ -142,7 +142,7 @@ TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
          {QStringLiteral("Competencia de trabalho (202603) não localizada no Kit do KWT"),
           QStringLiteral("Importação cancelada")}},
         {"a field the table lacks",
-         [](Kit &k) { k[QStringLiteral("S_RUB.DBF")].spec.fields[1].first = QStringLiteral("RUB_DESC"); },
+         [](Kit &k) { k[QStringLiteral("S_RUB.DBF")].layout.fields[1].first = QStringLiteral("RUB_DESC"); },
          {QStringLiteral("Importação cancelada: Arquivo ") + QDir(dir()).filePath(QStringLiteral("s_rub.dbf")) +
           QStringLiteral(": campo RUB_DC não encontrado!")}},
         {"a file missing",
@@ -196,7 +196,7 @@ TEST_F(KitTest, FilesNeededByCompetenceAndOptionalFields)
     Kit kit(QStringLiteral("201210"));
     kit.remove(QStringLiteral("S_PAREGR.DBF"));
     auto &pa = kit[QStringLiteral("S_PA.DBF")];
-    pa.spec.fields.erase(pa.spec.fields.begin() + 8); // no PA_ELETIVA
+    pa.layout.fields.erase(pa.layout.fields.begin() + 8); // no PA_ELETIVA
     for (auto &r : pa.rows)
         r.removeAt(8);
     kit.write(dir());

@@ -37,7 +37,7 @@ protected:
     }
     void write(const QString &name = QStringLiteral("s_vpa.dbf"))
     {
-        DbfWriter w(dir.filePath(name), DbfSpec{{{QStringLiteral("VPA_PA"), 9},
+        DbfWriter w(dir.filePath(name), DbfLayout{{{QStringLiteral("VPA_PA"), 9},
                                                  {QStringLiteral("VPA_CMP"), 6},
                                                  {QStringLiteral("VPA_TOTAL"), 12},
                                                  {QStringLiteral("VPA_SP"), 12},
