@@ -1,6 +1,7 @@
 // The registry import on a small VMUX export: establishments, attendance, professionals grouped
 // by occupation, services, habilitations and municipalities; another competence changes nothing.
 #include "imports/core/RegistryImport.h"
+#include "tests/imports/DbfWrite.h"
 #include "tests/imports/ImportFixture.h"
 
 #include <QFile>
@@ -56,6 +57,21 @@ protected:
               {linha({{1, "355030"}, {7, "S\xC3O PAULO"}, {67, "SP"}, {70, "SNSNSS"}, {76, "012006122099"}})});
         write("PROFTERC.TXT", {}, true);
     }
+    // An establishment line of the layout before 201511.
+    static QByteArray estabAntigo(const char *unid, const char *id, const char *nome)
+    {
+        return linha({{1, unid},
+                      {32, id},
+                      {53, "J"},
+                      {62, nome},
+                      {182, "RUA UM"},
+                      {222, "10"},
+                      {272, "01001000"},
+                      {379, "04"},
+                      {383, "16"},
+                      {430, "3"},
+                      {439, "3550308"}});
+    }
     bool import()
     {
         NullProgress a, b;
@@ -100,4 +116,100 @@ TEST_F(RegistryTest, AnotherCompetenceOrAMissingFileChangesNothing)
     EXPECT_FALSE(import());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Arquivo ") + file(QStringLiteral("PROFTERC.TXT")) +
                                            QStringLiteral(" não encontrado!")});
+}
+
+// Before 201407 the professionals of contracted providers come from lvmuxkwt1.dbf: records of one
+// provider and occupation add up, providers no establishment contracts are left out, and a
+// provider's numbers reach the contracting establishment only when both are at least 1.
+TEST_F(RegistryTest, ContractedProvidersFromTheDbaseTableBefore201407)
+{
+    exec(QStringLiteral("UPDATE S_CTR SET CTR_MVM = '201306'"));
+    write("CVMUX000.txt", {"2013060218"}, false);
+    const char *a = "UNIDADEA";
+    write("lvmux004.txt", {estabAntigo(a, "1234567", "HOSPITAL A")}, false);
+    write("lvmux006.txt", {linha({{1, a}, {32, "02"}, {34, "01"}})}, false);
+    write("lvmux021.txt", {linha({{1, a}, {48, "225125"}, {61, " 10"}, {64, " 20"}})}, false);
+    write("lvmux032.txt",
+          {linha({{1, a}, {32, "121"}, {39, "1"}, {64, "001"}, {67, "12345678000199"}}),
+           linha({{1, a}, {32, "135"}, {39, "1"}, {64, "002"}, {67, "99999999000199"}})},
+          false);
+    write("nvmux041.txt", {"121001000001225125", "121001000002223505", "135002000001225125"}, false);
+    write("lvmux045.txt", {}, false);
+    write("nvmux005.txt", {}, false);
+    const DbfLayout kwt{{{"CO_UNIDADE", 7}, {"CO_SEQ", 3}, {"CO_CBO", 6}, {"NU_CNPJ", 14}, {"NO_PREST", 60},
+                         {"QT_PROF", 4}, {"QT_HORAS", 4}}};
+    {
+        DbfWriter w(file(QStringLiteral("lvmuxkwt1.dbf")), kwt);
+        w.add(std::vector<QByteArray>{"", "", "225125", "12345678000199", "SA\xDA" "DE TERC", "1", "20"});
+        w.add(std::vector<QByteArray>{"", "", "225125", "12345678000199", "SAUDE TERC LTDA", "2", "10"});
+        w.add(std::vector<QByteArray>{"", "", "223505", "12345678000199", "SAUDE TERC", "1", "0"});
+        w.add(std::vector<QByteArray>{"", "", "225125", "55555555000155", "NAO CONTRATADO", "5", "40"});
+        w.add(std::vector<QByteArray>{"", "", "225125", "99999999000199", "SEM PROFISSIONAL", "0", "40"});
+    }
+    DbfWriter(file(QStringLiteral("lvmuxkwt2.dbf")), kwt).finish();
+    DbfWriter(file(QStringLiteral("lvmuxkwt3.dbf")), kwt).finish();
+
+    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select CNPJ_PREST, COD_CBO, NOME_PREST, QTD_PROF, QTD_HORAS from LVMUXKWT1 "
+                                  "order by CNPJ_PREST, COD_CBO")),
+              (QStringList{QStringLiteral("12345678000199|223505|SAUDE TERC|1|0"),
+                           QStringLiteral("12345678000199|225125|SAUDE TERC|3|30"),
+                           QStringLiteral("99999999000199|225125|SEM PROFISSIONAL|0|40")}));
+    // Own 1 professional, 20 + 10 hours; the provider of service 121 adds 3 with 30 hours.
+    EXPECT_EQ(rows(QStringLiteral("select EMU_UID, EMU_CBO, EMU_QT_PR, EMU_QT_HR, EMU_QT_HR_OUT from S_EMU")),
+              QStringList{QStringLiteral("1234567|225125|4|50|10")});
+    // The layout before 201511 carries the address, the provider type and the level.
+    EXPECT_EQ(rows(QStringLiteral("select UPS_LOGR, UPS_NUM, UPS_CEP, UPS_TP, UPS_NH, UPS_MN from S_UPS")),
+              QStringList{QStringLiteral("RUA UM|10|01001000|20|03|355030")});
+    EXPECT_EQ(count(QStringLiteral("S_PROFTERC")), 0);
+}
+
+// The contracted provider's own professionals of each occupation of the contracted service are
+// added to every establishment that contracts it (to its own ones, or as a new row); occupations
+// the provider has no number and hours for add nothing. A second import gives the same rows.
+TEST_F(RegistryTest, AggregatesTheProfessionalsOfContractedProviders)
+{
+    write("CVMUX000.txt", {"2026032240"}, false);
+    const char *a = "UNIDADEA", *b = "UNIDADEB", *p = "UNIDADEP";
+    auto estab = [](const char *u, const char *id) {
+        return linha({{1, u}, {32, id}, {53, "J"}, {54, "ESTAB"}, {203, "3550308"}});
+    };
+    auto atende = [](const char *u) { return linha({{1, u}, {32, "02"}, {34, "01"}}); };
+    auto prof = [](const char *u, const char *cbo, const char *out, const char *amb) {
+        return linha({{1, u}, {48, cbo}, {61, out}, {64, amb}});
+    };
+    auto srv = [](const char *u, const char *terc) {
+        return linha({{1, u}, {32, "121"}, {39, "1"}, {64, "001"}, {67, terc}});
+    };
+    write("lvmux004.txt", {estab(a, "1111111"), estab(b, "2222222"), estab(p, "7654321")});
+    write("lvmux006.txt", {atende(a), atende(b), atende(p)});
+    write("lvmux021.txt", {prof(a, "225125", "  5", " 10"), prof(p, "225125", "  0", " 20"),
+                           prof(p, "225125", "  0", " 20"), prof(p, "223505", " 30", "  0")});
+    write("lvmux032.txt", {srv(a, "7654321"), srv(b, "7654321"), srv(p, "")});
+    write("nvmux041.txt", {"121001000001225125", "121001000002223505", "121001000003322205"});
+    write("lvmux045.txt", {});
+    write("nvmux005.txt", {});
+    auto terc = [](const char *id, const char *cbo, const char *amb, const char *ini, const char *fim) {
+        return linha({{1, id}, {8, "700000000000001"}, {23, cbo}, {29, "1"}, {30, "000"}, {33, amb}, {36, ini},
+                      {44, fim}});
+    };
+    write("PROFTERC.TXT", {terc("7654321", "225125", "020", "20250101", "20261231"),
+                           terc("7654321", "225125", "020", "20250101", ""),
+                           terc("7654321", "223505", "000", "20250101", "20261231"),
+                           terc("7654321", "322205", "010", "20260401", "20261231"),
+                           terc("5555555", "225125", "020", "20250101", "20261231")});
+
+    const QString emu = QStringLiteral("select EMU_UID, EMU_CBO, EMU_QT_PR, EMU_QT_HR, EMU_QT_HR_OUT from S_EMU "
+                                       "order by EMU_UID, EMU_CBO");
+    const QStringList esperado{QStringLiteral("1111111|225125|3|50|5"), QStringLiteral("2222222|225125|2|40|0"),
+                               QStringLiteral("7654321|223505|1|0|30"), QStringLiteral("7654321|225125|2|40|0")};
+    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows(emu), esperado);
+    // Only the line of a contracted provider within the competence, with outpatient hours.
+    EXPECT_EQ(rows(QStringLiteral("select COD_RZOL, COD_CBO, CG_AMB, DT_FIMATIV from S_PROFTERC")),
+              QStringList{QStringLiteral("7654321|225125|20|20261231")});
+
+    ASSERT_TRUE(import());
+    EXPECT_EQ(rows(emu), esperado);
+    EXPECT_EQ(count(QStringLiteral("S_SRV")), 3);
 }
