@@ -136,11 +136,19 @@ TEST_F(RegistryTest, ContractedProvidersFromTheDbaseTableBefore201407)
     write("nvmux041.txt", {"121001000001225125", "121001000002223505", "135002000001225125"}, false);
     write("lvmux045.txt", {}, false);
     write("nvmux005.txt", {}, false);
-    const DbfLayout kwt{{{"CO_UNIDADE", 7}, {"CO_SEQ", 3}, {"CO_CBO", 6}, {"NU_CNPJ", 14}, {"NO_PREST", 60},
-                         {"QT_PROF", 4}, {"QT_HORAS", 4}}};
+    const DbfLayout kwt{{{"CO_UNIDADE", 7},
+                         {"CO_SEQ", 3},
+                         {"CO_CBO", 6},
+                         {"NU_CNPJ", 14},
+                         {"NO_PREST", 60},
+                         {"QT_PROF", 4},
+                         {"QT_HORAS", 4}}};
     {
         DbfWriter w(file(QStringLiteral("lvmuxkwt1.dbf")), kwt);
-        w.add(std::vector<QByteArray>{"", "", "225125", "12345678000199", "SA\xDA" "DE TERC", "1", "20"});
+        w.add(std::vector<QByteArray>{"", "", "225125", "12345678000199",
+                                      "SA\xDA"
+                                      "DE TERC",
+                                      "1", "20"});
         w.add(std::vector<QByteArray>{"", "", "225125", "12345678000199", "SAUDE TERC LTDA", "2", "10"});
         w.add(std::vector<QByteArray>{"", "", "223505", "12345678000199", "SAUDE TERC", "1", "0"});
         w.add(std::vector<QByteArray>{"", "", "225125", "55555555000155", "NAO CONTRATADO", "5", "40"});
@@ -190,14 +198,14 @@ TEST_F(RegistryTest, AggregatesTheProfessionalsOfContractedProviders)
     write("lvmux045.txt", {});
     write("nvmux005.txt", {});
     auto terc = [](const char *id, const char *cbo, const char *amb, const char *ini, const char *fim) {
-        return linha({{1, id}, {8, "700000000000001"}, {23, cbo}, {29, "1"}, {30, "000"}, {33, amb}, {36, ini},
-                      {44, fim}});
+        return linha(
+            {{1, id}, {8, "700000000000001"}, {23, cbo}, {29, "1"}, {30, "000"}, {33, amb}, {36, ini}, {44, fim}});
     };
-    write("PROFTERC.TXT", {terc("7654321", "225125", "020", "20250101", "20261231"),
-                           terc("7654321", "225125", "020", "20250101", ""),
-                           terc("7654321", "223505", "000", "20250101", "20261231"),
-                           terc("7654321", "322205", "010", "20260401", "20261231"),
-                           terc("5555555", "225125", "020", "20250101", "20261231")});
+    write("PROFTERC.TXT",
+          {terc("7654321", "225125", "020", "20250101", "20261231"), terc("7654321", "225125", "020", "20250101", ""),
+           terc("7654321", "223505", "000", "20250101", "20261231"),
+           terc("7654321", "322205", "010", "20260401", "20261231"),
+           terc("5555555", "225125", "020", "20250101", "20261231")});
 
     const QString emu = QStringLiteral("select EMU_UID, EMU_CBO, EMU_QT_PR, EMU_QT_HR, EMU_QT_HR_OUT from S_EMU "
                                        "order by EMU_UID, EMU_CBO");
