@@ -1,10 +1,10 @@
 #include "programming/core/Consultas.h"
+#include "base/Encoding.h"
 #include "base/Formats.h"
 #include "base/Helpers.h"
+#include "base/Money.h"
 #include "db/core/Consulta.h"
 #include "db/core/DataModule.h"
-#include "base/Encoding.h"
-#include "base/Money.h"
 #include "db/core/Query.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RuleSource.h"
@@ -180,6 +180,44 @@ ConsultaProcedimento Consulta_Procedimento(AppContext &ctx, const QString &cmp, 
     return r;
 }
 
+namespace
+{
+// Label and column of the first tab; from 201511 the address and the provider type are hidden.
+QList<QPair<QString, QString>> camposUps(const QString &cmp)
+{
+    QList<QPair<QString, QString>> c{{QStringLiteral("Município"), QStringLiteral("UPS_MN")},
+                                     {QStringLiteral("Nome do Município"), QStringLiteral("NOME")}};
+    if (cmp < QLatin1String("201511"))
+        c += QList<QPair<QString, QString>>{{QStringLiteral("Logradouro"), QStringLiteral("UPS_LOGR")},
+                                            {QStringLiteral("Número"), QStringLiteral("UPS_NUM")},
+                                            {QStringLiteral("Complemento"), QStringLiteral("UPS_COMPL")},
+                                            {QStringLiteral("Bairro"), QStringLiteral("UPS_BAIRRO")},
+                                            {QStringLiteral("Telefone"), QStringLiteral("UPS_TELE")},
+                                            {QStringLiteral("CEP"), QStringLiteral("UPS_CEP")},
+                                            {QStringLiteral("Tipo de Prestador"), QStringLiteral("UPS_TP")},
+                                            {QStringLiteral("Descrição do Tipo"), QStringLiteral("DTP")}};
+    return c;
+}
+} // namespace
+
+QList<QStringList> Titulos_Grades_UPS()
+{
+    return {{QStringLiteral("CBO"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"), QStringLiteral("H.Amb."),
+             QStringLiteral("H.Out.")},
+            {QStringLiteral("Serv."), QStringLiteral("Descrição"), QStringLiteral("Class."),
+             QStringLiteral("Descrição"), QStringLiteral("Terceiro")},
+            {QStringLiteral("Habilitação"), QStringLiteral("Descrição"), QStringLiteral("Comp. Inicial"),
+             QStringLiteral("Comp. Final")}};
+}
+
+QStringList Rotulos_UPS(const QString &cmp)
+{
+    QStringList out;
+    for (const auto &c : camposUps(cmp))
+        out << c.first;
+    return out;
+}
+
 ConsultaUps Consulta_UPS(AppContext &ctx, const QString &code)
 {
     ConsultaUps r;
@@ -196,21 +234,8 @@ ConsultaUps Consulta_UPS(AppContext &ctx, const QString &code)
     r.razaoSocial = q.str(QStringLiteral("UPS_RZSC")).trimmed();
     r.nomeFantasia = q.str(QStringLiteral("UPS_NMFN")).trimmed();
     r.cgcCpf = q.str(QStringLiteral("UPS_CGCCPF")).trimmed();
-    auto campo = [&](const char *rotulo, const char *col) {
-        r.dados.append({QString::fromUtf8(rotulo), q.str(QString::fromLatin1(col)).trimmed()});
-    };
-    campo("Município", "UPS_MN");
-    campo("Nome do Município", "NOME");
-    if (cmp < QLatin1String("201511")) {
-        campo("Logradouro", "UPS_LOGR");
-        campo("Número", "UPS_NUM");
-        campo("Complemento", "UPS_COMPL");
-        campo("Bairro", "UPS_BAIRRO");
-        campo("Telefone", "UPS_TELE");
-        campo("CEP", "UPS_CEP");
-        campo("Tipo de Prestador", "UPS_TP");
-        campo("Descrição do Tipo", "DTP");
-    }
+    for (const auto &[rotulo, coluna] : camposUps(cmp))
+        r.dados.append({rotulo, q.str(coluna).trimmed()});
     q.close();
     auto grade = [&](QList<QStringList> &out, const QStringList &titulos, const QString &sql, const QString &p1,
                      const QStringList &cols) {
@@ -228,9 +253,8 @@ ConsultaUps Consulta_UPS(AppContext &ctx, const QString &code)
         }
         out << QStringList(titulos.size());
     };
-    grade(r.cbo,
-          {QStringLiteral("CBO"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"), QStringLiteral("H.Amb."),
-           QStringLiteral("H.Out.")},
+    const QList<QStringList> titulos = Titulos_Grades_UPS();
+    grade(r.cbo, titulos.at(0),
           QStringLiteral(
               "select E.EMU_CBO, N.CD_DESC, E.EMU_QT_PR, E.EMU_QT_HR, E.EMU_QT_HR_OUT from S_EMU E left join "
               "NVMUX026 N on N.CD_CBO = E.EMU_CBO where E.EMU_UID = :P1 and E.EMU_CMP = :CMP order by E.EMU_CBO"),
@@ -238,18 +262,14 @@ ConsultaUps Consulta_UPS(AppContext &ctx, const QString &code)
           {QStringLiteral("EMU_CBO"), QStringLiteral("CD_DESC"), QStringLiteral("EMU_QT_PR"),
            QStringLiteral("EMU_QT_HR"), QStringLiteral("EMU_QT_HR_OUT")});
     grade(
-        r.servicos,
-        {QStringLiteral("Serv."), QStringLiteral("Descrição"), QStringLiteral("Class."), QStringLiteral("Descrição"),
-         QStringLiteral("Terceiro")},
+        r.servicos, titulos.at(1),
         QStringLiteral("select S.SRV_SR, A.CDN_DSCR DS, S.SRV_CSF, B.CDN_DSCR DC from S_SRV S left join S_CDN A on "
                        "A.CDN_TB = '05' and A.CDN_IT = S.SRV_SR left join S_CDN B on B.CDN_TB = '06' and B.CDN_IT = "
                        "S.SRV_SR || S.SRV_CSF where S.SRV_UID = :P1 and S.SRV_CMP = :CMP order by S.SRV_SR, S.SRV_CSF"),
         code,
         {QStringLiteral("SRV_SR"), QStringLiteral("DS"), QStringLiteral("SRV_CSF"), QStringLiteral("DC"), QString()});
     grade(
-        r.habilitacoes,
-        {QStringLiteral("Habilitação"), QStringLiteral("Descrição"), QStringLiteral("Comp. Inicial"),
-         QStringLiteral("Comp. Final")},
+        r.habilitacoes, titulos.at(2),
         QStringLiteral("select H.UPSHA_HA, C.CDN_DSCR, H.UPSHA_INI, H.UPSHA_FIM from S_UPSHA H left join S_CDN C on "
                        "C.CDN_TB = '47' and C.CDN_IT = H.UPSHA_HA where H.UPSHA_UPS = :P1 and H.UPSHA_INI <= :CMP and "
                        "H.UPSHA_FIM >= :CMP2 order by H.UPSHA_HA"),

@@ -24,6 +24,10 @@ struct ConsultaUps {
     QList<QStringList> cbo, servicos, habilitacoes; // title row first
 };
 ConsultaUps Consulta_UPS(AppContext &ctx, const QString &code);
+// Labels of the first tab for the competence (the address and provider type go from 201511).
+QStringList Rotulos_UPS(const QString &cmp);
+// Title rows of the grids "CBO", "Serv/Class" and "Habilitação".
+QList<QStringList> Titulos_Grades_UPS();
 
 // "Totalização por Grupo": the stored programming (status "0") of an establishment by group.
 QStringList Totaliza_Grupos(AppContext &ctx, const QString &cmp, const QString &estab, const QString &nome,

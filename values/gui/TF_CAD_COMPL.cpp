@@ -1,6 +1,7 @@
 #include "values/gui/TF_CAD_COMPL.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
+#include "programming/gui/TFInf_Perc_Valor_Federal.h"
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"
 #include "values/gui/ComplDialogs.h"
@@ -177,13 +178,11 @@ TF_CAD_COMPL::TF_CAD_COMPL(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 
     escolheMunicipio = [this] { return TFrmLocalizaMunicipio(m_ctx, m_c.uf(), this); };
     escolheProcedimento = [this] { return TFrmLocalizaProcedimento(m_ctx, m_c.cmp, this); };
-    // The municipality from the unit's list, then the percentage dialog of the values window.
+    // The percentage dialog, here asking for the municipality too.
     pedePercentual = [this]() -> std::optional<PedidoPercentual> {
-        const QString mun = TFrmLocalizaMunicipio(m_ctx, m_c.uf(), this);
-        if (mun.isEmpty()) return std::nullopt;
-        const auto p = dialogoPercentuais()(m_ctx, this);
+        const std::optional<PedidoPercentuais> p = Informa_Percentuais(m_ctx, true, this);
         if (!p) return std::nullopt;
-        return PedidoPercentual{mun, *p};
+        return PedidoPercentual{p->campos.municipio, p->percentuais()};
     };
     FormShow();
 }
