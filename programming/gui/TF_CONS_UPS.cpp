@@ -53,6 +53,7 @@ TF_CONS_UPS::TF_CONS_UPS(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     auto *procura = new QPushButton(QStringLiteral("..."), this);
     procura->setObjectName(QStringLiteral("Procura_BitBtn"));
     procura->setAutoDefault(false);
+    procura->setMaximumWidth(32);
     procura->setToolTip(QStringLiteral("Procurar estabelecimento"));
     connect(procura, &QPushButton::clicked, this, &TF_CONS_UPS::Procura_BitBtnClick);
     m_razao = caixa(this, "Razao_Edit");
