@@ -3,6 +3,7 @@
 #include "db/core/DbError.h"
 #include "programming/gui/TF_Sel_Proc_Eletivas.h"
 #include "programming/gui/TFrmLocalizaPadrao.h"
+#include "programming/gui/TeclasCampos.h"
 #include "ui/core/Dialogs.h"
 #include "values/core/Complement.h"
 
@@ -10,7 +11,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,15 +32,6 @@ QLineEdit *percentual(QWidget *parent, const char *nome)
     return e;
 }
 } // namespace
-
-bool Tecla_Percentual(QKeyEvent *k)
-{
-    // Digits, blank, "," and the editing keys pass; anything else typed is dropped.
-    if (k->matches(QKeySequence::Copy) || k->matches(QKeySequence::Paste)) return true;
-    const QString t = k->text();
-    if (t.isEmpty() || !t.at(0).isPrint()) return true;
-    return t.at(0).isDigit() || t == QLatin1String(" ") || t == QLatin1String(",");
-}
 
 TFInf_Perc_Valor_Federal::TFInf_Perc_Valor_Federal(AppContext &ctx, bool pedeMunicipio, QWidget *parent)
     : QDialog(parent), m_ctx(ctx), m_cmp(ctx.session.Competencia_Atual), m_pedeMunicipio(pedeMunicipio)
@@ -126,10 +117,7 @@ TFInf_Perc_Valor_Federal::TFInf_Perc_Valor_Federal(AppContext &ctx, bool pedeMun
     for (QLineEdit *e : {m_sa2, m_sh2, m_sp2}) {
         connect(e, &QLineEdit::editingFinished, this, [this, e] { PercentualExit(e); });
     }
-    for (QWidget *w : {static_cast<QWidget *>(m_mun), static_cast<QWidget *>(m_sa2), static_cast<QWidget *>(m_sh2),
-                       static_cast<QWidget *>(m_sp2), static_cast<QWidget *>(m_sa3), static_cast<QWidget *>(m_sh3),
-                       static_cast<QWidget *>(m_sp3)})
-        w->installEventFilter(this);
+    new TeclasCampos(this, m_mun, m_btnMun, {m_sa2, m_sh2, m_sp2, m_sa3, m_sh3, m_sp3});
 
     auto *comps = new QHBoxLayout;
     comps->addWidget(m_comp2);
@@ -233,30 +221,6 @@ PedidoPercentuais TFInf_Perc_Valor_Federal::pedido() const
     // The list is used only where the choice is offered: a hidden choice changes nothing.
     p.usaLista = m_relacao->isVisibleTo(this) && m_relacao->isChecked();
     return p;
-}
-
-bool TFInf_Perc_Valor_Federal::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-        if (watched == m_mun) {
-            if (k->key() == Qt::Key_Up) {
-                focusPreviousChild();
-                return true;
-            }
-            if (k->key() == Qt::Key_F1) {
-                m_btnMun->click();
-                return true;
-            }
-        } else if (!Tecla_Percentual(k)) {
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 std::optional<PedidoPercentuais> Informa_Percentuais(AppContext &ctx, bool pedeMunicipio, QWidget *parent)

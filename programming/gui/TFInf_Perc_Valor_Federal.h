@@ -10,7 +10,6 @@
 #include <optional>
 
 class QGroupBox;
-class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,9 +40,6 @@ public:
     bool PercentualExit(QLineEdit *campo);
     PedidoPercentuais pedido() const;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QLineEdit *campo(CampoPerc c) const;
     bool saindoParaCancelar() const;
@@ -58,9 +54,6 @@ private:
     QGroupBox *m_comp2, *m_comp3;
     QRadioButton *m_todos, *m_relacao;
 };
-
-// True when the key may reach a percentage field: digits, blank, ",", the editing keys, copy and paste.
-bool Tecla_Percentual(QKeyEvent *k);
 
 // Shows the dialog; nullopt when cancelled.
 std::optional<PedidoPercentuais> Informa_Percentuais(AppContext &ctx, bool pedeMunicipio, QWidget *parent);

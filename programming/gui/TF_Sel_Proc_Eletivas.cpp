@@ -2,8 +2,8 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "programming/core/Percentuais.h"
-#include "programming/gui/TFInf_Perc_Valor_Federal.h"
 #include "programming/gui/TFrmLocalizaPadrao.h"
+#include "programming/gui/TeclasCampos.h"
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"
 #include "values/core/Complement.h"
@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,9 +105,7 @@ TF_Sel_Proc_Eletivas::TF_Sel_Proc_Eletivas(AppContext &ctx, QWidget *parent, con
     connect(m_proc, &QLineEdit::editingFinished, this, [this] { MskProcExit(); });
     for (QLineEdit *e : edits)
         connect(e, &QLineEdit::editingFinished, this, [this, e] { PercentualExit(e); });
-    for (QWidget *w : {static_cast<QWidget *>(m_proc), static_cast<QWidget *>(m_sa), static_cast<QWidget *>(m_sh),
-                       static_cast<QWidget *>(m_sp)})
-        w->installEventFilter(this);
+    new TeclasCampos(this, m_proc, m_btnProc, {m_sa, m_sh, m_sp});
 
     auto *botoes = new QHBoxLayout;
     for (QPushButton *b : {m_incluir, m_excluir})
@@ -243,29 +240,5 @@ bool TF_Sel_Proc_Eletivas::SalvarClick()
 }
 
 void TF_Sel_Proc_Eletivas::GridDblClick(int row) { mostraLinha(row); }
-
-bool TF_Sel_Proc_Eletivas::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(event);
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-        if (watched == m_proc) {
-            if (k->key() == Qt::Key_Up) {
-                focusPreviousChild();
-                return true;
-            }
-            if (k->key() == Qt::Key_F1) {
-                m_btnProc->click();
-                return true;
-            }
-        } else if (!Tecla_Percentual(k)) {
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 } // namespace pqx

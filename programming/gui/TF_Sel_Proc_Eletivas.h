@@ -37,9 +37,6 @@ public:
     const QList<LinhaEletiva> &linhas() const { return m_linhas; }
     QString codigo() const; // the ten digits of the procedure field
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void mostraGrid(int atual);
     void mostraLinha(int row);

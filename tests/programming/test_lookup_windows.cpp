@@ -5,6 +5,7 @@
 #include "programming/gui/TF_Sel_Proc_Eletivas.h"
 #include "programming/gui/TFrmLocalizaPadrao.h"
 #include "session/core/MenuActions.h"
+#include "tests/access/Shot.h"
 #include "tests/values/ValuesFixture.h"
 #include "ui/gui/StringGrid.h"
 
@@ -23,15 +24,6 @@ namespace pqx::test
 {
 namespace
 {
-
-// PQXZEL_SHOTS=folder keeps a picture of the window for a look.
-void shot(QWidget &w, const QString &name)
-{
-    const QString dir = qEnvironmentVariable("PQXZEL_SHOTS");
-    if (dir.isEmpty()) return;
-    QDir().mkpath(dir);
-    w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
 
 void key(QWidget *w, int k, const QString &text = {})
 {
