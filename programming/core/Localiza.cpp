@@ -1,8 +1,16 @@
 #include "programming/core/Localiza.h"
+#include "db/core/Database.h"
 #include "db/core/Query.h"
 
 namespace pqx
 {
+
+LeituraAvulsa::LeituraAvulsa(Transaction &tr) : m_tr(tr), m_ativa(tr.active()) {}
+
+LeituraAvulsa::~LeituraAvulsa()
+{
+    if (!m_ativa) m_tr.rollbackSilently(); // only read
+}
 
 const LocalizaDef &Localiza_Def(TipoLocaliza tipo)
 {

@@ -163,17 +163,14 @@ bool TFInf_Perc_Valor_Federal::MskMunExit()
 {
     const QString code = m_mun->text().trimmed();
     if (code.isEmpty() || saindoParaCancelar()) return true;
-    Transaction &tr = m_ctx.dm.tx();
-    const bool ativa = tr.active();
     QString nome;
     try {
-        nome = code.size() == 6 ? Nome_Municipio_Compl(tr, code) : QString();
+        LeituraAvulsa leitura(m_ctx.dm.tx());
+        nome = code.size() == 6 ? Nome_Municipio_Compl(m_ctx.dm.tx(), code) : QString();
     } catch (const DbError &e) {
-        if (!ativa) tr.rollbackSilently();
         m_ctx.dialogs.error(e.message());
         return false;
     }
-    if (!ativa) tr.rollbackSilently(); // only read; a caller's open work stays as it was
     if (nome.isEmpty()) {
         m_nomeMun->clear();
         m_ctx.dialogs.warning(QStringLiteral("MUNICIPIO INVÁLIDO!"), QStringLiteral("AVISO"));

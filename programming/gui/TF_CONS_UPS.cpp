@@ -2,6 +2,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "programming/core/Consultas.h"
+#include "programming/core/Localiza.h"
 #include "session/core/MenuActions.h"
 #include "session/gui/TF_Consulta.h"
 #include "ui/core/Dialogs.h"
@@ -155,17 +156,14 @@ bool TF_CONS_UPS::procura(const QString &codigo, bool avisa)
 {
     ConsultaUps c;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Transaction &tr = m_ctx.dm.tx();
-    const bool ativa = tr.active();
     try {
+        LeituraAvulsa leitura(m_ctx.dm.tx());
         c = Consulta_UPS(m_ctx, codigo);
     } catch (const DbError &e) {
-        if (!ativa) tr.rollbackSilently();
         QApplication::restoreOverrideCursor();
         m_ctx.dialogs.error(e.message());
         return false;
     }
-    if (!ativa) tr.rollbackSilently(); // only read
     QApplication::restoreOverrideCursor();
     if (!c.encontrado) {
         if (avisa) m_ctx.dialogs.info(QStringLiteral("Estabelecimento não encontrado"));

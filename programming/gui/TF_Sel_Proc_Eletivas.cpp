@@ -1,6 +1,7 @@
 #include "programming/gui/TF_Sel_Proc_Eletivas.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
+#include "programming/core/Localiza.h"
 #include "programming/core/Percentuais.h"
 #include "programming/gui/TFrmLocalizaPadrao.h"
 #include "programming/gui/TeclasCampos.h"
@@ -165,17 +166,14 @@ bool TF_Sel_Proc_Eletivas::MskProcExit()
 {
     const QString code = codigo();
     if (code.isEmpty() || saindoParaCancelar()) return true;
-    Transaction &tr = m_ctx.dm.tx();
-    const bool ativa = tr.active();
     ProcedimentoCompl p;
     try {
-        p = Procura_Procedimento_Compl(tr, ContextoCompl{m_cmp, m_ctx.session.Municipio_Instalacao}, code);
+        LeituraAvulsa leitura(m_ctx.dm.tx());
+        p = Procura_Procedimento_Compl(m_ctx.dm.tx(), ContextoCompl{m_cmp, m_ctx.session.Municipio_Instalacao}, code);
     } catch (const DbError &e) {
-        if (!ativa) tr.rollbackSilently();
         m_ctx.dialogs.error(e.message());
         return false;
     }
-    if (!ativa) tr.rollbackSilently(); // only read
     if (!p.encontrado) {
         m_desc->clear();
         m_maximo.reset();

@@ -22,21 +22,10 @@ namespace pqx
 
 namespace
 {
-// Reads with the shared transaction; ends it only when the browse started it, so a caller's
-// open work (and its row locks) is left alone.
 template <typename F> auto leitura(AppContext &ctx, F &&f)
 {
-    Transaction &tr = ctx.dm.tx();
-    const bool ativa = tr.active();
-    struct Fim {
-        Transaction &tr;
-        bool ativa;
-        ~Fim()
-        {
-            if (!ativa) tr.rollbackSilently();
-        }
-    } fim{tr, ativa};
-    return f(tr);
+    LeituraAvulsa l(ctx.dm.tx());
+    return f(ctx.dm.tx());
 }
 } // namespace
 

@@ -95,6 +95,28 @@ TEST_F(Lookups, ElectiveProceduresOfTheCompetence)
     t.tx().commit();
 }
 
+TEST_F(Lookups, ALookUpLeavesTheCallersOpenWorkAlone)
+{
+    // The caller's uncommitted row (and its locks) survive a look-up on the shared transaction.
+    execSql(t.tx(), QStringLiteral("insert into CADMUN (CODUF, CODMUNIC, NOME) values ('35', '9999', 'NOVA')"));
+    {
+        LeituraAvulsa l(t.tx());
+        EXPECT_EQ(Executa_Localiza(
+                      t.tx(), TipoLocaliza::Municipio,
+                      Monta_Localiza(TipoLocaliza::Municipio, QStringLiteral("35"), false, QStringLiteral("nova")))
+                      .size(),
+                  1);
+    }
+    EXPECT_TRUE(t.tx().active());
+    t.tx().rollback();
+    {
+        LeituraAvulsa l(t.tx());
+        EXPECT_TRUE(busca(TipoLocaliza::Municipio, "35", false, QStringLiteral("NOVA")).isEmpty());
+        EXPECT_EQ(Competencia_Localiza(t.tx()), QStringLiteral("202603"));
+    }
+    EXPECT_FALSE(t.tx().active()); // a look-up that started the transaction ends it
+}
+
 struct CasoAplicar {
     const char *cmp;
     bool pedeMunicipio;
