@@ -147,9 +147,11 @@ void TFrmLocalizaPadrao::Atualiza()
         m_ctx.dialogs.error(e.message());
     }
     m_grid->setUpdatesEnabled(false);
-    m_grid->setRowCount(1);
-    for (const QStringList &l : linhas)
-        m_grid->appendRow(l);
+    m_grid->clearContents();
+    m_grid->setRowCount(int(linhas.size()) + 1);
+    for (int r = 0; r < linhas.size(); ++r)
+        for (int c = 0; c < linhas.at(r).size(); ++c)
+            m_grid->setCell(c, r + 1, linhas.at(r).at(c));
     if (!linhas.isEmpty()) m_grid->setCurrent(0, 1);
     m_grid->setUpdatesEnabled(true);
 }
