@@ -137,3 +137,19 @@ TEST_F(LimitsWindows, ComplementFieldsFollowTheProcedure)
     ASSERT_TRUE(w.BtnGravarClick());
     EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("CONCLUÍDO COM SUCESSO"));
 }
+
+TEST_F(LimitsWindows, ComplementLookUpsLeaveTheValuesWindowsOpenWorkAlone)
+{
+    // Opened from the values window, whose competence lock lives in the shared transaction.
+    setCompetencia(QStringLiteral("202310"));
+    proced("202310", "030101001", "2", "2", "01", 10, 0, 0, "AMBULATORIAL");
+    execSql(t.tx(), QStringLiteral("insert into CADMUN (CODUF, CODMUNIC, NOME) values ('35', '9999', 'PENDENTE')"));
+    AppContext ctx = t.ctx();
+    TF_CAD_COMPL w(ctx);
+    child<QLineEdit>(&w, "MskMun")->setText(QStringLiteral("359999"));
+    EXPECT_TRUE(w.MskMunExit()); // the uncommitted row is seen: same transaction
+    child<QLineEdit>(&w, "MskProc")->setText(QStringLiteral("0301010012"));
+    EXPECT_TRUE(w.MskProcExit());
+    EXPECT_TRUE(t.tx().active());
+    t.tx().rollback();
+}

@@ -1,6 +1,7 @@
 #include "values/gui/TF_CAD_COMPL.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
+#include "programming/core/Localiza.h"
 #include "programming/gui/TFInf_Perc_Valor_Federal.h"
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"
@@ -191,11 +192,10 @@ void TF_CAD_COMPL::FormShow()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        LeituraAvulsa leitura(m_ctx.dm.tx()); // only read: the values window's open work and lock stay
         m_c = Le_Contexto_Compl(m_ctx.dm.tx());
         m_linhas = Carrega_Complemento(m_ctx.dm.tx(), m_c);
-        m_ctx.dm.tx().commit();
     } catch (const DbError &) {
-        m_ctx.dm.tx().rollbackSilently();
         QApplication::restoreOverrideCursor();
         m_ctx.dialogs.warning(QStringLiteral("Erro no carregamento interno(1)!"), QStringLiteral("AVISO"));
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -286,10 +286,9 @@ bool TF_CAD_COMPL::MskMunExit()
     if (code.isEmpty() || saindoPara()) return true;
     QString nome;
     try {
+        LeituraAvulsa leitura(m_ctx.dm.tx());
         nome = Nome_Municipio_Compl(m_ctx.dm.tx(), code);
-        m_ctx.dm.tx().commit();
     } catch (const DbError &e) {
-        m_ctx.dm.tx().rollbackSilently();
         m_ctx.dialogs.error(e.message());
         return false;
     }
@@ -309,10 +308,9 @@ bool TF_CAD_COMPL::MskProcExit()
     code.remove(QLatin1Char('.')).remove(QLatin1Char('-'));
     if (code.trimmed().isEmpty() || saindoPara()) return true;
     try {
+        LeituraAvulsa leitura(m_ctx.dm.tx());
         m_proc = Procura_Procedimento_Compl(m_ctx.dm.tx(), m_c, code);
-        m_ctx.dm.tx().commit();
     } catch (const DbError &e) {
-        m_ctx.dm.tx().rollbackSilently();
         m_ctx.dialogs.error(e.message());
         return false;
     }
@@ -345,10 +343,9 @@ void TF_CAD_COMPL::SortGrid_Lim_FinancDblClick(int row)
 {
     if (row < 1 || row > m_linhas.size()) return;
     try {
+        LeituraAvulsa leitura(m_ctx.dm.tx());
         mostraEntrada(Entrada_Da_Linha(m_ctx.dm.tx(), m_c, m_linhas.at(row - 1)));
-        m_ctx.dm.tx().commit();
     } catch (const DbError &e) {
-        m_ctx.dm.tx().rollbackSilently();
         m_ctx.dialogs.error(e.message());
         return;
     }
@@ -449,10 +446,9 @@ void TF_CAD_COMPL::Aplica_Perc_Federal_BitBtnClick()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        LeituraAvulsa leitura(m_ctx.dm.tx());
         Aplica_O_Perc_Federal_No_municipio(m_ctx.dm.tx(), m_c, m_linhas, p->municipio, p->percentuais, lista);
-        m_ctx.dm.tx().commit();
     } catch (const DbError &e) {
-        m_ctx.dm.tx().rollbackSilently();
         QApplication::restoreOverrideCursor();
         m_ctx.dialogs.error(e.message());
         return;
