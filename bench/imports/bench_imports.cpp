@@ -1,19 +1,11 @@
 // The national kit import on a kit of real size, beside the floor: the same rows inserted by one
 // prepared single-row statement in one transaction into the same tables. Run each benchmark in
 // its own process (--benchmark_filter) so that peak_rss_mb is that benchmark's own.
+#include "ImportBenchDb.h"
 #include "KitGenerator.h"
-#include "db/core/DataModule.h"
-#include "db/core/Query.h"
 #include "imports/core/KitImport.h"
-#include "tests/imports/ImportFixture.h"
-#include "tests/support/TestDb.h"
-#include "ui/core/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 using namespace pqx;
 
@@ -33,27 +25,8 @@ QString kitFolder()
     return dir.path();
 }
 
-struct FreshDb {
-    QTemporaryDir dir;
-    std::unique_ptr<DataModule> dm;
-    ScriptedDialogs dialogs;
-    Session session;
-    QTemporaryDir reports;
-    FreshDb()
-    {
-        const QString target = DataModule::databaseName(dir.path());
-        QFile::copy(test::upgradedTemplate(), target);
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
-        dm = std::make_unique<DataModule>(test::credentials());
-        dm->Define_Pasta_Banco(dir.path());
-        if (!dm->Conecta_Banco()) throw std::runtime_error(dm->lastError().toStdString());
-        execSql(dm->tx(), QStringLiteral("UPDATE S_CTR SET CTR_MVM = ?"), {QString::fromLatin1(kCmp)});
-        dm->tx().commit();
-        session.Competencia_Atual = QString::fromLatin1(kCmp);
-        session.Pasta_Banco = dir.path();
-        qputenv("PQXZEL_REPORT_DIR", reports.path().toLocal8Bit());
-    }
-    AppContext ctx() { return {*dm, dialogs, session}; }
+struct FreshDb : bench::FreshDb {
+    FreshDb() : bench::FreshDb(kCmp) {}
     bool import()
     {
         NullProgress a, b;
@@ -62,12 +35,7 @@ struct FreshDb {
     }
 };
 
-void peak(benchmark::State &state)
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    state.counters["peak_rss_mb"] = double(u.ru_maxrss) / 1024.0;
-}
+using bench::peak;
 
 void BM_KitFloor(benchmark::State &state)
 {

@@ -1,6 +1,6 @@
 #include "imports/core/BulkWriter.h"
-#include "db/core/Database.h"
 #include "base/Encoding.h"
+#include "db/core/Database.h"
 #include "db/core/FbStatus.h"
 
 #include <cstring>
@@ -264,9 +264,24 @@ void BulkWriter::fill(Stmt &s, int slot, const Cell *cells)
     }
 }
 
+BulkWriter::Stmt &BulkWriter::blockStatement()
+{
+    for (;;) {
+        try {
+            return statementFor(m_blockRows);
+        } catch (const DbError &e) {
+            // A row statement may open several contexts of its tables (an UPDATE two, UPDATE OR
+            // INSERT more); a block may hold 256 in all, so the block is made smaller.
+            if (m_blockRows == 1 || m_pendingCount > 0 || !e.message().contains(QLatin1String("Too many Contexts")))
+                throw;
+            m_blockRows = std::max(1, m_blockRows / 2);
+        }
+    }
+}
+
 void BulkWriter::add(const Cell *cells)
 {
-    Stmt &s = statementFor(m_blockRows);
+    Stmt &s = blockStatement();
     fill(s, m_pendingCount, cells);
     ++m_pendingCount;
     if (m_pendingCount == m_blockRows) flush();

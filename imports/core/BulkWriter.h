@@ -87,6 +87,7 @@ private:
     void runOneByOne(int count);
     void fill(Stmt &s, int slot, const Cell *cells);
     Stmt &statementFor(int rows);
+    Stmt &blockStatement();
     Transaction &m_tr;
     QString m_rowSql;
     std::vector<ColumnType> m_types;

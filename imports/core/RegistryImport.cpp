@@ -1,10 +1,12 @@
 #include "imports/core/RegistryImport.h"
+#include "base/Encoding.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
-#include "base/Encoding.h"
 #include "db/core/Query.h"
+#include "imports/core/BulkWriter.h"
 #include "imports/core/DbfTable.h"
 #include "imports/core/ImportError.h"
+#include "imports/core/TableSync.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
 #include "values/core/Municipio.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSet>
+#include <cstring>
 #include <map>
 
 namespace pqx
@@ -50,14 +53,30 @@ public:
                               QStringLiteral(" com acesso negado! (somente leitura?)"));
         if (pulaCabecalho) next();
     }
+    // Reads in large blocks; a line ends at its line feed, its carriage returns removed.
     bool next()
     {
-        if (m_file.atEnd()) return false;
-        QByteArray l = m_file.readLine();
-        while (l.endsWith('\n') || l.endsWith('\r'))
-            l.chop(1);
-        m_line = fromAnsi(l);
-        return true;
+        for (;;) {
+            const char *b = m_buf.constData() + m_pos;
+            const qsizetype resta = m_buf.size() - m_pos;
+            const char *fim = resta > 0 ? static_cast<const char *>(std::memchr(b, '\n', size_t(resta))) : nullptr;
+            if (fim || m_fim) {
+                if (!fim && resta == 0) return false;
+                qsizetype n = fim ? fim - b : resta;
+                m_pos += n + (fim ? 1 : 0);
+                while (n > 0 && (b[n - 1] == '\r' || b[n - 1] == '\n'))
+                    --n;
+                m_line = fromAnsi(b, int(n));
+                return true;
+            }
+            m_buf.remove(0, m_pos);
+            m_pos = 0;
+            const QByteArray mais = m_file.read(1 << 20);
+            if (mais.isEmpty())
+                m_fim = true;
+            else
+                m_buf += mais;
+        }
     }
     // Positions first to last (1-based), untrimmed.
     QString at(int first, int last) const
@@ -69,6 +88,9 @@ public:
 
 private:
     QFile m_file;
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+    bool m_fim = false;
     QString m_line;
 };
 
@@ -94,6 +116,76 @@ qint64 contaLinhas(const QString &path)
 struct Emu {
     qint64 n = 0, amb = 0, out = 0;
 };
+
+// A text as the file gives it, trailing blanks kept (a column of single blanks stays so).
+Cell texto(const QString &s)
+{
+    Cell c;
+    c.kind = Cell::Text;
+    c.text = toAnsi(s);
+    return c;
+}
+
+Cell numero(qint64 v)
+{
+    Cell c;
+    c.setNumber(double(v));
+    return c;
+}
+
+// The database compares texts without their trailing blanks; so do the keys kept here.
+QString semBrancos(QString s)
+{
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
+
+QString chave(std::initializer_list<QString> partes)
+{
+    QString k;
+    for (const QString &p : partes)
+        k += semBrancos(p) + QChar(0x1f);
+    return k;
+}
+
+// One statement over the given columns of a table, with one "?" per column in their order,
+// written in blocks.
+std::unique_ptr<BulkWriter> comando(Transaction &tr, const QString &table, const QStringList &cols, const QString &sql)
+{
+    auto w = std::make_unique<BulkWriter>(tr, sql, columnTypes(tr, table, cols));
+    // On the embedded engine one prepared row statement costs less than a block of them: a
+    // block's values are copied into its variables and again into each statement.
+    w->setBlockRows(1);
+    return w;
+}
+
+// INSERT of the columns, or UPDATE OR INSERT when matching names the key.
+std::unique_ptr<BulkWriter> grava(Transaction &tr, const QString &table, const QStringList &cols,
+                                  const QString &matching = {})
+{
+    QStringList marcas;
+    for (qsizetype i = 0; i < cols.size(); ++i)
+        marcas << QStringLiteral("?");
+    QString sql = (matching.isEmpty() ? QStringLiteral("INSERT INTO ") : QStringLiteral("UPDATE OR INSERT INTO ")) +
+                  table + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+                  marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!matching.isEmpty()) sql += QStringLiteral(" MATCHING (") + matching + QLatin1Char(')');
+    return comando(tr, table, cols, sql);
+}
+
+// The first column of a query's rows, as keys.
+QSet<QString> valores(Transaction &tr, const QString &sql, const QString &cmp)
+{
+    QSet<QString> out;
+    Query q(tr, sql);
+    q.bind(0, cmp);
+    q.open();
+    while (q.next())
+        out.insert(semBrancos(q.value(0).toString()));
+    q.close();
+    return out;
+}
 
 } // namespace
 
@@ -142,12 +234,13 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
     const QByteArray cb = C.toLatin1();
     Transaction &tr = ctx.dm.tx();
     qint64 feito = 0;
-    auto passo = [&](Linhas &, const QString &rotulo) {
+    // One line done; the record label is made only when it is shown.
+    auto passo = [&](auto rotulo) {
         ++feito;
         if ((feito & 1023) == 0) {
             if (g.cancelled()) throw Cancelado{};
             g.total.setValue(feito);
-            g.arquivo.setText(rotulo);
+            g.arquivo.setText(QString(rotulo()));
         }
     };
     try {
@@ -163,79 +256,105 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         g.total.setText(QStringLiteral("Municipios"));
         {
             Linhas l(arq.value(QStringLiteral("NVMUX005.TXT")), cabecalho);
-            Query q(tr);
-            q.add(QStringLiteral(
-                "UPDATE OR INSERT INTO CADMUN (CODUF, CODMUNIC, NOME, PACTO, PLENO_ORIG, ENVIA, CIB_KJS, "
-                "ENVIA_RZOL, TP_MAC, INI_PACTO, FIM_PACTO, INICIB_KJS, FIMCIB_KJS)"));
-            q.add(QStringLiteral("VALUES (:UF, :MUN, :NOME, :P, :PO, :E, :CIB, :ER, :MAC, :IP, :FP, :IC, :FC) "
-                                 "MATCHING (CODUF, CODMUNIC)"));
-            auto anoMes = [](const QString &mmyyyy) { return mmyyyy.mid(2, 4) + mmyyyy.left(2); };
+            auto q = grava(tr, QStringLiteral("CADMUN"),
+                           {QStringLiteral("CODUF"), QStringLiteral("CODMUNIC"), QStringLiteral("NOME"),
+                            QStringLiteral("PACTO"), QStringLiteral("PLENO_ORIG"), QStringLiteral("ENVIA"),
+                            QStringLiteral("CIB_KJS"), QStringLiteral("ENVIA_RZOL"), QStringLiteral("TP_MAC"),
+                            QStringLiteral("INI_PACTO"), QStringLiteral("FIM_PACTO"), QStringLiteral("INICIB_KJS"),
+                            QStringLiteral("FIMCIB_KJS")},
+                           QStringLiteral("CODUF, CODMUNIC"));
+            auto anoMes = [](const QString &mmyyyy) { return texto(mmyyyy.mid(2, 4) + mmyyyy.left(2)); };
             while (l.next()) {
-                passo(l, QStringLiteral("Municipio : ") + l.t(67, 68) + QLatin1Char(' ') + l.t(1, 6));
-                q.bind(QStringLiteral("UF"), l.at(1, 2)).bind(QStringLiteral("MUN"), l.at(3, 6));
-                q.bind(QStringLiteral("NOME"), Tira_Acentos(l.at(7, 36)).trimmed());
-                q.bind(QStringLiteral("P"), l.at(70, 70)).bind(QStringLiteral("PO"), l.at(71, 71));
-                q.bind(QStringLiteral("E"), l.at(72, 72)).bind(QStringLiteral("CIB"), l.at(73, 73));
-                q.bind(QStringLiteral("ER"), l.at(74, 74)).bind(QStringLiteral("MAC"), l.at(75, 75));
-                q.bind(QStringLiteral("IP"), anoMes(l.at(76, 81))).bind(QStringLiteral("FP"), anoMes(l.at(82, 87)));
-                q.bind(QStringLiteral("IC"), anoMes(l.at(88, 93))).bind(QStringLiteral("FC"), anoMes(l.at(94, 99)));
-                q.exec();
+                passo([&] { return QStringLiteral("Municipio : ") + l.t(67, 68) + QLatin1Char(' ') + l.t(1, 6); });
+                q->add(Row{texto(l.at(1, 2)), texto(l.at(3, 6)), texto(Tira_Acentos(l.at(7, 36)).trimmed()),
+                           texto(l.at(70, 70)), texto(l.at(71, 71)), texto(l.at(72, 72)), texto(l.at(73, 73)),
+                           texto(l.at(74, 74)), texto(l.at(75, 75)), anoMes(l.at(76, 81)), anoMes(l.at(82, 87)),
+                           anoMes(l.at(88, 93)), anoMes(l.at(94, 99))});
             }
+            q->flush();
         }
 
         // Establishments; unit identifier -> establishment code and flag of the working competence.
         QHash<QString, QString> estab;
         QSet<QString> pt511;
+        bool outrosSrv = false, outrosEmu = false; // rows of C of establishments not in the files
         g.total.setText(QStringLiteral("Estabelecimentos"));
         {
             Linhas l(arq.value(QStringLiteral("LVMUX004.TXT")), cabecalho);
             const bool novo = C >= QLatin1String("201511");
-            Query q(tr), dsrv(tr), demu(tr);
-            q.add(
-                QStringLiteral("UPDATE OR INSERT INTO S_UPS (UPS_CMP, UPS_ID, UPS_UNIDADE_ID, UPS_IN_FJ, UPS_RZSC, "
-                               "UPS_NMFN, UPS_LOGR, UPS_NUM, UPS_COMPL, UPS_BAIRRO, UPS_CEP, UPS_RS, UPS_DS, UPS_TELE, "
-                               "UPS_CGCCPF, UPS_TP, UPS_NH, UPS_MN, UPS_PT511)"));
-            q.add(
-                QStringLiteral("VALUES (:CMP, :ID, :UNID, :FJ, :RZSC, :NMFN, :LOGR, :NUM, :COMPL, :BAIRRO, :CEP, :RS, "
-                               ":DS, :TELE, :CGC, :TP, :NH, :MN, 'N') MATCHING (UPS_CMP, UPS_ID)"));
-            dsrv.setSql(QStringLiteral("DELETE FROM S_SRV WHERE SRV_CMP = :CMP AND SRV_UID = :ID"));
-            demu.setSql(QStringLiteral("DELETE FROM S_EMU WHERE EMU_CMP = :CMP AND EMU_UID = :ID"));
-            const QString b = QStringLiteral(" ");
+            const Cell b = texto(QStringLiteral(" ")), cmp = texto(C), n = texto(QStringLiteral("N"));
+            // A line of an establishment met again replaces the earlier one, as the row it updates.
+            std::vector<Row> linhas;
+            QStringList idLinha;
+            QHash<QString, qsizetype> ultima;
+            Row r(19);
             while (l.next()) {
                 const QString id = l.at(32, 38), unid = l.t(1, 31);
-                passo(l, QStringLiteral("RZOL : ") + id);
-                q.bind(QStringLiteral("CMP"), C).bind(QStringLiteral("ID"), id).bind(QStringLiteral("UNID"), unid);
-                q.bind(QStringLiteral("FJ"), l.at(53, 53));
+                passo([&] { return QStringLiteral("RZOL : ") + id; });
+                r[0] = cmp, r[1] = texto(id), r[2] = texto(unid), r[3] = texto(l.at(53, 53));
                 if (novo) {
-                    q.bind(QStringLiteral("RZSC"), Tira_Acentos(l.t(54, 113)));
-                    q.bind(QStringLiteral("NMFN"), Tira_Acentos(l.t(114, 173)));
-                    for (const char *c : {"LOGR", "NUM", "COMPL", "BAIRRO", "CEP", "RS", "DS", "TELE"})
-                        q.bind(QLatin1String(c), b);
-                    q.bind(QStringLiteral("CGC"), l.t(185, 198)).bind(QStringLiteral("TP"), QStringLiteral("00"));
-                    q.bind(QStringLiteral("NH"), QStringLiteral("00")).bind(QStringLiteral("MN"), l.at(203, 208));
+                    r[4] = texto(Tira_Acentos(l.t(54, 113))), r[5] = texto(Tira_Acentos(l.t(114, 173)));
+                    for (int i = 6; i <= 13; ++i)
+                        r[size_t(i)] = b;
+                    r[14] = texto(l.t(185, 198)), r[15] = texto(QStringLiteral("00"));
+                    r[16] = texto(QStringLiteral("00")), r[17] = texto(l.at(203, 208));
                 } else {
-                    q.bind(QStringLiteral("RZSC"), Tira_Acentos(l.t(62, 121)));
-                    q.bind(QStringLiteral("NMFN"), Tira_Acentos(l.t(122, 181)));
-                    q.bind(QStringLiteral("LOGR"), Tira_Acentos(l.t(182, 221)))
-                        .bind(QStringLiteral("NUM"), l.t(222, 231));
-                    q.bind(QStringLiteral("COMPL"), Tira_Acentos(l.t(232, 251)));
-                    q.bind(QStringLiteral("BAIRRO"), Tira_Acentos(l.t(252, 271)));
-                    q.bind(QStringLiteral("CEP"), l.t(272, 279)).bind(QStringLiteral("RS"), l.at(280, 283));
-                    q.bind(QStringLiteral("DS"), l.at(290, 293)).bind(QStringLiteral("TELE"), l.t(298, 310));
-                    q.bind(QStringLiteral("CGC"), l.t(365, 378));
-                    q.bind(QStringLiteral("TP"), Tipo_Prestador(l.at(379, 380), l.at(383, 384)));
+                    r[4] = texto(Tira_Acentos(l.t(62, 121))), r[5] = texto(Tira_Acentos(l.t(122, 181)));
+                    r[6] = texto(Tira_Acentos(l.t(182, 221))), r[7] = texto(l.t(222, 231));
+                    r[8] = texto(Tira_Acentos(l.t(232, 251))), r[9] = texto(Tira_Acentos(l.t(252, 271)));
+                    r[10] = texto(l.t(272, 279)), r[11] = texto(l.at(280, 283)), r[12] = texto(l.at(290, 293));
+                    r[13] = texto(l.t(298, 310)), r[14] = texto(l.t(365, 378));
+                    r[15] = texto(Tipo_Prestador(l.at(379, 380), l.at(383, 384)));
                     bool ok = false;
                     const int nh = l.t(430, 431).toInt(&ok);
-                    q.bind(QStringLiteral("NH"),
-                           ok ? QStringLiteral("%1").arg(nh, 2, 10, QLatin1Char('0')) : QStringLiteral("00"));
-                    q.bind(QStringLiteral("MN"), l.at(439, 444));
+                    r[16] = texto(ok ? QStringLiteral("%1").arg(nh, 2, 10, QLatin1Char('0')) : QStringLiteral("00"));
+                    r[17] = texto(l.at(439, 444));
                 }
-                q.exec();
-                for (Query *d : {&dsrv, &demu}) {
-                    d->bind(QStringLiteral("CMP"), C).bind(QStringLiteral("ID"), id);
-                    d->exec();
-                }
+                r[18] = n;
+                ultima.insert(semBrancos(id), qsizetype(linhas.size()));
+                idLinha << semBrancos(id);
+                linhas.push_back(r);
                 estab.insert(unid, id);
+            }
+            const QStringList cols{
+                QStringLiteral("UPS_CMP"),    QStringLiteral("UPS_ID"),   QStringLiteral("UPS_UNIDADE_ID"),
+                QStringLiteral("UPS_IN_FJ"),  QStringLiteral("UPS_RZSC"), QStringLiteral("UPS_NMFN"),
+                QStringLiteral("UPS_LOGR"),   QStringLiteral("UPS_NUM"),  QStringLiteral("UPS_COMPL"),
+                QStringLiteral("UPS_BAIRRO"), QStringLiteral("UPS_CEP"),  QStringLiteral("UPS_RS"),
+                QStringLiteral("UPS_DS"),     QStringLiteral("UPS_TELE"), QStringLiteral("UPS_CGCCPF"),
+                QStringLiteral("UPS_TP"),     QStringLiteral("UPS_NH"),   QStringLiteral("UPS_MN"),
+                QStringLiteral("UPS_PT511")};
+            const QSet<QString> guardadas =
+                valores(tr, QStringLiteral("SELECT UPS_ID FROM S_UPS WHERE UPS_CMP = ?"), C);
+            auto insere = grava(tr, QStringLiteral("S_UPS"), cols);
+            auto atualiza = grava(tr, QStringLiteral("S_UPS"), cols, QStringLiteral("UPS_CMP, UPS_ID"));
+            for (qsizetype i = 0; i < qsizetype(linhas.size()); ++i)
+                if (ultima.value(idLinha.at(i)) == i)
+                    (guardadas.contains(idLinha.at(i)) ? atualiza : insere)->add(linhas[size_t(i)]);
+            insere->flush();
+            atualiza->flush();
+            // Their services and professionals of the competence are written again below; rows
+            // of other establishments of the competence stay.
+            for (const char *t : {"S_SRV", "S_EMU"}) {
+                const QString tabela = QLatin1String(t), p = tabela.mid(2) + QLatin1Char('_');
+                const QString cond = QStringLiteral(" WHERE ") + p + QStringLiteral("CMP = ?");
+                const QSet<QString> guardados = valores(
+                    tr, QStringLiteral("SELECT DISTINCT ") + p + QStringLiteral("UID FROM ") + tabela + cond, C);
+                bool outros = false;
+                for (const QString &id : guardados)
+                    outros = outros || !ultima.contains(id);
+                (tabela == QLatin1String("S_SRV") ? outrosSrv : outrosEmu) = outros;
+                if (!outros) {
+                    // All of them are establishments of the files: one statement.
+                    if (!guardados.isEmpty()) execSql(tr, QStringLiteral("DELETE FROM ") + tabela + cond, {C});
+                    continue;
+                }
+                auto d = comando(tr, tabela, {p + QStringLiteral("CMP"), p + QStringLiteral("UID")},
+                                 QStringLiteral("DELETE FROM ") + tabela + cond + QStringLiteral(" AND ") + p +
+                                     QStringLiteral("UID = ?"));
+                for (const QString &id : guardados)
+                    if (ultima.contains(id)) d->add(Row{cmp, texto(id)});
+                d->flush();
             }
         }
 
@@ -250,25 +369,27 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                     if (n.at(33, 33) != QLatin1String("0")) qualificado.insert(n.t(1, 31), true);
             }
             Linhas l(arq.value(QStringLiteral("LVMUX006.TXT")), cabecalho);
-            Query marca(
-                tr, QStringLiteral("UPDATE S_UPS SET UPS_PT511 = 'S' WHERE UPS_CMP = :CMP AND UPS_UNIDADE_ID = :U"));
-            Query apaga(tr, QStringLiteral("DELETE FROM S_UPS WHERE UPS_CMP = :CMP AND UPS_UNIDADE_ID = :U"));
+            const QStringList cols{QStringLiteral("UPS_CMP"), QStringLiteral("UPS_UNIDADE_ID")};
+            auto marca = comando(tr, QStringLiteral("S_UPS"), cols,
+                                 QStringLiteral("UPDATE S_UPS SET UPS_PT511 = 'S' WHERE UPS_CMP = ? AND "
+                                                "UPS_UNIDADE_ID = ?"));
+            auto apaga = comando(tr, QStringLiteral("S_UPS"), cols,
+                                 QStringLiteral("DELETE FROM S_UPS WHERE UPS_CMP = ? AND UPS_UNIDADE_ID = ?"));
             static const QStringList tipos{QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
                                            QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07")};
             QString unid;
             bool atende = false, tem = false;
             auto fecha = [&] {
                 if (!tem || atende) return;
-                Query &q = qualificado.contains(unid) ? marca : apaga;
-                q.bind(QStringLiteral("CMP"), C).bind(QStringLiteral("U"), unid);
-                q.exec();
-                if (&q == &marca)
+                const bool q = qualificado.contains(unid);
+                (q ? marca : apaga)->add(Row{texto(C), texto(unid)});
+                if (q)
                     pt511.insert(unid);
                 else
                     estab.remove(unid);
             };
             while (l.next()) {
-                passo(l, l.t(1, 31));
+                passo([&] { return l.t(1, 31); });
                 const QString u = l.t(1, 31);
                 if (!tem || u != unid) {
                     fecha();
@@ -279,10 +400,16 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 if (l.at(34, 35) == QLatin1String("01") && tipos.contains(l.at(32, 33))) atende = true;
             }
             fecha();
+            marca->flush();
+            apaga->flush();
         }
 
-        // Professionals by occupation, grouped per unit and consecutive occupation.
+        // Professionals by occupation, grouped per unit and consecutive occupation. The rows of
+        // these establishments were deleted above, so every group is a new row.
         g.total.setText(QStringLiteral("CBO´s"));
+        const QStringList emuCols{QStringLiteral("EMU_UID"),   QStringLiteral("EMU_CMP"),
+                                  QStringLiteral("EMU_CBO"),   QStringLiteral("EMU_QT_PR"),
+                                  QStringLiteral("EMU_QT_HR"), QStringLiteral("EMU_QT_HR_OUT")};
         std::map<std::pair<QString, QString>, Emu> emu;
         {
             Linhas l(arq.value(QStringLiteral("LVMUX021.TXT")), cabecalho);
@@ -294,46 +421,51 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             static const QStringList r201307{QStringLiteral("232120"), QStringLiteral("422205"),
                                              QStringLiteral("422210"), QStringLiteral("422215"),
                                              QStringLiteral("422220")};
+            // The lines of a unit and occupation are consecutive: the group of the previous line
+            // is kept at hand.
+            QString unid, cbo;
+            auto it = estab.cend();
+            Emu *e = nullptr;
             while (l.next()) {
-                passo(l, l.t(1, 31));
-                const auto it = estab.constFind(l.t(1, 31));
+                passo([&] { return l.t(1, 31); });
+                const QString u = l.t(1, 31), c = l.t(cbo1, cbo2);
+                if (u != unid || !e) {
+                    unid = u;
+                    it = estab.constFind(u);
+                    e = nullptr;
+                }
                 if (it == estab.cend()) continue;
-                const QString cbo = l.t(cbo1, cbo2);
+                if (!e || c != cbo) e = &emu[{*it, cbo = c}];
                 int amb = inteiro(l.at(amb1, amb1 + 2));
                 const int out = inteiro(l.at(out1, out1 + 2));
                 if (C == QLatin1String("201307") && amb == 0 && r201307.contains(cbo)) amb = out;
-                Emu &e = emu[{*it, cbo}];
-                ++e.n;
-                e.amb += amb;
-                e.out += out;
+                ++e->n;
+                e->amb += amb;
+                e->out += out;
             }
+            auto w = grava(tr, QStringLiteral("S_EMU"), emuCols);
+            const Cell cmp = texto(C);
+            for (const auto &[k, e] : emu)
+                w->add(Row{texto(k.first), cmp, texto(k.second), numero(e.n), numero(e.amb), numero(e.out)});
+            w->flush();
         }
-        auto somaEmu = [&](const QString &id, const QString &cbo, qint64 n, qint64 amb, qint64 out) {
-            Query u(tr, QStringLiteral("UPDATE S_EMU SET EMU_QT_PR = COALESCE(EMU_QT_PR, 0) + :N, EMU_QT_HR = "
-                                       "COALESCE(EMU_QT_HR, 0) + :A, EMU_QT_HR_OUT = COALESCE(EMU_QT_HR_OUT, 0) + :O "
-                                       "WHERE EMU_UID = :ID AND EMU_CMP = :CMP AND EMU_CBO = :CBO"));
-            u.bind(QStringLiteral("N"), n).bind(QStringLiteral("A"), amb).bind(QStringLiteral("O"), out);
-            u.bind(QStringLiteral("ID"), id).bind(QStringLiteral("CMP"), C).bind(QStringLiteral("CBO"), cbo);
-            u.exec();
-            if (u.rowsAffected() > 0) return;
-            execSql(tr,
-                    QStringLiteral("INSERT INTO S_EMU (EMU_UID, EMU_CMP, EMU_CBO, EMU_QT_PR, EMU_QT_HR, EMU_QT_HR_OUT) "
-                                   "VALUES (?, ?, ?, ?, ?, ?)"),
-                    {id, C, cbo, n, amb, out});
-        };
-        for (const auto &[k, e] : emu)
-            somaEmu(k.first, k.second, e.n, e.amb, e.out);
 
-        // Services.
+        // Services contracted from a provider: establishment, service and classification, provider.
+        struct Contrato {
+            QString id, servico, terc;
+        };
+        std::vector<Contrato> contratados;
+        // Services; the rows of these establishments were deleted above, so only a line repeated
+        // in the file is already there.
         g.total.setText(QStringLiteral("Serviço/Class."));
         {
             Linhas l(arq.value(QStringLiteral("LVMUX032.TXT")), cabecalho);
-            Query q(tr,
-                    QStringLiteral("UPDATE OR INSERT INTO S_SRV (SRV_UID, SRV_CMP, SRV_SR, SRV_CSF, SRV_TERC) "
-                                   "VALUES (:ID, :CMP, :SR, :CSF, :TERC) MATCHING (SRV_UID, SRV_CMP, SRV_SR, SRV_CSF, "
-                                   "SRV_TERC)"));
+            auto q = grava(tr, QStringLiteral("S_SRV"),
+                           {QStringLiteral("SRV_UID"), QStringLiteral("SRV_CMP"), QStringLiteral("SRV_SR"),
+                            QStringLiteral("SRV_CSF"), QStringLiteral("SRV_TERC")});
+            QSet<QString> vistos;
             while (l.next()) {
-                passo(l, l.t(1, 31));
+                passo([&] { return l.t(1, 31); });
                 const QString unid = l.t(1, 31);
                 const auto it = estab.constFind(unid);
                 if (it == estab.cend()) continue;
@@ -341,130 +473,211 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 const bool sus = l.at(39, 39) == QLatin1String("1");
                 if (!sus && !(pt511.contains(unid) && (srv == QLatin1String("121") || srv == QLatin1String("122"))))
                     continue;
-                q.bind(QStringLiteral("ID"), *it).bind(QStringLiteral("CMP"), C).bind(QStringLiteral("SR"), srv);
-                q.bind(QStringLiteral("CSF"), l.at(64, 66)).bind(QStringLiteral("TERC"), l.t(67, 80));
-                q.exec();
+                const QString csf = l.at(64, 66), terc = l.t(67, 80);
+                const QString k = chave({*it, srv, csf, terc});
+                if (vistos.contains(k)) continue;
+                vistos.insert(k);
+                q->add(Row{texto(*it), texto(C), texto(srv), texto(csf), texto(terc)});
+                if (!terc.isEmpty()) contratados.push_back({semBrancos(*it), chave({srv, csf}), terc});
             }
+            q->flush();
         }
 
-        // Service and classification by occupation.
+        // Service and classification by occupation; the occupations of each pair kept here.
+        QHash<QString, QStringList> cbos;
         g.total.setText(QStringLiteral("Serviço/Class. X CBO"));
         {
-            execSql(tr, QStringLiteral("DELETE FROM NVMUX041"));
+            TableReplace q(tr, QStringLiteral("NVMUX041"),
+                           {QStringLiteral("CD_SERV"), QStringLiteral("CD_CLASS"), QStringLiteral("SEQUENCIAL"),
+                            QStringLiteral("CD_CBO")},
+                           {}, {});
             Linhas l(arq.value(QStringLiteral("NVMUX041.TXT")), cabecalho);
-            Query q(tr, QStringLiteral("UPDATE OR INSERT INTO NVMUX041 (CD_SERV, CD_CLASS, SEQUENCIAL, CD_CBO) VALUES "
-                                       "(:S, :C, :N, :CBO) MATCHING (CD_SERV, CD_CLASS, SEQUENCIAL, CD_CBO)"));
+            QSet<QString> vistos;
             while (l.next()) {
-                passo(l, l.at(1, 6));
-                q.bind(QStringLiteral("S"), l.at(1, 3)).bind(QStringLiteral("C"), l.at(4, 6));
-                q.bind(QStringLiteral("N"), inteiro(l.at(7, 12))).bind(QStringLiteral("CBO"), l.t(13, 18));
-                q.exec();
+                passo([&] { return l.at(1, 6); });
+                const int seq = inteiro(l.at(7, 12));
+                const QString k = chave({l.at(1, 3), l.at(4, 6), QString::number(seq), l.t(13, 18)});
+                if (vistos.contains(k)) continue;
+                vistos.insert(k);
+                q.add(Row{texto(l.at(1, 3)), texto(l.at(4, 6)), numero(seq), texto(l.t(13, 18))});
+                cbos[chave({l.at(1, 3), l.at(4, 6)})] << semBrancos(l.t(13, 18));
             }
+            q.finish();
         }
 
         // Habilitations.
         g.total.setText(QStringLiteral("Habilitações"));
         {
-            execSql(tr, QStringLiteral("DELETE FROM S_UPSHA"));
+            TableReplace q(tr, QStringLiteral("S_UPSHA"),
+                           {QStringLiteral("UPSHA_UPS"), QStringLiteral("UPSHA_HA"), QStringLiteral("UPSHA_INI"),
+                            QStringLiteral("UPSHA_FIM")},
+                           {}, {});
             Linhas l(arq.value(QStringLiteral("LVMUX045.TXT")), cabecalho);
-            Query q(tr,
-                    QStringLiteral("UPDATE OR INSERT INTO S_UPSHA (UPSHA_UPS, UPSHA_HA, UPSHA_INI, UPSHA_FIM) VALUES "
-                                   "(:U, :H, :I, :F) MATCHING (UPSHA_UPS, UPSHA_HA, UPSHA_INI, UPSHA_FIM)"));
+            QSet<QString> vistos;
             while (l.next()) {
                 const auto it = estab.constFind(l.t(1, 31));
                 if (it == estab.cend()) continue;
-                passo(l, QStringLiteral("RZOL/HABILITAÇÃO : ") + it->left(6) + QLatin1Char('/') + l.at(32, 35));
-                q.bind(QStringLiteral("U"), it->left(6)).bind(QStringLiteral("H"), l.at(32, 35));
-                q.bind(QStringLiteral("I"), l.at(36, 41)).bind(QStringLiteral("F"), l.at(42, 47));
-                q.exec();
+                passo([&] {
+                    return QStringLiteral("RZOL/HABILITAÇÃO : ") + it->left(6) + QLatin1Char('/') + l.at(32, 35);
+                });
+                const Row r{texto(it->left(6)), texto(l.at(32, 35)), texto(l.at(36, 41)), texto(l.at(42, 47))};
+                const QString k = chave({it->left(6), l.at(32, 35), l.at(36, 41), l.at(42, 47)});
+                if (vistos.contains(k)) continue;
+                vistos.insert(k);
+                q.add(r);
             }
+            q.finish();
         }
 
         // Contracted providers and their professionals.
         g.total.setText(QStringLiteral("Terceiros Ondavia"));
-        execSql(tr, QStringLiteral("DELETE FROM LVMUXKWT1"));
-        execSql(tr, QStringLiteral("DELETE FROM S_PROFTERC"));
-        QSet<QString> terceiros;
-        {
-            Query t(tr, QStringLiteral("SELECT DISTINCT SRV_TERC FROM S_SRV WHERE SRV_CMP = :CMP AND SRV_TERC <> ''"));
-            t.bind(QStringLiteral("CMP"), C);
-            t.open();
-            while (t.next())
-                terceiros.insert(t.str(QStringLiteral("SRV_TERC")).trimmed());
-        }
+        TableReplace kwt(tr, QStringLiteral("LVMUXKWT1"),
+                         {QStringLiteral("CNPJ_PREST"), QStringLiteral("COD_CBO"), QStringLiteral("NOME_PREST"),
+                          QStringLiteral("QTD_PROF"), QStringLiteral("QTD_HORAS")},
+                         {}, {});
+        TableReplace profterc(tr, QStringLiteral("S_PROFTERC"),
+                              {QStringLiteral("COD_RZOL"), QStringLiteral("COD_CNS"), QStringLiteral("COD_CBO"),
+                               QStringLiteral("ORIGEM"), QStringLiteral("CGHORAOUTR"), QStringLiteral("CG_HORAAMB"),
+                               QStringLiteral("DT_INIATIV"), QStringLiteral("DT_FIMATIV"), QStringLiteral("CG_OUT"),
+                               QStringLiteral("CG_AMB")},
+                              {}, {});
+        struct Kwt {
+            QString cnpj, cbo, nome;
+            qint64 p = 0, h = 0;
+        };
+        std::map<QString, Kwt> porPrestador; // per provider and occupation
+        const QSet<QString> terceiros =
+            valores(tr, QStringLiteral("SELECT DISTINCT SRV_TERC FROM S_SRV WHERE SRV_CMP = ? AND SRV_TERC <> ''"), C);
         if (C >= QLatin1String("201407")) {
             Linhas l(arq.value(QStringLiteral("PROFTERC.TXT")), true);
-            Query q(tr, QStringLiteral(
-                            "INSERT INTO S_PROFTERC (COD_RZOL, COD_CNS, COD_CBO, ORIGEM, CGHORAOUTR, CG_HORAAMB, "
-                            "DT_INIATIV, DT_FIMATIV, CG_OUT, CG_AMB) VALUES (:R, :CNS, :CBO, :O, :HO, :HA, "
-                            ":DI, :DF, :CO, :CA)"));
             while (l.next()) {
                 const QString cod = l.t(1, 7);
-                passo(l, QStringLiteral("Terceiro : ") + cod);
+                passo([&] { return QStringLiteral("Terceiro : ") + cod; });
                 if (!terceiros.contains(cod)) continue;
                 const QString ini = l.at(36, 43), fim = l.at(44, 51);
                 const int amb = inteiro(l.at(33, 35));
                 // Blank dates sort before every competence, so a line without an end is not taken.
                 if (ini.left(6) > C || C > fim.left(6) || amb <= 0) continue;
-                q.bind(QStringLiteral("R"), l.at(1, 7)).bind(QStringLiteral("CNS"), l.at(8, 22));
-                q.bind(QStringLiteral("CBO"), l.t(23, 28)).bind(QStringLiteral("O"), l.at(29, 29));
-                q.bind(QStringLiteral("HO"), l.at(30, 32)).bind(QStringLiteral("HA"), l.at(33, 35));
-                q.bind(QStringLiteral("DI"), ini).bind(QStringLiteral("DF"), fim);
-                q.bind(QStringLiteral("CO"), inteiro(l.at(30, 32))).bind(QStringLiteral("CA"), amb);
-                q.exec();
+                profterc.add(Row{texto(l.at(1, 7)), texto(l.at(8, 22)), texto(l.t(23, 28)), texto(l.at(29, 29)),
+                                 texto(l.at(30, 32)), texto(l.at(33, 35)), texto(ini), texto(fim),
+                                 numero(inteiro(l.at(30, 32))), numero(amb)});
             }
+            profterc.finish();
         } else {
+            // Records of one provider and occupation add up; the first one names the provider.
             DbfTable t(arq.value(QStringLiteral("LVMUXKWT1.DBF")));
-            Query u(tr, QStringLiteral("UPDATE LVMUXKWT1 SET QTD_PROF = QTD_PROF + :P, QTD_HORAS = QTD_HORAS + :H "
-                                       "WHERE CNPJ_PREST = :C AND COD_CBO = :CBO"));
-            Query i(tr, QStringLiteral("INSERT INTO LVMUXKWT1 (CNPJ_PREST, COD_CBO, NOME_PREST, QTD_PROF, QTD_HORAS) "
-                                       "VALUES (:C, :CBO, :N, :P, :H)"));
             while (t.next()) {
                 const QString cnpj = t.text(4).trimmed();
                 if (!terceiros.contains(cnpj)) continue;
-                const int p = inteiro(t.text(6)), h = inteiro(t.text(7));
-                u.bind(QStringLiteral("P"), p).bind(QStringLiteral("H"), h).bind(QStringLiteral("C"), cnpj);
-                u.bind(QStringLiteral("CBO"), t.text(3).trimmed());
-                u.exec();
-                if (u.rowsAffected() > 0) continue;
-                i.bind(QStringLiteral("C"), cnpj).bind(QStringLiteral("CBO"), t.text(3).trimmed());
-                i.bind(QStringLiteral("N"), Tira_Acentos(t.text(5)).trimmed()).bind(QStringLiteral("P"), p);
-                i.bind(QStringLiteral("H"), h);
-                i.exec();
+                const QString cbo = t.text(3).trimmed();
+                Kwt &k = porPrestador[chave({cnpj, cbo})];
+                if (k.cnpj.isNull()) k = {cnpj, cbo, Tira_Acentos(t.text(5)).trimmed(), 0, 0};
+                k.p += inteiro(t.text(6));
+                k.h += inteiro(t.text(7));
             }
+            for (const auto &[c, k] : porPrestador)
+                kwt.add(Row{texto(k.cnpj), texto(k.cbo), texto(k.nome), numero(k.p), numero(k.h)});
+            kwt.finish();
         }
 
         g.total.setText(QStringLiteral("Agregando Profissionais"));
         g.arquivo.setText(QStringLiteral("Agregando Terceiros"));
         {
+            // The professionals of the competence by establishment and occupation, and the
+            // services contracted from a provider: what this import wrote, or, when the
+            // competence holds rows of other establishments too, all of them as stored.
+            // Professionals by establishment and occupation: of the providers, from what this
+            // import wrote, or all of the competence as stored when it holds other establishments.
+            QHash<QString, QHash<QString, Emu>> profissionais;
+            if (outrosEmu) {
+                Query e(tr,
+                        QStringLiteral("SELECT EMU_UID, EMU_CBO, EMU_QT_PR, EMU_QT_HR FROM S_EMU WHERE EMU_CMP = ?"));
+                e.bind(0, C);
+                e.open();
+                while (e.next())
+                    profissionais[semBrancos(e.value(0).toString())].insert(
+                        semBrancos(e.value(1).toString()), {e.value(2).toLongLong(), e.value(3).toLongLong(), 0});
+                e.close();
+            }
+            if (outrosSrv) {
+                contratados.clear();
+                Query c(tr, QStringLiteral("SELECT SRV_UID, SRV_SR, SRV_CSF, SRV_TERC FROM S_SRV WHERE SRV_CMP = ? "
+                                           "AND SRV_TERC <> ''"));
+                c.bind(0, C);
+                c.open();
+                while (c.next())
+                    contratados.push_back({semBrancos(c.value(0).toString()),
+                                           chave({c.value(1).toString(), c.value(2).toString()}),
+                                           semBrancos(c.value(3).toString())});
+                c.close();
+            }
+            if (!outrosEmu) {
+                QSet<QString> prestadores;
+                for (const Contrato &c : contratados)
+                    prestadores.insert(c.terc);
+                QHash<QString, Emu> *atual = nullptr;
+                QString id;
+                for (const auto &[k, e] : emu) {
+                    if (k.first != id) {
+                        id = k.first;
+                        const QString p = semBrancos(id);
+                        atual = prestadores.contains(p) ? &profissionais[p] : nullptr;
+                    }
+                    if (atual) atual->insert(k.second, e);
+                }
+            }
+            // Whether the establishment has professionals of the occupation in the competence.
+            auto tem = [&](const QString &id, const QString &cbo) {
+                if (!outrosEmu) return emu.count({id.leftJustified(7), cbo}) > 0;
+                const auto p = profissionais.constFind(id);
+                return p != profissionais.cend() && p->contains(cbo);
+            };
+            // For each occupation of a contracted service: the provider's own professionals when
+            // it has number and hours, else its LVMUXKWT1 row when both are at least 1; summed per
+            // establishment and occupation.
             struct Soma {
                 QString id, cbo;
-                qint64 n, h;
+                qint64 n = 0, h = 0;
             };
-            std::vector<Soma> somas;
-            Query s(tr);
-            s.add(QStringLiteral(
-                "SELECT S.SRV_UID, S.SRV_TERC, N.CD_CBO, E.EMU_QT_PR, E.EMU_QT_HR, K.QTD_PROF, K.QTD_HORAS"));
-            s.add(QStringLiteral("FROM S_SRV S JOIN NVMUX041 N ON N.CD_SERV = S.SRV_SR AND N.CD_CLASS = S.SRV_CSF"));
-            s.add(QStringLiteral(
-                "LEFT JOIN S_EMU E ON E.EMU_UID = S.SRV_TERC AND E.EMU_CMP = S.SRV_CMP AND E.EMU_CBO = N.CD_CBO"));
-            s.add(QStringLiteral("LEFT JOIN LVMUXKWT1 K ON K.CNPJ_PREST = S.SRV_TERC AND K.COD_CBO = N.CD_CBO"));
-            s.add(QStringLiteral("WHERE S.SRV_CMP = :CMP AND S.SRV_TERC <> ''"));
-            s.add(QStringLiteral("ORDER BY S.SRV_UID, S.SRV_SR, S.SRV_CSF, S.SRV_TERC, N.SEQUENCIAL"));
-            s.bind(QStringLiteral("CMP"), C);
-            s.open();
-            while (s.next()) {
-                const qint64 en = s.integer(QStringLiteral("EMU_QT_PR")), eh = s.integer(QStringLiteral("EMU_QT_HR"));
-                const qint64 kn = s.integer(QStringLiteral("QTD_PROF")), kh = s.integer(QStringLiteral("QTD_HORAS"));
-                const QString id = s.str(QStringLiteral("SRV_UID")), cbo = s.str(QStringLiteral("CD_CBO"));
-                if (en > 0 && eh > 0)
-                    somas.push_back({id, cbo, en, eh});
-                else if (kn >= 1 && kh >= 1)
-                    somas.push_back({id, cbo, kn, kh});
+            std::map<QString, Soma> somas;
+            const QHash<QString, Emu> nenhum;
+            for (const Contrato &c : contratados) {
+                const auto p = profissionais.constFind(c.terc);
+                const QHash<QString, Emu> &proprios = p == profissionais.cend() ? nenhum : *p;
+                if (proprios.isEmpty() && porPrestador.empty()) continue;
+                const auto lista = cbos.constFind(c.servico);
+                if (lista == cbos.cend()) continue;
+                for (const QString &cbo : *lista) {
+                    qint64 n = 0, h = 0;
+                    const auto e = proprios.constFind(cbo);
+                    const auto k = porPrestador.empty() ? porPrestador.end() : porPrestador.find(chave({c.terc, cbo}));
+                    if (e != proprios.cend() && e->n > 0 && e->amb > 0)
+                        n = e->n, h = e->amb;
+                    else if (k != porPrestador.end() && k->second.p >= 1 && k->second.h >= 1)
+                        n = k->second.p, h = k->second.h;
+                    else
+                        continue;
+                    Soma &x = somas[chave({c.id, cbo})];
+                    x.id = c.id, x.cbo = cbo, x.n += n, x.h += h;
+                }
             }
-            s.close();
-            for (const Soma &x : somas)
-                somaEmu(x.id, x.cbo, x.n, x.h, 0);
+            // Added to a row the establishment has, or a new row.
+            auto acrescenta =
+                comando(tr, QStringLiteral("S_EMU"),
+                        {QStringLiteral("EMU_QT_PR"), QStringLiteral("EMU_QT_HR"), QStringLiteral("EMU_QT_HR_OUT"),
+                         QStringLiteral("EMU_UID"), QStringLiteral("EMU_CMP"), QStringLiteral("EMU_CBO")},
+                        QStringLiteral("UPDATE S_EMU SET EMU_QT_PR = COALESCE(EMU_QT_PR, 0) + ?, EMU_QT_HR = "
+                                       "COALESCE(EMU_QT_HR, 0) + ?, EMU_QT_HR_OUT = COALESCE(EMU_QT_HR_OUT, 0) "
+                                       "+ ? WHERE EMU_UID = ? AND EMU_CMP = ? AND EMU_CBO = ?"));
+            auto nova = grava(tr, QStringLiteral("S_EMU"), emuCols);
+            for (const auto &[k, x] : somas) {
+                if (tem(x.id, x.cbo))
+                    acrescenta->add(Row{numero(x.n), numero(x.h), numero(0), texto(x.id), texto(C), texto(x.cbo)});
+                else
+                    nova->add(Row{texto(x.id), texto(C), texto(x.cbo), numero(x.n), numero(x.h), numero(0)});
+            }
+            acrescenta->flush();
+            nova->flush();
         }
         if (g.cancelled()) throw Cancelado{};
         g.total.setValue(total);

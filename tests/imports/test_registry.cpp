@@ -72,6 +72,42 @@ protected:
                       {430, "3"},
                       {439, "3550308"}});
     }
+    // Establishments A (1111111) and B (2222222) contract service 121/001 from P (7654321), an
+    // establishment with professionals of its own; more service lines may be given.
+    static QByteArray servico(const char *unid, const char *terc)
+    {
+        return linha({{1, unid}, {32, "121"}, {39, "1"}, {64, "001"}, {67, terc}});
+    }
+    void writeContracted(const QList<QByteArray> &maisServicos = {})
+    {
+        write("CVMUX000.txt", {"2026032240"}, false);
+        const char *a = "UNIDADEA", *b = "UNIDADEB", *p = "UNIDADEP";
+        auto estab = [](const char *u, const char *id) {
+            return linha({{1, u}, {32, id}, {53, "J"}, {54, "ESTAB"}, {203, "3550308"}});
+        };
+        auto atende = [](const char *u) { return linha({{1, u}, {32, "02"}, {34, "01"}}); };
+        auto prof = [](const char *u, const char *cbo, const char *out, const char *amb) {
+            return linha({{1, u}, {48, cbo}, {61, out}, {64, amb}});
+        };
+        write("lvmux004.txt", {estab(a, "1111111"), estab(b, "2222222"), estab(p, "7654321")});
+        write("lvmux006.txt", {atende(a), atende(b), atende(p)});
+        write("lvmux021.txt", {prof(a, "225125", "  5", " 10"), prof(p, "225125", "  0", " 20"),
+                               prof(p, "225125", "  0", " 20"), prof(p, "223505", " 30", "  0")});
+        write("lvmux032.txt",
+              QList<QByteArray>{servico(a, "7654321"), servico(b, "7654321"), servico(p, "")} + maisServicos);
+        write("nvmux041.txt", {"121001000001225125", "121001000002223505", "121001000003322205"});
+        write("lvmux045.txt", {});
+        write("nvmux005.txt", {});
+        auto terc = [](const char *id, const char *cbo, const char *amb, const char *ini, const char *fim) {
+            return linha(
+                {{1, id}, {8, "700000000000001"}, {23, cbo}, {29, "1"}, {30, "000"}, {33, amb}, {36, ini}, {44, fim}});
+        };
+        write("PROFTERC.TXT", {terc("7654321", "225125", "020", "20250101", "20261231"),
+                               terc("7654321", "225125", "020", "20250101", ""),
+                               terc("7654321", "223505", "000", "20250101", "20261231"),
+                               terc("7654321", "322205", "010", "20260401", "20261231"),
+                               terc("5555555", "225125", "020", "20250101", "20261231")});
+    }
     bool import()
     {
         NullProgress a, b;
@@ -177,36 +213,7 @@ TEST_F(RegistryTest, ContractedProvidersFromTheDbaseTableBefore201407)
 // the provider has no number and hours for add nothing. A second import gives the same rows.
 TEST_F(RegistryTest, AggregatesTheProfessionalsOfContractedProviders)
 {
-    write("CVMUX000.txt", {"2026032240"}, false);
-    const char *a = "UNIDADEA", *b = "UNIDADEB", *p = "UNIDADEP";
-    auto estab = [](const char *u, const char *id) {
-        return linha({{1, u}, {32, id}, {53, "J"}, {54, "ESTAB"}, {203, "3550308"}});
-    };
-    auto atende = [](const char *u) { return linha({{1, u}, {32, "02"}, {34, "01"}}); };
-    auto prof = [](const char *u, const char *cbo, const char *out, const char *amb) {
-        return linha({{1, u}, {48, cbo}, {61, out}, {64, amb}});
-    };
-    auto srv = [](const char *u, const char *terc) {
-        return linha({{1, u}, {32, "121"}, {39, "1"}, {64, "001"}, {67, terc}});
-    };
-    write("lvmux004.txt", {estab(a, "1111111"), estab(b, "2222222"), estab(p, "7654321")});
-    write("lvmux006.txt", {atende(a), atende(b), atende(p)});
-    write("lvmux021.txt", {prof(a, "225125", "  5", " 10"), prof(p, "225125", "  0", " 20"),
-                           prof(p, "225125", "  0", " 20"), prof(p, "223505", " 30", "  0")});
-    write("lvmux032.txt", {srv(a, "7654321"), srv(b, "7654321"), srv(p, "")});
-    write("nvmux041.txt", {"121001000001225125", "121001000002223505", "121001000003322205"});
-    write("lvmux045.txt", {});
-    write("nvmux005.txt", {});
-    auto terc = [](const char *id, const char *cbo, const char *amb, const char *ini, const char *fim) {
-        return linha(
-            {{1, id}, {8, "700000000000001"}, {23, cbo}, {29, "1"}, {30, "000"}, {33, amb}, {36, ini}, {44, fim}});
-    };
-    write("PROFTERC.TXT",
-          {terc("7654321", "225125", "020", "20250101", "20261231"), terc("7654321", "225125", "020", "20250101", ""),
-           terc("7654321", "223505", "000", "20250101", "20261231"),
-           terc("7654321", "322205", "010", "20260401", "20261231"),
-           terc("5555555", "225125", "020", "20250101", "20261231")});
-
+    writeContracted();
     const QString emu = QStringLiteral("select EMU_UID, EMU_CBO, EMU_QT_PR, EMU_QT_HR, EMU_QT_HR_OUT from S_EMU "
                                        "order by EMU_UID, EMU_CBO");
     const QStringList esperado{QStringLiteral("1111111|225125|3|50|5"), QStringLiteral("2222222|225125|2|40|0"),
@@ -220,4 +227,23 @@ TEST_F(RegistryTest, AggregatesTheProfessionalsOfContractedProviders)
     ASSERT_TRUE(import());
     EXPECT_EQ(rows(emu), esperado);
     EXPECT_EQ(count(QStringLiteral("S_SRV")), 3);
+}
+
+// Rows the competence already holds for establishments the files do not name take part too: a
+// provider's stored professionals are added to its contractor, and a stored contract adds the
+// provider's professionals to that establishment.
+TEST_F(RegistryTest, StoredRowsOfOtherEstablishmentsTakePartInTheAggregation)
+{
+    exec(QStringLiteral("insert into S_EMU (EMU_UID, EMU_CMP, EMU_CBO, EMU_QT_PR, EMU_QT_HR, EMU_QT_HR_OUT) "
+                        "values ('9999999', '202603', '322205', 1, 30, 0)"));
+    exec(QStringLiteral("insert into S_SRV (SRV_UID, SRV_CMP, SRV_SR, SRV_CSF, SRV_TERC) "
+                        "values ('8888888', '202603', '121', '001', '7654321')"));
+    writeContracted({servico("UNIDADEA", "9999999")});
+    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select EMU_UID, EMU_CBO, EMU_QT_PR, EMU_QT_HR, EMU_QT_HR_OUT from S_EMU "
+                                  "order by EMU_UID, EMU_CBO")),
+              (QStringList{QStringLiteral("1111111|225125|3|50|5"), QStringLiteral("1111111|322205|1|30|0"),
+                           QStringLiteral("2222222|225125|2|40|0"), QStringLiteral("7654321|223505|1|0|30"),
+                           QStringLiteral("7654321|225125|2|40|0"), QStringLiteral("8888888|225125|2|40|0"),
+                           QStringLiteral("9999999|322205|1|30|0")}));
 }
