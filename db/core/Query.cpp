@@ -419,7 +419,13 @@ int Query::fieldCount() const { return int(d->fields.size()); }
 
 QString Query::fieldName(int i) const { return d->fields.at(size_t(i)).name; }
 
-int Query::fieldIndex(const QString &name) const { return d->fieldIndex.value(name.toUpper(), -1); }
+int Query::fieldIndex(const QString &name) const
+{
+    // Callers mostly spell the names as the database returns them: no upper-case copy then.
+    const auto it = d->fieldIndex.constFind(name);
+    if (it != d->fieldIndex.cend()) return *it;
+    return d->fieldIndex.value(name.toUpper(), -1);
+}
 
 int Query::requireField(const QString &name) const
 {

@@ -11,6 +11,7 @@
 #include "ui/core/Progress.h"
 
 #include <QSet>
+#include <optional>
 
 namespace pqx
 {
@@ -300,10 +301,13 @@ void EditorPQX::leEstabelecimento(const QString &estab)
     habilitacoes.endBatch();
 }
 
-// Procedure rows of the competence as the possible lists read them.
+// Procedure rows of the competence as the possible lists read them, with the part of each
+// procedure's eligibility that does not depend on the tab: a procedure listed under several tabs
+// (a blank financing type is listed under all three) is looked up once.
 struct LinhaPA {
     QString id, dc, ctf;
     bool cnrac = false, eletivaDoc = false, det053 = false;
+    std::optional<ChecagemComum> comum; // asked when the first list needs it
 };
 struct ListaPA {
     std::vector<LinhaPA> linhas;
@@ -312,36 +316,19 @@ struct ListaPA {
 void EditorPQX::listaPossiveis()
 {
     ListaPA pa;
-    Transaction &tr = m_ctx.dm.tx();
-    QSet<QString> det;
-    {
-        Query q(tr);
-        q.add(Parametros_Texto(QStringLiteral("select DET_PA from S_PADET where DET_CMP = :CMP and DET_COD = '053'")));
-        q.bind(QStringLiteral("CMP"), Competencia_Editor);
-        q.open();
-        while (q.next())
-            det.insert(q.str(QStringLiteral("DET_PA")).trimmed());
-    }
-    {
-        Query q(tr);
-        q.add(QStringLiteral("select PA_ID, PA_DC, PA_CTF, PA_CNRAC, PA_ELETIVA, PA_DOC from S_PA"));
-        q.add(Parametros_Texto(QStringLiteral("where PA_CMP = :CMP order by PA_ID")));
-        q.bind(QStringLiteral("CMP"), Competencia_Editor);
-        q.open();
-        static const QSet<QString> docs = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                                           QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("D")};
-        pa.linhas.reserve(25000);
-        while (q.next()) {
-            LinhaPA l;
-            l.id = q.str(QStringLiteral("PA_ID")).trimmed();
-            l.dc = q.str(QStringLiteral("PA_DC")).trimmed();
-            l.ctf = q.str(QStringLiteral("PA_CTF")).trimmed();
-            l.cnrac = q.str(QStringLiteral("PA_CNRAC")) == QLatin1String("S");
-            l.eletivaDoc = q.str(QStringLiteral("PA_ELETIVA")) != QLatin1String("N") &&
-                           docs.contains(q.str(QStringLiteral("PA_DOC")));
-            l.det053 = det.contains(l.id);
-            pa.linhas.push_back(std::move(l));
-        }
+    static const QSet<QString> docs = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                                       QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("D")};
+    const std::vector<LinhaTabelaPA> tabela = m_rules->Tabela_Procedimentos(Competencia_Editor);
+    pa.linhas.reserve(tabela.size());
+    for (const LinhaTabelaPA &t : tabela) {
+        LinhaPA l;
+        l.id = t.id;
+        l.dc = t.dc;
+        l.ctf = t.ctf;
+        l.cnrac = t.cnrac == QLatin1String("S");
+        l.eletivaDoc = t.eletiva != QLatin1String("N") && docs.contains(t.doc);
+        l.det053 = t.detalhe053;
+        pa.linhas.push_back(std::move(l));
     }
     for (int g = 0; g < 3; ++g)
         listaPossiveisGrade(g, pa);
@@ -370,15 +357,15 @@ bool naLista(int g, const LinhaPA &l, const QString &cmp, bool v305, bool *marca
 }
 } // namespace
 
-void EditorPQX::listaPossiveisGrade(int g, const ListaPA &pa)
+void EditorPQX::listaPossiveisGrade(int g, ListaPA &pa)
 {
     const QString cmp = Competencia_Editor;
     const QString financ = nomeGrade(g);
     const bool v305 = regra053();
     GradeTexto &gr = m_grades[g];
-    std::vector<const LinhaPA *> linhas;
+    std::vector<LinhaPA *> linhas;
     std::vector<bool> marcas;
-    for (const LinhaPA &l : pa.linhas) {
+    for (LinhaPA &l : pa.linhas) {
         bool m = false;
         if (naLista(g, l, cmp, v305, &m)) {
             linhas.push_back(&l);
@@ -401,7 +388,7 @@ void EditorPQX::listaPossiveisGrade(int g, const ListaPA &pa)
     ListaRejeicoes rej;
     QList<QStringList> saida;
     for (size_t i = 0; i < linhas.size(); ++i) {
-        const LinhaPA &l = *linhas[i];
+        LinhaPA &l = *linhas[i];
         if (progresso && (i % 64 == 0)) progresso->setValue(qint64(i));
         const QString nivel = Nivel_Codigo(l.id);
         if (nivel == QLatin1String("1") || nivel == QLatin1String("2") || nivel == QLatin1String("3")) {
@@ -413,7 +400,8 @@ void EditorPQX::listaPossiveisGrade(int g, const ListaPA &pa)
             continue;
         }
         if (nivel.isEmpty()) continue;
-        if (!Pode_Programar(*m_rules, l.id, codigo, financ, l.dc, cmp, dados, rej)) continue;
+        if (!l.comum) l.comum = Checagem_Comum(*m_rules, l.id, codigo, cmp, dados);
+        if (!Pode_Programar(*l.comum, *m_rules, l.id, codigo, financ, l.dc, cmp, dados, rej)) continue;
         for (int k = 0; k < 3; ++k) {
             if (!pend[k].set || !l.id.startsWith(Prefixo_Agregado(pend[k].code))) continue;
             const QString recuo(k * 4, QLatin1Char(' '));

@@ -154,7 +154,7 @@ private:
     void limpaJanela();
     void leEstabelecimento(const QString &estab);
     void listaPossiveis();
-    void listaPossiveisGrade(int g, const ListaPA &pa);
+    void listaPossiveisGrade(int g, ListaPA &pa);
     bool leProgramacao(const QString &estab); // false when the rows are locked
     void linhaNormal(int g, const ItemIPU &it);
     void linhaMesclada(int g, int row, const ItemIPU &it);

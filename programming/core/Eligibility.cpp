@@ -19,29 +19,51 @@ bool isOneOf(const QString &v, std::initializer_list<const char *> set)
 const QString kPAB = QStringLiteral("PAB");
 const QString kMAC = QStringLiteral("MAC");
 const QString kFAEC = QStringLiteral("FAEC");
+// Texts of the rejection rows, shared by every row that carries them.
+const QString MSG_REJ_SERVICO = QStringLiteral("Procedimento Exige Serviço/Classificação Não Cadastrado");
+const QString MSG_REJ_HABILITACAO = QStringLiteral("Procedimento Exige Habilitação Não Cadastrada");
+const QString MSG_REJ_CBO_ADVERTENCIA = QStringLiteral("ADVERTENCIA: Procedimento Exige CBO Não Cadastrado");
+const QString MSG_REJ_CBO = QStringLiteral("Procedimento Exige CBO Não Cadastrado");
+const QString MSG_REJ_TIPO_PRESTADOR = QStringLiteral("Procedimento Incompativel com Tipo de Prestador");
 } // namespace
+
+ChecagemComum Checagem_Comum(RuleSource &src, const QString &code, const QString &estab, const QString &cmp,
+                             const DadosEstabelecimento &dados)
+{
+    ChecagemComum c;
+    c.servico = src.Compativel_Servico(code, estab, cmp);
+    c.habilitacao = src.Compativel_Habilitacao(code, estab, cmp);
+    c.cbo = src.Compativel_CBO(code, estab, cmp, c.servico);
+    c.tipoPrestador = src.Compativel_Tipo_Prestador(code, estab, cmp, dados.tipoPrestador);
+    return c;
+}
 
 bool Pode_Programar(RuleSource &src, const QString &code, const QString &estab, const QString &financ,
                     const QString &descricao, const QString &cmp, const DadosEstabelecimento &dados,
                     ListaRejeicoes &rejeicoes)
+{
+    return Pode_Programar(Checagem_Comum(src, code, estab, cmp, dados), src, code, estab, financ, descricao, cmp,
+                          dados, rejeicoes);
+}
+
+bool Pode_Programar(const ChecagemComum &comum, RuleSource &src, const QString &code, const QString &estab,
+                    const QString &financ, const QString &descricao, const QString &cmp,
+                    const DadosEstabelecimento &dados, ListaRejeicoes &rejeicoes)
 {
     bool ok = true;
     auto reject = [&](const QString &msg, bool counts) {
         rejeicoes.append({financ, code, descricao, msg});
         if (counts) ok = false;
     };
-    const bool servico = src.Compativel_Servico(code, estab, cmp);
-    if (!servico) reject(QStringLiteral("Procedimento Exige Serviço/Classificação Não Cadastrado"), true);
-    if (!src.Compativel_Habilitacao(code, estab, cmp))
-        reject(QStringLiteral("Procedimento Exige Habilitação Não Cadastrada"), true);
-    if (!src.Compativel_CBO(code, estab, cmp, servico)) {
+    if (!comum.servico) reject(MSG_REJ_SERVICO, true);
+    if (!comum.habilitacao) reject(MSG_REJ_HABILITACAO, true);
+    if (!comum.cbo) {
         if (CBO_Apenas_Advertencia(cmp))
-            reject(QStringLiteral("ADVERTENCIA: Procedimento Exige CBO Não Cadastrado"), false);
+            reject(MSG_REJ_CBO_ADVERTENCIA, false);
         else
-            reject(QStringLiteral("Procedimento Exige CBO Não Cadastrado"), true);
+            reject(MSG_REJ_CBO, true);
     }
-    if (!src.Compativel_Tipo_Prestador(code, estab, cmp, dados.tipoPrestador))
-        reject(QStringLiteral("Procedimento Incompativel com Tipo de Prestador"), true);
+    if (!comum.tipoPrestador) reject(MSG_REJ_TIPO_PRESTADOR, true);
     if (code == QLatin1String("1703101") && cmp < QLatin1String("200801")) {
         const QString nh = dados.nivelHierarquia;
         if (financ == kPAB && isOneOf(nh, {"03", "04", "06", "07", "08"}))

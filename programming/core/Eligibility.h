@@ -23,6 +23,18 @@ bool Pode_Programar(RuleSource &src, const QString &code, const QString &estab, 
                     const QString &descricao, const QString &cmp, const DadosEstabelecimento &dados,
                     ListaRejeicoes &rejeicoes);
 
+// The checks of Pode_Programar that do not depend on the financing tab: a procedure listed under
+// several tabs is looked up once.
+struct ChecagemComum {
+    bool servico = true, habilitacao = true, cbo = true, tipoPrestador = true;
+};
+ChecagemComum Checagem_Comum(RuleSource &src, const QString &code, const QString &estab, const QString &cmp,
+                             const DadosEstabelecimento &dados);
+// Pode_Programar from those answers.
+bool Pode_Programar(const ChecagemComum &comum, RuleSource &src, const QString &code, const QString &estab,
+                    const QString &financ, const QString &descricao, const QString &cmp,
+                    const DadosEstabelecimento &dados, ListaRejeicoes &rejeicoes);
+
 // Financing of a typed single procedure by the tab it is typed in ("PAB", "MAC", "FAEC").
 struct ResultadoAba {
     bool aceito = false;

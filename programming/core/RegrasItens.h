@@ -74,6 +74,7 @@ public:
     {
         return m_base.Procedimentos(p, prefix, ctfs);
     }
+    std::vector<LinhaTabelaPA> Tabela_Procedimentos(const QString &p) override { return m_base.Tabela_Procedimentos(p); }
 
 private:
     struct Item {

@@ -1,9 +1,11 @@
 #include "programming/core/RuleSource.h"
 #include "base/Session.h"
+#include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "schema/core/updates/ValueCodec.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace pqx
 {
@@ -15,6 +17,37 @@ QString RuleSource::Incremento_Estabelecimento(const QString &code) const
     for (const QString &p : m_incProcs)
         if (p.left(9) == c9) return m_incValor;
     return QStringLiteral("0");
+}
+
+std::vector<LinhaTabelaPA> RuleSource::Tabela_Procedimentos(const QString &cmp)
+{
+    QSet<QString> det;
+    {
+        Query q(m_ctx.dm.tx(), Parametros_Texto(QStringLiteral(
+                                   "select DET_PA from S_PADET where DET_CMP = :CMP and DET_COD = '053'")));
+        q.bind(QStringLiteral("CMP"), cmp);
+        q.open();
+        while (q.next())
+            det.insert(q.str(QStringLiteral("DET_PA")).trimmed());
+    }
+    std::vector<LinhaTabelaPA> out;
+    Query q(m_ctx.dm.tx());
+    q.add(QStringLiteral("select PA_ID, PA_DC, PA_CTF, PA_CNRAC, PA_ELETIVA, PA_DOC from S_PA"));
+    q.add(Parametros_Texto(QStringLiteral("where PA_CMP = :CMP order by PA_ID")));
+    q.bind(QStringLiteral("CMP"), cmp);
+    q.open();
+    while (q.next()) {
+        LinhaTabelaPA l;
+        l.id = q.str(QStringLiteral("PA_ID")).trimmed();
+        l.dc = q.str(QStringLiteral("PA_DC")).trimmed();
+        l.ctf = q.str(QStringLiteral("PA_CTF")).trimmed();
+        l.cnrac = q.str(QStringLiteral("PA_CNRAC"));
+        l.eletiva = q.str(QStringLiteral("PA_ELETIVA"));
+        l.doc = q.str(QStringLiteral("PA_DOC"));
+        l.detalhe053 = det.contains(l.id);
+        out.push_back(std::move(l));
+    }
+    return out;
 }
 
 void RuleSource::setCodecKeys(int oddMul, int oddAdd, int evenMul, int evenAdd)

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace pqx
 {
@@ -23,6 +24,13 @@ struct DadosEstabelecimento {
     QString nivelHierarquia; // UPS_NH
     QString nomeFantasia;    // UPS_NMFN
     bool ha0203 = false, ha3202 = false, ha3203 = false, ha3801 = false;
+};
+
+// A procedure-table row of a competence as the possible lists read it.
+struct LinhaTabelaPA {
+    QString id, dc, ctf;         // trimmed
+    QString cnrac, eletiva, doc; // as stored, without trailing blanks
+    bool detalhe053 = false;     // the procedure has detail "053"
 };
 
 class RuleSource
@@ -69,6 +77,8 @@ public:
     // Procedure codes of the competence whose PA_CTF (trimmed) is one of ctfs and whose code
     // starts with prefix (empty: any), in code order.
     virtual QStringList Procedimentos(const QString &cmp, const QString &prefix, const QStringList &ctfs) = 0;
+    // Every procedure-table row of the competence, in code order.
+    virtual std::vector<LinhaTabelaPA> Tabela_Procedimentos(const QString &cmp);
 
 protected:
     std::optional<QString> decodifica(const QString &stored) const;

@@ -44,7 +44,7 @@ template <class F> void eachRow(Query &q, F &&f)
 
 struct RulesCache::Cmp {
     QString cmp;
-    bool paLoaded = false, paFullLoaded = false;
+    bool paLoaded = false;
     QHash<QString, ProcRow> pa;
     std::vector<QString> paCodes; // in code order
     bool vpaLoaded = false;
@@ -54,7 +54,7 @@ struct RulesCache::Cmp {
     bool haLoaded = false;
     QHash<QString, ExigenciasHabilitacao> paha; // ordered by group, habilitation
     bool cboLoaded = false;
-    QHash<QString, QList<QString>> pacbo; // trimmed, ordered
+    QHash<QString, QList<QString>> pacbo; // trimmed
     bool tpLoaded = false;
     QHash<QString, QList<QString>> patp;
     bool inLoaded = false;
@@ -98,7 +98,6 @@ void RulesCache::clear()
     m_lastCmp = nullptr;
     m_lastEstab = nullptr;
     m_lastCmpKey.clear();
-    m_lastEstabKey.clear();
 }
 
 void RulesCache::checkGeneration()
@@ -129,8 +128,8 @@ RulesCache::Cmp &RulesCache::cmpData(const QString &cmp)
 RulesCache::Estab &RulesCache::estabData(const QString &estab, const QString &cmp)
 {
     checkGeneration();
+    if (m_lastEstab && m_lastEstab->estab == estab && m_lastEstab->cmp == cmp) return *m_lastEstab;
     const QString key = cmp + estab;
-    if (m_lastEstab && m_lastEstabKey == key) return *m_lastEstab;
     auto &slot = m_estabs[key];
     if (!slot) {
         slot = std::make_shared<Estab>();
@@ -138,45 +137,27 @@ RulesCache::Estab &RulesCache::estabData(const QString &estab, const QString &cm
         slot->cmp = cmp;
     }
     m_lastEstab = slot.get();
-    m_lastEstabKey = key;
     return *slot;
 }
 
 // --- loaders ---------------------------------------------------------------------------------
 
-// The columns the eligibility checks read; descriptions, values and flags come on first use.
+// Every column the rules and the possible lists read, in one pass: the table is the largest a
+// competence has. Code order comes from sorting here, cheaper than the database's sort.
 static void loadPa(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.paLoaded) return;
-    Query q(tr, Parametros_Texto(
-                    QStringLiteral("select PA_ID, PA_CTF, PA_CPX from S_PA where PA_CMP = :CMP order by PA_ID")));
+    Query q(tr);
+    q.add(QStringLiteral("select PA_ID, PA_CTF, PA_CPX, PA_DC, PA_CNRAC, PA_ELETIVA, PA_DOC, PA_SECUN, PA_TOTAL, PA_SA"));
+    q.add(Parametros_Texto(QStringLiteral("from S_PA where PA_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
     c.pa.reserve(25000);
+    c.paCodes.reserve(25000);
     eachRow(q, [&](Query &r) {
         const QString id = rtrim(r.str(QStringLiteral("PA_ID")));
         ProcRow p;
         p.ctf = r.rawStr(QStringLiteral("PA_CTF"));
         p.cpx = r.str(QStringLiteral("PA_CPX")).trimmed();
-        c.paCodes.push_back(id);
-        c.pa.insert(id, std::move(p));
-    });
-    if (!std::is_sorted(c.paCodes.begin(), c.paCodes.end())) std::sort(c.paCodes.begin(), c.paCodes.end());
-    c.paLoaded = true;
-}
-
-static void loadPaFull(Transaction &tr, RulesCache::Cmp &c)
-{
-    loadPa(tr, c);
-    if (c.paFullLoaded) return;
-    Query q(tr);
-    q.add(Parametros_Texto(
-        QStringLiteral("select PA_ID, PA_DC, PA_CNRAC, PA_ELETIVA, PA_DOC, PA_SECUN, PA_TOTAL, PA_SA")));
-    q.add(Parametros_Texto(QStringLiteral("from S_PA where PA_CMP = :CMP")));
-    q.bind(QStringLiteral("CMP"), c.cmp);
-    eachRow(q, [&](Query &r) {
-        auto it = c.pa.find(rtrim(r.str(QStringLiteral("PA_ID"))));
-        if (it == c.pa.end()) return;
-        ProcRow &p = *it;
         p.dc = r.str(QStringLiteral("PA_DC")).trimmed();
         p.cnrac = r.str(QStringLiteral("PA_CNRAC"));
         p.eletiva = r.str(QStringLiteral("PA_ELETIVA"));
@@ -184,8 +165,11 @@ static void loadPaFull(Transaction &tr, RulesCache::Cmp &c)
         p.secun = r.str(QStringLiteral("PA_SECUN"));
         p.total = r.dbl(QStringLiteral("PA_TOTAL"));
         p.sa = r.dbl(QStringLiteral("PA_SA"));
+        c.paCodes.push_back(id);
+        c.pa.insert(id, std::move(p));
     });
-    c.paFullLoaded = true;
+    if (!std::is_sorted(c.paCodes.begin(), c.paCodes.end())) std::sort(c.paCodes.begin(), c.paCodes.end());
+    c.paLoaded = true;
 }
 
 static void loadVpa(Transaction &tr, RulesCache::Cmp &c)
@@ -230,11 +214,13 @@ static void loadHa(Transaction &tr, RulesCache::Cmp &c)
 static void loadCbo(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.cboLoaded) return;
-    Query q(tr, Parametros_Texto(QStringLiteral(
-                    "select PACBO_PA, PACBO_CBO from S_PACBO where PACBO_CMP = :CMP order by PACBO_PA, PACBO_CBO")));
+    // No ordering asked: the checks ask whether any occupation matches, and the database's sort of
+    // the largest rule table costs more than the rest of its reading.
+    Query q(tr, Parametros_Texto(
+                    QStringLiteral("select PACBO_PA, PACBO_CBO from S_PACBO where PACBO_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
     c.pacbo.reserve(25000);
-    // Rows come grouped by procedure: one insertion per procedure.
+    // Rows mostly come grouped by procedure: one insertion per run of a procedure.
     QString pa;
     QList<QString> list;
     eachRow(q, [&](Query &r) {
@@ -388,7 +374,7 @@ Money RulesCache::Valor_Tabela_Procedimento(const QString &cmp, const QString &c
     const bool total = kind == QLatin1String("TOTAL");
     if (!total && kind != QLatin1String("SA")) return Money();
     Cmp &c = cmpData(cmp);
-    loadPaFull(tr(), c);
+    loadPa(tr(), c);
     auto it = c.pa.constFind(rtrim(code));
     if (it == c.pa.cend()) return Money();
     return Money::fromDouble(total ? it->total : it->sa);
@@ -404,7 +390,7 @@ QString RulesCache::Descricao_Procedimento(const QString &code, const QString &c
         return q.first() ? q.str(QStringLiteral("PA_DC")).trimmed() : MSG_PROC_NAO_ENCONTRADO;
     }
     Cmp &c = cmpData(cmp);
-    loadPaFull(tr(), c);
+    loadPa(tr(), c);
     auto it = c.pa.constFind(rtrim(code));
     return it == c.pa.cend() ? MSG_PROC_NAO_ENCONTRADO : it->dc;
 }
@@ -443,7 +429,7 @@ bool RulesCache::Secundario_Detalhe_053(const QString &code, const QString &cmp)
     loadDet(tr(), c);
     const QString k = rtrim(code);
     if (!c.det053.contains(k)) return false;
-    loadPaFull(tr(), c);
+    loadPa(tr(), c);
     auto it = c.pa.constFind(k);
     return it != c.pa.cend() && it->secun == QLatin1String("S");
 }
@@ -546,12 +532,15 @@ bool RulesCache::Compativel_CBO(const QString &code, const QString &estab, const
     if (dispensa) return true;
     // The occupations of every procedure are read once for the competence: matching them against an
     // establishment is then a few look-ups, however many establishments a batch checks.
+    Estab &e = estabData(estab, cmp);
+    loadEstabEmu(tr(), e);
+    // An establishment without occupations passes whatever the procedure asks: the competence's
+    // occupations are then not read at all.
+    if (e.cbo.isEmpty()) return Decide_CBO(false, true, false, [] { return false; });
     loadCbo(tr(), c);
     auto occ = c.pacbo.constFind(k);
     if (occ == c.pacbo.cend() || occ->isEmpty()) return true;
-    Estab &e = estabData(estab, cmp);
-    loadEstabEmu(tr(), e);
-    return Decide_CBO(false, true, !e.cbo.isEmpty(), [&] {
+    return Decide_CBO(false, true, true, [&] {
         // CBO_Corresponde over sets: the same occupation, or in 200809 its first four characters.
         const bool quatro = CBO_Por_Quatro_Digitos(cmp);
         for (const QString &cbo : *occ)
@@ -616,7 +605,7 @@ bool RulesCache::Eh_CNRAC(const QString &code, const QString &cmp)
 {
     if (CNRAC_Por_Codigo(cmp)) return Decide_CNRAC(code, cmp, QString());
     Cmp &c = cmpData(cmp);
-    loadPaFull(tr(), c);
+    loadPa(tr(), c);
     auto it = c.pa.constFind(rtrim(code));
     return Decide_CNRAC(code, cmp, it != c.pa.cend() ? it->cnrac : QString());
 }
@@ -625,7 +614,7 @@ bool RulesCache::Eh_Eletiva(const QString &cmp, const QString &code)
 {
     if (Periodo_Sem_Eletivas(cmp)) return false;
     Cmp &c = cmpData(cmp);
-    loadPaFull(tr(), c);
+    loadPa(tr(), c);
     auto it = c.pa.constFind(rtrim(code));
     const bool found = it != c.pa.cend();
     return Decide_Eletiva(cmp, found, found ? it->eletiva : QString(), found ? it->doc : QString());
@@ -660,6 +649,20 @@ QStringList RulesCache::Procedimentos(const QString &cmp, const QString &prefix,
     auto it = std::lower_bound(c.paCodes.begin(), c.paCodes.end(), prefix);
     for (; it != c.paCodes.end() && it->startsWith(prefix); ++it)
         if (ctfs.isEmpty() || ctfs.contains(c.pa.value(*it).ctf.trimmed())) out << *it;
+    return out;
+}
+
+std::vector<LinhaTabelaPA> RulesCache::Tabela_Procedimentos(const QString &cmp)
+{
+    Cmp &c = cmpData(cmp);
+    loadPa(tr(), c);
+    loadDet(tr(), c);
+    std::vector<LinhaTabelaPA> out;
+    out.reserve(c.paCodes.size());
+    for (const QString &id : c.paCodes) {
+        const ProcRow &p = c.pa.constFind(id).value();
+        out.push_back({id.trimmed(), p.dc, p.ctf.trimmed(), p.cnrac, p.eletiva, p.doc, c.det053.contains(id)});
+    }
     return out;
 }
 

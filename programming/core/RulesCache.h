@@ -51,6 +51,7 @@ public:
     int Capacidade_Instalada(const QString &code, const QString &estab, const QString &cmp) override;
     DadosEstabelecimento Dados_Estabelecimento(const QString &estab, const QString &cmp) override;
     QStringList Procedimentos(const QString &cmp, const QString &prefix, const QStringList &ctfs) override;
+    std::vector<LinhaTabelaPA> Tabela_Procedimentos(const QString &cmp) override;
 
     struct Cmp;
     struct Estab;
@@ -67,7 +68,6 @@ private:
     Cmp *m_lastCmp = nullptr;
     QString m_lastCmpKey;
     Estab *m_lastEstab = nullptr;
-    QString m_lastEstabKey;
     std::shared_ptr<const QSet<QString>> m_incSet; // procedures of the loaded establishment increment
 };
 
