@@ -92,6 +92,12 @@ template <typename Make> void consistencia(benchmark::State &state, Make make)
 {
     ResultadoConsistencia r;
     for (auto _ : state) {
+        // Every run starts from the statuses the generator left: all rows are written as a first
+        // check of the month would, not only the few a repeated check changes.
+        state.PauseTiming();
+        execSql(w->dm->tx(), QStringLiteral("update S_IPU set IPU_STATUS = '0'"));
+        w->dm->tx().commit();
+        state.ResumeTiming();
         NullProgress progress;
         auto rules = make();
         r = Executa_Consistencia(*w->ctx, progress, rules.get());

@@ -123,23 +123,21 @@ private:
             m_r.programacao.append(
                 {QString(), it.uid, QString(), QString(), QStringLiteral("006-Estabelecimento não Cadastrado"), false});
         }
-        if (m_semCadastro.isEmpty()) return;
-        Query u(m_tr);
-        u.add(QStringLiteral("UPDATE S_IPU"));
-        u.add(QStringLiteral("SET IPU_STATUS =:parametro0"));
-        u.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and ") + kSemStatus);
-        for (const QString &uid : std::as_const(m_semCadastro)) {
-            u.bind(QStringLiteral("parametro0"), STATUS_ERRO)
-                .bind(QStringLiteral("CMP"), m_cmp)
-                .bind(QStringLiteral("UID"), uid);
-            u.exec();
-        }
+        for (Item &it : m_itens)
+            if (it.verificado() && m_semCadastro.contains(it.uid)) it.marca = 'E';
     }
 
     void percorre()
     {
         const qint64 total = qint64(m_itens.size());
         m_progress.setRange(total);
+        if (auto *cache = dynamic_cast<RulesCache *>(&m_rules)) {
+            QStringList estabs;
+            for (const Item &it : m_itens)
+                if (it.verificado() && !m_semCadastro.contains(it.uid) && (estabs.isEmpty() || estabs.last() != it.uid))
+                    estabs << it.uid;
+            cache->Precarrega_Estabelecimentos(m_cmp, estabs);
+        }
         QString estab;
         size_t grupoFim = 0;
         for (size_t i = 0; i < m_itens.size(); ++i) {
@@ -324,39 +322,42 @@ private:
         if (it.marca == '0') it.marca = 'A';
     }
 
-    // Every checked item was set to "0" before the walk; only the others are written, and an
-    // establishment whose checked items all end in error is marked with one statement.
+    // Each checked item ends with the status of the run: only the rows whose status changes are
+    // written, each once; an establishment whose checked items all end alike takes one statement.
     void gravaStatus()
     {
-        Query rzol(m_tr);
-        rzol.add(QStringLiteral("UPDATE S_IPU"));
-        rzol.add(QStringLiteral("SET IPU_STATUS =:parametro0"));
-        rzol.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and ") + kSemStatus);
+        Query todos(m_tr);
+        todos.add(QStringLiteral("UPDATE S_IPU"));
+        todos.add(QStringLiteral("SET IPU_STATUS =:parametro0"));
+        todos.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and ") + kSemStatus);
+        todos.add(QStringLiteral("  and (IPU_STATUS is null or IPU_STATUS <> :parametro0)"));
         size_t i = 0;
         while (i < m_itens.size()) {
             size_t fim = i;
-            bool todosErro = true, algum = false;
+            char unica = 0; // the status every checked item ends with; '?' when they differ
+            bool muda = false;
             while (fim < m_itens.size() && m_itens[fim].uid == m_itens[i].uid) {
                 const Item &it = m_itens[fim];
                 if (it.verificado()) {
-                    algum = true;
-                    if (it.marca != 'E') todosErro = false;
+                    unica = unica == 0 || unica == it.marca ? it.marca : '?';
+                    if (mudou(it)) muda = true;
                 }
                 ++fim;
             }
             if (m_progress.cancelled()) throw ConsistenciaCancelada{};
-            if (algum && todosErro && !m_semCadastro.contains(m_itens[i].uid)) {
-                rzol.bind(QStringLiteral("parametro0"), STATUS_ERRO)
+            if (!muda) {
+                // nothing to write
+            } else if (unica != '?') {
+                todos.bind(QStringLiteral("parametro0"), QString(QLatin1Char(unica)))
                     .bind(QStringLiteral("CMP"), m_cmp)
                     .bind(QStringLiteral("UID"), m_itens[i].uid);
-                rzol.exec();
-            } else if (!m_semCadastro.contains(m_itens[i].uid)) {
+                todos.exec();
+            } else {
                 // One statement per status and financing of the establishment.
                 QHash<QString, QStringList> grupos; // marca + tpfin -> codes
                 for (size_t k = i; k < fim; ++k) {
                     const Item &it = m_itens[k];
-                    if (!it.verificado() || it.marca == '0') continue;
-                    grupos[QString(QLatin1Char(it.marca)) + it.tpfin] << it.pa;
+                    if (it.verificado() && mudou(it)) grupos[QString(QLatin1Char(it.marca)) + it.tpfin] << it.pa;
                 }
                 for (auto g = grupos.cbegin(); g != grupos.cend(); ++g)
                     for (qsizetype ini = 0; ini < g.value().size(); ini += kLote) {
@@ -374,6 +375,8 @@ private:
             i = fim;
         }
     }
+
+    static bool mudou(const Item &it) { return it.status.size() != 1 || it.status.at(0) != QLatin1Char(it.marca); }
 
     static constexpr qsizetype kLote = 100;
     // The status update of n codes of one establishment and financing, prepared once per n.
@@ -449,7 +452,6 @@ ResultadoConsistencia Executa_Consistencia(AppContext &ctx, Progress &progress, 
             marcaTudo(tr, cmp, STATUS_ERRO);
         } else {
             progress.setText(QStringLiteral("Aguarde: Preparando Programação para Consistência 3/3"));
-            marcaTudo(tr, cmp, STATUS_PROGRAMADO);
             Verificador(ctx, *rules, progress, r, cmp).run();
         }
         if (progress.cancelled()) throw ConsistenciaCancelada{};

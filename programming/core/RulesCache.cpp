@@ -356,6 +356,112 @@ static void loadEstabDados(Transaction &tr, RulesCache::Estab &e)
     e.dadosLoaded = true;
 }
 
+// One query per table for many establishments; each one gets what its own loaders would read.
+void RulesCache::Precarrega_Estabelecimentos(const QString &cmp, const QStringList &estabs)
+{
+    checkGeneration();
+    QHash<QString, Estab *> alvo; // trimmed establishment -> its entry, when not loaded yet
+    QHash<QString, QList<Estab *>> porUps;
+    for (const QString &estab : estabs) {
+        const QString k = rtrim(estab);
+        if (alvo.contains(k)) continue;
+        Estab &e = estabData(estab, cmp);
+        if (e.srvLoaded && e.emuLoaded && e.haLoaded && e.dadosLoaded) continue;
+        alvo.insert(k, &e);
+        porUps[rtrim(estab.left(6))].append(&e);
+    }
+    if (alvo.isEmpty()) return;
+    try {
+        carregaEstabelecimentos(cmp, alvo, porUps);
+    } catch (...) {
+        clear(); // half-filled entries must not answer later calls
+        throw;
+    }
+}
+
+void RulesCache::carregaEstabelecimentos(const QString &cmp, const QHash<QString, Estab *> &alvo,
+                                         const QHash<QString, QList<Estab *>> &porUps)
+{
+    auto cada = [&](const QString &sql, const char *campo, auto &&f) {
+        Query q(tr(), Parametros_Texto(sql));
+        if (q.parameterNames().contains(QStringLiteral("CMP"))) q.bind(QStringLiteral("CMP"), cmp);
+        q.open();
+        const int i = q.fieldIndex(QLatin1String(campo));
+        while (q.next())
+            f(rtrim(q.value(i).toString()), q);
+        q.close();
+    };
+    QSet<Estab *> fazSrv, fazEmu, fazHa, fazDados;
+    for (Estab *e : std::as_const(alvo)) {
+        if (!e->srvLoaded) fazSrv.insert(e);
+        if (!e->emuLoaded) fazEmu.insert(e);
+        if (!e->haLoaded) fazHa.insert(e);
+        if (!e->dadosLoaded) fazDados.insert(e);
+    }
+    cada(QStringLiteral("select SRV_UID, SRV_SR, SRV_CSF from S_SRV where SRV_CMP = :CMP"), "SRV_UID",
+         [&](const QString &uid, Query &r) {
+             Estab *e = alvo.value(uid);
+             if (!e || !fazSrv.contains(e)) return;
+             const QString sr = r.rawStr(QStringLiteral("SRV_SR")), csf = r.rawStr(QStringLiteral("SRV_CSF"));
+             e->srvPairs.insert(sr + csf);
+             if (rtrim(sr) == QLatin1String("131") && Classificacao_Servico_0505(rtrim(csf))) e->srv131 = true;
+         });
+    cada(QStringLiteral("select EMU_UID, EMU_CBO, EMU_QT_PR, EMU_QT_HR from S_EMU where EMU_CMP = :CMP"), "EMU_UID",
+         [&](const QString &uid, Query &r) {
+             Estab *e = alvo.value(uid);
+             if (!e || !fazEmu.contains(e)) return;
+             const QString cbo = r.str(QStringLiteral("EMU_CBO")).trimmed();
+             const qint64 hr = r.integer(QStringLiteral("EMU_QT_HR"));
+             e->hours[cbo] += hr;
+             if (r.integer(QStringLiteral("EMU_QT_PR")) > 0 && hr > 0) {
+                 e->cbo.insert(cbo);
+                 e->cbo4.insert(cbo.left(4));
+             }
+         });
+    cada(QStringLiteral("select UPSHA_UPS, UPSHA_HA, UPSHA_INI, UPSHA_FIM from S_UPSHA"), "UPSHA_UPS",
+         [&](const QString &ups, Query &r) {
+             auto f = porUps.constFind(ups);
+             if (f == porUps.cend()) return;
+             const QString ha = r.str(QStringLiteral("UPSHA_HA"));
+             for (Estab *e : *f) {
+                 if (!fazHa.contains(e)) continue;
+                 if (ha == QLatin1String("3807")) e->has3807 = true;
+                 if (r.str(QStringLiteral("UPSHA_INI")) <= e->cmp && r.str(QStringLiteral("UPSHA_FIM")) >= e->cmp)
+                     e->held.insert(ha);
+             }
+         });
+    cada(QStringLiteral("select UPSAUT_UPS, UPSAUT_HA from S_UPSAUT where UPSAUT_INI <= :CMP and UPSAUT_FIM >= :CMP"),
+         "UPSAUT_UPS", [&](const QString &ups, Query &r) {
+             auto f = porUps.constFind(ups);
+             if (f == porUps.cend()) return;
+             for (Estab *e : *f)
+                 if (fazHa.contains(e)) e->aut.insert(r.str(QStringLiteral("UPSAUT_HA")));
+         });
+    QSet<Estab *> achados;
+    cada(QStringLiteral("select UPS_ID, UPS_TP, UPS_NH, UPS_NMFN from S_UPS where UPS_CMP = :CMP"), "UPS_ID",
+         [&](const QString &uid, Query &r) {
+             Estab *e = alvo.value(uid);
+             if (!e || !fazDados.contains(e) || achados.contains(e)) return;
+             achados.insert(e);
+             DadosEstabelecimento &d = e->dados;
+             d.encontrado = true;
+             d.tipoPrestador = r.str(QStringLiteral("UPS_TP")).trimmed();
+             d.nivelHierarquia = r.str(QStringLiteral("UPS_NH")).trimmed();
+             d.nomeFantasia = r.str(QStringLiteral("UPS_NMFN")).trimmed();
+         });
+    for (Estab *e : std::as_const(alvo)) {
+        e->srvLoaded = e->emuLoaded = e->haLoaded = true;
+        if (fazDados.contains(e)) {
+            DadosEstabelecimento &d = e->dados;
+            d.ha0203 = e->held.contains(QStringLiteral("0203"));
+            d.ha3202 = e->held.contains(QStringLiteral("3202"));
+            d.ha3203 = e->held.contains(QStringLiteral("3203"));
+            d.ha3801 = e->held.contains(QStringLiteral("3801"));
+            e->dadosLoaded = true;
+        }
+    }
+}
+
 // --- rules -----------------------------------------------------------------------------------
 
 Money RulesCache::Valor_Local_Procedimento(const QString &cmp, const QString &code, const QString &kind)

@@ -53,6 +53,11 @@ public:
     QStringList Procedimentos(const QString &cmp, const QString &prefix, const QStringList &ctfs) override;
     std::vector<LinhaTabelaPA> Tabela_Procedimentos(const QString &cmp) override;
 
+    // For a batch over many establishments: reads the registry data of the establishments of
+    // competence cmp (services, occupations, habilitations, authorisations, S_UPS) with one query
+    // per table instead of several per establishment. The answers stay the same.
+    void Precarrega_Estabelecimentos(const QString &cmp, const QStringList &estabs);
+
     struct Cmp;
     struct Estab;
 
@@ -61,6 +66,8 @@ private:
     Estab &estabData(const QString &estab, const QString &cmp);
     void checkGeneration();
     Transaction &tr();
+    void carregaEstabelecimentos(const QString &cmp, const QHash<QString, Estab *> &alvo,
+                                 const QHash<QString, QList<Estab *>> &porUps);
 
     quint64 m_gen = 0;
     QHash<QString, std::shared_ptr<Cmp>> m_cmps;

@@ -62,6 +62,48 @@ TEST_F(ConsistDb, UnregisteredEstablishmentIsReportedOnceAndAllItsItemsMarked)
     }
 }
 
+// A repeated check writes only the statuses that change: every stale status of an earlier run,
+// whatever it was, ends as this run says, and "F"/"G" rows are never touched.
+TEST_F(ConsistDb, StatusesOfAnEarlierRunEndAsThisRunSays)
+{
+    struct Caso {
+        const char *uid, *code, *napu; // napu "9": finding 005
+        QVariant antes;
+        QString depois;
+    };
+    const std::vector<Caso> casos = {
+        // An establishment whose items end with different statuses.
+        {"1000001", "030101001", "4", kE, k0},
+        {"1000001", "030101002", "9", k0, kE},
+        {"1000001", "030101003", "9", kE, kE},
+        {"1000001", "030101004", "4", k0, k0},
+        {"1000001", "030101005", "4", QVariant(), k0},
+        {"1000001", "030101006", "9", QStringLiteral("F"), QStringLiteral("F")},
+        // One whose checked items all end clean.
+        {"1000002", "030101001", "4", kE, k0},
+        {"1000002", "030101002", "4", kA, k0},
+        {"1000002", "030101003", "4", QVariant(), k0},
+        {"1000002", "030101004", "9", QStringLiteral("G"), QStringLiteral("G")},
+        // One whose items already carry this run's statuses.
+        {"1000003", "030101001", "9", kE, kE},
+        {"1000003", "030101002", "4", k0, k0},
+    };
+    for (const char *uid : {"1000001", "1000002", "1000003"})
+        ups(QString::fromLatin1(uid));
+    for (const char *code : {"030101001", "030101002", "030101003", "030101004", "030101005", "030101006"})
+        pa(QString::fromLatin1(code), QStringLiteral("PRD"));
+    for (const Caso &c : casos)
+        row("S_IPU",
+            "IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O, IPU_STATUS, IPU_PC_INCR",
+            {kCmp, QString::fromLatin1(c.uid), QString::fromLatin1(c.code), QStringLiteral("2"),
+             QString::fromLatin1(c.napu), 1, 10.0, 10.0, c.antes, 0.0});
+    commit();
+    ASSERT_TRUE(run().concluida);
+    for (const Caso &c : casos)
+        EXPECT_EQ(status(QString::fromLatin1(c.uid), QString::fromLatin1(c.code), QStringLiteral("2")), c.depois)
+            << c.uid << " " << c.code;
+}
+
 // Aggregates of one establishment, financing and group.
 TEST_F(ConsistDb, AggregateRulesPerEstablishmentFinancingAndGroup)
 {

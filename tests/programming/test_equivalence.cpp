@@ -106,9 +106,10 @@ TEST_F(Equivalence, BothRoadsGiveTheSameAnswers)
         db.tx().commit();
 
         SqlRules sql(c);
-        RulesCache cache(c);
+        RulesCache cache(c), lote(c); // lote: the establishments read in one go, as a batch does
         sql.setCodecKeys(3, 7, 5, 11);
         cache.setCodecKeys(3, 7, 5, 11);
+        lote.setCodecKeys(3, 7, 5, 11);
         QStringList codes = g.codes;
         codes << (set.nine ? QStringLiteral("099999999") : QStringLiteral("9999999"))
               << g.codes.first().left(5) + QString(set.nine ? 4 : 2, QLatin1Char('0'))
@@ -116,12 +117,17 @@ TEST_F(Equivalence, BothRoadsGiveTheSameAnswers)
         QStringList estabs = g.estabs;
         estabs << QStringLiteral("9999999") << g.estabs.first() + QStringLiteral("1"); // unknown; too long
         for (const QString &cmp : set.cmps) {
+            lote.Precarrega_Estabelecimentos(cmp, estabs);
             for (const QString &cond : {QStringLiteral("PA"), QStringLiteral("MN")}) {
                 db.session().Condicao_Gestao = cond;
                 for (const QString &e : estabs)
-                    for (const QString &code : codes)
-                        ASSERT_EQ(answers(cache, code, e, cmp), answers(sql, code, e, cmp))
+                    for (const QString &code : codes) {
+                        const QString esperado = answers(sql, code, e, cmp);
+                        ASSERT_EQ(answers(cache, code, e, cmp), esperado)
                             << code.toStdString() << " " << e.toStdString() << " " << cmp.toStdString();
+                        ASSERT_EQ(answers(lote, code, e, cmp), esperado)
+                            << "batch " << code.toStdString() << " " << e.toStdString() << " " << cmp.toStdString();
+                    }
                 if (!set.nine) break;
             }
             for (const QString &prefix :
