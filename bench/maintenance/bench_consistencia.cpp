@@ -127,6 +127,7 @@ void BM_Exporta_IMP(benchmark::State &state)
 {
     execSql(w->dm->tx(), QStringLiteral("update S_IPU set IPU_STATUS = '0', IPU_NAPU = '4'"));
     w->dm->tx().commit();
+    count(QStringLiteral("select count(*) from S_IPU")); // its old versions collected before the clock runs
     QTemporaryDir out;
     const EscolheNomeArquivo escolhe = [&out] {
         return std::optional<EscolhaArquivo>({out.path(), QStringLiteral("BENCH")});

@@ -93,18 +93,72 @@ QByteArray Linha_Cabecalho_Kwt(const QString &cmp, const QString &versao, const 
     return Embaralha_Campo(campo, cmp, chaves) + QByteArray(122, ' ');
 }
 
-std::optional<QByteArray> Linha_Item_Kwt(const ItemKwt &item, const ChavesKwt &chaves)
+namespace
 {
+
+// The item line of the substitution era straight into bytes: the table maps byte by byte, so
+// mapping the whole line is the same as mapping every field. False when a field is not plain
+// digits of its width (the general road then decides).
+bool linhaSubstituida(QByteArray &out, const ItemKwt &i, const TabelaSubstituicao &t)
+{
+    char buf[142];
+    int n = 0;
+    const auto texto = [&](const QString &s) {
+        if (n + s.size() > qsizetype(sizeof buf)) return false;
+        for (QChar c : s) {
+            if (c.unicode() < '0' || c.unicode() > '9') return false;
+            buf[n++] = char(c.unicode());
+        }
+        return true;
+    };
+    const auto numero = [&](qint64 v, int largura) {
+        if (v < 0 || n + largura > int(sizeof buf)) return false;
+        for (int k = largura - 1; k >= 0; --k, v /= 10)
+            buf[n + k] = char('0' + v % 10);
+        n += largura;
+        return v == 0;
+    };
+    const auto valor = [&](Money m) {
+        const qint64 c = m.cents();
+        return numero(c < 0 ? -c : c, 15);
+    };
+    if (!(texto(i.cmp) && texto(i.uid) && texto(i.pa) && texto(i.tpfin) && texto(i.napu) && numero(i.qtO, 8) &&
+          valor(i.vuO) && valor(i.ttO) && numero(i.qtP, 8) && valor(i.vuP) && valor(i.vlP) && numero(i.qtA, 8) &&
+          valor(i.vuA) && valor(i.vlA) && n == 138))
+        return false;
+    int soma = 0;
+    for (int k = 0; k < 138; ++k)
+        soma += buf[k] - '0';
+    numero(soma % 1111 + 1111, 4); // the control number: always four digits
+    for (char &c : buf)
+        c = char(t.bytes[static_cast<unsigned char>(c)]);
+    out.append(buf, sizeof buf);
+    return true;
+}
+
+} // namespace
+
+bool Anexa_Linha_Item_Kwt(QByteArray &destino, const ItemKwt &item, const ChavesKwt &chaves)
+{
+    if (item.cmp >= QLatin1String("201408") && linhaSubstituida(destino, item, chaves.substituicao)) return true;
     const QStringList campos = Campos_Item_Kwt(item);
     const QString texto = campos.join(QString());
-    if (texto.size() != 138) return std::nullopt;
+    if (texto.size() != 138) return false;
     for (QChar c : texto)
-        if (!c.isDigit() || c.unicode() > 0x7F) return std::nullopt;
+        if (!c.isDigit() || c.unicode() > 0x7F) return false;
     QByteArray linha;
     for (const QString &c : campos)
         linha += Embaralha_Campo(c, item.cmp, chaves);
     linha += Embaralha_Campo(QString::number(Numero_Controle(texto)), item.cmp, chaves);
-    if (linha.size() != 142) return std::nullopt;
+    if (linha.size() != 142) return false;
+    destino += linha;
+    return true;
+}
+
+std::optional<QByteArray> Linha_Item_Kwt(const ItemKwt &item, const ChavesKwt &chaves)
+{
+    QByteArray linha;
+    if (!Anexa_Linha_Item_Kwt(linha, item, chaves)) return std::nullopt;
     return linha;
 }
 

@@ -51,5 +51,7 @@ QByteArray Linha_Cabecalho_Kwt(const QString &cmp, const QString &versao, const 
 // The item line (without the line end); nullopt when its 138 characters are not all digits or the
 // line would not be 142 characters long.
 std::optional<QByteArray> Linha_Item_Kwt(const ItemKwt &item, const ChavesKwt &chaves);
+// The same line appended to destino; false (destino unchanged) when it is refused.
+bool Anexa_Linha_Item_Kwt(QByteArray &destino, const ItemKwt &item, const ChavesKwt &chaves);
 
 } // namespace pqx

@@ -1,8 +1,8 @@
 #include "exchange/core/ExportaKwt.h"
+#include "base/Encoding.h"
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
-#include "base/Encoding.h"
 #include "db/core/Query.h"
 #include "exchange/core/ArquivoKwt.h"
 #include "exchange/core/ValuesFile.h"
@@ -84,7 +84,9 @@ std::vector<ItemKwt> itensExportaveis(AppContext &ctx, const QStringList &marcad
     std::vector<ItemKwt> out;
     Transaction &tr = ctx.dm.tx();
     Query q(tr);
-    q.add(QStringLiteral("select * from S_IPU"));
+    q.add(QStringLiteral(
+        "select IPU_UID, IPU_CMP, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_QT_P, IPU_QT_A, IPU_VU_O,"));
+    q.add(QStringLiteral("       IPU_TT_O, IPU_VU_P, IPU_VL_P, IPU_VU_A, IPU_VL_A from S_IPU"));
     q.add(QStringLiteral("where IPU_CMP = :CMP and IPU_STATUS in ('0', 'A')"));
     q.add(QStringLiteral("order by IPU_UID, IPU_PA"));
     q.bind(QStringLiteral("CMP"), ctx.session.Competencia_Atual);
@@ -139,16 +141,22 @@ bool gravaProgramacao(AppContext &ctx, const std::vector<ItemKwt> &itens, const 
     }
     progress.setRange(qint64(itens.size()));
     const QByteArray fim("\r\n");
-    bool ok = f.write(Linha_Cabecalho_Kwt(itens.front().cmp, ctx.session.Versao_Sistema, *chaves) + fim) >= 0;
+    QByteArray bloco = Linha_Cabecalho_Kwt(itens.front().cmp, ctx.session.Versao_Sistema, *chaves) + fim;
+    constexpr qsizetype kBloco = 1 << 20; // written a block at a time
+    bloco.reserve(kBloco + 256);
+    bool ok = true;
     for (size_t i = 0; ok && i < itens.size(); ++i) {
-        const auto linha = Linha_Item_Kwt(itens[i], *chaves);
-        if (!linha) {
+        if (!Anexa_Linha_Item_Kwt(bloco, itens[i], *chaves)) {
             ctx.dialogs.error(QStringLiteral("RZOL ") + itens[i].uid.trimmed() + QStringLiteral("\nProced ") +
                               itens[i].pa.trimmed());
             ok = false;
             break;
         }
-        ok = f.write(*linha + fim) >= 0;
+        bloco += fim;
+        if (bloco.size() >= kBloco || i + 1 == itens.size()) {
+            ok = f.write(bloco) >= 0;
+            bloco.resize(0);
+        }
         if ((i & 1023) == 0) {
             progress.setValue(qint64(i) + 1);
             if (progress.cancelled()) {

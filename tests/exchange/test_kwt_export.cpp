@@ -105,8 +105,16 @@ TEST(KwtFile, LinesThatCannotHave142DigitsAreRefused)
     grande.qtO = 123456789; // nine digits in a field of eight: "X"
     ItemKwt letra = item(QStringLiteral("201408"));
     letra.uid = QStringLiteral("12345A7");
-    for (const ItemKwt &i : {semNivel, codigoCurto, grande, letra})
+    ItemKwt negativa = item(QStringLiteral("201408"));
+    negativa.qtP = -1; // "000000-1"
+    for (const ItemKwt &i : {semNivel, codigoCurto, grande, letra, negativa})
         EXPECT_FALSE(Linha_Item_Kwt(i, k));
+    // A value loses its sign: the same line as its magnitude, in both scramblings.
+    for (const char *c : {"201407", "201408"}) {
+        ItemKwt menos = item(QLatin1String(c));
+        menos.vuO = Money::fromCents(-1050);
+        EXPECT_EQ(Linha_Item_Kwt(menos, k), Linha_Item_Kwt(item(QLatin1String(c)), k)) << c;
+    }
 }
 
 TEST(KwtFile, SubstitutionTableMustBeReversible)

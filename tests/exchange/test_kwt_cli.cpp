@@ -1,0 +1,125 @@
+// export-kwt through the real executable on an upgraded database: the whole run (preparation,
+// consistency check, the question about its findings, the programming and values files) and its
+// exit codes.
+#include "tests/imports/ImportFixture.h"
+#include "tests/support/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+using namespace pqx;
+using namespace pqx::test;
+
+namespace
+{
+
+struct CliRun {
+    int rc;
+    QString out, err;
+};
+
+class KwtCli : public ImportTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        const QString c = scalar(QStringLiteral("select CTR_MVM from S_CTR"));
+        cmp = c;
+        exec(QStringLiteral("update S_CTR set CTR_TIPO = 'M', CTR_MN = '355030'"));
+        exec(QStringLiteral("update or insert into S_CDN (CDN_TB, CDN_IT, CDN_DSCR) values ('55', '1', :D) matching "
+                            "(CDN_TB, CDN_IT)"),
+             {c + QStringLiteral(" - KIT")});
+        exec(QStringLiteral("insert into S_PROCED (PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF, PA_ELETIVA, PA_TPREG, PA_SA, "
+                            "PA_SH, PA_SP) values (:C, '030101001', '7', 'CONSULTA', '06', 'N', '01', 10, 0, 0)"),
+             {c});
+        exec(QStringLiteral("insert into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, VPA_SA_GESTOR, "
+                            "VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL) values (:C, "
+                            "'030101001', 22.5, 0, 0, 12.5, 0, 0, 0, 0, 0)"),
+             {c});
+        exec(QStringLiteral("insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF) values (:C, '030101001', '7', "
+                            "'CONSULTA', 'PCA')"),
+             {c});
+        exec(QStringLiteral("insert into S_UPS (UPS_CMP, UPS_ID, UPS_UNIDADE_ID, UPS_TP) values (:C, '1234567', "
+                            "'1234567', '05')"),
+             {c});
+        // A clean basic-care item and one in error (level 9), which the file leaves out.
+        for (const char *napu : {"4", "9"})
+            exec(QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
+                                "IPU_VU_O, IPU_VL_O, IPU_STATUS, IPU_PC_INCR) values (:C, '1234567', :P, '1', :N, 0, "
+                                "10, 0, '0', 0)"),
+                 {c,
+                  QLatin1String(napu) == QLatin1String("4") ? QStringLiteral("030101001") : QStringLiteral("030101002"),
+                  QString::fromLatin1(napu)});
+        tx().commit();
+    }
+    CliRun run(const QStringList &args)
+    {
+        dm->Desconecta_Banco(); // one process at a time holds the file
+        QProcess p;
+        p.start(binDir() + QStringLiteral("/pqxzel-cli"),
+                QStringList{QStringLiteral("--db"), dbDir.path(), QStringLiteral("--user"), QStringLiteral("mestre"),
+                            QStringLiteral("--password"), QStringLiteral("m"), QStringLiteral("export-kwt")} +
+                    args);
+        p.waitForFinished(120000);
+        dm->Conecta_Banco();
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+    QString cmp;
+};
+
+TEST_F(KwtCli, ExportAnsweringTheQuestionAboutFindings)
+{
+    const QString imp = file(QStringLiteral("PQX01.IMP"));
+    const QString vtp = file(QStringLiteral("Valores_") + cmp + QStringLiteral(".VTP"));
+
+    // The check finds the item in error; "no" to exporting anyway ends the run with no file.
+    CliRun r = run({dir(), QStringLiteral("PQX01"), QStringLiteral("--todos"), QStringLiteral("--no")});
+    EXPECT_EQ(r.rc, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Deseja Exportar mesmo assim ?"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(imp));
+    EXPECT_FALSE(QFile::exists(vtp));
+
+    r = run({dir(), QStringLiteral("PQX01"), QStringLiteral("--todos"), QStringLiteral("--yes")});
+    ASSERT_EQ(r.rc, 0) << r.err.toStdString() << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("PQX01.IMP: 1 itens"))) << r.out.toStdString();
+    QFile f(imp);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> linhas = f.readAll().split('\n');
+    ASSERT_EQ(linhas.size(), 3); // header, the clean item, and nothing after the last line end
+    EXPECT_EQ(linhas[0].size(), 143);
+    EXPECT_EQ(linhas[1].size(), 143);
+    EXPECT_TRUE(linhas[2].isEmpty());
+    EXPECT_TRUE(QFile::exists(vtp));
+    EXPECT_EQ(rows(QStringLiteral("select IPU_PA, IPU_STATUS from S_IPU order by IPU_PA")),
+              (QStringList{QStringLiteral("030101001|0"), QStringLiteral("030101002|E")}));
+}
+
+TEST_F(KwtCli, RefusedArgumentsWriteNothing)
+{
+    const struct {
+        const char *caso;
+        QStringList args;
+        const char *mensagem;
+    } casos[] = {
+        {"nine-character name", {dir(), QStringLiteral("PQX202612"), QStringLiteral("--todos")}, "até 8 letras"},
+        {"no selection", {dir(), QStringLiteral("PQX01")}, "uso:"},
+        {"unknown filter",
+         {dir(), QStringLiteral("PQX01"), QStringLiteral("--filtro"), QStringLiteral("BAIRRO"), QStringLiteral("1")},
+         "filtro inválido"},
+        {"missing folder",
+         {file(QStringLiteral("nada")), QStringLiteral("PQX01"), QStringLiteral("--todos")},
+         "pasta não encontrada"},
+    };
+    for (const auto &c : casos) {
+        const CliRun r = run(c.args);
+        EXPECT_EQ(r.rc, 1) << c.caso;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.mensagem))) << c.caso << ": " << r.err.toStdString();
+    }
+    EXPECT_TRUE(QDir(dir()).isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("select distinct IPU_STATUS from S_IPU")), QStringList{QStringLiteral("0")});
+}
+
+} // namespace
