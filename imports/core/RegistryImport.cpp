@@ -66,7 +66,8 @@ public:
                 m_pos += n + (fim ? 1 : 0);
                 while (n > 0 && (b[n - 1] == '\r' || b[n - 1] == '\n'))
                     --n;
-                m_line = fromAnsi(b, int(n));
+                m_line = b;
+                m_size = n;
                 return true;
             }
             m_buf.remove(0, m_pos);
@@ -78,23 +79,62 @@ public:
                 m_buf += mais;
         }
     }
-    // Positions first to last (1-based), untrimmed.
-    QString at(int first, int last) const
+    // Bytes of positions first to last (1-based), untrimmed: the hot loops work on these.
+    QByteArray b(int first, int last) const
     {
-        return m_line.mid(first - 1, last - first + 1).leftJustified(last - first + 1);
+        const qsizetype w = last - first + 1, de = std::min<qsizetype>(first - 1, m_size);
+        QByteArray r(m_line + de, std::min(w, m_size - de));
+        if (r.size() < w) r.append(w - r.size(), ' ');
+        return r;
     }
-    QString t(int first, int last) const { return at(first, last).trimmed(); }
-    const QString &line() const { return m_line; }
+    // The same, without leading and trailing white space.
+    QByteArray bt(int first, int last) const
+    {
+        qsizetype de = std::min<qsizetype>(first - 1, m_size), ate = std::min<qsizetype>(last, m_size);
+        while (de < ate && branco(m_line[de]))
+            ++de;
+        while (ate > de && branco(m_line[ate - 1]))
+            --ate;
+        return QByteArray(m_line + de, ate - de);
+    }
+    // A view of positions first to last within the line (shorter when the line is): for values
+    // compared with a text without blanks or read trimmed, where the missing blanks do not count.
+    QByteArrayView v(int first, int last) const
+    {
+        const qsizetype de = std::min<qsizetype>(first - 1, m_size);
+        return QByteArrayView(m_line + de, std::min<qsizetype>(last, m_size) - de);
+    }
+    QByteArrayView vt(int first, int last) const
+    {
+        QByteArrayView r = v(first, last);
+        while (!r.isEmpty() && branco(r.front()))
+            r = r.sliced(1);
+        while (!r.isEmpty() && branco(r.back()))
+            r.chop(1);
+        return r;
+    }
+    QString at(int first, int last) const { return fromAnsi(b(first, last)); }
+    QString t(int first, int last) const { return fromAnsi(bt(first, last)); }
 
 private:
+    // White space as text trimming sees it (the no-break space included).
+    static bool branco(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || static_cast<unsigned char>(c) == 0xA0; }
     QFile m_file;
     QByteArray m_buf;
     qsizetype m_pos = 0;
     bool m_fim = false;
-    QString m_line;
+    const char *m_line = nullptr;
+    qsizetype m_size = 0;
 };
 
 int inteiro(const QString &s)
+{
+    bool ok = false;
+    const int n = s.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+int inteiro(QByteArrayView s)
 {
     bool ok = false;
     const int n = s.trimmed().toInt(&ok);
@@ -106,11 +146,12 @@ qint64 contaLinhas(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return 0;
     qint64 n = 0;
-    while (!f.atEnd()) {
-        f.readLine();
-        ++n;
+    char ultimo = '\n';
+    for (QByteArray b; !(b = f.read(1 << 20)).isEmpty();) {
+        n += b.count('\n');
+        ultimo = b.back();
     }
-    return n;
+    return n + (ultimo != '\n');
 }
 
 struct Emu {
@@ -123,6 +164,14 @@ Cell texto(const QString &s)
     Cell c;
     c.kind = Cell::Text;
     c.text = toAnsi(s);
+    return c;
+}
+
+Cell texto(const QByteArray &s)
+{
+    Cell c;
+    c.kind = Cell::Text;
+    c.text = s;
     return c;
 }
 
@@ -146,6 +195,17 @@ QString chave(std::initializer_list<QString> partes)
     QString k;
     for (const QString &p : partes)
         k += semBrancos(p) + QChar(0x1f);
+    return k;
+}
+
+QByteArray chave(std::initializer_list<QByteArray> partes)
+{
+    QByteArray k;
+    for (QByteArray p : partes) {
+        while (p.endsWith(' '))
+            p.chop(1);
+        k += p + '\x1f';
+    }
     return k;
 }
 
@@ -244,10 +304,13 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         }
     };
     try {
-        qint64 total = 0;
+        qint64 total = 0, estabelecimentos = 0;
         for (const char *n : {"LVMUX004.TXT", "LVMUX006.TXT", "LVMUX021.TXT", "LVMUX032.TXT", "NVMUX041.TXT",
-                              "NVMUX005.TXT", "LVMUX045.TXT"})
-            total += contaLinhas(arq.value(QLatin1String(n)));
+                              "NVMUX005.TXT", "LVMUX045.TXT"}) {
+            const qint64 c = contaLinhas(arq.value(QLatin1String(n)));
+            total += c;
+            if (qstrcmp(n, "LVMUX004.TXT") == 0) estabelecimentos = c;
+        }
         g.total.setRange(total);
         if (tr.active()) tr.rollback();
         tr.start();
@@ -275,8 +338,8 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         }
 
         // Establishments; unit identifier -> establishment code and flag of the working competence.
-        QHash<QString, QString> estab;
-        QSet<QString> pt511;
+        QHash<QByteArray, QByteArray> estab;
+        QSet<QByteArray> pt511;
         bool outrosSrv = false, outrosEmu = false; // rows of C of establishments not in the files
         g.total.setText(QStringLiteral("Estabelecimentos"));
         {
@@ -287,11 +350,14 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             std::vector<Row> linhas;
             QStringList idLinha;
             QHash<QString, qsizetype> ultima;
+            ultima.reserve(qsizetype(estabelecimentos));
+            estab.reserve(ultima.capacity());
             Row r(19);
             while (l.next()) {
-                const QString id = l.at(32, 38), unid = l.t(1, 31);
+                const QByteArray idb = l.b(32, 38), unid = l.bt(1, 31);
+                const QString id = fromAnsi(idb);
                 passo([&] { return QStringLiteral("RZOL : ") + id; });
-                r[0] = cmp, r[1] = texto(id), r[2] = texto(unid), r[3] = texto(l.at(53, 53));
+                r[0] = cmp, r[1] = texto(idb), r[2] = texto(unid), r[3] = texto(l.b(53, 53));
                 if (novo) {
                     r[4] = texto(Tira_Acentos(l.t(54, 113))), r[5] = texto(Tira_Acentos(l.t(114, 173)));
                     for (int i = 6; i <= 13; ++i)
@@ -314,7 +380,7 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 ultima.insert(semBrancos(id), qsizetype(linhas.size()));
                 idLinha << semBrancos(id);
                 linhas.push_back(r);
-                estab.insert(unid, id);
+                estab.insert(unid, idb);
             }
             const QStringList cols{
                 QStringLiteral("UPS_CMP"),    QStringLiteral("UPS_ID"),   QStringLiteral("UPS_UNIDADE_ID"),
@@ -361,12 +427,12 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         // Attendance to the public system.
         g.total.setText(QStringLiteral("Atend.Prestado"));
         {
-            QHash<QString, bool> qualificado;
+            QSet<QByteArray> qualificado;
             const QString p073 = Arquivo_Na_Pasta(folder, QStringLiteral("nvmux073.txt"));
             if (!p073.isEmpty()) {
                 Linhas n(p073, false);
                 while (n.next())
-                    if (n.at(33, 33) != QLatin1String("0")) qualificado.insert(n.t(1, 31), true);
+                    if (n.b(33, 33) != "0") qualificado.insert(n.bt(1, 31));
             }
             Linhas l(arq.value(QStringLiteral("LVMUX006.TXT")), cabecalho);
             const QStringList cols{QStringLiteral("UPS_CMP"), QStringLiteral("UPS_UNIDADE_ID")};
@@ -375,9 +441,7 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                                                 "UPS_UNIDADE_ID = ?"));
             auto apaga = comando(tr, QStringLiteral("S_UPS"), cols,
                                  QStringLiteral("DELETE FROM S_UPS WHERE UPS_CMP = ? AND UPS_UNIDADE_ID = ?"));
-            static const QStringList tipos{QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04"),
-                                           QStringLiteral("05"), QStringLiteral("06"), QStringLiteral("07")};
-            QString unid;
+            QByteArray unid;
             bool atende = false, tem = false;
             auto fecha = [&] {
                 if (!tem || atende) return;
@@ -390,14 +454,17 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             };
             while (l.next()) {
                 passo([&] { return l.t(1, 31); });
-                const QString u = l.t(1, 31);
+                const QByteArrayView u = l.vt(1, 31);
                 if (!tem || u != unid) {
                     fecha();
-                    unid = u;
+                    unid = u.toByteArray();
                     atende = false;
                     tem = true;
                 }
-                if (l.at(34, 35) == QLatin1String("01") && tipos.contains(l.at(32, 33))) atende = true;
+                // Agreement "01" with attendance type "02" to "07".
+                const QByteArrayView tipo = l.v(32, 33);
+                if (l.v(34, 35) == "01" && tipo.size() == 2 && tipo[0] == '0' && tipo[1] >= '2' && tipo[1] <= '7')
+                    atende = true;
             }
             fecha();
             marca->flush();
@@ -423,21 +490,25 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                                              QStringLiteral("422220")};
             // The lines of a unit and occupation are consecutive: the group of the previous line
             // is kept at hand.
-            QString unid, cbo;
+            QByteArray unid, cboLido;
+            QString cbo;
             auto it = estab.cend();
             Emu *e = nullptr;
             while (l.next()) {
                 passo([&] { return l.t(1, 31); });
-                const QString u = l.t(1, 31), c = l.t(cbo1, cbo2);
+                const QByteArrayView u = l.vt(1, 31), c = l.vt(cbo1, cbo2);
                 if (u != unid || !e) {
-                    unid = u;
-                    it = estab.constFind(u);
+                    unid = u.toByteArray();
+                    it = estab.constFind(unid);
                     e = nullptr;
                 }
                 if (it == estab.cend()) continue;
-                if (!e || c != cbo) e = &emu[{*it, cbo = c}];
-                int amb = inteiro(l.at(amb1, amb1 + 2));
-                const int out = inteiro(l.at(out1, out1 + 2));
+                if (!e || c != cboLido) {
+                    cboLido = c.toByteArray();
+                    e = &emu[{fromAnsi(*it), cbo = fromAnsi(cboLido)}];
+                }
+                int amb = inteiro(l.v(amb1, amb1 + 2));
+                const int out = inteiro(l.v(out1, out1 + 2));
                 if (C == QLatin1String("201307") && amb == 0 && r201307.contains(cbo)) amb = out;
                 ++e->n;
                 e->amb += amb;
@@ -445,8 +516,12 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             }
             auto w = grava(tr, QStringLiteral("S_EMU"), emuCols);
             const Cell cmp = texto(C);
-            for (const auto &[k, e] : emu)
-                w->add(Row{texto(k.first), cmp, texto(k.second), numero(e.n), numero(e.amb), numero(e.out)});
+            Row r{Cell(), cmp, Cell(), Cell(), Cell(), Cell()};
+            for (const auto &[k, e] : emu) {
+                r[0] = texto(k.first), r[2] = texto(k.second);
+                r[3].setNumber(double(e.n)), r[4].setNumber(double(e.amb)), r[5].setNumber(double(e.out));
+                w->add(r);
+            }
             w->flush();
         }
 
@@ -463,22 +538,32 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             auto q = grava(tr, QStringLiteral("S_SRV"),
                            {QStringLiteral("SRV_UID"), QStringLiteral("SRV_CMP"), QStringLiteral("SRV_SR"),
                             QStringLiteral("SRV_CSF"), QStringLiteral("SRV_TERC")});
-            QSet<QString> vistos;
+            QSet<QByteArray> vistos;
+            vistos.reserve(qsizetype(estab.size()) * 2);
+            Row r{Cell(), texto(C), Cell(), Cell(), Cell()};
+            QByteArray unid;
+            auto it = estab.cend();
             while (l.next()) {
                 passo([&] { return l.t(1, 31); });
-                const QString unid = l.t(1, 31);
-                const auto it = estab.constFind(unid);
+                const QByteArrayView u = l.vt(1, 31);
+                if (unid.isNull() || u != unid) {
+                    unid = u.toByteArray();
+                    if (unid.isNull()) unid = QByteArray("");
+                    it = estab.constFind(unid);
+                }
                 if (it == estab.cend()) continue;
-                const QString srv = l.at(32, 34);
-                const bool sus = l.at(39, 39) == QLatin1String("1");
-                if (!sus && !(pt511.contains(unid) && (srv == QLatin1String("121") || srv == QLatin1String("122"))))
-                    continue;
-                const QString csf = l.at(64, 66), terc = l.t(67, 80);
-                const QString k = chave({*it, srv, csf, terc});
+                const QByteArray srv = l.b(32, 34);
+                const bool sus = l.v(39, 39) == "1";
+                if (!sus && !(pt511.contains(unid) && (srv == "121" || srv == "122"))) continue;
+                const QByteArray csf = l.b(64, 66), terc = l.bt(67, 80);
+                const QByteArray k = chave({*it, srv, csf, terc});
                 if (vistos.contains(k)) continue;
                 vistos.insert(k);
-                q->add(Row{texto(*it), texto(C), texto(srv), texto(csf), texto(terc)});
-                if (!terc.isEmpty()) contratados.push_back({semBrancos(*it), chave({srv, csf}), terc});
+                r[0] = texto(*it), r[2] = texto(srv), r[3] = texto(csf), r[4] = texto(terc);
+                q->add(r);
+                if (!terc.isEmpty())
+                    contratados.push_back(
+                        {semBrancos(fromAnsi(*it)), chave({fromAnsi(srv), fromAnsi(csf)}), fromAnsi(terc)});
             }
             q->flush();
         }
@@ -513,15 +598,16 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                             QStringLiteral("UPSHA_FIM")},
                            {}, {});
             Linhas l(arq.value(QStringLiteral("LVMUX045.TXT")), cabecalho);
-            QSet<QString> vistos;
+            QSet<QByteArray> vistos;
             while (l.next()) {
-                const auto it = estab.constFind(l.t(1, 31));
+                const auto it = estab.constFind(l.bt(1, 31));
                 if (it == estab.cend()) continue;
                 passo([&] {
-                    return QStringLiteral("RZOL/HABILITAÇÃO : ") + it->left(6) + QLatin1Char('/') + l.at(32, 35);
+                    return QStringLiteral("RZOL/HABILITAÇÃO : ") + fromAnsi(it->left(6)) + QLatin1Char('/') +
+                           l.at(32, 35);
                 });
-                const Row r{texto(it->left(6)), texto(l.at(32, 35)), texto(l.at(36, 41)), texto(l.at(42, 47))};
-                const QString k = chave({it->left(6), l.at(32, 35), l.at(36, 41), l.at(42, 47)});
+                const Row r{texto(it->left(6)), texto(l.b(32, 35)), texto(l.b(36, 41)), texto(l.b(42, 47))};
+                const QByteArray k = chave({it->left(6), l.b(32, 35), l.b(36, 41), l.b(42, 47)});
                 if (vistos.contains(k)) continue;
                 vistos.insert(k);
                 q.add(r);
