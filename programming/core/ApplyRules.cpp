@@ -25,56 +25,113 @@ void Mostra_Bloqueio_Programacao(AppContext &ctx)
 namespace
 {
 
-struct CodeValue {
-    QString code;
-    Money value;
-};
+// Amounts are compared and written as four-decimal fixed point (NUMERIC(18,4)), the scale the
+// program computes in: a double read from a file and its product rarely match bit for bit, and a
+// double test would rewrite nearly every item on every run.
+QString money(const QString &expr) { return QStringLiteral("cast(%1 as numeric(18, 4))").arg(expr); }
 
-// The codes whose stored unit or budget value differs from the value table. Throws DbError.
-std::vector<CodeValue> selectDifferences(Transaction &tr, const QString &cmp, bool faec)
+// The item differs from the table value when its unit value does, or its budget value is not
+// quantity times unit value.
+QString differs(const QString &item, const QString &value)
 {
-    Query q(tr);
-    if (!faec) {
-        q.add(QStringLiteral("select distinct I.IPU_CMP, I.IPU_PA, V.VPA_TOTAL VALOR from S_IPU I"));
-        q.add(QStringLiteral("join S_VPA V on V.VPA_CMP = I.IPU_CMP and V.VPA_PA = I.IPU_PA"));
-        q.add(QStringLiteral("where I.IPU_CMP = :CMP and I.IPU_TPFIN in ('1', '2')"));
-        q.add(QStringLiteral("and (I.IPU_VU_O <> V.VPA_TOTAL or I.IPU_VL_O <> I.IPU_QT_O * I.IPU_VU_O)"));
-    } else if (cmp > QLatin1String("201509")) {
-        q.add(QStringLiteral("select distinct I.IPU_CMP, I.IPU_PA, V.VPA_TOTAL VALOR from S_IPU I"));
-        q.add(QStringLiteral("join S_VPA V on V.VPA_CMP = I.IPU_CMP and V.VPA_PA = I.IPU_PA"));
-        q.add(QStringLiteral("where I.IPU_CMP = :CMP and I.IPU_TPFIN = '3'"));
-        q.add(QStringLiteral("and (I.IPU_VU_O <> V.VPA_TOTAL or I.IPU_VL_O <> I.IPU_QT_O * I.IPU_VU_O)"));
-    } else {
-        q.add(QStringLiteral("select distinct I.IPU_CMP, I.IPU_PA, P.PA_TOTAL VALOR from S_IPU I"));
-        q.add(QStringLiteral("join S_PA P on P.PA_CMP = I.IPU_CMP and P.PA_ID = I.IPU_PA"));
-        q.add(QStringLiteral("where I.IPU_CMP = :CMP and I.IPU_TPFIN = '3'"));
-        q.add(QStringLiteral("and (I.IPU_VU_O <> P.PA_TOTAL or I.IPU_VL_O <> I.IPU_QT_O * I.IPU_VU_O)"));
-    }
-    q.bind(QStringLiteral("CMP"), cmp);
-    q.open();
-    std::vector<CodeValue> out;
-    while (q.next())
-        out.push_back({q.str(QStringLiteral("IPU_PA")), Money::fromDouble(q.dbl(QStringLiteral("VALOR")))});
-    return out;
+    return QStringLiteral("(%1 <> %2 or %3 <> cast(%4.IPU_QT_O * %5 as numeric(18, 4)))")
+        .arg(money(item + QStringLiteral(".IPU_VU_O")), money(value), money(item + QStringLiteral(".IPU_VL_O")), item,
+             money(item + QStringLiteral(".IPU_VU_O")));
 }
 
-// The budget value is the product in four decimals, as the editor computes it.
-const QString kUpdateValue = QStringLiteral(
-    "update S_IPU set IPU_VU_O = :V, IPU_VL_O = cast(IPU_QT_O * cast(:V as numeric(18, 4)) as numeric(18, 4))");
+// A single procedure: seven or nine characters, not ending as a form of organisation.
+const QString kProcedimento = QStringLiteral(
+    "((char_length(I.IPU_PA) = 7 and substring(I.IPU_PA from 6 for 2) <> '00') or "
+    "(char_length(I.IPU_PA) = 9 and substring(I.IPU_PA from 7 for 3) <> '000'))");
 
-} // namespace
+// Where a code's value comes from: table, key columns and value column.
+struct ValueSource {
+    const char *table, *cmp, *code, *value;
+};
+constexpr ValueSource kLocal{"S_VPA", "VPA_CMP", "VPA_PA", "VPA_TOTAL"};
+constexpr ValueSource kNational{"S_PA", "PA_CMP", "PA_ID", "PA_TOTAL"};
 
-namespace
+QString sourceRow(const ValueSource &s, const QString &item)
 {
+    return QStringLiteral("from %1 V where V.%2 = %4.IPU_CMP and V.%3 = %4.IPU_PA")
+        .arg(QLatin1String(s.table), QLatin1String(s.cmp), QLatin1String(s.code), item);
+}
+
+// Unit value := the table value, budget value := quantity times it (a missing value counts 0).
+QString setValues(const ValueSource &s)
+{
+    const QString v = money(QStringLiteral("coalesce(V.%1, 0)").arg(QLatin1String(s.value)));
+    return QStringLiteral("update S_IPU I set IPU_VU_O = (select %1 %2), "
+                          "IPU_VL_O = (select cast(I.IPU_QT_O * %1 as numeric(18, 4)) %2)")
+        .arg(v, sourceRow(s, QStringLiteral("I")));
+}
+
+// One pass: where the values come from and which financing types it selects by ("in ('1', '2')").
+struct PassSql {
+    const ValueSource &source;
+    QString financing;
+    bool everyType; // the rewrite of a selected code reaches the items of every financing type
+};
+
+// True (never unknown) when the item's own values differ from the table's.
+QString ownDifference(const PassSql &p)
+{
+    return QStringLiteral("exists (select 1 %1 and %2)")
+        .arg(sourceRow(p.source, QStringLiteral("I")),
+             differs(QStringLiteral("I"), QStringLiteral("V.") + QLatin1String(p.source.value)));
+}
+
+// A code is selected when one of its items of the pass's types differs; every item of the code is
+// then rewritten, also those whose own test is unknown (a missing value or quantity). Two
+// statements, so that no subquery reads a row its own statement has changed: first the items of
+// selected codes that do not differ themselves (none of them comes to differ by the rewrite), then
+// the items that differ.
+QStringList passStatements(const PassSql &p)
+{
+    const QString head = setValues(p.source) + QStringLiteral(" where I.IPU_CMP = :CMP and ") + kProcedimento;
+    const QString own = ownDifference(p);
+    const QString selected =
+        QStringLiteral("exists (select 1 from S_IPU J join %1 V on V.%2 = J.IPU_CMP and V.%3 = J.IPU_PA where "
+                       "J.IPU_CMP = I.IPU_CMP and J.IPU_PA = I.IPU_PA and J.IPU_TPFIN %4 and %5)")
+            .arg(QLatin1String(p.source.table), QLatin1String(p.source.cmp), QLatin1String(p.source.code), p.financing,
+                 differs(QStringLiteral("J"), QStringLiteral("V.") + QLatin1String(p.source.value)));
+    const QString types = p.everyType ? QString() : QStringLiteral(" and I.IPU_TPFIN ") + p.financing;
+    return {head + types + QStringLiteral(" and not (I.IPU_TPFIN %1 and %2) and %3").arg(p.financing, own, selected),
+            head + QStringLiteral(" and I.IPU_TPFIN %1 and %2").arg(p.financing, own)};
+}
+
+// Whether any item of the pass's types differs, that is whether the pass has anything to rewrite.
+// Usually none does (a file read back, a second run), and this one reading costs far less than
+// the test of every item's code.
+QString anyDifference(const PassSql &p)
+{
+    return QStringLiteral("select first 1 1 N from S_IPU I where I.IPU_CMP = :CMP and I.IPU_TPFIN %1 and %2 and %3")
+        .arg(p.financing, kProcedimento, ownDifference(p));
+}
+
+struct PassStatements {
+    QString probe;
+    QStringList updates;
+};
+
+PassStatements passOf(const PassSql &p) { return {anyDifference(p), passStatements(p)}; }
+
 enum class Pass { Done, Failed, Locked };
 
-// One pass of new unit values: PAB/MAC commits row by row, FAEC once at the end. A lock stops
-// the whole routine; any other database error is shown and the next pass still runs.
-Pass updateValues(AppContext &ctx, Transaction &tr, const QString &cmp, bool faec, const QString &errorMessage)
+// One pass of new unit values over the whole competence, committed together. A lock stops the
+// whole routine; any other database error is shown and the next pass still runs.
+Pass updateValues(AppContext &ctx, Transaction &tr, const PassStatements &pass, const QString &cmp,
+                  const QString &errorMessage)
 {
-    std::vector<CodeValue> rows;
     try {
-        rows = selectDifferences(tr, cmp, faec);
+        Query probe(tr, pass.probe);
+        probe.bind(QStringLiteral("CMP"), cmp);
+        const bool differs = probe.first();
+        probe.close();
+        if (!differs) {
+            tr.commit();
+            return Pass::Done;
+        }
     } catch (const DbError &) {
         tr.rollbackSilently();
         Mostra_Bloqueio_Programacao(ctx);
@@ -82,21 +139,12 @@ Pass updateValues(AppContext &ctx, Transaction &tr, const QString &cmp, bool fae
     }
     try {
         Query u(tr);
-        u.add(kUpdateValue);
-        u.add(faec ? QStringLiteral("where IPU_CMP = :CMP and IPU_PA = :PA and IPU_TPFIN = '3'")
-                   : QStringLiteral("where IPU_CMP = :CMP and IPU_PA = :PA"));
-        for (const CodeValue &r : rows) {
-            if (!Eh_Procedimento(r.code)) continue;
-            u.bind(QStringLiteral("V"), r.value.toDouble())
-                .bind(QStringLiteral("CMP"), cmp)
-                .bind(QStringLiteral("PA"), r.code);
+        for (const QString &sql : pass.updates) {
+            u.setSql(sql);
+            u.bind(QStringLiteral("CMP"), cmp);
             u.exec();
-            if (!faec) {
-                tr.commit();
-                tr.start();
-            }
         }
-        if (tr.active()) tr.commit();
+        tr.commit();
         return Pass::Done;
     } catch (const LockConflictError &) {
         tr.rollbackSilently();
@@ -113,9 +161,14 @@ Pass updateValues(AppContext &ctx, Transaction &tr, const QString &cmp, bool fae
 bool Aplica_Valores_Locais(AppContext &ctx, const QString &cmp)
 {
     Transaction &tr = ctx.dm.vlrTx();
-    const Pass pabMac = updateValues(ctx, tr, cmp, false, MSG_ERRO_VALORES_PAB_MAC);
+    static const PassStatements pabMacSql = passOf({kLocal, QStringLiteral("in ('1', '2')"), true});
+    const Pass pabMac = updateValues(ctx, tr, pabMacSql, cmp, MSG_ERRO_VALORES_PAB_MAC);
     if (pabMac == Pass::Locked) return false;
-    const Pass faec = updateValues(ctx, tr, cmp, true, MSG_ERRO_VALORES_FAEC);
+    // FAEC: the national value up to 201509, the local value after.
+    static const PassStatements faecLocal = passOf({kLocal, QStringLiteral("= '3'"), false});
+    static const PassStatements faecNational = passOf({kNational, QStringLiteral("= '3'"), false});
+    const Pass faec = updateValues(ctx, tr, cmp > QLatin1String("201509") ? faecLocal : faecNational, cmp,
+                                   MSG_ERRO_VALORES_FAEC);
     return pabMac == Pass::Done && faec == Pass::Done;
 }
 

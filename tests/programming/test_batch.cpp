@@ -53,6 +53,15 @@ protected:
             item(cmp, "2000002", "030101001", "2", 2, 12.5, 24); // budget value wrong
             item(cmp, "1000001", "030100000", "1", 4, 50, 200);  // aggregate: its own average value
             item(cmp, "1000001", "030101006", "3", 2, 1, 2);
+            // A code the PAB/MAC items select is rewritten in every financing type.
+            item(cmp, "3000001", "030101001", "E", 2, 1, 2);
+            // A value row without a value: the items of a code are rewritten (to 0) only when one of
+            // them is really wrong; 3 x 0.10 is 0.30 even though the doubles differ.
+            row("S_VPA", "VPA_CMP, VPA_PA, VPA_TOTAL", {cmp, "030101002", QVariant()});
+            item(cmp, "1000001", "030101002", "1", 3, 0.1, 0.3);
+            row("S_VPA", "VPA_CMP, VPA_PA, VPA_TOTAL", {cmp, "030101003", QVariant()});
+            item(cmp, "1000001", "030101003", "1", 3, 0.1, 0.3);
+            item(cmp, "2000001", "030101003", "2", 3, 0.1, 0.4);
         }
         commit();
     }
@@ -73,6 +82,10 @@ TEST_F(Batch, LocalValuesRewriteUnitAndBudgetValues)
         {"201509", "1000001", "030100000", "1", "50,00 200,00 7,00 1,00 2,00"},
         {"201509", "1000001", "030101006", "3", "100,00 200,00 7,00 1,00 2,00"}, // national value up to 201509
         {"201510", "1000001", "030101006", "3", "150,50 301,00 7,00 1,00 2,00"}, // local value after
+        {"201510", "3000001", "030101001", "E", "12,50 25,00 7,00 1,00 2,00"},
+        {"201510", "1000001", "030101002", "1", "0,10 0,30 7,00 1,00 2,00"},
+        {"201510", "1000001", "030101003", "1", "0,00 0,00 7,00 1,00 2,00"},
+        {"201510", "2000001", "030101003", "2", "0,00 0,00 7,00 1,00 2,00"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(stored(c.cmp, c.uid, c.pa, c.fin), QLatin1String(c.expect)) << c.cmp << " " << c.uid << " " << c.pa;

@@ -4,6 +4,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "schema/core/updates/UpdateLoads.h"
+#include "schema/core/upgrade/SchemaEdit.h"
 #include "schema/core/upgrade/UpgradeSteps.h"
 #include "ui/core/Dialogs.h"
 
@@ -19,6 +20,21 @@ UpgradeHooks &upgradeHooks()
 namespace
 {
 bool isBeta(const QString &marker) { return marker == QLatin1String("1") || marker == QLatin1String("TABUNIF"); }
+
+// Indexes the program's own statements need, kept outside the versioned chain so that a database
+// already at the current version gets them too: created at the first start of a database that
+// reached the current version. No earlier, because the chain retypes the columns they cover.
+// A failure only leaves those statements slower; the next start tries again.
+void ensureWorkingIndexes(Transaction &tr)
+{
+    try {
+        // The values routines select and rewrite the items of one code across a competence.
+        SchemaEdit(tr).createIndexIfAbsent(QStringLiteral("S_IPU02"), QStringLiteral("S_IPU"),
+                                           QStringLiteral("IPU_CMP, IPU_PA"));
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+    }
+}
 } // namespace
 
 bool Atualiza_Banco(AppContext &ctx) { return Atualiza_Banco(ctx, upgradeHooks()); }
@@ -68,6 +84,8 @@ bool Atualiza_Banco(AppContext &ctx, const UpgradeHooks &given)
             break;
         }
     }
+
+    if (!(up.marker() < kVersaoTabelaAtual)) ensureWorkingIndexes(tr);
 
     // Its reminder is shown; the result does not decide the upgrade.
     if (hooks.verifyDetails) hooks.verifyDetails(ctx);

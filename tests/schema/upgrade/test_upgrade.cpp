@@ -112,7 +112,7 @@ TEST_F(UpgradeTest, FinalSchemaHasTheCurrentTypes)
                             "S_CDN01", "S_EMU01", "LVMUXKWT01", "NVMUX26", "NVMUX41"})
         EXPECT_TRUE(constraintExists(tr, QLatin1String(key))) << key;
     for (const char *index : {"S_PAREGR01", "S_PROFTERC01", "S_SRV02", "S_PORTARIAPNRF01", "S_PADET01", "S_ESTAB_INC01",
-                              "S_PROC_ESTAB_INC01"})
+                              "S_PROC_ESTAB_INC01", "S_IPU02"})
         EXPECT_TRUE(indexExists(tr, QLatin1String(index))) << index;
     tr.commit();
 }
@@ -158,6 +158,8 @@ TEST_F(UpgradeTest, CurrentDatabaseRunsNoStepAndLeavesTheUpdateFolderAlone)
 {
     ASSERT_TRUE(upgrade());
     exec(QStringLiteral("INSERT INTO S_PROFTERC (COD_RZOL) VALUES ('1234567')"));
+    // A database brought to this version before the working index existed gets it at the next start.
+    exec(QStringLiteral("DROP INDEX S_IPU02"));
     const QDir dir(updates.path());
     const QStringList before = dir.entryList(QDir::Files, QDir::Name);
     dialogs().clearEntries();
@@ -167,6 +169,8 @@ TEST_F(UpgradeTest, CurrentDatabaseRunsNoStepAndLeavesTheUpdateFolderAlone)
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_PROFTERC")), QStringLiteral("1"));
     EXPECT_EQ(dialogs().texts(), QStringList{kDetalhes});
     EXPECT_EQ(dir.entryList(QDir::Files, QDir::Name), before);
+    EXPECT_TRUE(indexExists(db.tx(), QStringLiteral("S_IPU02")));
+    db.tx().commit();
 }
 
 TEST_F(UpgradeTest, BetaMarkers)
