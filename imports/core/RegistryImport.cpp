@@ -6,7 +6,6 @@
 #include "imports/core/BulkWriter.h"
 #include "imports/core/DbfTable.h"
 #include "imports/core/ImportError.h"
-#include "imports/core/TableSync.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
 #include "values/core/Municipio.h"
@@ -234,6 +233,13 @@ std::unique_ptr<BulkWriter> grava(Transaction &tr, const QString &table, const Q
     return comando(tr, table, cols, sql);
 }
 
+// Every row of a table deleted, then the rows given inserted.
+std::unique_ptr<BulkWriter> substitui(Transaction &tr, const QString &table, const QStringList &cols)
+{
+    execSql(tr, QStringLiteral("DELETE FROM ") + table);
+    return grava(tr, table, cols);
+}
+
 // The first column of a query's rows, as keys.
 QSet<QString> valores(Transaction &tr, const QString &sql, const QString &cmp)
 {
@@ -348,6 +354,7 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             const Cell b = texto(QStringLiteral(" ")), cmp = texto(C), n = texto(QStringLiteral("N"));
             // A line of an establishment met again replaces the earlier one, as the row it updates.
             std::vector<Row> linhas;
+            linhas.reserve(size_t(estabelecimentos));
             QStringList idLinha;
             QHash<QString, qsizetype> ultima;
             ultima.reserve(qsizetype(estabelecimentos));
@@ -572,10 +579,9 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         QHash<QString, QStringList> cbos;
         g.total.setText(QStringLiteral("Serviço/Class. X CBO"));
         {
-            TableReplace q(tr, QStringLiteral("NVMUX041"),
-                           {QStringLiteral("CD_SERV"), QStringLiteral("CD_CLASS"), QStringLiteral("SEQUENCIAL"),
-                            QStringLiteral("CD_CBO")},
-                           {}, {});
+            auto q = substitui(tr, QStringLiteral("NVMUX041"),
+                               {QStringLiteral("CD_SERV"), QStringLiteral("CD_CLASS"), QStringLiteral("SEQUENCIAL"),
+                                QStringLiteral("CD_CBO")});
             Linhas l(arq.value(QStringLiteral("NVMUX041.TXT")), cabecalho);
             QSet<QString> vistos;
             while (l.next()) {
@@ -584,19 +590,18 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 const QString k = chave({l.at(1, 3), l.at(4, 6), QString::number(seq), l.t(13, 18)});
                 if (vistos.contains(k)) continue;
                 vistos.insert(k);
-                q.add(Row{texto(l.at(1, 3)), texto(l.at(4, 6)), numero(seq), texto(l.t(13, 18))});
+                q->add(Row{texto(l.at(1, 3)), texto(l.at(4, 6)), numero(seq), texto(l.t(13, 18))});
                 cbos[chave({l.at(1, 3), l.at(4, 6)})] << semBrancos(l.t(13, 18));
             }
-            q.finish();
+            q->flush();
         }
 
         // Habilitations.
         g.total.setText(QStringLiteral("Habilitações"));
         {
-            TableReplace q(tr, QStringLiteral("S_UPSHA"),
-                           {QStringLiteral("UPSHA_UPS"), QStringLiteral("UPSHA_HA"), QStringLiteral("UPSHA_INI"),
-                            QStringLiteral("UPSHA_FIM")},
-                           {}, {});
+            auto q = substitui(tr, QStringLiteral("S_UPSHA"),
+                               {QStringLiteral("UPSHA_UPS"), QStringLiteral("UPSHA_HA"), QStringLiteral("UPSHA_INI"),
+                                QStringLiteral("UPSHA_FIM")});
             Linhas l(arq.value(QStringLiteral("LVMUX045.TXT")), cabecalho);
             QSet<QByteArray> vistos;
             while (l.next()) {
@@ -610,23 +615,21 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 const QByteArray k = chave({it->left(6), l.b(32, 35), l.b(36, 41), l.b(42, 47)});
                 if (vistos.contains(k)) continue;
                 vistos.insert(k);
-                q.add(r);
+                q->add(r);
             }
-            q.finish();
+            q->flush();
         }
 
         // Contracted providers and their professionals.
         g.total.setText(QStringLiteral("Terceiros Ondavia"));
-        TableReplace kwt(tr, QStringLiteral("LVMUXKWT1"),
-                         {QStringLiteral("CNPJ_PREST"), QStringLiteral("COD_CBO"), QStringLiteral("NOME_PREST"),
-                          QStringLiteral("QTD_PROF"), QStringLiteral("QTD_HORAS")},
-                         {}, {});
-        TableReplace profterc(tr, QStringLiteral("S_PROFTERC"),
-                              {QStringLiteral("COD_RZOL"), QStringLiteral("COD_CNS"), QStringLiteral("COD_CBO"),
-                               QStringLiteral("ORIGEM"), QStringLiteral("CGHORAOUTR"), QStringLiteral("CG_HORAAMB"),
-                               QStringLiteral("DT_INIATIV"), QStringLiteral("DT_FIMATIV"), QStringLiteral("CG_OUT"),
-                               QStringLiteral("CG_AMB")},
-                              {}, {});
+        auto kwt = substitui(tr, QStringLiteral("LVMUXKWT1"),
+                             {QStringLiteral("CNPJ_PREST"), QStringLiteral("COD_CBO"), QStringLiteral("NOME_PREST"),
+                              QStringLiteral("QTD_PROF"), QStringLiteral("QTD_HORAS")});
+        auto profterc = substitui(tr, QStringLiteral("S_PROFTERC"),
+                                  {QStringLiteral("COD_RZOL"), QStringLiteral("COD_CNS"), QStringLiteral("COD_CBO"),
+                                   QStringLiteral("ORIGEM"), QStringLiteral("CGHORAOUTR"), QStringLiteral("CG_HORAAMB"),
+                                   QStringLiteral("DT_INIATIV"), QStringLiteral("DT_FIMATIV"), QStringLiteral("CG_OUT"),
+                                   QStringLiteral("CG_AMB")});
         struct Kwt {
             QString cnpj, cbo, nome;
             qint64 p = 0, h = 0;
@@ -644,11 +647,11 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 const int amb = inteiro(l.at(33, 35));
                 // Blank dates sort before every competence, so a line without an end is not taken.
                 if (ini.left(6) > C || C > fim.left(6) || amb <= 0) continue;
-                profterc.add(Row{texto(l.at(1, 7)), texto(l.at(8, 22)), texto(l.t(23, 28)), texto(l.at(29, 29)),
-                                 texto(l.at(30, 32)), texto(l.at(33, 35)), texto(ini), texto(fim),
-                                 numero(inteiro(l.at(30, 32))), numero(amb)});
+                profterc->add(Row{texto(l.at(1, 7)), texto(l.at(8, 22)), texto(l.t(23, 28)), texto(l.at(29, 29)),
+                                  texto(l.at(30, 32)), texto(l.at(33, 35)), texto(ini), texto(fim),
+                                  numero(inteiro(l.at(30, 32))), numero(amb)});
             }
-            profterc.finish();
+            profterc->flush();
         } else {
             // Records of one provider and occupation add up; the first one names the provider.
             DbfTable t(arq.value(QStringLiteral("LVMUXKWT1.DBF")));
@@ -662,8 +665,8 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 k.h += inteiro(t.text(7));
             }
             for (const auto &[c, k] : porPrestador)
-                kwt.add(Row{texto(k.cnpj), texto(k.cbo), texto(k.nome), numero(k.p), numero(k.h)});
-            kwt.finish();
+                kwt->add(Row{texto(k.cnpj), texto(k.cbo), texto(k.nome), numero(k.p), numero(k.h)});
+            kwt->flush();
         }
 
         g.total.setText(QStringLiteral("Agregando Profissionais"));
