@@ -10,10 +10,6 @@ namespace pqx
 namespace
 {
 
-QString fixo(const QString &text, int width) { return text.leftJustified(width, QLatin1Char(' '), true); }
-
-QString zeros(const QString &digits, int width) { return Zeros_Esquerda(digits.trimmed(), width); }
-
 // Cuts the name at its first "." (folders untouched) and appends the extension.
 QString trocaExtensao(const QString &chosen, const QString &ext, bool keepDot)
 {
@@ -37,31 +33,83 @@ bool digitos(const QString &field, qint64 &out)
     return true;
 }
 
+// The line is written as bytes: the export forms 100,000 of them, and a text per field costs more
+// than the line itself.
+
+// A text field cut or padded with blanks to its width.
+void texto(QByteArray &out, const QString &s, int width)
+{
+    const qsizetype n = std::min<qsizetype>(s.size(), width);
+    const QChar *c = s.constData();
+    qsizetype i = 0;
+    while (i < n && c[i].unicode() < 0x80)
+        ++i;
+    if (i == n)
+        for (i = 0; i < n; ++i)
+            out.append(char(c[i].unicode()));
+    else
+        out += toAnsi(s.left(n));
+    out.append(width - n, ' ');
+}
+
+// Digits zero-filled to the width; "X" when they do not fit.
+void numero(QByteArray &out, quint64 v, int width)
+{
+    char buf[20];
+    int k = sizeof buf;
+    do {
+        buf[--k] = char('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    const int len = int(sizeof buf) - k;
+    if (len > width) {
+        out.append('X');
+        return;
+    }
+    out.append(width - len, '0');
+    out.append(buf + k, len);
+}
+
+// An amount as its hundredths, rounded, without marks or sign.
+void valor(QByteArray &out, Money v, int width)
+{
+    const int64_t c = v.cents();
+    numero(out, c < 0 ? 0 - quint64(c) : quint64(c), width);
+}
+
 } // namespace
 
 QString Campo_Valor(Money v, int width)
 {
-    // Rounded to hundredths; marks and sign dropped, as the amount pattern's digits.
-    const int64_t c = v.cents();
-    return zeros(QString::number(c < 0 ? -c : c), width);
+    QByteArray b;
+    valor(b, v, width);
+    return QString::fromLatin1(b);
+}
+
+void Anexa_Linha_PQX(QByteArray &out, const ItemPqx &it)
+{
+    texto(out, it.cmp, 6);
+    texto(out, it.uid, 7);
+    texto(out, it.pa, 9);
+    texto(out, it.tpfin, 1);
+    texto(out, it.napu, 1);
+    if (it.quantidade >= 0)
+        numero(out, quint64(it.quantidade), 8);
+    else // the sign stays where the digits are, as the number's text has it
+        out += toAnsi(Zeros_Esquerda(QString::number(it.quantidade), 8));
+    valor(out, it.valorUnitario, 15);
+    valor(out, it.valorOrcado, 15);
+    valor(out, it.percentualIncr, 5);
+    valor(out, it.valorIncr, 15);
+    valor(out, it.total, 15);
 }
 
 QString Linha_PQX(const ItemPqx &it)
 {
-    QString s;
-    s.reserve(97);
-    s += fixo(it.cmp, 6);
-    s += fixo(it.uid, 7);
-    s += fixo(it.pa, 9);
-    s += fixo(it.tpfin, 1);
-    s += fixo(it.napu, 1);
-    s += zeros(QString::number(it.quantidade), 8);
-    s += Campo_Valor(it.valorUnitario, 15);
-    s += Campo_Valor(it.valorOrcado, 15);
-    s += Campo_Valor(it.percentualIncr, 5);
-    s += Campo_Valor(it.valorIncr, 15);
-    s += Campo_Valor(it.total, 15);
-    return s;
+    QByteArray b;
+    b.reserve(97);
+    Anexa_Linha_PQX(b, it);
+    return fromAnsi(b);
 }
 
 QString Nome_Arquivo_PQX(const QString &chosen) { return trocaExtensao(chosen, QStringLiteral("PQX"), true); }

@@ -21,6 +21,8 @@ struct ItemPqx {
 // The 97-character line (shorter when a number overflows its field and is written as "X").
 // Text fields are padded with blanks to their widths so that the positions never move.
 QString Linha_PQX(const ItemPqx &item);
+// The same line appended to out as Windows-1252 bytes.
+void Anexa_Linha_PQX(QByteArray &out, const ItemPqx &item);
 // An amount as its hundredths, without marks or sign, zero-filled to width ("X" when longer).
 QString Campo_Valor(Money v, int width);
 

@@ -36,20 +36,28 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
     progress.setText(QStringLiteral("Lendo a programação"));
     try {
         Query q(tr);
-        q.add(QStringLiteral("select IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O,"));
+        q.add(QStringLiteral("select IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O,"));
         q.add(QStringLiteral("IPU_PC_INCR, IPU_VL_INCR, IPU_TT_O from S_IPU"));
         q.add(QStringLiteral("where IPU_CMP = :CMP"));
         q.add(QStringLiteral("order by IPU_UID, IPU_PA, IPU_TPFIN"));
         q.bind(QStringLiteral("CMP"), cmp);
         q.open();
         // Fields by position: a name lookup per field and row costs more than the line itself.
-        enum { CMP, UID, PA, FIN, NAPU, QT, VU, VL, PC, VI, TT };
+        enum { UID, PA, FIN, NAPU, QT, VU, VL, PC, VI, TT };
         auto money = [&](int i) { return Money::fromDouble(q.value(i).toDouble()); };
         ItemPqx it;
+        it.cmp = cmp; // every row read has it
+        // The rows come by establishment: its mark is looked up once.
+        QString ultimo;
+        bool marcado = false;
         while (q.next()) {
-            it.uid = q.value(UID).toString().trimmed();
-            if (!marcados.contains(it.uid)) continue;
-            it.cmp = q.value(CMP).toString();
+            const QString uid = q.value(UID).toString().trimmed();
+            if (uid != ultimo) {
+                ultimo = uid;
+                marcado = marcados.contains(uid);
+            }
+            if (!marcado) continue;
+            it.uid = ultimo;
             it.pa = q.value(PA).toString().trimmed();
             it.tpfin = q.value(FIN).toString();
             it.napu = q.isNull(NAPU) ? QString() : q.value(NAPU).toString();
@@ -59,7 +67,7 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
             it.percentualIncr = money(PC);
             it.valorIncr = money(VI);
             it.total = money(TT);
-            content += toAnsi(Linha_PQX(it));
+            Anexa_Linha_PQX(content, it);
             content += "\r\n";
             ++r.registros;
             if ((r.registros & 1023) == 0 && progress.cancelled()) break;
