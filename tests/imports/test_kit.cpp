@@ -1,5 +1,6 @@
 // The national tables import: the table rules, the re-import, and the roads that must leave the
 // database as it was (competence missing, damaged file, cancel).
+#include "imports/core/BulkWriter.h"
 #include "imports/core/KitImport.h"
 #include "tests/imports/ImportFixture.h"
 #include "tests/imports/KitFiles.h"
@@ -210,4 +211,34 @@ TEST_F(KitTest, FilesNeededByCompetenceAndOptionalFields)
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("S_PAREGR.DBF")) +
                           QStringLiteral(" não encontrado!")});
+}
+
+// An UPDATE opens two contexts of its table per row, so a block of 200 would pass the engine's
+// limit of 256: the writer makes its blocks smaller instead of failing.
+TEST_F(ImportTest, BulkUpdatesOfManyRowsStayWithinTheEnginesContexts)
+{
+    const auto cols = QStringList{QStringLiteral("CDN_DSCR"), QStringLiteral("CDN_TB"), QStringLiteral("CDN_IT")};
+    {
+        BulkWriter ins(tx(), QStringLiteral("INSERT INTO S_CDN (CDN_DSCR, CDN_TB, CDN_IT) VALUES (?, ?, ?)"),
+                       columnTypes(tx(), QStringLiteral("S_CDN"), cols));
+        BulkWriter upd(tx(), QStringLiteral("UPDATE S_CDN SET CDN_DSCR = ? WHERE CDN_TB = ? AND CDN_IT = ?"),
+                       columnTypes(tx(), QStringLiteral("S_CDN"), cols));
+        Row r(3);
+        r[1].setText(QByteArray("ZZ"));
+        for (int i = 0; i < 450; ++i) {
+            r[0].setText(QByteArray("ANTES"));
+            r[2].setText(QByteArray::number(i));
+            ins.add(r);
+        }
+        ins.flush();
+        for (int i = 0; i < 450; ++i) {
+            r[0].setText(QByteArray("DEPOIS"));
+            r[2].setText(QByteArray::number(i));
+            upd.add(r);
+        }
+        upd.flush();
+        EXPECT_EQ(upd.rows(), 450);
+    }
+    tx().commit();
+    EXPECT_EQ(count(QStringLiteral("S_CDN"), QStringLiteral("CDN_TB = 'ZZ' AND CDN_DSCR = 'DEPOIS'")), 450);
 }
