@@ -484,7 +484,7 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         const QStringList emuCols{QStringLiteral("EMU_UID"),   QStringLiteral("EMU_CMP"),
                                   QStringLiteral("EMU_CBO"),   QStringLiteral("EMU_QT_PR"),
                                   QStringLiteral("EMU_QT_HR"), QStringLiteral("EMU_QT_HR_OUT")};
-        std::map<std::pair<QString, QString>, Emu> emu;
+        std::map<std::pair<QByteArray, QByteArray>, Emu> emu; // establishment, occupation
         {
             Linhas l(arq.value(QStringLiteral("LVMUX021.TXT")), cabecalho);
             int cbo1 = 48, cbo2 = 52, out1 = 55, amb1 = 58;
@@ -492,13 +492,10 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 out1 = 60, amb1 = 63;
             else if (v >= 218)
                 cbo2 = 53, out1 = 61, amb1 = 64;
-            static const QStringList r201307{QStringLiteral("232120"), QStringLiteral("422205"),
-                                             QStringLiteral("422210"), QStringLiteral("422215"),
-                                             QStringLiteral("422220")};
+            static const QByteArrayList r201307{"232120", "422205", "422210", "422215", "422220"};
             // The lines of a unit and occupation are consecutive: the group of the previous line
             // is kept at hand.
-            QByteArray unid, cboLido;
-            QString cbo;
+            QByteArray unid, cbo;
             auto it = estab.cend();
             Emu *e = nullptr;
             while (l.next()) {
@@ -510,9 +507,9 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                     e = nullptr;
                 }
                 if (it == estab.cend()) continue;
-                if (!e || c != cboLido) {
-                    cboLido = c.toByteArray();
-                    e = &emu[{fromAnsi(*it), cbo = fromAnsi(cboLido)}];
+                if (!e || c != cbo) {
+                    cbo = c.toByteArray();
+                    e = &emu[{*it, cbo}];
                 }
                 int amb = inteiro(l.v(amb1, amb1 + 2));
                 const int out = inteiro(l.v(out1, out1 + 2));
@@ -563,7 +560,8 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 const bool sus = l.v(39, 39) == "1";
                 if (!sus && !(pt511.contains(unid) && (srv == "121" || srv == "122"))) continue;
                 const QByteArray csf = l.b(64, 66), terc = l.bt(67, 80);
-                const QByteArray k = chave({*it, srv, csf, terc});
+                // Fixed-width fields and a trimmed one: equal bytes are equal rows.
+                const QByteArray k = *it + srv + csf + terc;
                 if (vistos.contains(k)) continue;
                 vistos.insert(k);
                 r[0] = texto(*it), r[2] = texto(srv), r[3] = texto(csf), r[4] = texto(terc);
@@ -705,19 +703,19 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 for (const Contrato &c : contratados)
                     prestadores.insert(c.terc);
                 QHash<QString, Emu> *atual = nullptr;
-                QString id;
+                QByteArray id;
                 for (const auto &[k, e] : emu) {
-                    if (k.first != id) {
+                    if (id.isNull() || k.first != id) {
                         id = k.first;
-                        const QString p = semBrancos(id);
+                        const QString p = semBrancos(fromAnsi(id));
                         atual = prestadores.contains(p) ? &profissionais[p] : nullptr;
                     }
-                    if (atual) atual->insert(k.second, e);
+                    if (atual) atual->insert(fromAnsi(k.second), e);
                 }
             }
             // Whether the establishment has professionals of the occupation in the competence.
             auto tem = [&](const QString &id, const QString &cbo) {
-                if (!outrosEmu) return emu.count({id.leftJustified(7), cbo}) > 0;
+                if (!outrosEmu) return emu.count({toAnsi(id.leftJustified(7)), toAnsi(cbo)}) > 0;
                 const auto p = profissionais.constFind(id);
                 return p != profissionais.cend() && p->contains(cbo);
             };
