@@ -97,6 +97,7 @@ template <typename Make> void consistencia(benchmark::State &state, Make make)
         state.PauseTiming();
         execSql(w->dm->tx(), QStringLiteral("update S_IPU set IPU_STATUS = '0'"));
         w->dm->tx().commit();
+        count(QStringLiteral("select count(*) from S_IPU")); // the reset's old versions collected now
         state.ResumeTiming();
         NullProgress progress;
         auto rules = make();

@@ -1,4 +1,5 @@
 #include "maintenance/core/Consistencia.h"
+#include "base/Encoding.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -12,6 +13,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -37,6 +39,17 @@ struct Item {
     char marca = '0'; // status the run gives it: '0', 'A' or 'E'
     bool verificado() const { return status != QLatin1String("F") && status != QLatin1String("G"); }
 };
+
+// Text columns compare as bytes, the shorter one padded with blanks.
+int comparaComoBanco(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype n = std::max(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const uchar x = i < a.size() ? uchar(a[i]) : uchar(' '), y = i < b.size() ? uchar(b[i]) : uchar(' ');
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return 0;
+}
 
 bool nivelAgregado(const QString &napu)
 {
@@ -77,6 +90,8 @@ public:
     }
 
 private:
+    // Read in storage order and sorted here by establishment, financing and code, as the database
+    // would sort them (bytes padded with blanks); cheaper than the database's sort of every row.
     void lerItens()
     {
         Query q(m_tr);
@@ -84,7 +99,6 @@ private:
             QStringLiteral("select IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O, IPU_PC_INCR,"));
         q.add(QStringLiteral("       IPU_STATUS"));
         q.add(QStringLiteral("from S_IPU where IPU_CMP = :CMP"));
-        q.add(QStringLiteral("order by IPU_UID, IPU_TPFIN, IPU_PA"));
         q.bind(QStringLiteral("CMP"), m_cmp);
         q.open();
         const int iUid = q.fieldIndex(QStringLiteral("IPU_UID")), iPa = q.fieldIndex(QStringLiteral("IPU_PA")),
@@ -92,19 +106,38 @@ private:
                   iQt = q.fieldIndex(QStringLiteral("IPU_QT_O")), iVu = q.fieldIndex(QStringLiteral("IPU_VU_O")),
                   iVl = q.fieldIndex(QStringLiteral("IPU_VL_O")), iPc = q.fieldIndex(QStringLiteral("IPU_PC_INCR")),
                   iSt = q.fieldIndex(QStringLiteral("IPU_STATUS"));
+        struct Chave {
+            QByteArray uid, tpfin, pa;
+            size_t i;
+        };
+        std::vector<Item> lidos;
+        std::vector<Chave> chaves;
         while (q.next()) {
             Item it;
-            it.uid = q.value(iUid).toString().trimmed();
-            it.pa = q.value(iPa).toString().trimmed();
-            it.tpfin = q.value(iFin).toString().trimmed();
+            const QString uid = q.value(iUid).toString(), pa = q.value(iPa).toString(),
+                          tpfin = q.value(iFin).toString();
+            chaves.push_back({toAnsi(uid), toAnsi(tpfin), toAnsi(pa), lidos.size()});
+            it.uid = uid.trimmed();
+            it.pa = pa.trimmed();
+            it.tpfin = tpfin.trimmed();
             it.napu = q.value(iNapu).toString().trimmed();
             it.qt = q.value(iQt).toLongLong();
             it.vu = q.value(iVu).toDouble();
             it.vl = q.value(iVl).toDouble();
             it.pc = q.value(iPc).toDouble();
             it.status = q.value(iSt).toString().trimmed();
-            m_itens.push_back(std::move(it));
+            lidos.push_back(std::move(it));
         }
+        q.close();
+        // The key is unique (it is the table's key), so the order is the database's own.
+        std::sort(chaves.begin(), chaves.end(), [](const Chave &a, const Chave &b) {
+            if (const int c = comparaComoBanco(a.uid, b.uid)) return c < 0;
+            if (const int c = comparaComoBanco(a.tpfin, b.tpfin)) return c < 0;
+            return comparaComoBanco(a.pa, b.pa) < 0;
+        });
+        m_itens.reserve(lidos.size());
+        for (const Chave &c : chaves)
+            m_itens.push_back(std::move(lidos[c.i]));
     }
 
     void estabelecimentosNaoCadastrados()
