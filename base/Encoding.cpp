@@ -33,11 +33,11 @@ QByteArray toAnsi(const QString &text)
 
 QString fromAnsi(const char *data, int size)
 {
-    QString out;
-    out.resize(size);
+    QString out(size, Qt::Uninitialized);
+    char16_t *p = reinterpret_cast<char16_t *>(out.data()); // one detach check, not one per character
     for (int i = 0; i < size; ++i) {
         const auto b = static_cast<unsigned char>(data[i]);
-        out[i] = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
+        p[i] = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b);
     }
     return out;
 }

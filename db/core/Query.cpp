@@ -67,13 +67,6 @@ struct FieldInfo {
 
 bool isSelectType(unsigned t) { return t == isc_info_sql_stmt_select || t == isc_info_sql_stmt_select_for_upd; }
 
-QString rtrimBlanks(const QString &s)
-{
-    qsizetype e = s.size();
-    while (e > 0 && s.at(e - 1) == QLatin1Char(' ')) --e;
-    return s.left(e);
-}
-
 double pow10(int n)
 {
     double r = 1;
@@ -100,6 +93,14 @@ struct Query::Impl {
     IMessageMetadata *inMeta = nullptr;
     std::vector<unsigned char> inBuf;
     std::vector<std::pair<unsigned, unsigned>> inSig; // type, length of each param
+    // One status object for every fetch of the query (a fresh one per row costs as much as the
+    // rest of the client side of the fetch).
+    IStatus *fetchStatus = nullptr;
+
+    ~Impl()
+    {
+        if (fetchStatus) fetchStatus->dispose();
+    }
 
     void releaseCursor()
     {
@@ -400,7 +401,15 @@ void Query::open()
 bool Query::next()
 {
     if (!d->rs) return false;
-    const int r = fb::call([&](ThrowStatusWrapper &st) { return d->rs->fetchNext(&st, d->outBuf.data()); });
+    if (!d->fetchStatus) d->fetchStatus = fb::master()->getStatus();
+    d->fetchStatus->init();
+    ThrowStatusWrapper st(d->fetchStatus);
+    int r = IStatus::RESULT_NO_DATA;
+    try {
+        r = d->rs->fetchNext(&st, d->outBuf.data());
+    } catch (const FbException &e) {
+        fb::rethrow(e);
+    }
     d->hasRow = r == IStatus::RESULT_OK;
     return d->hasRow;
 }
@@ -456,8 +465,11 @@ static QVariant readValue(Query::Impl *d, Transaction &tr, int i, bool trimChar)
     };
     switch (f.type) {
     case SQL_TEXT: {
-        QString s = fromAnsi(reinterpret_cast<const char *>(p), int(f.length));
-        return trimChar ? rtrimBlanks(s) : s;
+        // The padding is dropped before the conversion: no second copy of the text.
+        int n = int(f.length);
+        if (trimChar)
+            while (n > 0 && p[n - 1] == ' ') --n;
+        return fromAnsi(reinterpret_cast<const char *>(p), n);
     }
     case SQL_VARYING: {
         unsigned short n;
@@ -529,9 +541,12 @@ QString Query::str(const QString &name) const
     return v.toString();
 }
 
-QString Query::rawStr(const QString &name) const
+QString Query::rawStr(const QString &name) const { return rawStr(requireField(name)); }
+
+QString Query::rawStr(int i) const
 {
-    const QVariant v = readValue(d.get(), m_tr, requireField(name), false);
+    if (!d->hasRow) throw DbError(QStringLiteral("Nenhum registro corrente"));
+    const QVariant v = readValue(d.get(), m_tr, i, false);
     return v.isValid() ? v.toString() : QString();
 }
 

@@ -62,6 +62,7 @@ public:
     QVariant value(int i) const;
     QString str(const QString &name) const;      // NULL gives ""
     QString rawStr(const QString &name) const;   // CHAR with its padding
+    QString rawStr(int i) const;
     qint64 integer(const QString &name) const;   // NULL gives 0
     double dbl(const QString &name) const;       // NULL gives 0
     Money money(const QString &name) const;      // exact for NUMERIC columns

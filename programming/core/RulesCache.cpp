@@ -153,22 +153,28 @@ static void loadPa(Transaction &tr, RulesCache::Cmp &c)
     q.bind(QStringLiteral("CMP"), c.cmp);
     c.pa.reserve(25000);
     c.paCodes.reserve(25000);
+    // Columns by position (the order of the select list): 20,000 rows, ten look-ups of a name each.
     eachRow(q, [&](Query &r) {
-        const QString id = rtrim(r.str(QStringLiteral("PA_ID")));
+        const QString id = rtrim(r.value(0).toString());
         ProcRow p;
-        p.ctf = r.rawStr(QStringLiteral("PA_CTF"));
-        p.cpx = r.str(QStringLiteral("PA_CPX")).trimmed();
-        p.dc = r.str(QStringLiteral("PA_DC")).trimmed();
-        p.cnrac = r.str(QStringLiteral("PA_CNRAC"));
-        p.eletiva = r.str(QStringLiteral("PA_ELETIVA"));
-        p.doc = r.str(QStringLiteral("PA_DOC"));
-        p.secun = r.str(QStringLiteral("PA_SECUN"));
-        p.total = r.dbl(QStringLiteral("PA_TOTAL"));
-        p.sa = r.dbl(QStringLiteral("PA_SA"));
+        p.ctf = r.rawStr(1);
+        p.cpx = r.value(2).toString().trimmed();
+        p.dc = r.value(3).toString().trimmed();
+        p.cnrac = r.value(4).toString();
+        p.eletiva = r.value(5).toString();
+        p.doc = r.value(6).toString();
+        p.secun = r.value(7).toString();
+        p.total = r.value(8).toDouble();
+        p.sa = r.value(9).toDouble();
         c.paCodes.push_back(id);
         c.pa.insert(id, std::move(p));
     });
-    if (!std::is_sorted(c.paCodes.begin(), c.paCodes.end())) std::sort(c.paCodes.begin(), c.paCodes.end());
+    // QString's order (UTF-16 units), compared inline: the library call per comparison costs more
+    // than the rest of the sort.
+    std::sort(c.paCodes.begin(), c.paCodes.end(), [](const QString &a, const QString &b) {
+        return std::lexicographical_compare(a.cbegin(), a.cend(), b.cbegin(), b.cend(),
+                                            [](QChar x, QChar y) { return x.unicode() < y.unicode(); });
+    });
     c.paLoaded = true;
 }
 
@@ -224,13 +230,13 @@ static void loadCbo(Transaction &tr, RulesCache::Cmp &c)
     QString pa;
     QList<QString> list;
     eachRow(q, [&](Query &r) {
-        QString id = rtrim(r.str(QStringLiteral("PACBO_PA")));
+        QString id = rtrim(r.value(0).toString());
         if (id != pa) {
             if (!list.isEmpty()) c.pacbo[pa] += list;
             list.clear();
             pa = std::move(id);
         }
-        list.append(r.str(QStringLiteral("PACBO_CBO")).trimmed());
+        list.append(r.value(1).toString().trimmed());
     });
     if (!list.isEmpty()) c.pacbo[pa] += list;
     c.cboLoaded = true;
