@@ -40,6 +40,15 @@ struct FreshDb {
     std::string messages() const { return dialogs.texts().join(QLatin1Char('\n')).toStdString(); }
 };
 
+// A folder of generated files, written on first use by write(folder) and kept for the process.
+template <class Write> QString writtenOnce(Write write)
+{
+    static QTemporaryDir dir;
+    static const bool written = (write(dir.path()), true);
+    Q_UNUSED(written);
+    return dir.path();
+}
+
 inline void peak(benchmark::State &state)
 {
     rusage u{};

@@ -16,13 +16,7 @@ const QByteArray kCmp = "202603";
 
 QString kitFolder()
 {
-    static QTemporaryDir dir;
-    static bool written = false;
-    if (!written) {
-        bench::writeKit(dir.path(), kCmp);
-        written = true;
-    }
-    return dir.path();
+    return bench::writtenOnce([](const QString &folder) { bench::writeKit(folder, kCmp); });
 }
 
 struct FreshDb : bench::FreshDb {

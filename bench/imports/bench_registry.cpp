@@ -20,13 +20,7 @@ const QByteArray kCmp = "202603";
 
 QString registryFolder()
 {
-    static QTemporaryDir dir;
-    static bool written = false;
-    if (!written) {
-        bench::writeRegistry(dir.path(), kCmp);
-        written = true;
-    }
-    return dir.path();
+    return bench::writtenOnce([](const QString &folder) { bench::writeRegistry(folder, kCmp); });
 }
 
 bool importRegistry(bench::FreshDb &db)
