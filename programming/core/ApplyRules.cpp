@@ -9,6 +9,7 @@
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
+#include <optional>
 #include <vector>
 
 namespace pqx
@@ -185,25 +186,47 @@ Money Percentual_Incremento_Item(RuleSource &rules, const QString &tpfin, const 
     return p;
 }
 
+namespace
+{
+// Budget value of an item as the increments compute it: quantity times the four-decimal unit value.
+const QString kValorOrcado =
+    QStringLiteral("cast(coalesce(I.IPU_QT_O, 0) * cast(coalesce(I.IPU_VU_O, 0) as numeric(18, 4)) as numeric(18, 4))");
+
+// Most items have no increment. Those stored without one get its columns in one statement (only
+// where a column would change); the loop then writes only the items with an increment or whose
+// stored increment goes away.
+const QString kSemIncremento =
+    QStringLiteral("update S_IPU I set IPU_PC_INCR = 0, IPU_VL_INCR = 0, IPU_TT_O = %1 where I.IPU_CMP = :CMP and %2 "
+                   "and (I.IPU_PC_INCR is null or I.IPU_PC_INCR = 0) and (I.IPU_PC_INCR is distinct from 0 or "
+                   "I.IPU_VL_INCR is distinct from 0 or I.IPU_TT_O is distinct from %1)")
+        .arg(kValorOrcado, kProcedimento);
+} // namespace
+
 bool Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules)
 {
     struct Item {
         QString uid, pa, tpfin;
         qint64 qt;
         Money vu;
+        std::optional<double> pc, vi, tt; // as stored
     };
     Transaction &tr = ctx.dm.vlrTx();
     std::vector<Item> items;
     try {
         Query q(tr);
-        q.add(QStringLiteral("select IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VL_O, IPU_VU_O from S_IPU"));
+        q.add(QStringLiteral("select IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, IPU_PC_INCR, IPU_VL_INCR, "
+                             "IPU_TT_O from S_IPU"));
         q.add(QStringLiteral("where IPU_CMP = :CMP"));
         q.bind(QStringLiteral("CMP"), cmp);
         q.open();
+        enum { UID, PA, TPFIN, QT, VU, PC, VI, TT };
+        const auto stored = [&](int i) {
+            return q.isNull(i) ? std::nullopt : std::optional<double>(q.value(i).toDouble());
+        };
         while (q.next())
-            items.push_back({q.str(QStringLiteral("IPU_UID")), q.str(QStringLiteral("IPU_PA")),
-                             q.str(QStringLiteral("IPU_TPFIN")), q.integer(QStringLiteral("IPU_QT_O")),
-                             Money::fromDouble(q.dbl(QStringLiteral("IPU_VU_O")))});
+            items.push_back({q.value(UID).toString(), q.value(PA).toString(), q.value(TPFIN).toString(),
+                             q.value(QT).toLongLong(), Money::fromDouble(q.value(VU).toDouble()), stored(PC),
+                             stored(VI), stored(TT)});
     } catch (const DbError &) {
         tr.rollbackSilently();
         Mostra_Bloqueio_Programacao(ctx);
@@ -217,6 +240,11 @@ bool Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules)
         rules = own.get();
     }
     try {
+        {
+            Query s(tr, kSemIncremento);
+            s.bind(QStringLiteral("CMP"), cmp);
+            s.exec();
+        }
         Query u(tr);
         u.add(QStringLiteral("update S_IPU set IPU_PC_INCR = :P, IPU_VL_INCR = :VI, IPU_TT_O = :TT"));
         u.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and IPU_PA = :PA and IPU_TPFIN = :TPFIN"));
@@ -232,10 +260,14 @@ bool Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules)
                 loaded = it.uid;
             }
             const Money p = Percentual_Incremento_Item(*rules, it.tpfin, it.pa, it.uid, cmp);
+            const bool semIncrementoGravado = !it.pc || *it.pc == 0;
+            if (p.raw() == 0 && semIncrementoGravado) continue; // written by kSemIncremento
             const TotaisItem t = Calcula_Totais(it.qt, it.vu, p);
-            u.bind(QStringLiteral("P"), p.toDouble())
-                .bind(QStringLiteral("VI"), t.valorIncr.toDouble())
-                .bind(QStringLiteral("TT"), t.total.toDouble())
+            const double pc = p.toDouble(), vi = t.valorIncr.toDouble(), tt = t.total.toDouble();
+            if (!semIncrementoGravado && it.pc == pc && it.vi == vi && it.tt == tt) continue; // untouched
+            u.bind(QStringLiteral("P"), pc)
+                .bind(QStringLiteral("VI"), vi)
+                .bind(QStringLiteral("TT"), tt)
                 .bind(QStringLiteral("CMP"), cmp)
                 .bind(QStringLiteral("UID"), it.uid)
                 .bind(QStringLiteral("PA"), it.pa)

@@ -151,6 +151,13 @@ TEST_F(Batch, IncrementsOfEveryItem)
     item("202603", "1000001", "030501001", "3", 1, 50, 50);   // 10.16
     item("202603", "1000001", "030101005", "3", 1, 10, 10);   // establishment increment
     item("202603", "1000001", "030100000", "1", 4, 50, 200);  // aggregate: untouched
+    // Stored without increment columns, and with a zero increment that the habilitations now raise.
+    row("S_IPU", "IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O, IPU_STATUS",
+        {"202603", "1000001", "030101002", "1", "4", 5, 10.0, 50.0, "0"});
+    row("S_IPU",
+        "IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O, IPU_STATUS, IPU_PC_INCR, "
+        "IPU_VL_INCR, IPU_TT_O",
+        {"202603", "1000001", "030101001", "2", "4", 3, 10.0, 30.0, "0", 0.0, 0.0, 30.0});
     commit();
     RulesCache rules(ctx);
     rules.setCodecKeys(3, 7, 5, 11);
@@ -162,6 +169,8 @@ TEST_F(Batch, IncrementsOfEveryItem)
     EXPECT_EQ(stored("202603", "1000001", "030501001", "3"), QStringLiteral("50,00 50,00 10,16 5,08 55,08"));
     EXPECT_EQ(stored("202603", "1000001", "030101005", "3"), QStringLiteral("10,00 10,00 80,00 8,00 18,00"));
     EXPECT_EQ(stored("202603", "1000001", "030100000", "1"), QStringLiteral("50,00 200,00 7,00 1,00 2,00"));
+    EXPECT_EQ(stored("202603", "1000001", "030101002", "1"), QStringLiteral("10,00 50,00 0,00 0,00 50,00"));
+    EXPECT_EQ(stored("202603", "1000001", "030101001", "2"), QStringLiteral("10,00 30,00 56,00 16,80 46,80"));
     // Nothing programmed in the competence: nothing to do, no message.
     EXPECT_TRUE(Aplica_Incrementos(ctx, QStringLiteral("209912")));
     EXPECT_TRUE(t.dialogs().entries().isEmpty());
