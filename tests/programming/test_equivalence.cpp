@@ -53,6 +53,15 @@ QString answers(RuleSource &s, const QString &code, const QString &estab, const 
     return a.join(QLatin1Char('|'));
 }
 
+// The procedure table as the possible lists read it, one text per row.
+QStringList tabela(RuleSource &s, const QString &cmp)
+{
+    QStringList out;
+    for (const LinhaTabelaPA &l : s.Tabela_Procedimentos(cmp))
+        out << QStringList{l.id, l.dc, l.ctf, l.cnrac, l.eletiva, l.doc, b(l.detalhe053)}.join(QLatin1Char('|'));
+    return out;
+}
+
 class Equivalence : public RulesDb
 {
 };
@@ -134,6 +143,9 @@ TEST_F(Equivalence, BothRoadsGiveTheSameAnswers)
                  {QString(), g.codes.first().left(2), g.codes.first().left(4), g.codes.first().left(5)})
                 EXPECT_EQ(cache.Procedimentos(cmp, prefix, {QStringLiteral("PRD"), QStringLiteral("PCM")}),
                           sql.Procedimentos(cmp, prefix, {QStringLiteral("PRD"), QStringLiteral("PCM")}));
+            const QStringList linhas = tabela(sql, cmp);
+            EXPECT_EQ(linhas.size(), g.codes.size());
+            EXPECT_EQ(tabela(cache, cmp), linhas) << cmp.toStdString();
         }
         EXPECT_TRUE(db.dialogs().entries().isEmpty());
     }
