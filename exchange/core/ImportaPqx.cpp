@@ -164,6 +164,16 @@ bool ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
     } else {
         m_rules = std::make_unique<RulesCache>(m_ctx);
         try {
+            // The registry data of every establishment of the file in one query per table, not
+            // several per establishment.
+            QStringList uids;
+            QSet<QString> vistos;
+            for (const LinhaImportacao &l : std::as_const(linhas))
+                if (!vistos.contains(l.uid)) {
+                    vistos.insert(l.uid);
+                    uids << l.uid;
+                }
+            m_rules->Precarrega_Estabelecimentos(cmp, uids);
             for (qsizetype i = 0; i < linhas.size(); ++i) {
                 checaLinha(linhas[i]);
                 if ((i & 255) == 0) {
