@@ -61,7 +61,7 @@ private:
 } // namespace
 
 ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp, const QString &flag,
-                                            const QString &table)
+                                            const QString &table, bool incrementos)
 {
     ConsistenciaValores r;
     const bool proced = table.compare(QLatin1String("S_PROCED"), Qt::CaseInsensitive) == 0;
@@ -203,7 +203,7 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
 
     if (r.mudancas > 0) {
         Aplica_Valores_Locais(ctx, ctx.session.Competencia_Atual);
-        Aplica_Incrementos(ctx, ctx.session.Competencia_Atual);
+        if (incrementos) Aplica_Incrementos(ctx, ctx.session.Competencia_Atual);
         ctx.dialogs.info(QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") + r.arquivo +
                          QStringLiteral("  na pasta\n") + Pasta_Relatorios(ctx.session));
     }

@@ -21,9 +21,10 @@ struct ConsistenciaValores {
 
 // table: "S_PA" (before the cut-over of 201208) or "S_PROCED". flag "1" shows
 // "Consistencia concluída com sucesso" at the end. When something changed, the local values and
-// increments are re-applied to the programming of Competencia_Atual and the log is pointed out.
+// increments are re-applied to the programming of Competencia_Atual and the log is pointed out;
+// incrementos false leaves the increments out (their rules need tables an old database lacks).
 ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp, const QString &flag,
-                                            const QString &table);
+                                            const QString &table, bool incrementos = true);
 
 // "S_PA" before 201208, "S_PROCED" from it.
 QString Tabela_Consistencia(const QString &cmp);

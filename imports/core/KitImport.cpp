@@ -212,6 +212,24 @@ public:
 
     bool daCompetencia(const DbfTable &t, int field) const { return trimmed(t.view(field)) == m_cmpBytes; }
 
+    // Reads the tables' columns once, inside the import's transaction. Run by the upgrade before
+    // its later steps, the import finds older tables: it leaves out the tables and columns they
+    // do not have yet, and those steps add them.
+    void leCatalogo() { m_present = std::make_unique<PresentColumns>(m_tr); }
+    bool temTabela(const QString &t) const { return m_present->hasTable(t); }
+    bool temColuna(const QString &t, const QString &c) const { return m_present->has(t, c); }
+
+    // The increments read the rules of today's tables (flags of the procedures, conditioned
+    // rules, details, establishment increments); on older tables they wait for a later import.
+    bool temRegrasIncremento() const
+    {
+        for (const char *t : {"S_PAREGR", "S_PADET", "S_ESTAB_INC"})
+            if (!temTabela(QLatin1String(t))) return false;
+        for (const char *c : {"PA_CNRAC", "PA_ELETIVA", "PA_DOC", "PA_SECUN"})
+            if (!temColuna(QStringLiteral("S_PA"), QLatin1String(c))) return false;
+        return true;
+    }
+
     static Cell text(const QByteArray &b)
     {
         Cell c;
@@ -255,16 +273,18 @@ public:
                       text(financiamento(trimmed(t.view(ctf)))), num(0), num(0), text(QByteArray(" "))});
         }
         if (rows.rows().empty()) return false;
-        TableSync s(m_tr, {QStringLiteral("S_PA"),
-                           {QStringLiteral("PA_CMP"), QStringLiteral("PA_ID")},
-                           {QStringLiteral("PA_DV"), QStringLiteral("PA_DC"), QStringLiteral("PA_RUB"),
-                            QStringLiteral("PA_CNRAC"), QStringLiteral("PA_PRINC"), QStringLiteral("PA_SECUN"),
-                            QStringLiteral("PA_ELETIVA"), QStringLiteral("PA_DOC"), QStringLiteral("PA_TOTAL"),
-                            QStringLiteral("PA_CPX"), QStringLiteral("PA_CTF"), QStringLiteral("PA_SP"),
-                            QStringLiteral("PA_SA"), QStringLiteral("PA_AUX")},
-                           QStringLiteral("PA_CMP = ?"),
-                           {m_cmpBytes},
-                           {false, false, false, true}});
+        TableSync s(
+            m_tr,
+            {QStringLiteral("S_PA"),
+             {QStringLiteral("PA_CMP"), QStringLiteral("PA_ID")},
+             {QStringLiteral("PA_DV"), QStringLiteral("PA_DC"), QStringLiteral("PA_RUB"), QStringLiteral("PA_CNRAC"),
+              QStringLiteral("PA_PRINC"), QStringLiteral("PA_SECUN"), QStringLiteral("PA_ELETIVA"),
+              QStringLiteral("PA_DOC"), QStringLiteral("PA_TOTAL"), QStringLiteral("PA_CPX"), QStringLiteral("PA_CTF"),
+              QStringLiteral("PA_SP"), QStringLiteral("PA_SA"), QStringLiteral("PA_AUX")},
+             QStringLiteral("PA_CMP = ?"),
+             {m_cmpBytes},
+             {false, false, false, true}},
+            m_present.get());
         for (const Row &r : rows.rows())
             s.add(r);
         s.finish();
@@ -273,6 +293,7 @@ public:
 
     bool importaPROCED()
     {
+        if (!temTabela(QStringLiteral("S_PROCED"))) return true;
         DbfTable &t = inicia(QStringLiteral("S_PROCED.DBF"), QStringLiteral("Procedimentos"));
         auto f = [&](const char *n) { return t.requireField(QLatin1String(n)); };
         const int cmp = f("PA_CMP"), id = f("PA_ID"), dv = f("PA_DV"), dc = f("PA_DC"), rub = f("PA_RUB"),
@@ -296,16 +317,18 @@ public:
                       text(tp)});
         }
         if (!temCompetencia) return false;
-        TableSync s(m_tr, {QStringLiteral("S_PROCED"),
-                           {QStringLiteral("PA_CMP"), QStringLiteral("PA_ID")},
-                           {QStringLiteral("PA_DV"), QStringLiteral("PA_DC"), QStringLiteral("PA_RUB"),
-                            QStringLiteral("PA_CPX"), QStringLiteral("PA_CTF"), QStringLiteral("PA_IDADEMX"),
-                            QStringLiteral("PA_IDADEMN"), QStringLiteral("PA_QTDMAX"), QStringLiteral("PA_SEXO"),
-                            QStringLiteral("PA_ELETIVA"), QStringLiteral("PA_SH"), QStringLiteral("PA_SP"),
-                            QStringLiteral("PA_SA"), QStringLiteral("PA_TPREG")},
-                           QStringLiteral("PA_CMP = ?"),
-                           {m_cmpBytes},
-                           {false, false, false, true}});
+        TableSync s(
+            m_tr,
+            {QStringLiteral("S_PROCED"),
+             {QStringLiteral("PA_CMP"), QStringLiteral("PA_ID")},
+             {QStringLiteral("PA_DV"), QStringLiteral("PA_DC"), QStringLiteral("PA_RUB"), QStringLiteral("PA_CPX"),
+              QStringLiteral("PA_CTF"), QStringLiteral("PA_IDADEMX"), QStringLiteral("PA_IDADEMN"),
+              QStringLiteral("PA_QTDMAX"), QStringLiteral("PA_SEXO"), QStringLiteral("PA_ELETIVA"),
+              QStringLiteral("PA_SH"), QStringLiteral("PA_SP"), QStringLiteral("PA_SA"), QStringLiteral("PA_TPREG")},
+             QStringLiteral("PA_CMP = ?"),
+             {m_cmpBytes},
+             {false, false, false, true}},
+            m_present.get());
         for (const Row &r : rows.rows())
             s.add(r);
         s.finish();
@@ -314,15 +337,18 @@ public:
 
     void importaPACBO()
     {
+        if (!temTabela(QStringLiteral("S_PACBO"))) return;
         DbfTable &t = inicia(QStringLiteral("S_PACBO.DBF"), QStringLiteral("Procedimento x CBO"));
         const int cmp = t.requireField(QStringLiteral("PACBO_CMP")), pa = t.requireField(QStringLiteral("PACBO_PA")),
                   cbo = t.requireField(QStringLiteral("PACBO_CBO"));
-        TableSync s(m_tr, {QStringLiteral("S_PACBO"),
-                           {QStringLiteral("PACBO_CMP"), QStringLiteral("PACBO_PA"), QStringLiteral("PACBO_CBO")},
-                           {QStringLiteral("PACBO_AUX")},
-                           {},
-                           {},
-                           {}});
+        TableSync s(m_tr,
+                    {QStringLiteral("S_PACBO"),
+                     {QStringLiteral("PACBO_CMP"), QStringLiteral("PACBO_PA"), QStringLiteral("PACBO_CBO")},
+                     {QStringLiteral("PACBO_AUX")},
+                     {},
+                     {},
+                     {}},
+                    m_present.get());
         Row r(4);
         r[3].setText(QByteArray(" "));
         while (proximo(t)) {
@@ -341,13 +367,15 @@ public:
     void importaDistintos(const QString &file, const QString &titulo, const QString &table, const QStringList &cols,
                           const QStringList &fields, bool soComRegistros, const QString &aux = {})
     {
+        if (!temTabela(table)) return;
         DbfTable &t = inicia(file, titulo);
         std::vector<int> idx;
         for (const QString &f : fields)
             idx.push_back(t.requireField(f));
         QStringList values;
         if (!aux.isEmpty()) values << aux;
-        TableSync s(m_tr, {table, cols, values, cols.front() + QStringLiteral(" = ?"), {m_cmpBytes}, {}});
+        TableSync s(m_tr, {table, cols, values, cols.front() + QStringLiteral(" = ?"), {m_cmpBytes}, {}},
+                    m_present.get());
         QSet<QByteArray> vistos;
         Row r(size_t(cols.size() + values.size()));
         if (!aux.isEmpty()) r.back().setText(QByteArray(" "));
@@ -373,15 +401,18 @@ public:
 
     void importaPATP()
     {
+        if (!temTabela(QStringLiteral("S_PATP"))) return;
         DbfTable &t = inicia(QStringLiteral("S_CDX.DBF"), QStringLiteral("Procedimento x Tp.Prest."));
         const int tb1 = t.requireField(QStringLiteral("CDX_TB1")), tb2 = t.requireField(QStringLiteral("CDX_TB2")),
                   it1 = t.requireField(QStringLiteral("CDX_IT1")), it2 = t.requireField(QStringLiteral("CDX_IT2"));
-        TableSync s(m_tr, {QStringLiteral("S_PATP"),
-                           {QStringLiteral("PATP_CMP"), QStringLiteral("PATP_PA"), QStringLiteral("PATP_TP")},
-                           {QStringLiteral("PATP_AUX")},
-                           QStringLiteral("PATP_CMP = ?"),
-                           {m_cmpBytes},
-                           {}});
+        TableSync s(m_tr,
+                    {QStringLiteral("S_PATP"),
+                     {QStringLiteral("PATP_CMP"), QStringLiteral("PATP_PA"), QStringLiteral("PATP_TP")},
+                     {QStringLiteral("PATP_AUX")},
+                     QStringLiteral("PATP_CMP = ?"),
+                     {m_cmpBytes},
+                     {}},
+                    m_present.get());
         QSet<QByteArray> vistos;
         while (proximo(t)) {
             if (trimmed(t.view(tb1)) != "20" || trimmed(t.view(tb2)) != "02") continue;
@@ -398,6 +429,7 @@ public:
 
     void importaCDN()
     {
+        if (!temTabela(QStringLiteral("S_CDN"))) return;
         static const QSet<QByteArray> tabelas{"06", "09", "44", "02", "05", "45", "46", "47", "48", "49", "55"};
         DbfTable &t = inicia(QStringLiteral("S_CDN.DBF"), QStringLiteral("Descrição - CDN"));
         const int tb = t.requireField(QStringLiteral("CDN_TB")), it = t.requireField(QStringLiteral("CDN_IT")),
@@ -409,12 +441,14 @@ public:
             registro(t.bytes(it));
             rows.add({text(tab), text(t.view(it)), text(semAcentos(t.view(dscr))), text(QByteArray(" "))});
         }
-        TableSync s(m_tr, {QStringLiteral("S_CDN"),
-                           {QStringLiteral("CDN_TB"), QStringLiteral("CDN_IT")},
-                           {QStringLiteral("CDN_DSCR"), QStringLiteral("CDN_AUX")},
-                           {},
-                           {},
-                           {false, false, true}});
+        TableSync s(m_tr,
+                    {QStringLiteral("S_CDN"),
+                     {QStringLiteral("CDN_TB"), QStringLiteral("CDN_IT")},
+                     {QStringLiteral("CDN_DSCR"), QStringLiteral("CDN_AUX")},
+                     {},
+                     {},
+                     {false, false, true}},
+                    m_present.get());
         for (const Row &r : rows.rows())
             s.add(r);
         s.finish();
@@ -422,6 +456,7 @@ public:
 
     void importaRUB()
     {
+        if (!temTabela(QStringLiteral("S_RUB"))) return;
         DbfTable &t = inicia(QStringLiteral("S_RUB.DBF"), QStringLiteral("Rubricas"));
         const int id = t.requireField(QStringLiteral("RUB_ID")), dc = t.requireField(QStringLiteral("RUB_DC")),
                   total = t.requireField(QStringLiteral("RUB_TOTAL"));
@@ -430,12 +465,14 @@ public:
             registro(t.bytes(id));
             rows.add({text(t.view(id)), text(t.view(dc)), text(t.view(total)), text(QByteArray(" "))});
         }
-        TableSync s(m_tr, {QStringLiteral("S_RUB"),
-                           {QStringLiteral("RUB_ID")},
-                           {QStringLiteral("RUB_DC"), QStringLiteral("RUB_TOTAL"), QStringLiteral("RUB_AUX")},
-                           {},
-                           {},
-                           {false, true}});
+        TableSync s(m_tr,
+                    {QStringLiteral("S_RUB"),
+                     {QStringLiteral("RUB_ID")},
+                     {QStringLiteral("RUB_DC"), QStringLiteral("RUB_TOTAL"), QStringLiteral("RUB_AUX")},
+                     {},
+                     {},
+                     {false, true}},
+                    m_present.get());
         for (const Row &r : rows.rows())
             s.add(r);
         s.finish();
@@ -443,6 +480,7 @@ public:
 
     void importaCADMUN()
     {
+        if (!temTabela(QStringLiteral("CADMUN"))) return;
         DbfTable &t = inicia(QStringLiteral("CADMUN.DBF"), QStringLiteral("Cadastro de Municipios"));
         const int uf = t.requireField(QStringLiteral("CODUF")), mun = t.requireField(QStringLiteral("CODMUNIC")),
                   nome = t.requireField(QStringLiteral("NOME")), condic = t.requireField(QStringLiteral("CONDIC")),
@@ -455,12 +493,14 @@ public:
         }
         // Only these columns: the registry import's columns of a municipality stay.
         TableSync s(
-            m_tr, {QStringLiteral("CADMUN"),
-                   {QStringLiteral("CODUF"), QStringLiteral("CODMUNIC")},
-                   {QStringLiteral("NOME"), QStringLiteral("CONDIC"), QStringLiteral("DTHABIL"), QStringLiteral("AUX")},
-                   {},
-                   {},
-                   {false, false, true}});
+            m_tr,
+            {QStringLiteral("CADMUN"),
+             {QStringLiteral("CODUF"), QStringLiteral("CODMUNIC")},
+             {QStringLiteral("NOME"), QStringLiteral("CONDIC"), QStringLiteral("DTHABIL"), QStringLiteral("AUX")},
+             {},
+             {},
+             {false, false, true}},
+            m_present.get());
         for (const Row &r : rows.rows())
             s.add(r);
         s.finish();
@@ -468,6 +508,7 @@ public:
 
     void importaDEPARA()
     {
+        if (!temTabela(QStringLiteral("S_DEPARA"))) return;
         DbfTable &t = inicia(QStringLiteral("S_DEPARA.DBF"), QStringLiteral("Conversão Procedimentos"));
         const int o = t.requireField(QStringLiteral("ORIGEM")), d = t.requireField(QStringLiteral("DESTINO")),
                   i = t.requireField(QStringLiteral("CMP_INI")), f = t.requireField(QStringLiteral("CMP_FIM"));
@@ -484,6 +525,7 @@ public:
 
     void importaPAIN()
     {
+        if (!temTabela(QStringLiteral("S_PAIN"))) return;
         DbfTable &t = inicia(QStringLiteral("S_PAIN.DBF"), QStringLiteral("Procedimento x INCREMENTO"));
         const int cmp = t.requireField(QStringLiteral("PAIN_CMP")), pa = t.requireField(QStringLiteral("PAIN_PA")),
                   ha = t.requireField(QStringLiteral("PAIN_HA")), in = t.requireField(QStringLiteral("PAIN_IN"));
@@ -495,12 +537,14 @@ public:
             rows.add({text(m_cmpBytes), text(t.view(pa)), text(t.view(ha)), num(moeda(t.view(in))), aux});
         }
         if (rows.rows().empty()) return;
-        TableSync s(m_tr, {QStringLiteral("S_PAIN"),
-                           {QStringLiteral("PAIN_CMP"), QStringLiteral("PAIN_PA"), QStringLiteral("PAIN_HA")},
-                           {QStringLiteral("PAIN_IN"), QStringLiteral("PAIN_AUX")},
-                           QStringLiteral("PAIN_CMP = ?"),
-                           {m_cmpBytes},
-                           {}});
+        TableSync s(m_tr,
+                    {QStringLiteral("S_PAIN"),
+                     {QStringLiteral("PAIN_CMP"), QStringLiteral("PAIN_PA"), QStringLiteral("PAIN_HA")},
+                     {QStringLiteral("PAIN_IN"), QStringLiteral("PAIN_AUX")},
+                     QStringLiteral("PAIN_CMP = ?"),
+                     {m_cmpBytes},
+                     {}},
+                    m_present.get());
         for (const Row &r : rows.rows())
             s.add(r);
         s.finish();
@@ -508,7 +552,9 @@ public:
 
     void importaPAREGR()
     {
-        if (m_cmp < QLatin1String("201211") || !m_files.contains(QStringLiteral("S_PAREGR.DBF"))) return;
+        if (m_cmp < QLatin1String("201211") || !m_files.contains(QStringLiteral("S_PAREGR.DBF")) ||
+            !temTabela(QStringLiteral("S_PAREGR")))
+            return;
         DbfTable &t = inicia(QStringLiteral("S_PAREGR.DBF"), QStringLiteral("Procedimento x Regra Condic."));
         const int cmp = t.requireField(QStringLiteral("REG_CMP")), pa = t.requireField(QStringLiteral("REG_PA")),
                   regra = t.requireField(QStringLiteral("REG_REGRA"));
@@ -537,6 +583,7 @@ public:
     ImportGauges m_g;
     Transaction &m_tr;
     QHash<QString, std::shared_ptr<DbfTable>> m_files;
+    std::unique_ptr<PresentColumns> m_present;
     qint64 m_done = 0;
 };
 
@@ -570,6 +617,7 @@ bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges g)
         run.abreArquivos(arquivos);
         if (tr.active()) tr.rollback(); // nothing of another window's work rides on this import
         tr.start();
+        run.leCatalogo();
         if (!run.importaPA()) {
             tr.rollback();
             ctx.dialogs.warning(QStringLiteral("Competencia de trabalho (") + cmp +
@@ -628,7 +676,9 @@ bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges g)
         novo ? QStringLiteral("Consistindo PROCED x VPA") : QStringLiteral("Consistindo PA x VPA");
     g.total.setText(consistindo);
     g.arquivo.setText(consistindo);
-    Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("0"), Tabela_Consistencia(cmp));
+    const bool incrementos = run.temRegrasIncremento();
+    if (run.temTabela(Tabela_Consistencia(cmp)))
+        Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("0"), Tabela_Consistencia(cmp), incrementos);
     g.arquivo.setValue(1);
     g.total.setText(QStringLiteral("Aplicando Valores Locais"));
     g.arquivo.setText(QStringLiteral("Aplicando Valores Locais"));
@@ -640,7 +690,7 @@ bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges g)
     g.arquivo.setValue(3);
     g.total.setText(QStringLiteral("Aplicando Incremento"));
     g.arquivo.setText(QStringLiteral("Aplicando Incremento"));
-    Aplica_Incrementos(ctx, cmp);
+    if (incrementos) Aplica_Incrementos(ctx, cmp);
     g.arquivo.setValue(4);
     RulesCache::invalidate();
     ctx.dialogs.info(QStringLiteral("Importação Concluida!"));

@@ -19,8 +19,49 @@ int widthOf(const std::vector<ColumnType> &t)
 QString where(const QString &scope) { return scope.isEmpty() ? QString() : QStringLiteral(" WHERE ") + scope; }
 } // namespace
 
-TableSync::TableSync(Transaction &tr, SyncPlan plan) : m_tr(tr), m_plan(std::move(plan))
+PresentColumns::PresentColumns(Transaction &tr)
 {
+    Query q(tr, QStringLiteral("SELECT RDB$RELATION_NAME, RDB$FIELD_NAME FROM RDB$RELATION_FIELDS "
+                               "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+    q.open();
+    while (q.next())
+        m_columns[q.value(0).toString().trimmed().toUpper()].insert(q.value(1).toString().trimmed().toUpper());
+}
+
+bool PresentColumns::has(const QString &table, const QString &column) const
+{
+    const auto it = m_columns.constFind(table.toUpper());
+    return it != m_columns.cend() && it->contains(column.toUpper());
+}
+
+TableSync::TableSync(Transaction &tr, SyncPlan plan, const PresentColumns *present) : m_tr(tr), m_plan(std::move(plan))
+{
+    if (present) {
+        QStringList values;
+        std::vector<bool> cut;
+        const qsizetype nk = m_plan.keys.size();
+        for (qsizetype i = 0; i < nk; ++i) {
+            m_kept.push_back(size_t(i));
+            cut.push_back(size_t(i) < m_plan.cut.size() && m_plan.cut[size_t(i)]);
+        }
+        for (qsizetype i = 0; i < m_plan.values.size(); ++i) {
+            const size_t c = size_t(nk + i);
+            if (!present->has(m_plan.table, m_plan.values[i])) {
+                m_leftOut << m_plan.values[i];
+                continue;
+            }
+            values << m_plan.values[i];
+            m_kept.push_back(c);
+            cut.push_back(c < m_plan.cut.size() && m_plan.cut[c]);
+        }
+        if (m_leftOut.isEmpty()) {
+            m_kept.clear();
+        } else {
+            m_plan.values = values;
+            m_plan.cut = cut;
+            m_projected.resize(m_kept.size());
+        }
+    }
     m_allTypes = columnTypes(tr, m_plan.table, m_plan.keys + m_plan.values);
     m_keyTypes.assign(m_allTypes.begin(), m_allTypes.begin() + m_plan.keys.size());
     m_valueTypes.assign(m_allTypes.begin() + m_plan.keys.size(), m_allTypes.end());
@@ -87,6 +128,14 @@ int TableSync::find(const char *key) const
 }
 
 void TableSync::add(const Row &row)
+{
+    if (m_kept.empty()) return addRow(row);
+    for (size_t i = 0; i < m_kept.size(); ++i)
+        m_projected[i] = row[m_kept[i]];
+    addRow(m_projected);
+}
+
+void TableSync::addRow(const Row &row)
 {
     encodeCells(m_allTypes, row.data(), m_scratch.data());
     const int i = find(m_scratch.data());

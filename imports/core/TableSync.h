@@ -9,11 +9,25 @@
 // about 25 MB for a million short rows.
 #include "imports/core/BulkWriter.h"
 
+#include <QHash>
 #include <QSet>
 #include <QVariantList>
 
 namespace pqx
 {
+
+// Columns of every user table, read once from the catalogue. The kit import runs also inside the
+// upgrade, on tables that later steps will still widen: it writes only what the tables have now.
+class PresentColumns
+{
+public:
+    explicit PresentColumns(Transaction &tr);
+    bool hasTable(const QString &table) const { return m_columns.contains(table.toUpper()); }
+    bool has(const QString &table, const QString &column) const;
+
+private:
+    QHash<QString, QSet<QString>> m_columns;
+};
 
 struct SyncPlan {
     QString table;
@@ -27,11 +41,15 @@ struct SyncPlan {
 class TableSync
 {
 public:
-    TableSync(Transaction &tr, SyncPlan plan);
+    // With present: the value columns the table lacks are left out of the plan, and their cells
+    // out of every row given (rows keep the plan's full shape).
+    TableSync(Transaction &tr, SyncPlan plan, const PresentColumns *present = nullptr);
     ~TableSync();
 
     // Cells in the order keys then values.
     void add(const Row &row);
+    // Value columns left out because the table lacks them.
+    const QStringList &leftOut() const { return m_leftOut; }
     // Writes what is pending and deletes the stored rows of the scope that were not given.
     void finish();
 
@@ -41,9 +59,13 @@ public:
     qint64 unchanged() const { return m_unchanged; }
 
 private:
+    void addRow(const Row &row);
     int find(const char *key) const;
     Transaction &m_tr;
     SyncPlan m_plan;
+    QStringList m_leftOut;
+    std::vector<size_t> m_kept; // cells of a given row written, when some columns were left out
+    Row m_projected;
     std::vector<ColumnType> m_keyTypes, m_valueTypes, m_allTypes;
     int m_keyWidth = 0, m_valueWidth = 0, m_stride = 0;
     std::vector<char> m_stored;   // records of the scope: key then values

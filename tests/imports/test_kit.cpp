@@ -213,6 +213,39 @@ TEST_F(KitTest, FilesNeededByCompetenceAndOptionalFields)
                           QStringLiteral(" não encontrado!")});
 }
 
+// Run by the upgrade, the import finds the tables of an older version: it writes the columns and
+// tables they have and leaves the rest (and the increments, whose rules read them) to later steps.
+TEST_F(KitTest, OlderTablesGetWhatTheyHave)
+{
+    for (const char *c : {"PA_CNRAC", "PA_ELETIVA", "PA_DOC", "PA_PRINC", "PA_SECUN"})
+        exec(QStringLiteral("ALTER TABLE S_PA DROP ") + QLatin1String(c));
+    exec(QStringLiteral("DROP TABLE S_PADET"));
+    exec(QStringLiteral("DROP TABLE S_PAREGR"));
+    exec(QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O) VALUES "
+                        "('202603', '1234567', '030101001', '2', 1, 1)"));
+    Kit kit;
+    kit.write(dir());
+    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(texts(MsgKind::Error), QStringList{});
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Importação Concluida!"));
+    EXPECT_EQ(rows(QStringLiteral("select * from S_PA order by PA_ID")),
+              (QStringList{QStringLiteral("202603|030101001|5|1234.56|CONSULTA MEDICA|0001|0|0|NAO|PRD|"),
+                           QStringLiteral("202603|030101002|3|0|EXAME|0001|0|0|M3|PCF|")}));
+    EXPECT_EQ(count(QStringLiteral("S_PACBO")), 2);
+    EXPECT_EQ(scalar(QStringLiteral("select PAIN_IN from S_PAIN")), QStringLiteral("20"));
+    EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA")),
+              QStringList{QStringLiteral("030101001|10.5")});
+    // The increments waited: the item keeps what it had.
+    EXPECT_EQ(rows(QStringLiteral("select IPU_PC_INCR, IPU_TT_O from S_IPU")), QStringList{QStringLiteral("<null>|<null>")});
+
+    // A changed row is updated through the columns the table has.
+    kit[QStringLiteral("S_PA.DBF")].rows[1][3] = QStringLiteral("EXAME NOVO");
+    kit.write(dir());
+    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select PA_ID, PA_DC from S_PA order by PA_ID")),
+              (QStringList{QStringLiteral("030101001|CONSULTA MEDICA"), QStringLiteral("030101002|EXAME NOVO")}));
+}
+
 // An UPDATE opens two contexts of its table per row, so a block of 200 would pass the engine's
 // limit of 256: the writer makes its blocks smaller instead of failing.
 TEST_F(ImportTest, BulkUpdatesOfManyRowsStayWithinTheEnginesContexts)

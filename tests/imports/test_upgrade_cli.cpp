@@ -50,10 +50,9 @@ QStringList consulta(const QString &folder, const QString &sql)
 
 } // namespace
 
-// Disabled: a known fault. At "2.00.A" the tables are those of 2.00, and the kit import writes
-// the columns of today's tables (S_PA.PA_CNRAC, PA_PRINC, ... added by later steps), so the import
-// is refused ("Column unknown") and the upgrade ends. Enable it with the fix.
-TEST(UpgradeCommand, DISABLED_ImportsTheKitGivenAndConvertsTheProgramming)
+// The import runs on the tables of 2.00 (S_PA without the columns later steps add, no S_PADET,
+// S_PAREGR...): it fills what they have, and the steps after it add the rest.
+TEST(UpgradeCommand, ImportsTheKitGivenAndConvertsTheProgramming)
 {
     QTemporaryDir db, kit, config;
     qputenv("PQXZEL_INI", QFile::encodeName(config.path() + QStringLiteral("/PQXZEL.ini")));
@@ -68,7 +67,9 @@ TEST(UpgradeCommand, DISABLED_ImportsTheKitGivenAndConvertsTheProgramming)
                                         "'1234567', '0101101', '1')"));
         dm.tx().commit();
     }
-    Kit(QStringLiteral("200801")).write(kit.path());
+    Kit k(QStringLiteral("200801"));
+    k[QStringLiteral("S_DEPARA.DBF")].rows.pop_back(); // one new code for the old one
+    k.write(kit.path());
 
     const int rc = cli({QStringLiteral("--db"), db.path(), QStringLiteral("--user"), QStringLiteral("MESTRE"),
                         QStringLiteral("--password"), QStringLiteral("M"), QStringLiteral("--yes"),
@@ -84,8 +85,14 @@ TEST(UpgradeCommand, DISABLED_ImportsTheKitGivenAndConvertsTheProgramming)
     EXPECT_TRUE(out.contains(QStringLiteral("Estado_Sistema: ") + versao + QLatin1Char('\n'))) << out.toStdString();
     EXPECT_EQ(consulta(db.path(), QStringLiteral("SELECT CTR_TAB, (SELECT COUNT(*) FROM S_PA WHERE PA_CMP = "
                                                  "'200801') FROM S_CTR")),
-              (QStringList{versao, QStringLiteral("1")}));
-    EXPECT_EQ(consulta(db.path(), QStringLiteral("SELECT IPU_PA FROM S_IPU")),
-              QStringList{QStringLiteral("030101001")});
+              (QStringList{versao, QStringLiteral("2")}));
+    // Columns the import found missing were added and filled by the steps after it.
+    EXPECT_EQ(consulta(db.path(), QStringLiteral("SELECT PA_TOTAL, PA_CNRAC, PA_ELETIVA FROM S_PA WHERE PA_ID = "
+                                                 "'030101001'")),
+              (QStringList{QStringLiteral("1234.56"), QStringLiteral("N"), QStringLiteral("N")}));
+    // The old code took its unified code and that procedure's value.
+    EXPECT_EQ(consulta(db.path(), QStringLiteral("SELECT IPU_PA, IPU_VU_O FROM S_IPU")),
+              (QStringList{QStringLiteral("030101001"), QStringLiteral("1234.56")}))
+        << err.toStdString();
     qunsetenv("PQXZEL_INI");
 }
