@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 using namespace pqx;
 using namespace pqx::test;
@@ -14,30 +13,13 @@ using namespace pqx::test;
 namespace
 {
 
-struct CliRun {
-    int rc;
-    QString out, err;
-};
-
 class KwtCli : public ImportTest
 {
 protected:
     void SetUp() override
     {
         ImportTest::SetUp();
-        const QString c = scalar(QStringLiteral("select CTR_MVM from S_CTR"));
-        cmp = c;
-        exec(QStringLiteral("update S_CTR set CTR_TIPO = 'M', CTR_MN = '355030'"));
-        exec(QStringLiteral("update or insert into S_CDN (CDN_TB, CDN_IT, CDN_DSCR) values ('55', '1', :D) matching "
-                            "(CDN_TB, CDN_IT)"),
-             {c + QStringLiteral(" - KIT")});
-        exec(QStringLiteral("insert into S_PROCED (PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF, PA_ELETIVA, PA_TPREG, PA_SA, "
-                            "PA_SH, PA_SP) values (:C, '030101001', '7', 'CONSULTA', '06', 'N', '01', 10, 0, 0)"),
-             {c});
-        exec(QStringLiteral("insert into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, VPA_SA_GESTOR, "
-                            "VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL) values (:C, "
-                            "'030101001', 22.5, 0, 0, 12.5, 0, 0, 0, 0, 0)"),
-             {c});
+        const QString c = cmp = gestorComValores();
         exec(QStringLiteral("insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF) values (:C, '030101001', '7', "
                             "'CONSULTA', 'PCA')"),
              {c});
@@ -54,19 +36,7 @@ protected:
                   QString::fromLatin1(napu)});
         tx().commit();
     }
-    CliRun run(const QStringList &args)
-    {
-        dm->Desconecta_Banco(); // one process at a time holds the file
-        QProcess p;
-        p.start(binDir() + QStringLiteral("/pqxzel-cli"),
-                QStringList{QStringLiteral("--db"), dbDir.path(), QStringLiteral("--user"), QStringLiteral("mestre"),
-                            QStringLiteral("--password"), QStringLiteral("m"), QStringLiteral("export-kwt")} +
-                    args);
-        p.waitForFinished(120000);
-        dm->Conecta_Banco();
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    CliRun run(const QStringList &args) { return cli(QStringList{QStringLiteral("export-kwt")} + args); }
     QString cmp;
 };
 

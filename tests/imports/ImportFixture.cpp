@@ -58,6 +58,31 @@ void ImportTest::TearDown()
     dm.reset();
 }
 
+CliRun ImportTest::cli(const QStringList &args)
+{
+    dm->Desconecta_Banco(); // one process at a time holds the file
+    const CliRun r = runCli(dbDir.path(), args);
+    dm->Conecta_Banco();
+    return r;
+}
+
+QString ImportTest::gestorComValores()
+{
+    const QString c = scalar(QStringLiteral("select CTR_MVM from S_CTR"));
+    exec(QStringLiteral("update S_CTR set CTR_TIPO = 'M', CTR_MN = '355030'"));
+    exec(QStringLiteral("update or insert into S_CDN (CDN_TB, CDN_IT, CDN_DSCR) values ('55', '1', :D) matching "
+                        "(CDN_TB, CDN_IT)"),
+         {c + QStringLiteral(" - KIT")});
+    exec(QStringLiteral("insert into S_PROCED (PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF, PA_ELETIVA, PA_TPREG, PA_SA, "
+                        "PA_SH, PA_SP) values (:C, '030101001', '7', 'CONSULTA', '06', 'N', '01', 10, 0, 0)"),
+         {c});
+    exec(QStringLiteral("insert into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, VPA_SA_GESTOR, "
+                        "VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL) values (:C, "
+                        "'030101001', 22.5, 0, 0, 12.5, 0, 0, 0, 0, 0)"),
+         {c});
+    return c;
+}
+
 void ImportTest::exec(const QString &sql, const QVariantList &params)
 {
     execSql(tx(), sql, params);

@@ -5,6 +5,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "tests/imports/DbfWrite.h"
+#include "tests/support/TestDb.h"
 #include "ui/core/Dialogs.h"
 
 #include <QTemporaryDir>
@@ -33,6 +34,11 @@ protected:
     QStringList texts(MsgKind kind);
     QString dir() const { return files.path(); }
     QString file(const QString &name) const { return files.path() + QLatin1Char('/') + name; }
+    // pqxzel-cli on this database (the test's connection is closed for the run).
+    CliRun cli(const QStringList &args);
+    // A municipal manager (355030) with the kit of the current competence and one procedure,
+    // 030101001, with local values a values file can be written from; returns the competence.
+    QString gestorComValores();
 
     QTemporaryDir dbDir;
     QTemporaryDir files;

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace pqx::test {
@@ -9,6 +10,17 @@ namespace pqx::test {
 QString binDir() { return QStringLiteral(PQXZEL_BIN_DIR); }
 QString templatePath() { return binDir() + QStringLiteral("/PQXZEL.NEW"); }
 DbCredentials credentials() { return {QStringLiteral("SYSDBA"), QStringLiteral("masterkey")}; }
+
+CliRun runCli(const QString &dbFolder, const QStringList &args)
+{
+    QProcess p;
+    p.start(binDir() + QStringLiteral("/pqxzel-cli"),
+            QStringList{QStringLiteral("--db"), dbFolder, QStringLiteral("--user"), QStringLiteral("mestre"),
+                        QStringLiteral("--password"), QStringLiteral("m")} +
+                args);
+    p.waitForFinished(120000);
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
 
 TestDb::TestDb() : m_dir(QDir::tempPath() + QStringLiteral("/pqxzel-test-XXXXXX"))
 {

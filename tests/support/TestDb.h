@@ -13,6 +13,14 @@ QString binDir();        // where the executables, PQXZEL.NEW and shipped files 
 QString templatePath();  // PQXZEL.NEW
 DbCredentials credentials();
 
+// One run of pqxzel-cli as user "mestre" (password "m") on the database in dbFolder; whoever holds a
+// connection to that file closes it first.
+struct CliRun {
+    int rc;
+    QString out, err;
+};
+CliRun runCli(const QString &dbFolder, const QStringList &args);
+
 class TestDb {
 public:
     // Copies the template to a new folder and connects; empty = no application tables.

@@ -4,7 +4,6 @@
 #include "tests/support/TestDb.h"
 
 #include <QFile>
-#include <QProcess>
 
 using namespace pqx;
 using namespace pqx::test;
@@ -12,45 +11,15 @@ using namespace pqx::test;
 namespace
 {
 
-struct CliRun {
-    int rc;
-    QString out, err;
-};
-
 class ValuesCli : public ImportTest
 {
 protected:
     void SetUp() override
     {
         ImportTest::SetUp();
-        const QString c = scalar(QStringLiteral("select CTR_MVM from S_CTR"));
-        cmp = c;
-        exec(QStringLiteral("update S_CTR set CTR_TIPO = 'M', CTR_MN = '355030'"));
-        exec(QStringLiteral("update or insert into S_CDN (CDN_TB, CDN_IT, CDN_DSCR) values ('55', '1', :D) matching "
-                            "(CDN_TB, CDN_IT)"),
-             {c + QStringLiteral(" - KIT")});
-        exec(QStringLiteral("insert into S_PROCED (PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF, PA_ELETIVA, PA_TPREG, PA_SA, "
-                            "PA_SH, PA_SP) values (:C, '030101001', '7', 'CONSULTA', '06', 'N', '01', 10, 0, 0)"),
-             {c});
-        exec(QStringLiteral("insert into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, VPA_SA_GESTOR, "
-                            "VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL) values (:C, "
-                            "'030101001', 22.5, 0, 0, 12.5, 0, 0, 0, 0, 0)"),
-             {c});
-        tx().commit();
+        cmp = gestorComValores();
     }
-    CliRun run(const QStringList &args)
-    {
-        dm->Desconecta_Banco(); // one process at a time holds the file
-        QProcess p;
-        p.start(binDir() + QStringLiteral("/pqxzel-cli"),
-                QStringList{QStringLiteral("--db"), dbDir.path(), QStringLiteral("--user"), QStringLiteral("mestre"),
-                            QStringLiteral("--password"), QStringLiteral("m")} +
-                    args);
-        p.waitForFinished(60000);
-        dm->Conecta_Banco();
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    CliRun run(const QStringList &args) { return cli(args); }
     QString cmp;
 };
 
