@@ -10,6 +10,7 @@
 #include "db/core/Query.h"
 #include "programming/core/EditorPQX.h"
 #include "programming/core/ProgramModel.h"
+#include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,8 @@ bool setUp()
     w->gen = test::generateRulesData(tr, p);
     execSql(tr, QStringLiteral("insert into S_CTR (CTR_MVM, CTR_TAB) values ('202603', '5.00.A')"));
     tr.commit();
+    execSql(tr, QStringLiteral("create sequence G_TABELAS_REF")); // the tables' change marker, as at start
+    tr.commit();
     w->estab = w->gen.estabs.at(1);
     return true;
 }
@@ -92,10 +95,13 @@ void counters(benchmark::State &state, EditorPQX &ed)
     state.counters["rejeicoes"] = ed.grade(G_REJ).rowCount() - 2;
 }
 
-// Normal mode, from an empty rules cache (as when the window opens).
+// Normal mode, the first opening: the competence's tables read from the database.
 void BM_Mostra_PQX_Normal(benchmark::State &state)
 {
     for (auto _ : state) {
+        state.PauseTiming();
+        RulesCache::invalidate();
+        state.ResumeTiming();
         EditorPQX ed(*w->ctx);
         load(ed, false);
         state.PauseTiming();
@@ -106,10 +112,14 @@ void BM_Mostra_PQX_Normal(benchmark::State &state)
 }
 BENCHMARK(BM_Mostra_PQX_Normal)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// "Procedimentos Possíveis": the eligibility of every procedure of the three lists included.
+// "Procedimentos Possíveis", the first opening: the eligibility of every procedure of the three
+// lists included, the competence's tables read from the database.
 void BM_Mostra_PQX_Possiveis(benchmark::State &state)
 {
     for (auto _ : state) {
+        state.PauseTiming();
+        RulesCache::invalidate();
+        state.ResumeTiming();
         EditorPQX ed(*w->ctx);
         load(ed, true);
         state.PauseTiming();
@@ -119,6 +129,28 @@ void BM_Mostra_PQX_Possiveis(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Mostra_PQX_Possiveis)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// "Procedimentos Possíveis" opened again (the usual case: the editor reopened, or another
+// establishment of the same competence) with nothing written since: the tables kept in memory.
+void BM_Mostra_PQX_Possiveis_Reaberto(benchmark::State &state)
+{
+    {
+        EditorPQX ed(*w->ctx);
+        load(ed, true);
+        release();
+    }
+    const quint64 reads = RulesCache::tableReads();
+    for (auto _ : state) {
+        EditorPQX ed(*w->ctx);
+        load(ed, true);
+        state.PauseTiming();
+        counters(state, ed);
+        release();
+        state.ResumeTiming();
+    }
+    state.counters["leituras"] = double(RulesCache::tableReads() - reads);
+}
+BENCHMARK(BM_Mostra_PQX_Possiveis_Reaberto)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // "&Gravar" of the loaded establishment (every stored row rewritten, then committed).
 void BM_Grava(benchmark::State &state)

@@ -1,4 +1,5 @@
 #include "session/core/Relatorio.h"
+#include "db/core/ReferenceTables.h"
 #include "imports/core/ConsisteValores.h"
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
@@ -186,7 +187,9 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
             }
         }
         ins.flush();
+        Marca_Tabelas_Referencia(tr);
         tr.commit();
+        Tabelas_Referencia_Gravadas(tr.database());
     } catch (const DbError &) {
         tr.rollbackSilently();
         r.linhas.clear();

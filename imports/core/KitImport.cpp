@@ -1,4 +1,5 @@
 #include "programming/core/AjustaTipoFinanc.h"
+#include "db/core/ReferenceTables.h"
 #include "imports/core/KitImport.h"
 #include "base/Helpers.h"
 #include "session/core/StatusValues.h"
@@ -656,7 +657,9 @@ bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges g)
         run.importaPAIN();
         if (novo) run.importaPAREGR();
         if (g.cancelled()) throw Cancelado{};
+        Marca_Tabelas_Referencia(tr);
         tr.commit();
+        Tabelas_Referencia_Gravadas(tr.database());
     } catch (const Cancelado &) {
         tr.rollbackSilently();
         ctx.dialogs.warning(QStringLiteral("Importação cancelada"));

@@ -1,4 +1,5 @@
 #include "maintenance/core/Rollover.h"
+#include "db/core/ReferenceTables.h"
 #include "session/core/StatusValues.h"
 #include "db/core/Catalog.h"
 #include "db/core/DataModule.h"
@@ -138,7 +139,9 @@ RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, 
         if (!temIpu && copiaKwt) copyCompetence(tr, kIpu, nova, origem);
         if (!hasCompetence(tr, "S_VPA", "VPA_CMP", nova)) copyCompetence(tr, kVpa, nova, origem);
 
+        Marca_Tabelas_Referencia(tr);
         tr.commit();
+        Tabelas_Referencia_Gravadas(tr.database());
         RulesCache::invalidate(); // the rules now read another competence's tables
         Define_Competencia_Sessao(ctx.session, nova);
         Atualiza_Condicao_Gestao(ctx);

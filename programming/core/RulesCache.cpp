@@ -8,6 +8,7 @@
 #include "ui/core/Dialogs.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace pqx
 {
@@ -32,12 +33,21 @@ struct ProcRow {
     double total = 0, sa = 0;
 };
 
+std::atomic<quint64> g_tableReads{0};
+
 template <class F> void eachRow(Query &q, F &&f)
 {
     q.open();
     while (q.next())
         f(q);
     q.close();
+}
+
+// A read of a competence's table (what keeping them between caches saves).
+template <class F> void eachCmpRow(Query &q, F &&f)
+{
+    ++g_tableReads;
+    eachRow(q, std::forward<F>(f));
 }
 
 } // namespace
@@ -85,11 +95,46 @@ struct RulesCache::Estab {
     QString inc; // "" none
 };
 
+namespace
+{
+// A competence's tables as read, with what said they were current.
+struct Kept {
+    QString marker;
+    quint64 generation = 0;
+    std::shared_ptr<RulesCache::Cmp> data;
+};
+std::mutex g_keptMutex;
+QHash<QString, Kept> g_kept; // key: database + competence
+constexpr qsizetype kKeptMax = 2;
+} // namespace
+
 RulesCache::RulesCache(AppContext &ctx) : RuleSource(ctx), m_gen(Geracao_Tabelas_Referencia()) {}
 RulesCache::~RulesCache() = default;
 
 void RulesCache::invalidate() { Tabelas_Referencia_Alteradas(); }
 quint64 RulesCache::generation() { return Geracao_Tabelas_Referencia(); }
+quint64 RulesCache::tableReads() { return g_tableReads.load(); }
+
+// The marker is read before any table of the competence is: a write committed after it moves the
+// marker past the value kept, so the next cache reads again.
+std::shared_ptr<RulesCache::Cmp> RulesCache::keptCmp(const QString &cmp)
+{
+    const quint64 generation = Geracao_Tabelas_Referencia();
+    const QString marker = Marcador_Tabelas_Referencia(m_ctx.dm.db());
+    const QString key = m_ctx.dm.db().name() + QLatin1Char('|') + cmp;
+    std::lock_guard<std::mutex> lock(g_keptMutex);
+    auto it = g_kept.constFind(key);
+    if (!marker.isEmpty() && it != g_kept.cend() && it->marker == marker && it->generation == generation)
+        return it->data;
+    auto c = std::make_shared<Cmp>();
+    c->cmp = cmp;
+    g_kept.remove(key);
+    if (marker.isEmpty()) return c;
+    while (g_kept.size() >= kKeptMax)
+        g_kept.erase(g_kept.begin());
+    g_kept.insert(key, Kept{marker, generation, c});
+    return c;
+}
 
 void RulesCache::clear()
 {
@@ -116,10 +161,7 @@ RulesCache::Cmp &RulesCache::cmpData(const QString &cmp)
     checkGeneration();
     if (m_lastCmp && m_lastCmpKey == cmp) return *m_lastCmp;
     auto &slot = m_cmps[cmp];
-    if (!slot) {
-        slot = std::make_shared<Cmp>();
-        slot->cmp = cmp;
-    }
+    if (!slot) slot = keptCmp(cmp);
     m_lastCmp = slot.get();
     m_lastCmpKey = cmp;
     return *slot;
@@ -154,7 +196,7 @@ static void loadPa(Transaction &tr, RulesCache::Cmp &c)
     c.pa.reserve(25000);
     c.paCodes.reserve(25000);
     // Columns by position (the order of the select list): 20,000 rows, ten look-ups of a name each.
-    eachRow(q, [&](Query &r) {
+    eachCmpRow(q, [&](Query &r) {
         const QString id = rtrim(r.value(0).toString());
         ProcRow p;
         p.ctf = r.rawStr(1);
@@ -183,7 +225,7 @@ static void loadVpa(Transaction &tr, RulesCache::Cmp &c)
     if (c.vpaLoaded) return;
     Query q(tr, Parametros_Texto(QStringLiteral("select VPA_PA, VPA_TOTAL, VPA_SA from S_VPA where VPA_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
-    eachRow(q, [&](Query &r) {
+    eachCmpRow(q, [&](Query &r) {
         c.vpa.insert(rtrim(r.str(QStringLiteral("VPA_PA"))),
                      {r.dbl(QStringLiteral("VPA_TOTAL")), r.dbl(QStringLiteral("VPA_SA"))});
     });
@@ -196,7 +238,7 @@ static void loadSrv(Transaction &tr, RulesCache::Cmp &c)
     Query q(tr, Parametros_Texto(
                     QStringLiteral("select PASRV_PA, PASRV_SRV, PASRV_CSF from S_PASRV where PASRV_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
-    eachRow(q, [&](Query &r) {
+    eachCmpRow(q, [&](Query &r) {
         c.pasrv[rtrim(r.str(QStringLiteral("PASRV_PA")))].append(r.rawStr(QStringLiteral("PASRV_SRV")) +
                                                                  r.rawStr(QStringLiteral("PASRV_CSF")));
     });
@@ -210,7 +252,7 @@ static void loadHa(Transaction &tr, RulesCache::Cmp &c)
     q.add(Parametros_Texto(QStringLiteral("select PAHA_PA, PAHA_GRP, PAHA_HA from S_PAHA where PAHA_CMP = :CMP")));
     q.add(Parametros_Texto(QStringLiteral("order by PAHA_PA, PAHA_GRP, PAHA_HA")));
     q.bind(QStringLiteral("CMP"), c.cmp);
-    eachRow(q, [&](Query &r) {
+    eachCmpRow(q, [&](Query &r) {
         c.paha[rtrim(r.str(QStringLiteral("PAHA_PA")))].append(
             {r.str(QStringLiteral("PAHA_GRP")), r.str(QStringLiteral("PAHA_HA"))});
     });
@@ -229,7 +271,7 @@ static void loadCbo(Transaction &tr, RulesCache::Cmp &c)
     // Rows mostly come grouped by procedure: one insertion per run of a procedure.
     QString pa;
     QList<QString> list;
-    eachRow(q, [&](Query &r) {
+    eachCmpRow(q, [&](Query &r) {
         QString id = rtrim(r.value(0).toString());
         if (id != pa) {
             if (!list.isEmpty()) c.pacbo[pa] += list;
@@ -248,7 +290,7 @@ static void loadTp(Transaction &tr, RulesCache::Cmp &c)
     if (c.tpLoaded) return;
     Query q(tr, Parametros_Texto(QStringLiteral("select PATP_PA, PATP_TP from S_PATP where PATP_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
-    eachRow(q, [&](Query &r) {
+    eachCmpRow(q, [&](Query &r) {
         c.patp[rtrim(r.str(QStringLiteral("PATP_PA")))].append(r.str(QStringLiteral("PATP_TP")).trimmed());
     });
     c.tpLoaded = true;
@@ -259,7 +301,7 @@ static void loadIn(Transaction &tr, RulesCache::Cmp &c)
     if (c.inLoaded) return;
     Query q(tr, Parametros_Texto(QStringLiteral("select PAIN_PA, PAIN_HA, PAIN_IN from S_PAIN where PAIN_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
-    eachRow(q, [&](Query &r) {
+    eachCmpRow(q, [&](Query &r) {
         c.pain[rtrim(r.str(QStringLiteral("PAIN_PA")))].append(
             {r.str(QStringLiteral("PAIN_HA")), Money::fromDouble(r.dbl(QStringLiteral("PAIN_IN")))});
     });
@@ -271,7 +313,7 @@ static void loadReg(Transaction &tr, RulesCache::Cmp &c)
     if (c.regLoaded) return;
     Query q(tr, Parametros_Texto(QStringLiteral("select REG_PA, REG_REGRA from S_PAREGR where REG_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
-    eachRow(q, [&](Query &r) {
+    eachCmpRow(q, [&](Query &r) {
         c.regras[rtrim(r.str(QStringLiteral("REG_PA")))].append(rtrim(r.str(QStringLiteral("REG_REGRA"))));
     });
     c.regLoaded = true;
@@ -283,7 +325,7 @@ static void loadDet(Transaction &tr, RulesCache::Cmp &c)
     Query q(tr,
             Parametros_Texto(QStringLiteral("select DET_PA from S_PADET where DET_CMP = :CMP and DET_COD = '053'")));
     q.bind(QStringLiteral("CMP"), c.cmp);
-    eachRow(q, [&](Query &r) { c.det053.insert(rtrim(r.str(QStringLiteral("DET_PA")))); });
+    eachCmpRow(q, [&](Query &r) { c.det053.insert(rtrim(r.str(QStringLiteral("DET_PA")))); });
     c.detLoaded = true;
 }
 
@@ -588,7 +630,7 @@ void RulesCache::Carrega_Incremento_Estabelecimento(const QString &estab, const 
             Query p(tr(), Parametros_Texto(QStringLiteral(
                               "select distinct PAHA_PA from S_PAHA where PAHA_CMP <= :CMP and PAHA_HA >= '3807'")));
             p.bind(QStringLiteral("CMP"), cmp);
-            eachRow(p, [&](Query &r) { set->insert(r.str(QStringLiteral("PAHA_PA")).left(9)); });
+            eachCmpRow(p, [&](Query &r) { set->insert(r.str(QStringLiteral("PAHA_PA")).left(9)); });
             c.incProcs = set;
         }
         m_incEstab = estab;

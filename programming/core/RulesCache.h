@@ -4,6 +4,11 @@
 // Any writer of those tables (imports, values window, rollover, registry import, the upgrade's
 // loads) calls RulesCache::invalidate() or, below this layer, Tabelas_Referencia_Alteradas();
 // every cache drops what it holds at its next call.
+//
+// The tables of a competence, once read, are kept for the process: a later cache (the editor
+// opened again, another establishment) takes them over when the database's change marker (see
+// db/core/ReferenceTables.h) and this process's count are both as they were when they were read;
+// otherwise, or when the database has no marker, it reads them again.
 #include "programming/core/RuleSource.h"
 
 #include <QHash>
@@ -25,6 +30,7 @@ public:
 
     static void invalidate();
     static quint64 generation();
+    static quint64 tableReads(); // reads of a competence's tables so far, in this process
     void clear(); // this cache only
 
     Money Valor_Local_Procedimento(const QString &cmp, const QString &code, const QString &kind) override;
@@ -63,6 +69,7 @@ public:
 
 private:
     Cmp &cmpData(const QString &cmp);
+    std::shared_ptr<Cmp> keptCmp(const QString &cmp);
     Estab &estabData(const QString &estab, const QString &cmp);
     void checkGeneration();
     Transaction &tr();

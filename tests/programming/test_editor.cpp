@@ -1,5 +1,6 @@
 // The programming editor's model: loading, display, entry, marking and saving.
 #include "EditorFixture.h"
+#include "programming/core/RulesCache.h"
 
 namespace pqx::test
 {
@@ -267,6 +268,75 @@ TEST_F(Editor, SecondUserGetsTheLockMessagesAndAnEmptyWindow)
     EXPECT_FALSE(second.gravarHabilitado);
     EXPECT_EQ(second.grade(G_PAB).rowCount(), 2);
     other->tx().rollbackSilently();
+}
+
+// The tables of a competence stay in memory between openings while the database's change marker
+// stands; a write by another station (its own attachment) moves it and the next opening reads again.
+TEST_F(Editor, RulesKeptBetweenOpeningsUntilAnotherStationWrites)
+{
+    execSql(t.tx(), QStringLiteral("create sequence G_TABELAS_REF"));
+    commit();
+    auto opening = [&](quint64 &reads) {
+        const quint64 before = RulesCache::tableReads();
+        EditorPQX ed(ctx);
+        load(ed);
+        reads = RulesCache::tableReads() - before;
+        t.tx().rollbackSilently(); // the window closes
+        // What the rules now answer (a new cache takes over the tables the editor's kept).
+        return RulesCache(ctx).Valor_Local_Procedimento(QStringLiteral("202603"), QStringLiteral("030101001"),
+                                                        QStringLiteral("TOTAL"))
+            .cents();
+    };
+    quint64 reads = 0;
+    EXPECT_EQ(opening(reads), 1000);
+    EXPECT_GT(reads, 0u);
+    EXPECT_EQ(opening(reads), 1000);
+    EXPECT_EQ(reads, 0u) << "nothing was written: the second opening must not read the tables again";
+
+    // Another station (another process: this one's own count does not move) changes the local
+    // value as every writer of those tables does: the marker bumped inside its transaction and
+    // again after its commit.
+    auto other = t.secondConnection();
+    auto bump = [&] { Query(other->tx(), QStringLiteral("select gen_id(G_TABELAS_REF, 1) from RDB$DATABASE")).first(); };
+    auto write = [&](double v) {
+        Query q(other->tx(), QStringLiteral("update S_VPA set VPA_TOTAL = :V where VPA_PA = '030101001'"));
+        q.bind(QStringLiteral("V"), v);
+        q.exec();
+        bump();
+    };
+    const quint64 generation = RulesCache::generation();
+    write(12);
+    other->tx().commit();
+    bump();
+    other->tx().commit();
+    EXPECT_EQ(opening(reads), 1200);
+    EXPECT_GT(reads, 0u);
+
+    // Read between the writer's first bump and its commit: the old value, and the second bump
+    // makes the next opening read again.
+    write(13);
+    EXPECT_EQ(opening(reads), 1200);
+    other->tx().commit();
+    EXPECT_EQ(opening(reads), 1200) << "committed, not yet bumped again";
+    bump();
+    other->tx().commit();
+    EXPECT_EQ(opening(reads), 1300);
+    EXPECT_GT(reads, 0u);
+    EXPECT_EQ(RulesCache::generation(), generation);
+}
+
+// A database without the marker keeps nothing: every opening reads the tables.
+TEST_F(Editor, RulesReadAgainWithoutTheMarker)
+{
+    quint64 reads = 0;
+    for (int i = 0; i < 2; ++i) {
+        const quint64 before = RulesCache::tableReads();
+        EditorPQX ed(ctx);
+        load(ed);
+        reads = RulesCache::tableReads() - before;
+        t.tx().rollbackSilently();
+    }
+    EXPECT_GT(reads, 0u);
 }
 
 TEST_F(Editor, ListingOfNormalMode)

@@ -1,4 +1,5 @@
 #include "values/core/CopyFederal.h"
+#include "db/core/ReferenceTables.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -126,7 +127,9 @@ bool Copia_Valores_Federais(AppContext &ctx, const QStringList &alvos, Progress 
             progress.setValue(++n);
         }
         if (progress.cancelled()) throw Cancelado{};
+        Marca_Tabelas_Referencia(tr);
         tr.commit();
+        Tabelas_Referencia_Gravadas(tr.database());
     } catch (const DbError &e) {
         tr.rollbackSilently();
         ctx.dialogs.error(e.message());

@@ -1,4 +1,5 @@
 #include "values/core/ImportaValores.h"
+#include "db/core/ReferenceTables.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "base/Encoding.h"
@@ -316,7 +317,9 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
         }
         log << QStringLiteral("...Fim da primeira etapa de importação do arquivo!")
             << QStringLiteral("...Aguarde o termino do ajuste Orçamentário...");
+        Marca_Tabelas_Referencia(tr);
         tr.commit();
+        Tabelas_Referencia_Gravadas(tr.database());
     } catch (const DbError &ex) {
         tr.rollbackSilently();
         log << ex.message();

@@ -1,4 +1,5 @@
 #include "values/core/ImportaVpa.h"
+#include "db/core/ReferenceTables.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -86,7 +87,9 @@ bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, P
             ins.bind(QStringLiteral("vVPA_ID"), dbf.text(1).trimmed());
             ins.exec();
         }
+        Marca_Tabelas_Referencia(tr);
         tr.commit();
+        Tabelas_Referencia_Gravadas(tr.database());
     } catch (const ImportError &e) {
         tr.rollbackSilently();
         ctx.dialogs.error(e.message());

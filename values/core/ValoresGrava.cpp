@@ -1,5 +1,6 @@
 // The save of the values window and the updates that only change its grid.
 #include "db/core/DataModule.h"
+#include "db/core/ReferenceTables.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "programming/core/ApplyRules.h"
@@ -108,7 +109,9 @@ bool ValoresVigentes::grava(Progress &progress)
                 .bind(QStringLiteral("vVPA_ID"), codigoSemDigito(r[ColVal::Codigo]));
             ins.exec();
         }
+        Marca_Tabelas_Referencia(tr);
         tr.commit();
+        Tabelas_Referencia_Gravadas(tr.database());
     } catch (const DbError &) {
         tr.rollbackSilently();
         m_ctx.dialogs.error(QStringLiteral("ERRO AO ATUALIZAR VALOR!"), QStringLiteral("ERRO"));

@@ -3,10 +3,13 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/ReferenceTables.h"
 #include "schema/core/updates/UpdateLoads.h"
 #include "schema/core/upgrade/SchemaEdit.h"
 #include "schema/core/upgrade/UpgradeSteps.h"
 #include "ui/core/Dialogs.h"
+
+#include <QRandomGenerator>
 
 namespace pqx
 {
@@ -31,6 +34,24 @@ void ensureWorkingIndexes(Transaction &tr)
         // The values routines select and rewrite the items of one code across a competence.
         SchemaEdit(tr).createIndexIfAbsent(QStringLiteral("S_IPU02"), QStringLiteral("S_IPU"),
                                            QStringLiteral("IPU_CMP, IPU_PA"));
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+    }
+}
+
+// The change marker of the procedure tables, which lets a station keep their rules in memory
+// between openings of the editor. A random start: a database created anew does not repeat the
+// values of the one it replaced. Without it the stations simply read the tables every time.
+void ensureTablesMarker(Transaction &tr)
+{
+    const QString name = QLatin1String(kGeradorTabelasReferencia);
+    try {
+        Query q(tr, QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = :N"));
+        q.bind(QStringLiteral("N"), name);
+        if (q.first()) return;
+        q.close();
+        const qint64 start = 1 + qint64(QRandomGenerator::global()->bounded(quint64(1) << 52));
+        SchemaEdit(tr).run(QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(name).arg(start));
     } catch (const DbError &) {
         tr.rollbackSilently();
     }
@@ -85,6 +106,7 @@ bool Atualiza_Banco(AppContext &ctx, const UpgradeHooks &given)
         }
     }
 
+    ensureTablesMarker(tr);
     if (!(up.marker() < kVersaoTabelaAtual)) ensureWorkingIndexes(tr);
 
     // Its reminder is shown; the result does not decide the upgrade.

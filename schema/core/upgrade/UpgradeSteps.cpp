@@ -154,8 +154,9 @@ void Upgrader::mark(const QString &marker)
         q.bind(QStringLiteral("CTR_TAB"), marker);
         q.exec();
     }
+    Marca_Tabelas_Referencia(m_tr);
     m_tr.commit();
-    Tabelas_Referencia_Alteradas(); // a step may have loaded reference tables
+    Tabelas_Referencia_Gravadas(m_tr.database()); // a step may have loaded reference tables
     m_marker = marker;
     m_ctx.session.Estado_Sistema = marker;
     refreshStatus();
