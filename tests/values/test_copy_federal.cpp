@@ -2,6 +2,7 @@
 // filled at most once, and a run is committed as a whole.
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
+#include "db/core/Query.h"
 #include "tests/values/ValuesFixture.h"
 #include "ui/core/Progress.h"
 #include "values/core/CopyFederal.h"
@@ -98,8 +99,17 @@ TEST_F(CopyFederal, FillsNewAndExistingRowsOnceEach)
 {
     // 201208 already has a procedure without federal value: it takes the values, keeping its total.
     vpa("201208", "0301010", "0", "0", "0", 12.5);
+    // The change marker other stations' rules caches read: bumped in the transaction and after it.
+    execSql(t.tx(), QStringLiteral("create sequence G_TABELAS_REF"));
+    t.tx().commit();
+    auto marker = [&] {
+        Query q(t.tx(), QStringLiteral("select gen_id(G_TABELAS_REF, 0) from RDB$DATABASE"));
+        return q.first() ? q.value(0).toLongLong() : -1;
+    };
+    const qint64 before = marker();
     QStringList log;
     ASSERT_TRUE(copy({QStringLiteral("201208"), QStringLiteral("201207")}, &log));
+    EXPECT_EQ(marker(), before + 2);
     EXPECT_EQ(log, (QStringList{QStringLiteral("Inicio..."), QStringLiteral("Competencia : 201207"),
                                 QStringLiteral("Gestores : 201207"), QStringLiteral("Competencia : 201208"),
                                 QStringLiteral("Gestores : 201208")}));

@@ -115,6 +115,8 @@ TEST_F(UpgradeTest, FinalSchemaHasTheCurrentTypes)
                               "S_PROC_ESTAB_INC01", "S_IPU02"})
         EXPECT_TRUE(indexExists(tr, QLatin1String(index))) << index;
     tr.commit();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'G_TABELAS_REF'")),
+              QStringLiteral("1"));
 }
 
 TEST_F(UpgradeTest, KeptDataSurvivesTheRetypedKeys)
@@ -160,6 +162,7 @@ TEST_F(UpgradeTest, CurrentDatabaseRunsNoStepAndLeavesTheUpdateFolderAlone)
     exec(QStringLiteral("INSERT INTO S_PROFTERC (COD_RZOL) VALUES ('1234567')"));
     // A database brought to this version before the working index existed gets it at the next start.
     exec(QStringLiteral("DROP INDEX S_IPU02"));
+    exec(QStringLiteral("DROP SEQUENCE G_TABELAS_REF")); // ... and the tables' change marker
     const QDir dir(updates.path());
     const QStringList before = dir.entryList(QDir::Files, QDir::Name);
     dialogs().clearEntries();
@@ -171,6 +174,8 @@ TEST_F(UpgradeTest, CurrentDatabaseRunsNoStepAndLeavesTheUpdateFolderAlone)
     EXPECT_EQ(dir.entryList(QDir::Files, QDir::Name), before);
     EXPECT_TRUE(indexExists(db.tx(), QStringLiteral("S_IPU02")));
     db.tx().commit();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'G_TABELAS_REF'")),
+              QStringLiteral("1"));
 }
 
 TEST_F(UpgradeTest, BetaMarkers)
