@@ -117,11 +117,12 @@ TEST_F(Processes, SignalStopsTheCommandLineAtTheNextRecordAndRollsBack)
         auto dm = connect();
         Transaction &tr = dm->tx();
         execSql(tr, QStringLiteral("delete from S_IPU"));
-        // Many single procedures: the pass runs for seconds.
+        // Many single procedures whose stored increment goes away: the pass writes them one by one
+        // and runs for seconds.
         execSql(tr, QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, "
-                                   "IPU_STATUS) with recursive N (I) as (select 0 from RDB$DATABASE union all "
+                                   "IPU_PC_INCR, IPU_STATUS) with recursive N (I) as (select 0 from RDB$DATABASE union all "
                                    "select I + 1 from N where I < 999) select (select CTR_MVM from S_CTR), '1234567', "
-                                   "'03' || lpad(A.I * 1000 + B.I + 1, 7, '0'), '2', 1, 10, '0' from N A cross join "
+                                   "'03' || lpad(A.I * 1000 + B.I + 1, 7, '0'), '2', 1, 10, 5, '0' from N A cross join "
                                    "N B where A.I < 60"));
         tr.commit();
 
