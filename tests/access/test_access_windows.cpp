@@ -1,6 +1,7 @@
 #include "access/core/Accounts.h"
 #include "base/PasswordHash.h"
 #include "access/gui/TF_GASISPAS.h"
+#include "tests/support/Keys.h"
 #include "access/gui/TF_GASISUSU.h"
 #include "access/gui/TF_SISUSU.h"
 #include "access/gui/TFrmSplash.h"
@@ -17,24 +18,11 @@
 
 using namespace pqx;
 using pqx::test::AccessDb;
+using pqx::test::key;
+using pqx::test::typeText;
 
 namespace
 {
-void key(QWidget *w, int k, const QString &text = {})
-{
-    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
-}
-
-// Types as a user would, one key at a time, so the field's rules apply.
-void typeInto(QLineEdit *e, const QString &text)
-{
-    for (const QChar c : text)
-        key(e, c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : 0, QString(c));
-}
-
 template <typename T> T *child(QWidget *w, const char *name)
 {
     T *c = w->findChild<T *>(QString::fromLatin1(name));
@@ -61,14 +49,14 @@ TEST_F(AccessWindows, LoginEnterAndEscape)
 
     test::shot(w, QStringLiteral("TFrmSplash"));
     // Enter with an empty password only moves the focus.
-    typeInto(user, QStringLiteral("fulano"));
+    typeText(user, QStringLiteral("fulano"));
     EXPECT_EQ(user->text(), QStringLiteral("FULANO"));
     key(user, Qt::Key_Return);
     EXPECT_EQ(w.focusWidget(), pass);
     EXPECT_TRUE(message->text().isEmpty());
     EXPECT_TRUE(w.isVisible());
 
-    typeInto(pass, QStringLiteral("m"));
+    typeText(pass, QStringLiteral("m"));
     key(pass, Qt::Key_Return);
     EXPECT_EQ(message->text(), QStringLiteral("Usuário não cadastrado"));
     EXPECT_EQ(w.focusWidget(), user);
@@ -76,9 +64,9 @@ TEST_F(AccessWindows, LoginEnterAndEscape)
 
     // Enter in the user field with a password already typed checks the login.
     user->clear();
-    typeInto(user, QStringLiteral("mestre"));
+    typeText(user, QStringLiteral("mestre"));
     pass->clear();
-    typeInto(pass, QStringLiteral("x"));
+    typeText(pass, QStringLiteral("x"));
     user->setFocus();
     key(user, Qt::Key_Return);
     EXPECT_EQ(message->text(), QStringLiteral("Senha Inválida"));
@@ -90,7 +78,7 @@ TEST_F(AccessWindows, LoginEnterAndEscape)
     EXPECT_TRUE(w.isVisible());
 
     pass->clear();
-    typeInto(pass, QStringLiteral("m"));
+    typeText(pass, QStringLiteral("m"));
     key(pass, Qt::Key_Return);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Accepted);
@@ -111,10 +99,10 @@ TEST_F(AccessWindows, FieldsTakeWhatTheColumnsHold)
     w.show();
     auto *user = child<QLineEdit>(&w, "USERNAME");
     auto *pass = child<QLineEdit>(&w, "PASSWORD");
-    typeInto(user, QStringLiteral("jo ão!é1234567890123"));
+    typeText(user, QStringLiteral("jo ão!é1234567890123"));
     // Upper case, any Windows-1252 character, blanks included, at most 15 / 6.
     EXPECT_EQ(user->text(), QStringLiteral("JO ÃO!É12345678"));
-    typeInto(pass, QStringLiteral("a b\u4E2Dcdefgh"));
+    typeText(pass, QStringLiteral("a b\u4E2Dcdefgh"));
     EXPECT_EQ(pass->text(), QStringLiteral("A BCDE"));
     // Names carried over from older databases can be typed or pasted.
     user->clear();
@@ -186,7 +174,7 @@ TEST_F(AccessWindows, SmallDialogsOfTheUsersWindow)
     add.show();
     EXPECT_EQ(add.windowTitle(), QStringLiteral("Adiciona Usuário"));
     auto *user = child<QLineEdit>(&add, "Usuario_Edit");
-    typeInto(user, QStringLiteral("novo"));
+    typeText(user, QStringLiteral("novo"));
     user->setFocus();
     key(user, Qt::Key_Return);
     EXPECT_EQ(add.focusWidget(), child<QLineEdit>(&add, "Senha_Edit"));
@@ -209,9 +197,9 @@ TEST_F(AccessWindows, PasswordWindowStaysOpenUntilChanged)
     auto *old = child<QLineEdit>(&w, "SenhaAnterior_Edit");
     auto *neu = child<QLineEdit>(&w, "NovaSenha_Edit");
     auto *conf = child<QLineEdit>(&w, "Confirma_Edit");
-    typeInto(old, QStringLiteral("x"));
-    typeInto(neu, QStringLiteral("n"));
-    typeInto(conf, QStringLiteral("n"));
+    typeText(old, QStringLiteral("x"));
+    typeText(neu, QStringLiteral("n"));
+    typeText(conf, QStringLiteral("n"));
     w.OK_Click();
     EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Senha Anterior Inválida."));
     EXPECT_TRUE(w.isVisible());
@@ -219,7 +207,7 @@ TEST_F(AccessWindows, PasswordWindowStaysOpenUntilChanged)
     EXPECT_TRUE(w.isVisible());
 
     old->clear();
-    typeInto(old, QStringLiteral("m"));
+    typeText(old, QStringLiteral("m"));
     w.OK_Click();
     EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Senha Alterada !"));
     EXPECT_FALSE(w.isVisible());

@@ -2,6 +2,7 @@
 #include "EditorFixture.h"
 #include "programming/core/Consultas.h"
 #include "programming/gui/TFCons_Proced.h"
+#include "tests/support/Keys.h"
 #include "programming/gui/TF_CAD_FCO.h"
 #include "ui/gui/StringGrid.h"
 
@@ -28,14 +29,6 @@ void shot(QWidget &w, const QString &name)
     if (dir.isEmpty()) return;
     QDir().mkpath(dir);
     w.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
-void key(QWidget *w, int k, const QString &text = {})
-{
-    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
 }
 
 class EditorWindow : public EditorDb

@@ -2,6 +2,7 @@
 #include "EditorFixture.h"
 #include "programming/gui/TFInf_Perc_Valor_Federal.h"
 #include "programming/gui/TF_CONS_UPS.h"
+#include "tests/support/Keys.h"
 #include "programming/gui/TF_Sel_Proc_Eletivas.h"
 #include "programming/gui/TFrmLocalizaPadrao.h"
 #include "session/core/MenuActions.h"
@@ -24,20 +25,6 @@ namespace pqx::test
 {
 namespace
 {
-
-void key(QWidget *w, int k, const QString &text = {})
-{
-    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
-}
-
-void typeText(QWidget *w, const QString &text)
-{
-    for (QChar c : text)
-        key(w, c.isDigit() ? Qt::Key_0 + (c.unicode() - '0') : Qt::Key_A, QString(c));
-}
 
 template <typename T = QLineEdit> T *child(QWidget &w, const char *name)
 {
