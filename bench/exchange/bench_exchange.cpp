@@ -34,13 +34,8 @@ namespace
 
 const QString kCmp = QStringLiteral("202603");
 
-struct World {
-    QTemporaryDir dir;
-    std::unique_ptr<DataModule> dm;
-    ScriptedDialogs dialogs;
-    Session session;
+struct World : bench::Mundo {
     test::GenResult gen;
-    std::unique_ptr<AppContext> ctx;
     QStringList estabs;
     qint64 itens = 0;
 };
@@ -59,12 +54,10 @@ qint64 count(const char *sql)
 bool setUp()
 {
     w = new World;
-    w->dm = bench::novoBanco(w->dir.path());
-    if (!w->dm) return false;
+    if (!w->abre()) return false;
     w->session.Competencia_Atual = kCmp;
     w->session.Estado_Sistema = QStringLiteral("5.00.A");
     w->session.Condicao_Gestao = QStringLiteral("PA");
-    w->ctx = std::make_unique<AppContext>(AppContext{*w->dm, w->dialogs, w->session});
     QElapsedTimer t;
     t.start();
     test::createExchangeTables(w->dm->tx(), kCmp);
@@ -189,14 +182,4 @@ BENCHMARK(BM_Importa_Acompanhamento)->Unit(benchmark::kMillisecond)->Iterations(
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!setUp()) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    w->dm.reset();
-    delete w;
-    return 0;
-}
+int main(int argc, char **argv) { return bench::roda(argc, argv, setUp, w); }

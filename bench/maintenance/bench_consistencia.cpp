@@ -31,12 +31,7 @@ namespace
 
 const QString kCmp = QStringLiteral("202603");
 
-struct World {
-    QTemporaryDir dir;
-    std::unique_ptr<DataModule> dm;
-    ScriptedDialogs dialogs;
-    Session session;
-    std::unique_ptr<AppContext> ctx;
+struct World : bench::Mundo {
     QStringList estabs;
     qint64 itens = 0;
 };
@@ -55,15 +50,13 @@ qint64 count(const QString &sql)
 bool setUp()
 {
     w = new World;
-    w->dm = bench::novoBanco(w->dir.path());
-    if (!w->dm) return false;
+    if (!w->abre()) return false;
     Session &s = w->session;
     s.Competencia_Atual = kCmp;
     s.Estado_Sistema = QStringLiteral("5.00.A");
     s.Condicao_Gestao = QStringLiteral("PA");
     s.Tipo_Gestao = QStringLiteral("E");
     s.Municipio_Instalacao = QStringLiteral("350000");
-    w->ctx = std::make_unique<AppContext>(AppContext{*w->dm, w->dialogs, w->session});
     QElapsedTimer t;
     t.start();
     Transaction &tr = w->dm->tx();
@@ -147,14 +140,4 @@ BENCHMARK(BM_Exporta_IMP)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!setUp()) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    w->dm.reset();
-    delete w;
-    return 0;
-}
+int main(int argc, char **argv) { return bench::roda(argc, argv, setUp, w); }

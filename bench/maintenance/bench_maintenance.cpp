@@ -32,12 +32,8 @@ namespace
 const QString kC1 = QStringLiteral("202602");
 const QString kC2 = QStringLiteral("202603");
 
-struct World {
-    QTemporaryDir dir, reports;
-    std::unique_ptr<DataModule> dm;
-    ScriptedDialogs dialogs;
-    Session session;
-    std::unique_ptr<AppContext> ctx;
+struct World : bench::Mundo {
+    QTemporaryDir reports;
 };
 World *w = nullptr;
 
@@ -45,10 +41,8 @@ bool setUp()
 {
     w = new World;
     qputenv("PQXZEL_REPORT_DIR", w->reports.path().toLocal8Bit());
-    w->dm = bench::novoBanco(w->dir.path());
-    if (!w->dm) return false;
+    if (!w->abre()) return false;
     w->session.Competencia_Atual = kC2;
-    w->ctx = std::make_unique<AppContext>(AppContext{*w->dm, w->dialogs, w->session});
     QElapsedTimer t;
     t.start();
     test::createRulesTables(w->dm->tx());
@@ -101,13 +95,4 @@ BENCHMARK(BM_Compara_Tabelas)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!setUp()) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    delete w;
-    return 0;
-}
+int main(int argc, char **argv) { return bench::roda(argc, argv, setUp, w); }

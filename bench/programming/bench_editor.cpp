@@ -27,13 +27,8 @@ namespace
 
 const QString kCmp = QStringLiteral("202603");
 
-struct World {
-    QTemporaryDir dir;
-    std::unique_ptr<DataModule> dm;
-    ScriptedDialogs dialogs;
-    Session session;
+struct World : bench::Mundo {
     test::GenResult gen;
-    std::unique_ptr<AppContext> ctx;
     QString estab;
 };
 World *w = nullptr;
@@ -41,8 +36,7 @@ World *w = nullptr;
 bool setUp()
 {
     w = new World;
-    w->dm = bench::novoBanco(w->dir.path());
-    if (!w->dm) return false;
+    if (!w->abre()) return false;
     Session &s = w->session;
     s.Competencia_Atual = kCmp;
     s.Ano_Atual = QStringLiteral("2026");
@@ -50,7 +44,6 @@ bool setUp()
     s.Estado_Sistema = QStringLiteral("5.00.A");
     s.Condicao_Gestao = QStringLiteral("PA");
     w->dialogs.setDefaultAnswer(true);
-    w->ctx = std::make_unique<AppContext>(AppContext{*w->dm, w->dialogs, w->session});
     Transaction &tr = w->dm->tx();
     test::createRulesTables(tr);
     execSql(tr, QStringLiteral("create table NVMUX026 (CD_CBO VARCHAR(6) NOT NULL, CD_DESC CHAR(60), CD_IT CHAR(1))"));
@@ -204,14 +197,4 @@ BENCHMARK(BM_Digita_Codigo)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!setUp()) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    w->dm.reset();
-    delete w;
-    return 0;
-}
+int main(int argc, char **argv) { return bench::roda(argc, argv, setUp, w); }

@@ -31,25 +31,18 @@ namespace
 
 const QString kCmp = QStringLiteral("202603");
 
-struct World {
-    QTemporaryDir dir;
-    std::unique_ptr<DataModule> dm;
-    ScriptedDialogs dialogs;
-    Session session;
+struct World : bench::Mundo {
     test::GenResult gen;
-    std::unique_ptr<AppContext> ctx;
 };
 World *w = nullptr;
 
 bool setUp()
 {
     w = new World;
-    w->dm = bench::novoBanco(w->dir.path());
-    if (!w->dm) return false;
+    if (!w->abre()) return false;
     w->session.Competencia_Atual = kCmp;
     w->session.Estado_Sistema = QStringLiteral("5.00.A");
     w->session.Condicao_Gestao = QStringLiteral("PA");
-    w->ctx = std::make_unique<AppContext>(AppContext{*w->dm, w->dialogs, w->session});
     QElapsedTimer t;
     t.start();
     test::createRulesTables(w->dm->tx());
@@ -138,14 +131,4 @@ BENCHMARK(BM_Aplica_Incrementos)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!setUp()) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    w->dm.reset();
-    delete w;
-    return 0;
-}
+int main(int argc, char **argv) { return bench::roda(argc, argv, setUp, w); }

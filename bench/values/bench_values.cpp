@@ -28,26 +28,19 @@ namespace
 
 const QString kCmp = QStringLiteral("202401");
 
-struct World {
-    QTemporaryDir dir;
-    std::unique_ptr<DataModule> dm;
-    ScriptedDialogs dialogs;
-    Session session;
-    std::unique_ptr<AppContext> ctx;
+struct World : bench::Mundo {
 };
 World *w = nullptr;
 
 bool setUp()
 {
     w = new World;
-    w->dm = bench::novoBanco(w->dir.path());
-    if (!w->dm) return false;
+    if (!w->abre()) return false;
     Session &s = w->session;
     s.Competencia_Atual = kCmp;
     s.Competencia_Corte_Compl = QStringLiteral("201207");
     s.Versao_BDKWT = kCmp + QStringLiteral(" - KIT");
     s.Tipo_Gestao = QStringLiteral("M");
-    w->ctx = std::make_unique<AppContext>(AppContext{*w->dm, w->dialogs, w->session});
     test::createValuesTables(w->dm->tx());
     test::setControl(w->dm->tx(), kCmp, QStringLiteral("M"), QStringLiteral("355030"));
     test::generateValues(w->dm->tx(), kCmp, 20000, 5000);
@@ -115,14 +108,4 @@ BENCHMARK(BM_Grava)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (!setUp()) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    w->dm.reset();
-    delete w;
-    return 0;
-}
+int main(int argc, char **argv) { return bench::roda(argc, argv, setUp, w); }
