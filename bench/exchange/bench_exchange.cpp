@@ -1,8 +1,9 @@
 // bench_exchange [benchmark options]: a fresh copy of the template filled with a competence of
 // 20,000 procedures and their compatibility rows, 3,000 establishments and about 100,000
 // programming items; then times the export of every item to a .PQX file, the reading, checking and
-// importing of that file (values and increments recomputed), and the follow-up import of a
-// generated file of 100,000 lines.
+// importing of that file (values and increments recomputed) over the same items, over items it
+// all changes and into an empty competence, and the follow-up import of a generated file of
+// 100,000 lines. The imports read the file the export benchmark wrote: run them together.
 #include "bench/support/BenchDb.h"
 #include "session/core/Settings.h"
 #include "base/IniFile.h"
@@ -140,6 +141,67 @@ void BM_Importa_PQX(benchmark::State &state)
     state.counters["leitura_s"] = leitura;
 }
 BENCHMARK(BM_Importa_PQX)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The exported file with every quantity one higher (and its budget value to match): each of its
+// lines changes a stored item.
+QString alteredFile()
+{
+    const QString path = w->dir.filePath(QStringLiteral("alterado.PQX"));
+    if (QFile::exists(path)) return path;
+    QFile in(pqxFile()), out(path);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return path;
+    for (QByteArray line : in.readAll().split('\n')) {
+        if (line.size() >= 62) {
+            const qint64 qt = line.mid(24, 8).toLongLong() + 1, vu = line.mid(32, 15).toLongLong();
+            line.replace(24, 8, QByteArray::number(qt).rightJustified(8, '0'));
+            line.replace(47, 15, QByteArray::number(qt * vu).rightJustified(15, '0'));
+        }
+        if (!line.isEmpty()) out.write(line + '\n');
+    }
+    return path;
+}
+
+bool importFile(benchmark::State &state, const QString &path)
+{
+    NullProgress progress;
+    ImportacaoPqx imp(*w->ctx);
+    if (!imp.Le_Arquivo(path, progress)) {
+        state.SkipWithError(qPrintable(w->dialogs.lastText()));
+        return false;
+    }
+    imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
+    if (!imp.Importa(progress)) {
+        state.SkipWithError(qPrintable(w->dialogs.lastText()));
+        return false;
+    }
+    return true;
+}
+
+// Every line of the file changes a stored item: the altered file and the exported one in turn.
+void BM_Importa_PQX_Alterado(benchmark::State &state)
+{
+    const QString files[] = {alteredFile(), pqxFile()};
+    int n = 0;
+    for (auto _ : state)
+        if (!importFile(state, files[n++ % 2])) break;
+    state.counters["linhas"] = double(w->itens);
+}
+BENCHMARK(BM_Importa_PQX_Alterado)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A competence with no stored programming: every line is a new item.
+void BM_Importa_PQX_Vazio(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        execSql(w->dm->tx(), QStringLiteral("delete from S_IPU"));
+        w->dm->tx().commit();
+        count("select count(*) N from S_IPU"); // the deleted rows' garbage collected before timing
+        state.ResumeTiming();
+        if (!importFile(state, pqxFile())) break;
+    }
+    state.counters["linhas"] = double(w->itens);
+}
+BENCHMARK(BM_Importa_PQX_Vazio)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 QString followUpFile()
 {

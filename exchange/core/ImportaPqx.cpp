@@ -1,6 +1,8 @@
 #include "programming/core/AjustaTipoFinanc.h"
 #include "session/core/Relatorio.h"
 #include "exchange/core/ImportaPqx.h"
+#include "exchange/core/SubstituiProgramacao.h"
+#include "imports/core/ImportError.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -236,26 +238,15 @@ bool ImportacaoPqx::Importa(Progress &progress)
         return false;
     }
     const QString cmp = m_linhas.first().cmp;
-    QStringList estabs;
-    {
-        QSet<QString> seen;
-        for (const LinhaImportacao &l : m_linhas)
-            if (l.selecionada && !seen.contains(l.uid)) {
-                seen.insert(l.uid);
-                estabs << l.uid;
-            }
-    }
+    QSet<QString> estabs;
+    for (const LinhaImportacao &l : m_linhas)
+        if (l.selecionada) estabs.insert(l.uid);
     // The financing types replaced: those checked (rows of other types are never chosen).
-    const QStringList tipos = Codigos_Financiamento(m_financ);
+    SubstituicaoProgramacao subst(m_ctx.dm.tx(), cmp, estabs, Codigos_Financiamento(m_financ));
 
     Transaction &tr = m_ctx.dm.tx();
     try {
-        Query lock(tr,
-                   QStringLiteral("Select IPU_CMP,IPU_PA From S_IPU Where ipu_CMP =:parametro0 FOR UPDATE WITH LOCK"));
-        lock.bind(QStringLiteral("parametro0"), cmp);
-        lock.open();
-        while (lock.next()) {
-        }
+        subst.bloqueia();
     } catch (const LockConflictError &) {
         tr.rollbackSilently();
         m_ctx.dialogs.warning(QStringLiteral("A Programação desse estabelecimento está sendo alterada por outro "
@@ -272,44 +263,28 @@ bool ImportacaoPqx::Importa(Progress &progress)
 
     // Deletion and insertion in one transaction: any failure leaves the stored rows as they were.
     const LinhaImportacao *atual = nullptr;
+    const auto falha = [&](const QString &mensagem) {
+        tr.rollbackSilently();
+        m_ctx.dialogs.error(QStringLiteral("Problemas para importar arquivo"));
+        if (atual)
+            m_ctx.dialogs.error(QStringLiteral("CMPT ") + atual->cmp + QStringLiteral(" RZOL ") + atual->uid +
+                                QStringLiteral(" PROC ") + atual->pa + QStringLiteral(" NVL ") + atual->napu +
+                                QStringLiteral("\n\n") + mensagem);
+        else
+            m_ctx.dialogs.error(mensagem);
+        return false;
+    };
     try {
-        Query del(tr);
-        del.add(QStringLiteral("delete from S_IPU where IPU_CMP = :CMP and IPU_UID = :UID"));
-        del.add(QStringLiteral("and IPU_TPFIN in (:F1, :F2, :F3)"));
-        for (const QString &uid : estabs) {
-            del.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("UID"), uid);
-            del.bind(QStringLiteral("F1"), tipos[0])
-                .bind(QStringLiteral("F2"), tipos[1])
-                .bind(QStringLiteral("F3"), tipos[2]);
-            del.exec();
-        }
         progress.setText(QStringLiteral("Aguarde, gravando PQX no Banco de Dados"));
         progress.setRange(m_linhas.size());
-        Query ins(tr);
-        ins.add(
-            QStringLiteral("insert into S_IPU (IPU_UID, IPU_CMP, IPU_PA, IPU_QT_O, IPU_VU_O, IPU_VL_O, IPU_TPFIN,"));
-        ins.add(
-            QStringLiteral("IPU_NAPU, IPU_STATUS) values (:UID, :CMP, :PA, :QT, :VU, :VL, :TPFIN, :NAPU, :STATUS)"));
         qsizetype i = 0;
         for (const LinhaImportacao &l : m_linhas) {
             ++i;
             if (!l.selecionada) continue;
             atual = &l;
-            ins.bind(QStringLiteral("UID"), l.uid)
-                .bind(QStringLiteral("CMP"), l.cmp)
-                .bind(QStringLiteral("PA"), l.pa)
-                .bind(QStringLiteral("QT"), l.quantidade)
-                .bindMoney(QStringLiteral("VU"), l.valorUnitario)
-                .bindMoney(QStringLiteral("VL"), l.valorOrcado)
-                .bind(QStringLiteral("TPFIN"), Tipo_Financiamento(l.financiamento));
             const QString napu = Codigo_Nivel_Apuracao(l.nivel);
-            const QString napuGravado = napu.isEmpty() ? l.napu : napu;
-            if (napuGravado.isEmpty())
-                ins.bindNull(QStringLiteral("NAPU"));
-            else
-                ins.bind(QStringLiteral("NAPU"), napuGravado);
-            ins.bind(QStringLiteral("STATUS"), l.erro ? STATUS_ERRO : STATUS_PROGRAMADO);
-            ins.exec();
+            subst.grava({l.uid, l.pa, Tipo_Financiamento(l.financiamento), napu.isEmpty() ? l.napu : napu,
+                         l.erro ? STATUS_ERRO : STATUS_PROGRAMADO, l.quantidade, l.valorUnitario, l.valorOrcado});
             if ((i & 511) == 0) {
                 progress.setValue(i);
                 if (progress.cancelled()) {
@@ -320,17 +295,12 @@ bool ImportacaoPqx::Importa(Progress &progress)
             }
         }
         atual = nullptr;
+        subst.conclui();
         tr.commit();
     } catch (const DbError &e) {
-        tr.rollbackSilently();
-        m_ctx.dialogs.error(QStringLiteral("Problemas para importar arquivo"));
-        if (atual)
-            m_ctx.dialogs.error(QStringLiteral("CMPT ") + atual->cmp + QStringLiteral(" RZOL ") + atual->uid +
-                                QStringLiteral(" PROC ") + atual->pa + QStringLiteral(" NVL ") + atual->napu +
-                                QStringLiteral("\n\n") + e.message());
-        else
-            m_ctx.dialogs.error(e.message());
-        return false;
+        return falha(e.message());
+    } catch (const ImportError &e) {
+        return falha(e.message());
     }
     progress.setValue(m_linhas.size());
 

@@ -1,0 +1,217 @@
+#include "exchange/core/SubstituiProgramacao.h"
+#include "base/Encoding.h"
+#include "imports/core/BulkWriter.h"
+
+#include <cstring>
+
+namespace pqx
+{
+
+namespace
+{
+
+const QStringList kChave{QStringLiteral("IPU_UID"), QStringLiteral("IPU_PA"), QStringLiteral("IPU_TPFIN")};
+const QStringList kValores{QStringLiteral("IPU_NAPU"), QStringLiteral("IPU_QT_O"),   QStringLiteral("IPU_VU_O"),
+                           QStringLiteral("IPU_VL_O"), QStringLiteral("IPU_STATUS"), QStringLiteral("IPU_QT_P"),
+                           QStringLiteral("IPU_VU_P"), QStringLiteral("IPU_VL_P"),   QStringLiteral("IPU_QT_A"),
+                           QStringLiteral("IPU_VU_A"), QStringLiteral("IPU_VL_A"),   QStringLiteral("IPU_AUX")};
+const QStringList kIncrementos{QStringLiteral("IPU_PC_INCR"), QStringLiteral("IPU_VL_INCR"),
+                               QStringLiteral("IPU_TT_O")};
+
+int largura(const std::vector<ColumnType> &tipos)
+{
+    int n = 0;
+    for (const ColumnType &t : tipos)
+        n += t.encodedWidth();
+    return n;
+}
+
+QByteArray codifica(const std::vector<ColumnType> &tipos, const Row &celulas)
+{
+    QByteArray out(largura(tipos), '\0');
+    encodeCells(tipos, celulas.data(), out.data());
+    return out;
+}
+
+void texto(Cell &c, const QString &s)
+{
+    if (s.isEmpty())
+        c.setNull();
+    else
+        c.setText(toAnsi(s));
+}
+
+// A single procedure as the increments pass selects it in SQL (a stored code of seven or nine
+// characters not ending as a form of organisation).
+bool procedimentoNoBanco(const QString &pa)
+{
+    if (pa.size() == 7) return pa.mid(5, 2) != QLatin1String("00");
+    if (pa.size() == 9) return pa.mid(6, 3) != QLatin1String("000");
+    return false;
+}
+
+QString marcas(qsizetype n)
+{
+    QStringList m;
+    for (qsizetype i = 0; i < n; ++i)
+        m << QStringLiteral("?");
+    return m.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+SubstituicaoProgramacao::SubstituicaoProgramacao(Transaction &tr, const QString &cmp, const QSet<QString> &estabs,
+                                                 const QStringList &tipos)
+    : m_tr(tr), m_cmp(cmp), m_estabs(estabs)
+{
+    for (const QString &t : tipos)
+        if (!t.trimmed().isEmpty()) m_tipos.insert(t.trimmed());
+}
+
+SubstituicaoProgramacao::~SubstituicaoProgramacao() = default;
+
+void SubstituicaoProgramacao::bloqueia()
+{
+    m_chave = columnTypes(m_tr, QStringLiteral("S_IPU"), kChave);
+    m_valores = columnTypes(m_tr, QStringLiteral("S_IPU"), kValores);
+    m_incrementos = columnTypes(m_tr, QStringLiteral("S_IPU"), kIncrementos);
+    m_paVariavel = m_chave[1].sqlType().startsWith(QLatin1String("VARCHAR")); // its length is the code's
+    std::vector<ColumnType> todas = m_chave;
+    todas.insert(todas.end(), m_valores.begin(), m_valores.end());
+    todas.insert(todas.end(), m_incrementos.begin(), m_incrementos.end());
+    const int wChave = largura(m_chave), wValores = largura(m_valores), wIncr = largura(m_incrementos);
+    const int wUid = m_chave[0].encodedWidth(), wPa = m_chave[1].encodedWidth();
+
+    // Every item of the competence is locked, as any import of programming does; only those of
+    // the chosen establishments and types are kept.
+    const QString sql = QStringLiteral("select %1, %2, %3 from S_IPU where IPU_CMP = ? for update with lock")
+                            .arg(kChave.join(QStringLiteral(", ")), kValores.join(QStringLiteral(", ")),
+                                 kIncrementos.join(QStringLiteral(", ")));
+    readEncoded(m_tr, sql, todas,
+                [&](const char *r) {
+                    const auto campo = [](const char *p, int w) {
+                        int n = w - 1;
+                        while (n > 0 && p[1 + n - 1] == ' ')
+                            --n;
+                        return fromAnsi(QByteArray(p + 1, n));
+                    };
+                    if (!m_estabs.contains(campo(r, wUid))) return;
+                    if (!m_tipos.contains(campo(r + wUid + wPa, m_chave[2].encodedWidth()))) return;
+                    m_gravados.insert(QByteArray(r, wChave), Gravado{QByteArray(r + wChave, wValores),
+                                                                     QByteArray(r + wChave + wValores, wIncr)});
+                },
+                {toAnsi(m_cmp)});
+}
+
+void SubstituicaoProgramacao::grava(const ItemGravacao &item)
+{
+    Row chave(3);
+    texto(chave[0], item.uid);
+    texto(chave[1], item.pa);
+    texto(chave[2], item.tpfin);
+    Row valores(kValores.size());
+    texto(valores[0], item.napu);
+    valores[1].setNumber(double(item.quantidade));
+    valores[2].setNumber(item.valorUnitario.toDouble());
+    valores[3].setNumber(item.valorOrcado.toDouble());
+    texto(valores[4], item.status);
+    // An item without increment as the increments pass leaves it, so that the pass has nothing to
+    // write for it; any other item gets its increment from the pass, as a new row would.
+    Row incrementos(kIncrementos.size());
+    const bool semIncremento = m_paVariavel && procedimentoNoBanco(item.pa);
+    if (semIncremento) {
+        incrementos[0].setNumber(0);
+        incrementos[1].setNumber(0);
+        incrementos[2].setNumber(Money::fromRaw(item.valorUnitario.raw() * item.quantidade).toDouble());
+    }
+
+    const QByteArray k = codifica(m_chave, chave);
+    auto it = m_gravados.find(k);
+    if (it != m_gravados.end() && !it->visto) {
+        it->visto = true;
+        // Kept only when it is byte for byte the row the insert would write: the passes after the
+        // import then see the same rows either way.
+        if (it->valores == codifica(m_valores, valores) && it->incrementos == codifica(m_incrementos, incrementos)) {
+            ++m_mantidos;
+            return;
+        }
+        if (!m_update) {
+            QStringList sets;
+            for (const QString &c : kValores + kIncrementos)
+                sets << c + QStringLiteral(" = ?");
+            std::vector<ColumnType> tipos = m_valores;
+            tipos.insert(tipos.end(), m_incrementos.begin(), m_incrementos.end());
+            tipos.insert(tipos.end(), m_chave.begin(), m_chave.end());
+            tipos.push_back(columnTypes(m_tr, QStringLiteral("S_IPU"), {QStringLiteral("IPU_CMP")}).front());
+            m_update = std::make_unique<BulkWriter>(
+                m_tr,
+                QStringLiteral("update S_IPU set %1 where IPU_UID = ? and IPU_PA = ? and IPU_TPFIN = ? and IPU_CMP = ?")
+                    .arg(sets.join(QStringLiteral(", "))),
+                tipos);
+            m_update->setBlockRows(1); // a refused row is the one being written
+        }
+        Row r = valores;
+        r.insert(r.end(), incrementos.begin(), incrementos.end());
+        r.insert(r.end(), chave.begin(), chave.end());
+        Cell c;
+        c.setText(toAnsi(m_cmp));
+        r.push_back(c);
+        m_update->add(r);
+        ++m_alterados;
+        return;
+    }
+    if (!m_insert) {
+        std::vector<ColumnType> tipos = columnTypes(m_tr, QStringLiteral("S_IPU"), {QStringLiteral("IPU_CMP")});
+        tipos.insert(tipos.end(), m_chave.begin(), m_chave.end());
+        tipos.insert(tipos.end(), m_valores.begin(), m_valores.end());
+        tipos.insert(tipos.end(), m_incrementos.begin(), m_incrementos.end());
+        const QStringList cols = QStringList{QStringLiteral("IPU_CMP")} + kChave + kValores + kIncrementos;
+        m_insert = std::make_unique<BulkWriter>(m_tr,
+                                                QStringLiteral("insert into S_IPU (%1) values (%2)")
+                                                    .arg(cols.join(QStringLiteral(", ")), marcas(cols.size())),
+                                                tipos);
+        m_insert->setBlockRows(1);
+    }
+    Row r(1);
+    r[0].setText(toAnsi(m_cmp));
+    r.insert(r.end(), chave.begin(), chave.end());
+    r.insert(r.end(), valores.begin(), valores.end());
+    r.insert(r.end(), incrementos.begin(), incrementos.end());
+    m_insert->add(r);
+    ++m_inseridos;
+}
+
+void SubstituicaoProgramacao::conclui()
+{
+    if (m_insert) m_insert->flush();
+    if (m_update) m_update->flush();
+    std::vector<const QByteArray *> fora;
+    for (auto it = m_gravados.cbegin(); it != m_gravados.cend(); ++it)
+        if (!it->visto) fora.push_back(&it.key());
+    if (fora.empty()) return;
+    std::vector<ColumnType> tipos = m_chave;
+    tipos.push_back(columnTypes(m_tr, QStringLiteral("S_IPU"), {QStringLiteral("IPU_CMP")}).front());
+    BulkWriter del(
+        m_tr, QStringLiteral("delete from S_IPU where IPU_UID = ? and IPU_PA = ? and IPU_TPFIN = ? and IPU_CMP = ?"),
+        tipos);
+    del.setBlockRows(1);
+    const int wUid = m_chave[0].encodedWidth(), wPa = m_chave[1].encodedWidth();
+    for (const QByteArray *k : fora) {
+        Row r(4);
+        const auto campo = [&](Cell &c, int off, int w) {
+            if (k->at(off) == 0)
+                c.setNull();
+            else
+                c.setText(k->constData() + off + 1, w - 1);
+        };
+        campo(r[0], 0, wUid);
+        campo(r[1], wUid, wPa);
+        campo(r[2], wUid + wPa, m_chave[2].encodedWidth());
+        r[3].setText(toAnsi(m_cmp));
+        del.add(r);
+        ++m_excluidos;
+    }
+    del.flush();
+}
+
+} // namespace pqx

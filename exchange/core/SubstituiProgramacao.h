@@ -1,0 +1,73 @@
+#pragma once
+// Replacing the stored programming of some establishments and financing types of a competence by
+// the items of a file, in the caller's transaction. The outcome is that of deleting those items
+// and inserting the file's ones, but a stored item the file brings unchanged is left alone and a
+// changed one is updated in place: a monthly file mostly repeats what is stored, and rewriting
+// 100,000 rows (plus the garbage the engine must later collect) costs far more than reading them.
+#include "base/Money.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace pqx
+{
+
+class Transaction;
+class BulkWriter;
+struct ColumnType;
+
+// One item as the import stores it (before values and increments are brought up to date).
+struct ItemGravacao {
+    QString uid, pa, tpfin;
+    QString napu; // empty: NULL
+    QString status;
+    qint64 quantidade = 0;
+    Money valorUnitario, valorOrcado;
+};
+
+class SubstituicaoProgramacao
+{
+public:
+    // tipos: the financing codes replaced ("1", "2", "3"; blanks are ignored).
+    SubstituicaoProgramacao(Transaction &tr, const QString &cmp, const QSet<QString> &estabs, const QStringList &tipos);
+    ~SubstituicaoProgramacao();
+    SubstituicaoProgramacao(const SubstituicaoProgramacao &) = delete;
+    SubstituicaoProgramacao &operator=(const SubstituicaoProgramacao &) = delete;
+
+    // Locks every item of the competence (FOR UPDATE WITH LOCK; another user's lock throws
+    // LockConflictError) and keeps the replaced ones in memory.
+    void bloqueia();
+    // Stores one item of the file. A key the file repeats is inserted again, so that the engine
+    // refuses it as it refuses any duplicate.
+    void grava(const ItemGravacao &item);
+    // Deletes the replaced items the file did not bring. The caller commits.
+    void conclui();
+
+    qint64 inseridos() const { return m_inseridos; }
+    qint64 alterados() const { return m_alterados; }
+    qint64 mantidos() const { return m_mantidos; }
+    qint64 excluidos() const { return m_excluidos; }
+
+private:
+    struct Gravado {
+        QByteArray valores;     // encoded value columns
+        QByteArray incrementos; // encoded increment columns
+        bool visto = false;
+    };
+    Transaction &m_tr;
+    QString m_cmp;
+    QSet<QString> m_estabs;
+    QSet<QString> m_tipos;
+    std::vector<ColumnType> m_chave, m_valores, m_incrementos;
+    bool m_paVariavel = false;
+    QHash<QByteArray, Gravado> m_gravados;
+    std::unique_ptr<BulkWriter> m_insert, m_update, m_delete;
+    qint64 m_inseridos = 0, m_alterados = 0, m_mantidos = 0, m_excluidos = 0;
+};
+
+} // namespace pqx
