@@ -2,7 +2,7 @@
 // 20,000 procedures and their compatibility rows, 3,000 establishments and about 100,000
 // programming items; then times the export of every item to a .PQX file, the reading, checking and
 // importing of that file (values and increments recomputed) over the same items, over items it
-// all changes and into an empty competence, and the follow-up import of a generated file of
+// all changes, over items it all replaces by others and into an empty competence, and the follow-up import of a generated file of
 // 100,000 lines. The imports read the file the export benchmark wrote: run them together.
 #include "bench/support/BenchDb.h"
 #include "session/core/Settings.h"
@@ -142,23 +142,39 @@ void BM_Importa_PQX(benchmark::State &state)
 }
 BENCHMARK(BM_Importa_PQX)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The exported file with every quantity one higher (and its budget value to match): each of its
-// lines changes a stored item.
-QString alteredFile()
+// The exported file with each line changed by `muda`.
+QString changedFile(const QString &name, void (*muda)(QByteArray &line))
 {
-    const QString path = w->dir.filePath(QStringLiteral("alterado.PQX"));
+    const QString path = w->dir.filePath(name);
     if (QFile::exists(path)) return path;
     QFile in(pqxFile()), out(path);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return path;
     for (QByteArray line : in.readAll().split('\n')) {
-        if (line.size() >= 62) {
-            const qint64 qt = line.mid(24, 8).toLongLong() + 1, vu = line.mid(32, 15).toLongLong();
-            line.replace(24, 8, QByteArray::number(qt).rightJustified(8, '0'));
-            line.replace(47, 15, QByteArray::number(qt * vu).rightJustified(15, '0'));
-        }
+        if (line.size() >= 62) muda(line);
         if (!line.isEmpty()) out.write(line + '\n');
     }
     return path;
+}
+
+// Every quantity one higher (and its budget value to match): each line changes a stored item.
+QString alteredFile()
+{
+    return changedFile(QStringLiteral("alterado.PQX"), [](QByteArray &line) {
+        const qint64 qt = line.mid(24, 8).toLongLong() + 1, vu = line.mid(32, 15).toLongLong();
+        line.replace(24, 8, QByteArray::number(qt).rightJustified(8, '0'));
+        line.replace(47, 15, QByteArray::number(qt * vu).rightJustified(15, '0'));
+    });
+}
+
+// PAB and MAC swapped: each line is an item with a key not stored, and each stored item goes.
+QString swappedFile()
+{
+    return changedFile(QStringLiteral("trocado.PQX"), [](QByteArray &line) {
+        if (line[22] == '1')
+            line[22] = '2';
+        else if (line[22] == '2')
+            line[22] = '1';
+    });
 }
 
 bool importFile(benchmark::State &state, const QString &path)
@@ -187,6 +203,17 @@ void BM_Importa_PQX_Alterado(benchmark::State &state)
     state.counters["linhas"] = double(w->itens);
 }
 BENCHMARK(BM_Importa_PQX_Alterado)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Every stored item replaced by one of another key: the swapped file and the exported one in turn.
+void BM_Importa_PQX_Trocado(benchmark::State &state)
+{
+    const QString files[] = {swappedFile(), pqxFile()};
+    int n = 0;
+    for (auto _ : state)
+        if (!importFile(state, files[n++ % 2])) break;
+    state.counters["linhas"] = double(w->itens);
+}
+BENCHMARK(BM_Importa_PQX_Trocado)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A competence with no stored programming: every line is a new item.
 void BM_Importa_PQX_Vazio(benchmark::State &state)

@@ -348,10 +348,23 @@ void readEncoded(Transaction &tr, const QString &sql, const std::vector<ColumnTy
     for (const ColumnType &t : types)
         width += t.encodedWidth();
     std::vector<char> rec(size_t(width) + 1);
+    // Released also when a fetch fails midway (a row locked by another user, say).
+    struct Handles {
+        IStatement *s = nullptr;
+        IResultSet *rs = nullptr;
+        IMessageMetadata *out = nullptr, *inMeta = nullptr;
+        ~Handles()
+        {
+            if (rs) rs->release();
+            if (out) out->release();
+            if (inMeta) inMeta->release();
+            if (s) s->release();
+        }
+    } h;
     fb::call([&](ThrowStatusWrapper &st) {
-        IStatement *s = att->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
+        IStatement *s = h.s = att->prepare(&st, tra, 0, text.constData(), 3, IStatement::PREPARE_PREFETCH_METADATA);
         // Parameters as texts.
-        IMessageMetadata *inMeta = nullptr;
+        IMessageMetadata *&inMeta = h.inMeta;
         std::vector<unsigned char> inBuf;
         if (!params.isEmpty()) {
             IMessageMetadata *declared = s->getInputMetadata(&st);
@@ -375,7 +388,7 @@ void readEncoded(Transaction &tr, const QString &sql, const std::vector<ColumnTy
                 std::memcpy(inBuf.data() + inMeta->getNullOffset(&st, i), &nul, 2);
             }
         }
-        IMessageMetadata *out = s->getOutputMetadata(&st);
+        IMessageMetadata *out = h.out = s->getOutputMetadata(&st);
         std::vector<unsigned char> buf(out->getMessageLength(&st));
         const unsigned count = out->getCount(&st);
         std::vector<unsigned> off(count), noff(count), typ(count);
@@ -384,7 +397,7 @@ void readEncoded(Transaction &tr, const QString &sql, const std::vector<ColumnTy
             noff[i] = out->getNullOffset(&st, i);
             typ[i] = out->getType(&st, i) & ~1u;
         }
-        IResultSet *rs = s->openCursor(&st, tra, inMeta, inMeta ? inBuf.data() : nullptr, out, 0);
+        IResultSet *rs = h.rs = s->openCursor(&st, tra, inMeta, inMeta ? inBuf.data() : nullptr, out, 0);
         while (rs->fetchNext(&st, buf.data()) == IStatus::RESULT_OK) {
             char *o = rec.data();
             for (unsigned i = 0; i < count; ++i) {
@@ -424,9 +437,9 @@ void readEncoded(Transaction &tr, const QString &sql, const std::vector<ColumnTy
             sink(rec.data());
         }
         rs->close(&st);
-        out->release();
-        if (inMeta) inMeta->release();
+        h.rs = nullptr;
         s->free(&st);
+        h.s = nullptr;
     });
 }
 
