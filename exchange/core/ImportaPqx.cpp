@@ -1,16 +1,15 @@
-#include "programming/core/AjustaTipoFinanc.h"
-#include "session/core/Relatorio.h"
 #include "exchange/core/ImportaPqx.h"
-#include "exchange/core/SubstituiProgramacao.h"
-#include "imports/core/ImportError.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
-#include "schema/core/upgrade/Upgrade.h"
+#include "exchange/core/SubstituiProgramacao.h"
+#include "imports/core/ImportError.h"
 #include "programming/core/AjustaTipoFinanc.h"
 #include "programming/core/ApplyRules.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
+#include "schema/core/upgrade/Upgrade.h"
+#include "session/core/Relatorio.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
@@ -262,47 +261,48 @@ bool ImportacaoPqx::Importa(Progress &progress)
     }
 
     // Deletion and insertion in one transaction: any failure leaves the stored rows as they were.
-    const LinhaImportacao *atual = nullptr;
+    std::vector<const LinhaImportacao *> escolhidas;
+    std::vector<ItemGravacao> itens;
+    for (const LinhaImportacao &l : m_linhas) {
+        if (!l.selecionada) continue;
+        const QString napu = Codigo_Nivel_Apuracao(l.nivel);
+        escolhidas.push_back(&l);
+        itens.push_back({l.uid, l.pa, Tipo_Financiamento(l.financiamento), napu.isEmpty() ? l.napu : napu,
+                         l.erro ? STATUS_ERRO : STATUS_PROGRAMADO, l.quantidade, l.valorUnitario, l.valorOrcado});
+    }
     const auto falha = [&](const QString &mensagem) {
         tr.rollbackSilently();
         m_ctx.dialogs.error(QStringLiteral("Problemas para importar arquivo"));
-        if (atual)
+        if (subst.atual() >= 0) {
+            const LinhaImportacao *atual = escolhidas[size_t(subst.atual())];
             m_ctx.dialogs.error(QStringLiteral("CMPT ") + atual->cmp + QStringLiteral(" RZOL ") + atual->uid +
                                 QStringLiteral(" PROC ") + atual->pa + QStringLiteral(" NVL ") + atual->napu +
                                 QStringLiteral("\n\n") + mensagem);
-        else
+        } else {
             m_ctx.dialogs.error(mensagem);
+        }
         return false;
     };
     try {
         progress.setText(QStringLiteral("Aguarde, gravando PQX no Banco de Dados"));
-        progress.setRange(m_linhas.size());
-        qsizetype i = 0;
-        for (const LinhaImportacao &l : m_linhas) {
-            ++i;
-            if (!l.selecionada) continue;
-            atual = &l;
-            const QString napu = Codigo_Nivel_Apuracao(l.nivel);
-            subst.grava({l.uid, l.pa, Tipo_Financiamento(l.financiamento), napu.isEmpty() ? l.napu : napu,
-                         l.erro ? STATUS_ERRO : STATUS_PROGRAMADO, l.quantidade, l.valorUnitario, l.valorOrcado});
-            if ((i & 511) == 0) {
-                progress.setValue(i);
-                if (progress.cancelled()) {
-                    tr.rollback();
-                    m_ctx.dialogs.warning(QStringLiteral("Importação cancelada. A programação ficou como estava."));
-                    return false;
-                }
-            }
+        progress.setRange(qsizetype(itens.size()));
+        const bool gravou = subst.aplica(itens, [&](qsizetype i) {
+            if ((i & 511) != 0) return true;
+            progress.setValue(i);
+            return !progress.cancelled();
+        });
+        if (!gravou) {
+            tr.rollback();
+            m_ctx.dialogs.warning(QStringLiteral("Importação cancelada. A programação ficou como estava."));
+            return false;
         }
-        atual = nullptr;
-        subst.conclui();
         tr.commit();
     } catch (const DbError &e) {
         return falha(e.message());
     } catch (const ImportError &e) {
         return falha(e.message());
     }
-    progress.setValue(m_linhas.size());
+    progress.setValue(qsizetype(itens.size()));
 
     progress.setText(QStringLiteral("Aguarde, aplicando tabela Local de Valores"));
     Aplica_Valores_Locais(m_ctx, cmp);

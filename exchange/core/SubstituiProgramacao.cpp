@@ -65,7 +65,10 @@ SubstituicaoProgramacao::SubstituicaoProgramacao(Transaction &tr, const QString 
     : m_tr(tr), m_cmp(cmp), m_estabs(estabs)
 {
     for (const QString &t : tipos)
-        if (!t.trimmed().isEmpty()) m_tipos.insert(t.trimmed());
+        if (!t.trimmed().isEmpty()) {
+            m_tipos.insert(t.trimmed());
+            m_tiposLista << t.trimmed();
+        }
 }
 
 SubstituicaoProgramacao::~SubstituicaoProgramacao() = default;
@@ -75,6 +78,7 @@ void SubstituicaoProgramacao::bloqueia()
     m_chave = columnTypes(m_tr, QStringLiteral("S_IPU"), kChave);
     m_valores = columnTypes(m_tr, QStringLiteral("S_IPU"), kValores);
     m_incrementos = columnTypes(m_tr, QStringLiteral("S_IPU"), kIncrementos);
+    m_tipoCmp = columnTypes(m_tr, QStringLiteral("S_IPU"), {QStringLiteral("IPU_CMP")});
     m_paVariavel = m_chave[1].sqlType().startsWith(QLatin1String("VARCHAR")); // its length is the code's
     std::vector<ColumnType> todas = m_chave;
     todas.insert(todas.end(), m_valores.begin(), m_valores.end());
@@ -103,65 +107,92 @@ void SubstituicaoProgramacao::bloqueia()
                 {toAnsi(m_cmp)});
 }
 
-void SubstituicaoProgramacao::grava(const ItemGravacao &item)
+SubstituicaoProgramacao::Linha SubstituicaoProgramacao::linha(const ItemGravacao &item) const
 {
-    Row chave(3);
-    texto(chave[0], item.uid);
-    texto(chave[1], item.pa);
-    texto(chave[2], item.tpfin);
-    Row valores(kValores.size());
-    texto(valores[0], item.napu);
-    valores[1].setNumber(double(item.quantidade));
-    valores[2].setNumber(item.valorUnitario.toDouble());
-    valores[3].setNumber(item.valorOrcado.toDouble());
-    texto(valores[4], item.status);
+    Linha l;
+    l.chave.resize(kChave.size());
+    texto(l.chave[0], item.uid);
+    texto(l.chave[1], item.pa);
+    texto(l.chave[2], item.tpfin);
+    l.valores.resize(kValores.size());
+    texto(l.valores[0], item.napu);
+    l.valores[1].setNumber(double(item.quantidade));
+    l.valores[2].setNumber(item.valorUnitario.toDouble());
+    l.valores[3].setNumber(item.valorOrcado.toDouble());
+    texto(l.valores[4], item.status);
     // An item without increment as the increments pass leaves it, so that the pass has nothing to
     // write for it; any other item gets its increment from the pass, as a new row would.
-    Row incrementos(kIncrementos.size());
-    const bool semIncremento = m_paVariavel && procedimentoNoBanco(item.pa);
-    if (semIncremento) {
-        incrementos[0].setNumber(0);
-        incrementos[1].setNumber(0);
-        incrementos[2].setNumber(Money::fromRaw(item.valorUnitario.raw() * item.quantidade).toDouble());
+    l.incrementos.resize(kIncrementos.size());
+    if (m_paVariavel && procedimentoNoBanco(item.pa)) {
+        l.incrementos[0].setNumber(0);
+        l.incrementos[1].setNumber(0);
+        l.incrementos[2].setNumber(Money::fromRaw(item.valorUnitario.raw() * item.quantidade).toDouble());
     }
+    return l;
+}
 
-    const QByteArray k = codifica(m_chave, chave);
-    auto it = m_gravados.find(k);
-    if (it != m_gravados.end() && !it->visto) {
+bool SubstituicaoProgramacao::aplica(const std::vector<ItemGravacao> &itens,
+                                     const std::function<bool(qsizetype)> &continua)
+{
+    // What each item needs, before anything is written: the deletions go first.
+    enum Acao : unsigned char { Manter, Alterar, Inserir };
+    std::vector<Acao> acoes(itens.size(), Inserir);
+    for (size_t i = 0; i < itens.size(); ++i) {
+        const Linha l = linha(itens[i]);
+        auto it = m_gravados.find(codifica(m_chave, l.chave));
+        if (it == m_gravados.end() || it->visto) continue;
         it->visto = true;
         // Kept only when it is byte for byte the row the insert would write: the passes after the
         // import then see the same rows either way.
-        if (it->valores == codifica(m_valores, valores) && it->incrementos == codifica(m_incrementos, incrementos)) {
-            ++m_mantidos;
-            return;
-        }
-        if (!m_update) {
-            QStringList sets;
-            for (const QString &c : kValores + kIncrementos)
-                sets << c + QStringLiteral(" = ?");
-            std::vector<ColumnType> tipos = m_valores;
-            tipos.insert(tipos.end(), m_incrementos.begin(), m_incrementos.end());
-            tipos.insert(tipos.end(), m_chave.begin(), m_chave.end());
-            tipos.push_back(columnTypes(m_tr, QStringLiteral("S_IPU"), {QStringLiteral("IPU_CMP")}).front());
-            m_update = std::make_unique<BulkWriter>(
-                m_tr,
-                QStringLiteral("update S_IPU set %1 where IPU_UID = ? and IPU_PA = ? and IPU_TPFIN = ? and IPU_CMP = ?")
-                    .arg(sets.join(QStringLiteral(", "))),
-                tipos);
-            m_update->setBlockRows(1); // a refused row is the one being written
-        }
-        Row r = valores;
-        r.insert(r.end(), incrementos.begin(), incrementos.end());
-        r.insert(r.end(), chave.begin(), chave.end());
-        Cell c;
-        c.setText(toAnsi(m_cmp));
-        r.push_back(c);
-        m_update->add(r);
-        ++m_alterados;
-        return;
+        const bool igual =
+            it->valores == codifica(m_valores, l.valores) && it->incrementos == codifica(m_incrementos, l.incrementos);
+        acoes[i] = igual ? Manter : Alterar;
     }
+    m_atual = -1;
+    exclui();
+    for (size_t i = 0; i < itens.size(); ++i) {
+        m_atual = qsizetype(i);
+        if (acoes[i] == Alterar)
+            altera(linha(itens[i]));
+        else if (acoes[i] == Inserir)
+            insere(linha(itens[i]));
+        else
+            ++m_mantidos;
+        if (!continua(qsizetype(i))) return false;
+    }
+    m_atual = -1;
+    return true;
+}
+
+void SubstituicaoProgramacao::altera(const Linha &l)
+{
+    if (!m_update) {
+        QStringList sets;
+        for (const QString &c : kValores + kIncrementos)
+            sets << c + QStringLiteral(" = ?");
+        std::vector<ColumnType> tipos = m_valores;
+        tipos.insert(tipos.end(), m_incrementos.begin(), m_incrementos.end());
+        tipos.insert(tipos.end(), m_chave.begin(), m_chave.end());
+        tipos.push_back(m_tipoCmp.front());
+        m_update = std::make_unique<BulkWriter>(
+            m_tr,
+            QStringLiteral("update S_IPU set %1 where IPU_UID = ? and IPU_PA = ? and IPU_TPFIN = ? and IPU_CMP = ?")
+                .arg(sets.join(QStringLiteral(", "))),
+            tipos);
+        m_update->setBlockRows(1); // a refused row is the one being written
+    }
+    Row r = l.valores;
+    r.insert(r.end(), l.incrementos.begin(), l.incrementos.end());
+    r.insert(r.end(), l.chave.begin(), l.chave.end());
+    r.emplace_back().setText(toAnsi(m_cmp));
+    m_update->add(r);
+    ++m_alterados;
+}
+
+void SubstituicaoProgramacao::insere(const Linha &l)
+{
     if (!m_insert) {
-        std::vector<ColumnType> tipos = columnTypes(m_tr, QStringLiteral("S_IPU"), {QStringLiteral("IPU_CMP")});
+        std::vector<ColumnType> tipos = m_tipoCmp;
         tipos.insert(tipos.end(), m_chave.begin(), m_chave.end());
         tipos.insert(tipos.end(), m_valores.begin(), m_valores.end());
         tipos.insert(tipos.end(), m_incrementos.begin(), m_incrementos.end());
@@ -174,44 +205,62 @@ void SubstituicaoProgramacao::grava(const ItemGravacao &item)
     }
     Row r(1);
     r[0].setText(toAnsi(m_cmp));
-    r.insert(r.end(), chave.begin(), chave.end());
-    r.insert(r.end(), valores.begin(), valores.end());
-    r.insert(r.end(), incrementos.begin(), incrementos.end());
+    r.insert(r.end(), l.chave.begin(), l.chave.end());
+    r.insert(r.end(), l.valores.begin(), l.valores.end());
+    r.insert(r.end(), l.incrementos.begin(), l.incrementos.end());
     m_insert->add(r);
     ++m_inseridos;
 }
 
-void SubstituicaoProgramacao::conclui()
+// The replaced items the file does not bring: an establishment that keeps none of them loses them
+// in one statement, the others one by one.
+void SubstituicaoProgramacao::exclui()
 {
-    if (m_insert) m_insert->flush();
-    if (m_update) m_update->flush();
-    std::vector<const QByteArray *> fora;
+    const int wUid = m_chave[0].encodedWidth(), wPa = m_chave[1].encodedWidth(), wTp = m_chave[2].encodedWidth();
+    QHash<QByteArray, int> fica; // establishment (encoded) -> items it keeps
     for (auto it = m_gravados.cbegin(); it != m_gravados.cend(); ++it)
-        if (!it->visto) fora.push_back(&it.key());
-    if (fora.empty()) return;
-    std::vector<ColumnType> tipos = m_chave;
-    tipos.push_back(columnTypes(m_tr, QStringLiteral("S_IPU"), {QStringLiteral("IPU_CMP")}).front());
-    BulkWriter del(
+        fica[it.key().left(wUid)] += it->visto ? 1 : 0;
+
+    std::vector<ColumnType> tipos{m_tipoCmp.front(), m_chave[0]};
+    for (int i = 0; i < 3; ++i)
+        tipos.push_back(m_chave[2]);
+    BulkWriter todos(
+        m_tr, QStringLiteral("delete from S_IPU where IPU_CMP = ? and IPU_UID = ? and IPU_TPFIN in (?, ?, ?)"), tipos);
+    todos.setBlockRows(1);
+    tipos = m_chave;
+    tipos.push_back(m_tipoCmp.front());
+    BulkWriter um(
         m_tr, QStringLiteral("delete from S_IPU where IPU_UID = ? and IPU_PA = ? and IPU_TPFIN = ? and IPU_CMP = ?"),
         tipos);
-    del.setBlockRows(1);
-    const int wUid = m_chave[0].encodedWidth(), wPa = m_chave[1].encodedWidth();
-    for (const QByteArray *k : fora) {
-        Row r(4);
-        const auto campo = [&](Cell &c, int off, int w) {
-            if (k->at(off) == 0)
-                c.setNull();
-            else
-                c.setText(k->constData() + off + 1, w - 1);
-        };
-        campo(r[0], 0, wUid);
-        campo(r[1], wUid, wPa);
-        campo(r[2], wUid + wPa, m_chave[2].encodedWidth());
-        r[3].setText(toAnsi(m_cmp));
-        del.add(r);
-        ++m_excluidos;
+    um.setBlockRows(1);
+
+    const auto campo = [](Cell &c, const char *p, int w) {
+        if (*p == 0)
+            c.setNull();
+        else
+            c.setText(p + 1, w - 1);
+    };
+    for (auto f = fica.cbegin(); f != fica.cend(); ++f) {
+        if (f.value() != 0) continue;
+        Row r(5);
+        r[0].setText(toAnsi(m_cmp));
+        campo(r[1], f.key().constData(), wUid);
+        for (int i = 0; i < 3; ++i)
+            r[2 + i].setText(i < m_tiposLista.size() ? toAnsi(m_tiposLista[i]) : QByteArray());
+        todos.add(r);
     }
-    del.flush();
+    for (auto it = m_gravados.cbegin(); it != m_gravados.cend(); ++it) {
+        if (it->visto) continue;
+        ++m_excluidos;
+        const char *k = it.key().constData();
+        if (fica.value(it.key().left(wUid)) == 0) continue;
+        Row r(4);
+        campo(r[0], k, wUid);
+        campo(r[1], k + wUid, wPa);
+        campo(r[2], k + wUid + wPa, wTp);
+        r[3].setText(toAnsi(m_cmp));
+        um.add(r);
+    }
 }
 
 } // namespace pqx

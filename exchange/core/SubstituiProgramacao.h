@@ -5,12 +5,14 @@
 // changed one is updated in place: a monthly file mostly repeats what is stored, and rewriting
 // 100,000 rows (plus the garbage the engine must later collect) costs far more than reading them.
 #include "base/Money.h"
+#include "imports/core/BulkWriter.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,8 +20,6 @@ namespace pqx
 {
 
 class Transaction;
-class BulkWriter;
-struct ColumnType;
 
 // One item as the import stores it (before values and increments are brought up to date).
 struct ItemGravacao {
@@ -42,11 +42,13 @@ public:
     // Locks every item of the competence (FOR UPDATE WITH LOCK; another user's lock throws
     // LockConflictError) and keeps the replaced ones in memory.
     void bloqueia();
-    // Stores one item of the file. A key the file repeats is inserted again, so that the engine
-    // refuses it as it refuses any duplicate.
-    void grava(const ItemGravacao &item);
-    // Deletes the replaced items the file did not bring. The caller commits.
-    void conclui();
+    // Writes the file's items: first the replaced items the file does not bring are deleted, then
+    // changed ones are updated and new ones inserted, in the file's order. continua(i) is asked
+    // after item i; false stops (the caller rolls back). A key the file repeats is inserted again,
+    // so that the engine refuses it as it refuses any duplicate. The caller commits.
+    bool aplica(const std::vector<ItemGravacao> &itens, const std::function<bool(qsizetype)> &continua);
+    // The item being written when aplica failed; -1 while deleting.
+    qsizetype atual() const { return m_atual; }
 
     qint64 inseridos() const { return m_inseridos; }
     qint64 alterados() const { return m_alterados; }
@@ -59,14 +61,24 @@ private:
         QByteArray incrementos; // encoded increment columns
         bool visto = false;
     };
+    struct Linha {
+        std::vector<Cell> chave, valores, incrementos;
+    };
+    Linha linha(const ItemGravacao &item) const;
+    void exclui();
+    void altera(const Linha &l);
+    void insere(const Linha &l);
     Transaction &m_tr;
     QString m_cmp;
     QSet<QString> m_estabs;
     QSet<QString> m_tipos;
+    QStringList m_tiposLista;
     std::vector<ColumnType> m_chave, m_valores, m_incrementos;
+    std::vector<ColumnType> m_tipoCmp;
     bool m_paVariavel = false;
     QHash<QByteArray, Gravado> m_gravados;
-    std::unique_ptr<BulkWriter> m_insert, m_update, m_delete;
+    std::unique_ptr<BulkWriter> m_insert, m_update;
+    qsizetype m_atual = -1;
     qint64 m_inseridos = 0, m_alterados = 0, m_mantidos = 0, m_excluidos = 0;
 };
 

@@ -288,9 +288,10 @@ TEST_F(Pqx, LockedProgrammingIsNotImported)
 // increments recomputed after.
 TEST_F(Pqx, ImportOverStoredItemsEndsAsImportIntoAnEmptySlice)
 {
-    const QString u1 = QStringLiteral("1234567"), u2 = QStringLiteral("7654321");
+    const QString u1 = QStringLiteral("1234567"), u2 = QStringLiteral("7654321"), u3 = QStringLiteral("1111111");
     const QString kProc3 = QStringLiteral("030101003"), grupo = QStringLiteral("0301");
     procedure(kProc3);
+    estab(u3, QStringLiteral("355030"));
     // An increment of kProc1 for a habilitation u1 holds, and a local value for kProc2.
     execSql(t.tx(), QStringLiteral("insert into S_UPSHA values ('123456', '2501', '202601', '202612')"));
     execSql(t.tx(), QStringLiteral("insert into S_PAIN (PAIN_CMP, PAIN_PA, PAIN_HA, PAIN_IN) values ('202603', "
@@ -298,21 +299,28 @@ TEST_F(Pqx, ImportOverStoredItemsEndsAsImportIntoAnEmptySlice)
     execSql(t.tx(), QStringLiteral("insert into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL) values ('202603', '030101002', 2)"));
     commit();
     const QString f = file({
-        it(u1, kProc1, "1", 10, 250), it(u1, kProc2, "1", 3, 100), it(u1, kProc2, "2", 4, 200),
-        it(u1, grupo, "1", 1, 0),     it(u2, kProc1, "2", 2, 500), it(u2, kProc2, "1", 5, 200),
+        it(u1, kProc1, "1", 10, 250),
+        it(u1, kProc2, "1", 3, 100),
+        it(u1, kProc2, "2", 4, 200),
+        it(u1, grupo, "1", 1, 0),
+        it(u2, kProc1, "2", 2, 500),
+        it(u2, kProc2, "1", 5, 200),
         it(u2, kProc3, "1", 6, 100),
+        it(u3, kProc1, "1", 1, 100),
     });
     const auto stored = [&] {
         execSql(t.tx(), QStringLiteral("delete from S_IPU"));
-        item(u1, kProc1, QStringLiteral("1"), 10, 2.5);   // as the file has it
-        item(u1, kProc2, QStringLiteral("1"), 9, 1.0);    // another quantity
-        item(u1, kProc2, QStringLiteral("2"), 4, 2.0);    // produced values besides
-        item(u1, grupo, QStringLiteral("1"), 1, 0.0);     // a group with increment columns
-        item(u2, kProc2, QStringLiteral("1"), 5, 2.0);    // a stale increment
-        item(u2, kProc3, QStringLiteral("1"), 6, 1.0);    // as the file has it, no increment
-        item(u2, kProc3, QStringLiteral("2"), 1, 1.0);    // not in the file: deleted
-        item(u1, kProc3, QStringLiteral("3"), 1, 1.0);    // FAEC, not replaced
+        item(u1, kProc1, QStringLiteral("1"), 10, 2.5);                       // as the file has it
+        item(u1, kProc2, QStringLiteral("1"), 9, 1.0);                        // another quantity
+        item(u1, kProc2, QStringLiteral("2"), 4, 2.0);                        // produced values besides
+        item(u1, grupo, QStringLiteral("1"), 1, 0.0);                         // a group with increment columns
+        item(u2, kProc2, QStringLiteral("1"), 5, 2.0);                        // a stale increment
+        item(u2, kProc3, QStringLiteral("1"), 6, 1.0);                        // as the file has it, no increment
+        item(u2, kProc3, QStringLiteral("2"), 1, 1.0);                        // not in the file: deleted
+        item(u1, kProc3, QStringLiteral("3"), 1, 1.0);                        // FAEC, not replaced
         item(QStringLiteral("5555555"), kProc1, QStringLiteral("1"), 1, 1.0); // not in the file
+        item(u3, kProc2, QStringLiteral("1"), 1, 1.0);                        // its establishment keeps none: deleted
+        item(u3, kProc2, QStringLiteral("3"), 1, 1.0);                        // FAEC, not replaced
         execSql(t.tx(), QStringLiteral("update S_IPU set IPU_QT_P = 3, IPU_VL_P = 6 where IPU_PA = '030101002' and "
                                        "IPU_TPFIN = '2'"));
         execSql(t.tx(), QStringLiteral("update S_IPU set IPU_PC_INCR = 12, IPU_VL_INCR = 1.2 where IPU_UID = "
@@ -327,15 +335,17 @@ TEST_F(Pqx, ImportOverStoredItemsEndsAsImportIntoAnEmptySlice)
     const QString todas = QStringLiteral("select * from S_IPU order by IPU_UID, IPU_PA, IPU_TPFIN");
 
     stored();
-    execSql(t.tx(), QStringLiteral("delete from S_IPU where IPU_UID in ('1234567', '7654321') and IPU_TPFIN in "
-                                   "('1', '2')"));
+    execSql(t.tx(), QStringLiteral("delete from S_IPU where IPU_UID in ('1234567', '7654321', '1111111') and "
+                                   "IPU_TPFIN in ('1', '2')"));
     commit();
     importa();
     const QStringList esperado = rows(todas);
-    ASSERT_EQ(esperado.size(), 9) << esperado.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(esperado[0], QStringLiteral("202603|1234567|0301|1|4|1|0|0||||||||E|||")); // no increment columns
-    EXPECT_EQ(esperado[1], QStringLiteral("202603|1234567|030101001|1|4|10|2.5|25||||||||0|50|12.5|37.5"));
-    EXPECT_EQ(esperado[2], QStringLiteral("202603|1234567|030101002|1|4|3|2|6||||||||0|0|0|6")); // local value
+    ASSERT_EQ(esperado.size(), 11) << esperado.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(esperado[0], QStringLiteral("202603|1111111|030101001|1|4|1|1|1||||||||0|0|0|1"));
+    EXPECT_TRUE(esperado[1].startsWith(QStringLiteral("202603|1111111|030101002|3|"))); // FAEC stays
+    EXPECT_EQ(esperado[2], QStringLiteral("202603|1234567|0301|1|4|1|0|0||||||||E|||")); // no increment columns
+    EXPECT_EQ(esperado[3], QStringLiteral("202603|1234567|030101001|1|4|10|2.5|25||||||||0|50|12.5|37.5"));
+    EXPECT_EQ(esperado[4], QStringLiteral("202603|1234567|030101002|1|4|3|2|6||||||||0|0|0|6")); // local value
 
     stored();
     importa();
