@@ -2,12 +2,11 @@
 // 20,000 procedures and their compatibility rows, 3,000 establishments and about 100,000
 // programming items; then times the export of every item to a .PQX file, the reading, checking and
 // importing of that file (values and increments recomputed) over the same items, over items it
-// all changes, over items it all replaces by others and into an empty competence, and the follow-up import of a generated file of
-// 100,000 lines. The imports read the file the export benchmark wrote: run them together.
-#include "bench/support/BenchDb.h"
-#include "session/core/Settings.h"
+// all changes, over items it all replaces by others and into an empty competence, and the follow-up import of a
+// generated file of 100,000 lines. The imports read the file the export benchmark wrote: run them together.
 #include "base/IniFile.h"
 #include "base/Session.h"
+#include "bench/support/BenchDb.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "exchange/core/ArquivoAcompanhamento.h"
@@ -15,6 +14,7 @@
 #include "exchange/core/FiltroEstabelecimentos.h"
 #include "exchange/core/ImportaAcompanhamento.h"
 #include "exchange/core/ImportaPqx.h"
+#include "session/core/Settings.h"
 #include "tests/exchange/ExchangeSchema.h"
 #include "tests/programming/RulesSchema.h"
 #include "ui/core/Dialogs.h"
@@ -193,26 +193,22 @@ bool importFile(benchmark::State &state, const QString &path)
     return true;
 }
 
-// Every line of the file changes a stored item: the altered file and the exported one in turn.
-void BM_Importa_PQX_Alterado(benchmark::State &state)
+// The changed file and the exported one in turn, so that every import changes the stored items.
+void importAlternating(benchmark::State &state, const QString &changed)
 {
-    const QString files[] = {alteredFile(), pqxFile()};
+    const QString files[] = {changed, pqxFile()};
     int n = 0;
     for (auto _ : state)
         if (!importFile(state, files[n++ % 2])) break;
     state.counters["linhas"] = double(w->itens);
 }
+
+// Every line of the file changes a stored item.
+void BM_Importa_PQX_Alterado(benchmark::State &state) { importAlternating(state, alteredFile()); }
 BENCHMARK(BM_Importa_PQX_Alterado)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// Every stored item replaced by one of another key: the swapped file and the exported one in turn.
-void BM_Importa_PQX_Trocado(benchmark::State &state)
-{
-    const QString files[] = {swappedFile(), pqxFile()};
-    int n = 0;
-    for (auto _ : state)
-        if (!importFile(state, files[n++ % 2])) break;
-    state.counters["linhas"] = double(w->itens);
-}
+// Every stored item replaced by one of another key.
+void BM_Importa_PQX_Trocado(benchmark::State &state) { importAlternating(state, swappedFile()); }
 BENCHMARK(BM_Importa_PQX_Trocado)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // A competence with no stored programming: every line is a new item.
