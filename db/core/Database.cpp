@@ -131,7 +131,7 @@ void Database::dropConnectionSilently()
     m_att = nullptr;
 }
 
-Transaction::Transaction(Database &db) : m_db(db) {}
+Transaction::Transaction(Database &db, Acesso acesso) : m_db(db), m_acesso(acesso) {}
 
 Transaction::~Transaction() { rollbackSilently(); }
 
@@ -139,8 +139,9 @@ void Transaction::start()
 {
     if (m_tra) return;
     if (!m_db.isOpen()) throw DbError(QStringLiteral("Banco de dados não conectado"));
-    static const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
-                                        isc_tpb_rec_version, isc_tpb_nowait};
+    const unsigned char tpb[] = {isc_tpb_version3,
+                                 static_cast<unsigned char>(m_acesso == Acesso::Leitura ? isc_tpb_read : isc_tpb_write),
+                                 isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
     m_tra = fb::call([&](ThrowStatusWrapper &st) { return m_db.attachment()->startTransaction(&st, sizeof tpb, tpb); });
 }
 

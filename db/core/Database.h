@@ -45,10 +45,12 @@ private:
     Firebird::IAttachment *m_att = nullptr;
 };
 
-// Read committed, record version, no wait, write. Rolls back on destruction unless committed.
+// Read committed, record version, no wait, write (or read only). Rolls back on destruction unless
+// committed.
 class Transaction {
 public:
-    explicit Transaction(Database &db);
+    enum class Acesso { Escrita, Leitura };
+    explicit Transaction(Database &db, Acesso acesso = Acesso::Escrita);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -65,6 +67,7 @@ public:
 
 private:
     Database &m_db;
+    Acesso m_acesso;
     Firebird::ITransaction *m_tra = nullptr;
 };
 

@@ -453,6 +453,33 @@ bool Query::isNull(int i) const
 
 bool Query::isNull(const QString &name) const { return isNull(requireField(name)); }
 
+// Text columns straight from the row's buffer: loops over many rows pay for a QVariant per value
+// otherwise.
+static bool readText(const Query::Impl *d, int i, bool trimChar, QString *out)
+{
+    const FieldInfo &f = d->fields.at(size_t(i));
+    if (f.type != SQL_TEXT && f.type != SQL_VARYING) return false;
+    if (*reinterpret_cast<const short *>(d->outBuf.data() + f.nullOffset) != 0) {
+        *out = QString();
+        return true;
+    }
+    const unsigned char *p = d->outBuf.data() + f.offset;
+    int n;
+    if (f.type == SQL_TEXT) {
+        n = int(f.length); // the padding dropped before the conversion: no second copy
+        if (trimChar)
+            while (n > 0 && p[n - 1] == ' ')
+                --n;
+    } else {
+        unsigned short len;
+        std::memcpy(&len, p, 2);
+        n = len;
+        p += 2;
+    }
+    *out = fromAnsi(reinterpret_cast<const char *>(p), n);
+    return true;
+}
+
 static QVariant readValue(Query::Impl *d, Transaction &tr, int i, bool trimChar)
 {
     const FieldInfo &f = d->fields.at(size_t(i));
@@ -464,17 +491,11 @@ static QVariant readValue(Query::Impl *d, Transaction &tr, int i, bool trimChar)
         return double(raw) / pow10(-f.scale);
     };
     switch (f.type) {
-    case SQL_TEXT: {
-        // The padding is dropped before the conversion: no second copy of the text.
-        int n = int(f.length);
-        if (trimChar)
-            while (n > 0 && p[n - 1] == ' ') --n;
-        return fromAnsi(reinterpret_cast<const char *>(p), n);
-    }
+    case SQL_TEXT:
     case SQL_VARYING: {
-        unsigned short n;
-        std::memcpy(&n, p, 2);
-        return fromAnsi(reinterpret_cast<const char *>(p + 2), n);
+        QString text;
+        readText(d, i, trimChar, &text);
+        return text;
     }
     case SQL_SHORT: { int16_t x; std::memcpy(&x, p, 2); return scaled(x); }
     case SQL_LONG: { int32_t x; std::memcpy(&x, p, 4); return scaled(x); }
@@ -527,12 +548,17 @@ QVariant Query::value(int i) const
 
 QVariant Query::value(const QString &name) const { return value(requireField(name)); }
 
-QString Query::str(const QString &name) const
+QString Query::str(const QString &name) const { return str(requireField(name)); }
+
+QString Query::str(int i) const
 {
-    const QVariant v = value(name);
+    if (!d->hasRow) throw DbError(QStringLiteral("Nenhum registro corrente"));
+    QString text;
+    if (readText(d.get(), i, true, &text)) return text;
+    const QVariant v = value(i);
     if (!v.isValid()) return QString();
     if (v.typeId() == QMetaType::Double) {
-        const FieldInfo &f = d->fields[size_t(fieldIndex(name))];
+        const FieldInfo &f = d->fields[size_t(i)];
         // A scaled integer (NUMERIC, DECIMAL) shows its decimals; a floating column its own digits.
         if (f.type == SQL_DOUBLE || f.type == SQL_FLOAT || f.type == SQL_D_FLOAT)
             return QString::number(v.toDouble(), 'g', 15);
@@ -546,6 +572,8 @@ QString Query::rawStr(const QString &name) const { return rawStr(requireField(na
 QString Query::rawStr(int i) const
 {
     if (!d->hasRow) throw DbError(QStringLiteral("Nenhum registro corrente"));
+    QString text;
+    if (readText(d.get(), i, false, &text)) return text;
     const QVariant v = readValue(d.get(), m_tr, i, false);
     return v.isValid() ? v.toString() : QString();
 }
@@ -557,7 +585,19 @@ qint64 Query::integer(const QString &name) const
     return v.toLongLong();
 }
 
-double Query::dbl(const QString &name) const { return value(name).toDouble(); }
+double Query::dbl(const QString &name) const { return dbl(requireField(name)); }
+
+double Query::dbl(int i) const
+{
+    if (!d->hasRow) throw DbError(QStringLiteral("Nenhum registro corrente"));
+    const FieldInfo &f = d->fields.at(size_t(i));
+    if (f.type == SQL_DOUBLE && *reinterpret_cast<const short *>(d->outBuf.data() + f.nullOffset) == 0) {
+        double x;
+        std::memcpy(&x, d->outBuf.data() + f.offset, 8);
+        return x;
+    }
+    return value(i).toDouble();
+}
 
 Money Query::money(const QString &name) const
 {

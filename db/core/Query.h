@@ -61,10 +61,12 @@ public:
     QVariant value(const QString &name) const;
     QVariant value(int i) const;
     QString str(const QString &name) const;      // NULL gives ""
+    QString str(int i) const;                    // by position: text without a QVariant per value
     QString rawStr(const QString &name) const;   // CHAR with its padding
     QString rawStr(int i) const;
     qint64 integer(const QString &name) const;   // NULL gives 0
     double dbl(const QString &name) const;       // NULL gives 0
+    double dbl(int i) const;
     Money money(const QString &name) const;      // exact for NUMERIC columns
     QDate date(const QString &name) const;
 

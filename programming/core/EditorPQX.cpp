@@ -305,30 +305,28 @@ void EditorPQX::leEstabelecimento(const QString &estab)
 // procedure's eligibility that does not depend on the tab: a procedure listed under several tabs
 // (a blank financing type is listed under all three) is looked up once.
 struct LinhaPA {
-    QString id, dc, ctf;
-    bool cnrac = false, eletivaDoc = false, det053 = false;
+    const LinhaTabelaPA *t;
+    bool cnrac = false, eletivaDoc = false;
     std::optional<ChecagemComum> comum; // asked when the first list needs it
 };
 struct ListaPA {
+    TabelaPA tabela; // the rows the lines point to
     std::vector<LinhaPA> linhas;
 };
 
 void EditorPQX::listaPossiveis()
 {
     ListaPA pa;
-    static const QSet<QString> docs = {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
-                                       QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("D")};
-    const std::vector<LinhaTabelaPA> tabela = m_rules->Tabela_Procedimentos(Competencia_Editor);
-    pa.linhas.reserve(tabela.size());
-    for (const LinhaTabelaPA &t : tabela) {
-        LinhaPA l;
-        l.id = t.id;
-        l.dc = t.dc;
-        l.ctf = t.ctf;
+    // PA_DOC values that make a procedure elective.
+    auto docEletiva = [](const QString &doc) { return doc.size() == 1 && QStringView(u"23489D").contains(doc.at(0)); };
+    m_rules->Carrega_Tabelas_Competencia(Competencia_Editor);
+    pa.tabela = m_rules->Tabela_Procedimentos(Competencia_Editor);
+    pa.linhas.reserve(pa.tabela->size());
+    for (const LinhaTabelaPA &t : *pa.tabela) {
+        LinhaPA &l = pa.linhas.emplace_back();
+        l.t = &t;
         l.cnrac = t.cnrac == QLatin1String("S");
-        l.eletivaDoc = t.eletiva != QLatin1String("N") && docs.contains(t.doc);
-        l.det053 = t.detalhe053;
-        pa.linhas.push_back(std::move(l));
+        l.eletivaDoc = t.eletiva != QLatin1String("N") && docEletiva(t.doc);
     }
     for (int g = 0; g < 3; ++g)
         listaPossiveisGrade(g, pa);
@@ -341,19 +339,20 @@ namespace
 bool naLista(int g, const LinhaPA &l, const QString &cmp, bool v305, bool *marca053)
 {
     *marca053 = false;
-    const QString &c = l.ctf;
+    const QString &c = l.t->ctf;
     if (g == G_PAB)
         return c == QLatin1String("PCA") || c.isEmpty() || (c == QLatin1String("PCF") && cmp < QLatin1String("201407"));
     if (g == G_MAC) return c == QLatin1String("PRD") || c == QLatin1String("PCM") || c.isEmpty();
     const bool base = c == QLatin1String("EST") || c == QLatin1String("REA") || c.isEmpty();
     if (v305) {
         if (base || l.cnrac || l.eletivaDoc) return true;
-        *marca053 = l.det053;
-        return l.det053;
+        *marca053 = l.t->detalhe053;
+        return l.t->detalhe053;
     }
     if (base) return true;
     if (cmp >= QLatin1String("200801")) return l.cnrac || l.eletivaDoc;
-    return l.id == QLatin1String("2601101") || l.id == QLatin1String("2601103") || l.id == QLatin1String("2601104");
+    const QString &id = l.t->id;
+    return id == QLatin1String("2601101") || id == QLatin1String("2601103") || id == QLatin1String("2601104");
 }
 } // namespace
 
@@ -389,29 +388,30 @@ void EditorPQX::listaPossiveisGrade(int g, ListaPA &pa)
     QList<QStringList> saida;
     for (size_t i = 0; i < linhas.size(); ++i) {
         LinhaPA &l = *linhas[i];
+        const QString &id = l.t->id, &dc = l.t->dc;
         if (progresso && (i % 64 == 0)) progresso->setValue(qint64(i));
-        const QString nivel = Nivel_Codigo(l.id);
+        const QString nivel = Nivel_Codigo(id);
         if (nivel == QLatin1String("1") || nivel == QLatin1String("2") || nivel == QLatin1String("3")) {
             const int k = nivel.toInt() - 1;
-            pend[k] = {l.id, l.dc, valorDe(l.id, marcas[i]), true};
+            pend[k] = {id, dc, valorDe(id, marcas[i]), true};
             // A new group or sub-group ends the pending rows below it.
             for (int j = k + 1; j < 3; ++j)
                 pend[j].set = false;
             continue;
         }
         if (nivel.isEmpty()) continue;
-        if (!l.comum) l.comum = Checagem_Comum(*m_rules, l.id, codigo, cmp, dados);
-        if (!Pode_Programar(*l.comum, *m_rules, l.id, codigo, financ, l.dc, cmp, dados, rej)) continue;
+        if (!l.comum) l.comum = Checagem_Comum(*m_rules, id, codigo, cmp, dados);
+        if (!Pode_Programar(*l.comum, *m_rules, id, codigo, financ, dc, cmp, dados, rej)) continue;
         for (int k = 0; k < 3; ++k) {
-            if (!pend[k].set || !l.id.startsWith(Prefixo_Agregado(pend[k].code))) continue;
+            if (!pend[k].set || !id.startsWith(Prefixo_Agregado(pend[k].code))) continue;
             const QString recuo(k * 4, QLatin1Char(' '));
             saida.append({QString(), recuo + pend[k].code, recuo + pend[k].dc, QString(), fmtValor(pend[k].valor)});
         }
         for (auto &p : pend)
             p.set = false;
         const QString recuo(14, QLatin1Char(' '));
-        const Money inc = Incremento_Procedimento(*m_rules, financ, l.id, codigo, cmp);
-        saida.append({QString(), recuo + l.id, recuo + l.dc, QString(), fmtValor(valorDe(l.id, marcas[i])), QString(),
+        const Money inc = Incremento_Procedimento(*m_rules, financ, id, codigo, cmp);
+        saida.append({QString(), recuo + id, recuo + dc, QString(), fmtValor(valorDe(id, marcas[i])), QString(),
                       QString(), fmtPerc(inc)});
     }
     if (progresso) progresso->setValue(qint64(linhas.size()));

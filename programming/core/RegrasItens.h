@@ -74,7 +74,8 @@ public:
     {
         return m_base.Procedimentos(p, prefix, ctfs);
     }
-    std::vector<LinhaTabelaPA> Tabela_Procedimentos(const QString &p) override { return m_base.Tabela_Procedimentos(p); }
+    TabelaPA Tabela_Procedimentos(const QString &p) override { return m_base.Tabela_Procedimentos(p); }
+    void Carrega_Tabelas_Competencia(const QString &p) override { m_base.Carrega_Tabelas_Competencia(p); }
 
 private:
     struct Item {

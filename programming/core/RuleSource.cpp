@@ -19,7 +19,7 @@ QString RuleSource::Incremento_Estabelecimento(const QString &code) const
     return QStringLiteral("0");
 }
 
-std::vector<LinhaTabelaPA> RuleSource::Tabela_Procedimentos(const QString &cmp)
+TabelaPA RuleSource::Tabela_Procedimentos(const QString &cmp)
 {
     QSet<QString> det;
     {
@@ -30,7 +30,7 @@ std::vector<LinhaTabelaPA> RuleSource::Tabela_Procedimentos(const QString &cmp)
         while (q.next())
             det.insert(q.str(QStringLiteral("DET_PA")).trimmed());
     }
-    std::vector<LinhaTabelaPA> out;
+    auto out = std::make_shared<std::vector<LinhaTabelaPA>>();
     Query q(m_ctx.dm.tx());
     q.add(QStringLiteral("select PA_ID, PA_DC, PA_CTF, PA_CNRAC, PA_ELETIVA, PA_DOC from S_PA"));
     q.add(Parametros_Texto(QStringLiteral("where PA_CMP = :CMP order by PA_ID")));
@@ -45,7 +45,7 @@ std::vector<LinhaTabelaPA> RuleSource::Tabela_Procedimentos(const QString &cmp)
         l.eletiva = q.str(QStringLiteral("PA_ELETIVA"));
         l.doc = q.str(QStringLiteral("PA_DOC"));
         l.detalhe053 = det.contains(l.id);
-        out.push_back(std::move(l));
+        out->push_back(std::move(l));
     }
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,8 @@ struct LinhaTabelaPA {
     QString cnrac, eletiva, doc; // as stored, without trailing blanks
     bool detalhe053 = false;     // the procedure has detail "053"
 };
+// Shared: a source that keeps the table hands out the same rows to every list.
+using TabelaPA = std::shared_ptr<const std::vector<LinhaTabelaPA>>;
 
 class RuleSource
 {
@@ -78,7 +81,10 @@ public:
     // starts with prefix (empty: any), in code order.
     virtual QStringList Procedimentos(const QString &cmp, const QString &prefix, const QStringList &ctfs) = 0;
     // Every procedure-table row of the competence, in code order.
-    virtual std::vector<LinhaTabelaPA> Tabela_Procedimentos(const QString &cmp);
+    virtual TabelaPA Tabela_Procedimentos(const QString &cmp);
+    // Said before asking about every procedure of the competence: a source that reads the
+    // competence's tables may read them all now, at once.
+    virtual void Carrega_Tabelas_Competencia(const QString & /*cmp*/) {}
 
 protected:
     std::optional<QString> decodifica(const QString &stored) const;

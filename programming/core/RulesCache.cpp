@@ -8,7 +8,9 @@
 #include "ui/core/Dialogs.h"
 
 #include <algorithm>
+#include <exception>
 #include <mutex>
+#include <thread>
 
 namespace pqx
 {
@@ -54,6 +56,7 @@ template <class F> void eachCmpRow(Query &q, F &&f)
 
 struct RulesCache::Cmp {
     QString cmp;
+    bool mantido = false; // kept for the process under the database's change marker
     bool paLoaded = false;
     QHash<QString, ProcRow> pa;
     std::vector<QString> paCodes; // in code order
@@ -74,6 +77,7 @@ struct RulesCache::Cmp {
     bool detLoaded = false;
     QSet<QString> det053;
     std::shared_ptr<QSet<QString>> incProcs; // first nine characters
+    TabelaPA tabela;                         // S_PA and S_PADET as the possible lists read them
 };
 
 struct RulesCache::Estab {
@@ -102,9 +106,11 @@ struct Kept {
     QString marker;
     quint64 generation = 0;
     std::shared_ptr<RulesCache::Cmp> data;
+    quint64 uso = 0; // when last taken: the one taken longest ago makes room
 };
 std::mutex g_keptMutex;
 QHash<QString, Kept> g_kept; // key: database + competence
+quint64 g_keptUso = 0;
 constexpr qsizetype kKeptMax = 2;
 } // namespace
 
@@ -123,16 +129,22 @@ std::shared_ptr<RulesCache::Cmp> RulesCache::keptCmp(const QString &cmp)
     const QString marker = Marcador_Tabelas_Referencia(m_ctx.dm.db());
     const QString key = m_ctx.dm.db().name() + QLatin1Char('|') + cmp;
     std::lock_guard<std::mutex> lock(g_keptMutex);
-    auto it = g_kept.constFind(key);
-    if (!marker.isEmpty() && it != g_kept.cend() && it->marker == marker && it->generation == generation)
+    auto it = g_kept.find(key);
+    if (!marker.isEmpty() && it != g_kept.end() && it->marker == marker && it->generation == generation) {
+        it->uso = ++g_keptUso;
         return it->data;
+    }
     auto c = std::make_shared<Cmp>();
     c->cmp = cmp;
     g_kept.remove(key);
     if (marker.isEmpty()) return c;
+    c->mantido = true;
+    // An opening asks for two competences (its own and the one of old descriptions): an arbitrary
+    // choice here could drop the one just kept.
     while (g_kept.size() >= kKeptMax)
-        g_kept.erase(g_kept.begin());
-    g_kept.insert(key, Kept{marker, generation, c});
+        g_kept.erase(
+            std::min_element(g_kept.begin(), g_kept.end(), [](const Kept &a, const Kept &b) { return a.uso < b.uso; }));
+    g_kept.insert(key, Kept{marker, generation, c, ++g_keptUso});
     return c;
 }
 
@@ -195,19 +207,20 @@ static void loadPa(Transaction &tr, RulesCache::Cmp &c)
     q.bind(QStringLiteral("CMP"), c.cmp);
     c.pa.reserve(25000);
     c.paCodes.reserve(25000);
-    // Columns by position (the order of the select list): 20,000 rows, ten look-ups of a name each.
+    // Columns by position (the order of the select list), as in every loader of a competence's
+    // table: no look-up of a name per value.
     eachCmpRow(q, [&](Query &r) {
-        const QString id = rtrim(r.value(0).toString());
+        const QString id = rtrim(r.str(0));
         ProcRow p;
         p.ctf = r.rawStr(1);
-        p.cpx = r.value(2).toString().trimmed();
-        p.dc = r.value(3).toString().trimmed();
-        p.cnrac = r.value(4).toString();
-        p.eletiva = r.value(5).toString();
-        p.doc = r.value(6).toString();
-        p.secun = r.value(7).toString();
-        p.total = r.value(8).toDouble();
-        p.sa = r.value(9).toDouble();
+        p.cpx = r.str(2).trimmed();
+        p.dc = r.str(3).trimmed();
+        p.cnrac = r.str(4);
+        p.eletiva = r.str(5);
+        p.doc = r.str(6);
+        p.secun = r.str(7);
+        p.total = r.dbl(8);
+        p.sa = r.dbl(9);
         c.paCodes.push_back(id);
         c.pa.insert(id, std::move(p));
     });
@@ -225,10 +238,7 @@ static void loadVpa(Transaction &tr, RulesCache::Cmp &c)
     if (c.vpaLoaded) return;
     Query q(tr, Parametros_Texto(QStringLiteral("select VPA_PA, VPA_TOTAL, VPA_SA from S_VPA where VPA_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
-    eachCmpRow(q, [&](Query &r) {
-        c.vpa.insert(rtrim(r.str(QStringLiteral("VPA_PA"))),
-                     {r.dbl(QStringLiteral("VPA_TOTAL")), r.dbl(QStringLiteral("VPA_SA"))});
-    });
+    eachCmpRow(q, [&](Query &r) { c.vpa.insert(rtrim(r.str(0)), {r.dbl(1), r.dbl(2)}); });
     c.vpaLoaded = true;
 }
 
@@ -238,10 +248,7 @@ static void loadSrv(Transaction &tr, RulesCache::Cmp &c)
     Query q(tr, Parametros_Texto(
                     QStringLiteral("select PASRV_PA, PASRV_SRV, PASRV_CSF from S_PASRV where PASRV_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
-    eachCmpRow(q, [&](Query &r) {
-        c.pasrv[rtrim(r.str(QStringLiteral("PASRV_PA")))].append(r.rawStr(QStringLiteral("PASRV_SRV")) +
-                                                                 r.rawStr(QStringLiteral("PASRV_CSF")));
-    });
+    eachCmpRow(q, [&](Query &r) { c.pasrv[rtrim(r.str(0))].append(r.rawStr(1) + r.rawStr(2)); });
     c.srvLoaded = true;
 }
 
@@ -252,10 +259,7 @@ static void loadHa(Transaction &tr, RulesCache::Cmp &c)
     q.add(Parametros_Texto(QStringLiteral("select PAHA_PA, PAHA_GRP, PAHA_HA from S_PAHA where PAHA_CMP = :CMP")));
     q.add(Parametros_Texto(QStringLiteral("order by PAHA_PA, PAHA_GRP, PAHA_HA")));
     q.bind(QStringLiteral("CMP"), c.cmp);
-    eachCmpRow(q, [&](Query &r) {
-        c.paha[rtrim(r.str(QStringLiteral("PAHA_PA")))].append(
-            {r.str(QStringLiteral("PAHA_GRP")), r.str(QStringLiteral("PAHA_HA"))});
-    });
+    eachCmpRow(q, [&](Query &r) { c.paha[rtrim(r.str(0))].append({r.str(1), r.str(2)}); });
     c.haLoaded = true;
 }
 
@@ -272,13 +276,13 @@ static void loadCbo(Transaction &tr, RulesCache::Cmp &c)
     QString pa;
     QList<QString> list;
     eachCmpRow(q, [&](Query &r) {
-        QString id = rtrim(r.value(0).toString());
+        QString id = rtrim(r.str(0));
         if (id != pa) {
             if (!list.isEmpty()) c.pacbo[pa] += list;
             list.clear();
             pa = std::move(id);
         }
-        list.append(r.value(1).toString().trimmed());
+        list.append(r.str(1).trimmed());
     });
     if (!list.isEmpty()) c.pacbo[pa] += list;
     c.cboLoaded = true;
@@ -290,9 +294,7 @@ static void loadTp(Transaction &tr, RulesCache::Cmp &c)
     if (c.tpLoaded) return;
     Query q(tr, Parametros_Texto(QStringLiteral("select PATP_PA, PATP_TP from S_PATP where PATP_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
-    eachCmpRow(q, [&](Query &r) {
-        c.patp[rtrim(r.str(QStringLiteral("PATP_PA")))].append(r.str(QStringLiteral("PATP_TP")).trimmed());
-    });
+    eachCmpRow(q, [&](Query &r) { c.patp[rtrim(r.str(0))].append(r.str(1).trimmed()); });
     c.tpLoaded = true;
 }
 
@@ -301,10 +303,7 @@ static void loadIn(Transaction &tr, RulesCache::Cmp &c)
     if (c.inLoaded) return;
     Query q(tr, Parametros_Texto(QStringLiteral("select PAIN_PA, PAIN_HA, PAIN_IN from S_PAIN where PAIN_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
-    eachCmpRow(q, [&](Query &r) {
-        c.pain[rtrim(r.str(QStringLiteral("PAIN_PA")))].append(
-            {r.str(QStringLiteral("PAIN_HA")), Money::fromDouble(r.dbl(QStringLiteral("PAIN_IN")))});
-    });
+    eachCmpRow(q, [&](Query &r) { c.pain[rtrim(r.str(0))].append({r.str(1), Money::fromDouble(r.dbl(2))}); });
     c.inLoaded = true;
 }
 
@@ -313,9 +312,7 @@ static void loadReg(Transaction &tr, RulesCache::Cmp &c)
     if (c.regLoaded) return;
     Query q(tr, Parametros_Texto(QStringLiteral("select REG_PA, REG_REGRA from S_PAREGR where REG_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
-    eachCmpRow(q, [&](Query &r) {
-        c.regras[rtrim(r.str(QStringLiteral("REG_PA")))].append(rtrim(r.str(QStringLiteral("REG_REGRA"))));
-    });
+    eachCmpRow(q, [&](Query &r) { c.regras[rtrim(r.str(0))].append(rtrim(r.str(1))); });
     c.regLoaded = true;
 }
 
@@ -325,8 +322,26 @@ static void loadDet(Transaction &tr, RulesCache::Cmp &c)
     Query q(tr,
             Parametros_Texto(QStringLiteral("select DET_PA from S_PADET where DET_CMP = :CMP and DET_COD = '053'")));
     q.bind(QStringLiteral("CMP"), c.cmp);
-    eachCmpRow(q, [&](Query &r) { c.det053.insert(rtrim(r.str(QStringLiteral("DET_PA")))); });
+    eachCmpRow(q, [&](Query &r) { c.det053.insert(rtrim(r.str(0))); });
     c.detLoaded = true;
+}
+
+// The tables the second connection reads: about half of a competence's rows and of their cost.
+static void loadSegundaParte(Transaction &tr, RulesCache::Cmp &c)
+{
+    loadCbo(tr, c);
+    loadSrv(tr, c);
+    loadReg(tr, c);
+    if (Tipo_Prestador_Vigente(c.cmp)) loadTp(tr, c); // read only while the rule stands
+    loadDet(tr, c);
+}
+
+static void loadPrimeiraParte(Transaction &tr, RulesCache::Cmp &c)
+{
+    loadPa(tr, c);
+    loadVpa(tr, c);
+    loadHa(tr, c);
+    loadIn(tr, c);
 }
 
 static void loadEstabSrv(Transaction &tr, RulesCache::Estab &e)
@@ -508,6 +523,69 @@ void RulesCache::carregaEstabelecimentos(const QString &cmp, const QHash<QString
             e->dadosLoaded = true;
         }
     }
+}
+
+void RulesCache::Carrega_Tabelas_Competencia(const QString &cmp)
+{
+    Cmp &c = cmpData(cmp);
+    const bool segunda =
+        !(c.cboLoaded && c.srvLoaded && c.regLoaded && c.detLoaded && (c.tpLoaded || !Tipo_Prestador_Vigente(cmp)));
+    if (!c.mantido || !segunda) {
+        loadPrimeiraParte(tr(), c);
+        loadSegundaParte(tr(), c);
+        return;
+    }
+    // The other thread fills an entry of its own (nothing shared while it runs) on a connection
+    // and transaction of its own; its tables move over once it has ended.
+    Cmp parte;
+    parte.cmp = cmp;
+    parte.cboLoaded = c.cboLoaded;
+    parte.srvLoaded = c.srvLoaded;
+    parte.regLoaded = c.regLoaded;
+    parte.tpLoaded = c.tpLoaded;
+    parte.detLoaded = c.detLoaded;
+    Parametros_Texto(QStringLiteral(":CMP")); // its pattern compiled here, before two threads use it
+    const QString nome = m_ctx.dm.db().name();
+    const DbCredentials cred = m_ctx.dm.db().credentials();
+    bool ligado = false;
+    std::exception_ptr erro;
+    std::thread outra([&] {
+        try {
+            Database db;
+            db.setName(nome);
+            db.setCredentials(cred);
+            db.open();
+            ligado = true;
+            Transaction t(db, Transaction::Acesso::Leitura);
+            loadSegundaParte(t, parte);
+            t.rollback();
+            db.close();
+        } catch (...) {
+            erro = std::current_exception();
+        }
+    });
+    try {
+        loadPrimeiraParte(tr(), c);
+    } catch (...) {
+        outra.join();
+        throw;
+    }
+    outra.join();
+    if (!ligado) { // no second connection (a server's limit, say): the same reads here
+        loadSegundaParte(tr(), c);
+        return;
+    }
+    if (erro) std::rethrow_exception(erro);
+    auto toma = [](bool &loaded, bool lido, auto &dest, auto &orig) {
+        if (loaded || !lido) return;
+        dest = std::move(orig);
+        loaded = true;
+    };
+    toma(c.cboLoaded, parte.cboLoaded, c.pacbo, parte.pacbo);
+    toma(c.srvLoaded, parte.srvLoaded, c.pasrv, parte.pasrv);
+    toma(c.regLoaded, parte.regLoaded, c.regras, parte.regras);
+    toma(c.tpLoaded, parte.tpLoaded, c.patp, parte.patp);
+    toma(c.detLoaded, parte.detLoaded, c.det053, parte.det053);
 }
 
 // --- rules -----------------------------------------------------------------------------------
@@ -806,18 +884,20 @@ QStringList RulesCache::Procedimentos(const QString &cmp, const QString &prefix,
     return out;
 }
 
-std::vector<LinhaTabelaPA> RulesCache::Tabela_Procedimentos(const QString &cmp)
+TabelaPA RulesCache::Tabela_Procedimentos(const QString &cmp)
 {
     Cmp &c = cmpData(cmp);
+    if (c.tabela) return c.tabela;
     loadPa(tr(), c);
     loadDet(tr(), c);
-    std::vector<LinhaTabelaPA> out;
-    out.reserve(c.paCodes.size());
+    auto out = std::make_shared<std::vector<LinhaTabelaPA>>();
+    out->reserve(c.paCodes.size());
     for (const QString &id : c.paCodes) {
         const ProcRow &p = c.pa.constFind(id).value();
-        out.push_back({id.trimmed(), p.dc, p.ctf.trimmed(), p.cnrac, p.eletiva, p.doc, c.det053.contains(id)});
+        out->push_back({id.trimmed(), p.dc, p.ctf.trimmed(), p.cnrac, p.eletiva, p.doc, c.det053.contains(id)});
     }
-    return out;
+    c.tabela = std::move(out);
+    return c.tabela;
 }
 
 } // namespace pqx

@@ -57,7 +57,11 @@ public:
     int Capacidade_Instalada(const QString &code, const QString &estab, const QString &cmp) override;
     DadosEstabelecimento Dados_Estabelecimento(const QString &estab, const QString &cmp) override;
     QStringList Procedimentos(const QString &cmp, const QString &prefix, const QStringList &ctfs) override;
-    std::vector<LinhaTabelaPA> Tabela_Procedimentos(const QString &cmp) override;
+    TabelaPA Tabela_Procedimentos(const QString &cmp) override;
+    // Every table of the competence not read yet. When they are to be kept for the process (the
+    // database has the change marker) part of them is read on a second connection in another
+    // thread meanwhile: kept tables must hold committed rows only, which that connection sees.
+    void Carrega_Tabelas_Competencia(const QString &cmp) override;
 
     // For a batch over many establishments: reads the registry data of the establishments of
     // competence cmp (services, occupations, habilitations, authorisations, S_UPS) with one query

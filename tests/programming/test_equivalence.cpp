@@ -1,8 +1,9 @@
 // The in-memory road must answer exactly as the database road, on generated data rich in edge cases.
 #include "RulesFixture.h"
-#include "schema/core/updates/ValueCodec.h"
+#include "db/core/DbError.h"
 #include "programming/core/Eligibility.h"
 #include "programming/core/ProgramModel.h"
+#include "schema/core/updates/ValueCodec.h"
 
 using namespace pqx;
 using namespace pqx::test;
@@ -57,7 +58,8 @@ QString answers(RuleSource &s, const QString &code, const QString &estab, const 
 QStringList tabela(RuleSource &s, const QString &cmp)
 {
     QStringList out;
-    for (const LinhaTabelaPA &l : s.Tabela_Procedimentos(cmp))
+    const TabelaPA t = s.Tabela_Procedimentos(cmp);
+    for (const LinhaTabelaPA &l : *t)
         out << QStringList{l.id, l.dc, l.ctf, l.cnrac, l.eletiva, l.doc, b(l.detalhe053)}.join(QLatin1Char('|'));
     return out;
 }
@@ -81,6 +83,8 @@ TEST_F(Equivalence, BothRoadsGiveTheSameAnswers)
         {{QStringLiteral("200712")}, false, 11},
     };
     for (const Set &set : sets) {
+        QHash<QString, QString> esperados; // cmp|cond|estab|code: the database road's answers
+        QHash<QString, QStringList> tabelas;
         TestDb db;
         AppContext c = db.ctx();
         createRulesTables(db.tx());
@@ -132,6 +136,7 @@ TEST_F(Equivalence, BothRoadsGiveTheSameAnswers)
                 for (const QString &e : estabs)
                     for (const QString &code : codes) {
                         const QString esperado = answers(sql, code, e, cmp);
+                        esperados.insert(cmp + cond + e + QLatin1Char('|') + code, esperado);
                         ASSERT_EQ(answers(cache, code, e, cmp), esperado)
                             << code.toStdString() << " " << e.toStdString() << " " << cmp.toStdString();
                         ASSERT_EQ(answers(lote, code, e, cmp), esperado)
@@ -146,8 +151,93 @@ TEST_F(Equivalence, BothRoadsGiveTheSameAnswers)
             const QStringList linhas = tabela(sql, cmp);
             EXPECT_EQ(linhas.size(), g.codes.size());
             EXPECT_EQ(tabela(cache, cmp), linhas) << cmp.toStdString();
+            tabelas.insert(cmp, linhas);
+        }
+
+        // Every table of the competence read at once, part of them on a second connection (the
+        // database has the change marker, so the tables are kept): the same answers.
+        execSql(db.tx(), QStringLiteral("create sequence G_TABELAS_REF"));
+        db.tx().commit();
+        RulesCache todas(c);
+        todas.setCodecKeys(3, 7, 5, 11);
+        for (const QString &cmp : set.cmps) {
+            todas.Carrega_Tabelas_Competencia(cmp);
+            const quint64 lidas = RulesCache::tableReads();
+            todas.Carrega_Tabelas_Competencia(cmp);
+            EXPECT_EQ(RulesCache::tableReads(), lidas) << "every table taken as read " << cmp.toStdString();
+            for (const QString &cond : {QStringLiteral("PA"), QStringLiteral("MN")}) {
+                db.session().Condicao_Gestao = cond;
+                for (const QString &e : estabs)
+                    for (const QString &code : codes)
+                        ASSERT_EQ(answers(todas, code, e, cmp),
+                                  esperados.value(cmp + cond + e + QLatin1Char('|') + code))
+                            << "at once " << code.toStdString() << " " << e.toStdString() << " " << cmp.toStdString();
+                if (!set.nine) break;
+            }
+            EXPECT_EQ(tabela(todas, cmp), tabelas.value(cmp)) << cmp.toStdString();
         }
         EXPECT_TRUE(db.dialogs().entries().isEmpty());
+    }
+}
+
+// The tables read at once on two connections: a second connection refused leaves the reading to
+// this one; a table neither connection can read fails the call whichever thread read it (the other
+// thread ended first, nothing taken as read), and once it is back the answers are the database's.
+TEST_F(Equivalence, TablesReadAtOnceOnTwoConnections)
+{
+    execSql(t.tx(), QStringLiteral("create sequence G_TABELAS_REF"));
+    commit();
+    const QString cmp = QStringLiteral("202603"), code = QStringLiteral("030101001"), estab = QStringLiteral("2000001");
+    struct Tabela {
+        const char *nome, *ddl, *colunas;
+        QVariantList linha;
+    };
+    const Tabela tabelas[] = {
+        {"S_PACBO",
+         "(PACBO_CMP CHAR(6) NOT NULL, PACBO_PA VARCHAR(9) NOT NULL, PACBO_CBO CHAR(6) NOT NULL)",
+         "PACBO_CMP, PACBO_PA, PACBO_CBO",
+         {cmp, code, QStringLiteral("225125")}},
+        {"S_VPA",
+         "(VPA_CMP CHAR(6) NOT NULL, VPA_PA VARCHAR(9) NOT NULL, VPA_TOTAL DOUBLE PRECISION, "
+         "VPA_SA DOUBLE PRECISION)",
+         "VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SA",
+         {cmp, code, 12.5, 2.5}},
+    };
+    row("S_PA", "PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF", {cmp, code, "0", "CONSULTA", "PCA"});
+    row("S_EMU", "EMU_UID, EMU_CMP, EMU_CBO, EMU_QT_PR, EMU_QT_HR", {estab, cmp, "225125", 1, 40});
+    for (const Tabela &tb : tabelas)
+        row(tb.nome, tb.colunas, tb.linha);
+    commit();
+    QString esperado;
+    {
+        SqlRules sql(ctx); // its statements gone before the tables are dropped
+        esperado = answers(sql, code, estab, cmp);
+    }
+
+    {
+        SCOPED_TRACE("second connection refused");
+        const QString nome = t.dm().db().name();
+        t.dm().db().setName(t.folder() + QStringLiteral("/NENHUM.GDB"));
+        RulesCache::invalidate();
+        RulesCache cache(ctx);
+        EXPECT_NO_THROW(cache.Carrega_Tabelas_Competencia(cmp));
+        t.dm().db().setName(nome);
+        EXPECT_EQ(answers(cache, code, estab, cmp), esperado);
+    }
+    for (const Tabela &tb : tabelas) {
+        SCOPED_TRACE(tb.nome);
+        t.tx().rollbackSilently();
+        execSql(t.tx(), QStringLiteral("drop table %1").arg(QLatin1String(tb.nome)));
+        commit();
+        RulesCache::invalidate();
+        RulesCache cache(ctx);
+        EXPECT_THROW(cache.Carrega_Tabelas_Competencia(cmp), DbError);
+        t.tx().rollbackSilently();
+        execSql(t.tx(), QStringLiteral("create table %1 %2").arg(QLatin1String(tb.nome), QLatin1String(tb.ddl)));
+        commit();
+        row(tb.nome, tb.colunas, tb.linha);
+        commit();
+        EXPECT_EQ(answers(cache, code, estab, cmp), esperado);
     }
 }
 
