@@ -47,6 +47,11 @@ void rethrow(const FbException &e)
 } // namespace fb
 
 namespace {
+// Pages the engine keeps in memory (64 MB at 8 KB pages) instead of its default 2,048: the imports
+// rewrite tables of hundreds of thousands of rows, and with forced writes every dirty page pushed
+// out of a small cache is a synchronous write (an import of 100,000 items took twice as long).
+constexpr int kPaginasCache = 8192;
+
 QByteArray dpb(const DbCredentials &c, int pageSize)
 {
     return fb::call([&](ThrowStatusWrapper &st) {
@@ -54,6 +59,7 @@ QByteArray dpb(const DbCredentials &c, int pageSize)
         b->insertString(&st, isc_dpb_user_name, toAnsi(c.user).constData());
         b->insertString(&st, isc_dpb_password, toAnsi(c.password).constData());
         b->insertString(&st, isc_dpb_lc_ctype, "NONE");
+        b->insertInt(&st, isc_dpb_num_buffers, kPaginasCache);
         if (pageSize > 0) {
             b->insertInt(&st, isc_dpb_page_size, pageSize);
             b->insertInt(&st, isc_dpb_sql_dialect, 3);

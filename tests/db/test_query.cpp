@@ -118,6 +118,13 @@ TEST_F(QueryTest, LockConflictBetweenTwoAttachmentsIsRefusedAtOnce)
     EXPECT_NO_THROW(q3.exec());
 }
 
+TEST_F(QueryTest, AttachmentAsksForALargePageCache)
+{
+    Query q(t.tx(), QStringLiteral("select MON$PAGE_BUFFERS from MON$DATABASE"));
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.value(0).toInt(), 8192);
+}
+
 TEST_F(QueryTest, ErrorsCarryTheServerText)
 {
     try {
