@@ -2,8 +2,6 @@
 #include "base/Encoding.h"
 #include "imports/core/BulkWriter.h"
 
-#include <cstring>
-
 namespace pqx
 {
 
@@ -18,17 +16,9 @@ const QStringList kValores{QStringLiteral("IPU_NAPU"), QStringLiteral("IPU_QT_O"
 const QStringList kIncrementos{QStringLiteral("IPU_PC_INCR"), QStringLiteral("IPU_VL_INCR"),
                                QStringLiteral("IPU_TT_O")};
 
-int largura(const std::vector<ColumnType> &tipos)
-{
-    int n = 0;
-    for (const ColumnType &t : tipos)
-        n += t.encodedWidth();
-    return n;
-}
-
 QByteArray codifica(const std::vector<ColumnType> &tipos, const Row &celulas)
 {
-    QByteArray out(largura(tipos), '\0');
+    QByteArray out(encodedWidth(tipos), '\0');
     encodeCells(tipos, celulas.data(), out.data());
     return out;
 }
@@ -50,14 +40,6 @@ bool procedimentoNoBanco(const QString &pa)
     return false;
 }
 
-QString marcas(qsizetype n)
-{
-    QStringList m;
-    for (qsizetype i = 0; i < n; ++i)
-        m << QStringLiteral("?");
-    return m.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 SubstituicaoProgramacao::SubstituicaoProgramacao(Transaction &tr, const QString &cmp, const QSet<QString> &estabs,
@@ -65,10 +47,7 @@ SubstituicaoProgramacao::SubstituicaoProgramacao(Transaction &tr, const QString 
     : m_tr(tr), m_cmp(cmp), m_estabs(estabs)
 {
     for (const QString &t : tipos)
-        if (!t.trimmed().isEmpty()) {
-            m_tipos.insert(t.trimmed());
-            m_tiposLista << t.trimmed();
-        }
+        if (!t.trimmed().isEmpty()) m_tipos << t.trimmed();
 }
 
 SubstituicaoProgramacao::~SubstituicaoProgramacao() = default;
@@ -83,7 +62,7 @@ void SubstituicaoProgramacao::bloqueia()
     std::vector<ColumnType> todas = m_chave;
     todas.insert(todas.end(), m_valores.begin(), m_valores.end());
     todas.insert(todas.end(), m_incrementos.begin(), m_incrementos.end());
-    const int wChave = largura(m_chave), wValores = largura(m_valores), wIncr = largura(m_incrementos);
+    const int wChave = encodedWidth(m_chave), wValores = encodedWidth(m_valores), wIncr = encodedWidth(m_incrementos);
     const int wUid = m_chave[0].encodedWidth(), wPa = m_chave[1].encodedWidth();
 
     // Every item of the competence is locked, as any import of programming does; only those of
@@ -156,8 +135,6 @@ bool SubstituicaoProgramacao::aplica(const std::vector<ItemGravacao> &itens,
             altera(linha(itens[i]));
         else if (acoes[i] == Inserir)
             insere(linha(itens[i]));
-        else
-            ++m_mantidos;
         if (!continua(qsizetype(i))) return false;
     }
     m_atual = -1;
@@ -186,7 +163,6 @@ void SubstituicaoProgramacao::altera(const Linha &l)
     r.insert(r.end(), l.chave.begin(), l.chave.end());
     r.emplace_back().setText(toAnsi(m_cmp));
     m_update->add(r);
-    ++m_alterados;
 }
 
 void SubstituicaoProgramacao::insere(const Linha &l)
@@ -197,10 +173,7 @@ void SubstituicaoProgramacao::insere(const Linha &l)
         tipos.insert(tipos.end(), m_valores.begin(), m_valores.end());
         tipos.insert(tipos.end(), m_incrementos.begin(), m_incrementos.end());
         const QStringList cols = QStringList{QStringLiteral("IPU_CMP")} + kChave + kValores + kIncrementos;
-        m_insert = std::make_unique<BulkWriter>(m_tr,
-                                                QStringLiteral("insert into S_IPU (%1) values (%2)")
-                                                    .arg(cols.join(QStringLiteral(", ")), marcas(cols.size())),
-                                                tipos);
+        m_insert = std::make_unique<BulkWriter>(m_tr, insertSql(QStringLiteral("S_IPU"), cols), tipos);
         m_insert->setBlockRows(1);
     }
     Row r(1);
@@ -209,7 +182,6 @@ void SubstituicaoProgramacao::insere(const Linha &l)
     r.insert(r.end(), l.valores.begin(), l.valores.end());
     r.insert(r.end(), l.incrementos.begin(), l.incrementos.end());
     m_insert->add(r);
-    ++m_inseridos;
 }
 
 // The replaced items the file does not bring: an establishment that keeps none of them loses them
@@ -246,12 +218,11 @@ void SubstituicaoProgramacao::exclui()
         r[0].setText(toAnsi(m_cmp));
         campo(r[1], f.key().constData(), wUid);
         for (int i = 0; i < 3; ++i)
-            r[2 + i].setText(i < m_tiposLista.size() ? toAnsi(m_tiposLista[i]) : QByteArray());
+            r[2 + i].setText(i < m_tipos.size() ? toAnsi(m_tipos[i]) : QByteArray());
         todos.add(r);
     }
     for (auto it = m_gravados.cbegin(); it != m_gravados.cend(); ++it) {
         if (it->visto) continue;
-        ++m_excluidos;
         const char *k = it.key().constData();
         if (fica.value(it.key().left(wUid)) == 0) continue;
         Row r(4);

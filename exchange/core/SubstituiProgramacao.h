@@ -50,11 +50,6 @@ public:
     // The item being written when aplica failed; -1 while deleting.
     qsizetype atual() const { return m_atual; }
 
-    qint64 inseridos() const { return m_inseridos; }
-    qint64 alterados() const { return m_alterados; }
-    qint64 mantidos() const { return m_mantidos; }
-    qint64 excluidos() const { return m_excluidos; }
-
 private:
     struct Gravado {
         QByteArray valores;     // encoded value columns
@@ -71,15 +66,13 @@ private:
     Transaction &m_tr;
     QString m_cmp;
     QSet<QString> m_estabs;
-    QSet<QString> m_tipos;
-    QStringList m_tiposLista;
+    QStringList m_tipos; // at most three
     std::vector<ColumnType> m_chave, m_valores, m_incrementos;
     std::vector<ColumnType> m_tipoCmp;
     bool m_paVariavel = false;
     QHash<QByteArray, Gravado> m_gravados;
     std::unique_ptr<BulkWriter> m_insert, m_update;
     qsizetype m_atual = -1;
-    qint64 m_inseridos = 0, m_alterados = 0, m_mantidos = 0, m_excluidos = 0;
 };
 
 } // namespace pqx

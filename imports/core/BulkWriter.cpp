@@ -59,6 +59,28 @@ QString ColumnType::sqlType() const
 
 int ColumnType::encodedWidth() const { return 1 + int(dataWidth(*this)); }
 
+int encodedWidth(const std::vector<ColumnType> &types)
+{
+    int w = 0;
+    for (const ColumnType &t : types)
+        w += t.encodedWidth();
+    return w;
+}
+
+QString parameterMarks(qsizetype count)
+{
+    QStringList marks;
+    for (qsizetype i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+QString insertSql(const QString &table, const QStringList &columns)
+{
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(table, columns.join(QStringLiteral(", ")), parameterMarks(columns.size()));
+}
+
 void Cell::setText(const char *p, qsizetype n)
 {
     kind = Text;
@@ -344,10 +366,7 @@ void readEncoded(Transaction &tr, const QString &sql, const std::vector<ColumnTy
     const QByteArray text = toAnsi(sql);
     IAttachment *att = tr.database().attachment();
     ITransaction *tra = tr.handle();
-    int width = 0;
-    for (const ColumnType &t : types)
-        width += t.encodedWidth();
-    std::vector<char> rec(size_t(width) + 1);
+    std::vector<char> rec(size_t(encodedWidth(types)) + 1);
     // Released also when a fetch fails midway (a row locked by another user, say).
     struct Handles {
         IStatement *s = nullptr;

@@ -36,6 +36,12 @@ struct ColumnType {
 
 // Types of columns of a table (throws DbError when the table or a column is missing).
 std::vector<ColumnType> columnTypes(Transaction &tr, const QString &table, const QStringList &columns);
+// Bytes of an encoded record of these columns (see encodeCells).
+int encodedWidth(const std::vector<ColumnType> &types);
+// "?, ?, ?": one parameter mark per value of a row statement.
+QString parameterMarks(qsizetype count);
+// "INSERT INTO table (columns) VALUES (?, ...)": the row statement of an insert.
+QString insertSql(const QString &table, const QStringList &columns);
 
 // One value. Text is Windows-1252 bytes; trailing blanks are not significant.
 struct Cell {

@@ -223,13 +223,9 @@ std::unique_ptr<BulkWriter> comando(Transaction &tr, const QString &table, const
 std::unique_ptr<BulkWriter> grava(Transaction &tr, const QString &table, const QStringList &cols,
                                   const QString &matching = {})
 {
-    QStringList marcas;
-    for (qsizetype i = 0; i < cols.size(); ++i)
-        marcas << QStringLiteral("?");
-    QString sql = (matching.isEmpty() ? QStringLiteral("INSERT INTO ") : QStringLiteral("UPDATE OR INSERT INTO ")) +
-                  table + QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                  marcas.join(QStringLiteral(", ")) + QLatin1Char(')');
-    if (!matching.isEmpty()) sql += QStringLiteral(" MATCHING (") + matching + QLatin1Char(')');
+    QString sql = insertSql(table, cols);
+    if (!matching.isEmpty())
+        sql = QStringLiteral("UPDATE OR ") + sql + QStringLiteral(" MATCHING (") + matching + QLatin1Char(')');
     return comando(tr, table, cols, sql);
 }
 

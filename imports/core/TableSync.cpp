@@ -9,13 +9,6 @@ namespace pqx
 {
 namespace
 {
-int widthOf(const std::vector<ColumnType> &t)
-{
-    int w = 0;
-    for (const ColumnType &c : t)
-        w += c.encodedWidth();
-    return w;
-}
 QString where(const QString &scope) { return scope.isEmpty() ? QString() : QStringLiteral(" WHERE ") + scope; }
 } // namespace
 
@@ -65,8 +58,8 @@ TableSync::TableSync(Transaction &tr, SyncPlan plan, const PresentColumns *prese
     m_allTypes = columnTypes(tr, m_plan.table, m_plan.keys + m_plan.values);
     m_keyTypes.assign(m_allTypes.begin(), m_allTypes.begin() + m_plan.keys.size());
     m_valueTypes.assign(m_allTypes.begin() + m_plan.keys.size(), m_allTypes.end());
-    m_keyWidth = widthOf(m_keyTypes);
-    m_valueWidth = widthOf(m_valueTypes);
+    m_keyWidth = encodedWidth(m_keyTypes);
+    m_valueWidth = encodedWidth(m_valueTypes);
     m_stride = m_keyWidth + m_valueWidth;
     m_scratch.resize(size_t(m_stride) + 1);
 
@@ -87,15 +80,8 @@ TableSync::TableSync(Transaction &tr, SyncPlan plan, const PresentColumns *prese
 
     std::vector<bool> cut = m_plan.cut;
     cut.resize(m_allTypes.size(), false);
-    QStringList marks;
-    for (int i = 0; i < m_allTypes.size(); ++i)
-        marks << QStringLiteral("?");
-    m_inserted = std::make_unique<BulkWriter>(tr,
-                                              QStringLiteral("INSERT INTO ") + m_plan.table + QStringLiteral(" (") +
-                                                  (m_plan.keys + m_plan.values).join(QStringLiteral(", ")) +
-                                                  QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) +
-                                                  QStringLiteral(")"),
-                                              m_allTypes, cut);
+    m_inserted =
+        std::make_unique<BulkWriter>(tr, insertSql(m_plan.table, m_plan.keys + m_plan.values), m_allTypes, cut);
     m_inserted->setSkipDuplicates(true);
     if (!m_plan.values.isEmpty()) {
         QStringList sets, conds;
@@ -252,14 +238,8 @@ TableReplace::TableReplace(Transaction &tr, const QString &table, const QStringL
                            const QVariantList &scopeParams, std::vector<bool> cut)
 {
     execSql(tr, QStringLiteral("DELETE FROM ") + table + where(scope), scopeParams);
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    m_writer = std::make_unique<BulkWriter>(tr,
-                                            QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
-                                                columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                                                marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
-                                            columnTypes(tr, table, columns), std::move(cut));
+    m_writer =
+        std::make_unique<BulkWriter>(tr, insertSql(table, columns), columnTypes(tr, table, columns), std::move(cut));
 }
 
 } // namespace pqx
