@@ -1,9 +1,10 @@
 // bench_login: the time of one login check. It must stay under a quarter of a second.
 #include "access/core/Accounts.h"
-#include "base/PasswordHash.h"
 #include "base/IniFile.h"
-#include "schema/core/CreateDatabase.h"
+#include "base/PasswordHash.h"
+#include "bench/support/BenchDb.h"
 #include "db/core/DataModule.h"
+#include "schema/core/CreateDatabase.h"
 #include "session/core/Settings.h"
 #include "ui/core/Dialogs.h"
 
@@ -52,11 +53,4 @@ static void BM_CheckLogin(benchmark::State &state)
 }
 BENCHMARK(BM_CheckLogin)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pqx::bench::roda(argc, argv); }

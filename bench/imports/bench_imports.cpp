@@ -3,6 +3,7 @@
 // its own process (--benchmark_filter) so that peak_rss_mb is that benchmark's own.
 #include "ImportBenchDb.h"
 #include "KitGenerator.h"
+#include "bench/support/BenchDb.h"
 #include "imports/core/KitImport.h"
 
 #include <QCoreApplication>
@@ -101,11 +102,4 @@ BENCHMARK(BM_KitFloor)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_KitImport)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_KitReimport)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pqx::bench::roda(argc, argv); }

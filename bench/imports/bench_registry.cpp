@@ -6,6 +6,7 @@
 #include "ImportBenchDb.h"
 #include "RegistryGenerator.h"
 #include "base/Encoding.h"
+#include "bench/support/BenchDb.h"
 #include "imports/core/BulkWriter.h"
 #include "imports/core/RegistryImport.h"
 
@@ -145,11 +146,4 @@ void BM_RegistryImport(benchmark::State &state)
 BENCHMARK(BM_RegistryFloor)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_RegistryImport)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return pqx::bench::roda(argc, argv); }

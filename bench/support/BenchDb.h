@@ -52,6 +52,16 @@ struct Mundo {
     }
 };
 
+// The main of a benchmark that sets up its own data.
+inline int roda(int &argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 // The main of a benchmark whose set-up fills one world; the world goes before the application.
 template <typename World> int roda(int &argc, char **argv, bool (*setUp)(), World *&w)
 {
