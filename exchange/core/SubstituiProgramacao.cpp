@@ -1,6 +1,7 @@
 #include "exchange/core/SubstituiProgramacao.h"
 #include "base/Encoding.h"
 #include "imports/core/BulkWriter.h"
+#include "programming/core/ApplyRules.h"
 
 namespace pqx
 {
@@ -29,15 +30,6 @@ void texto(Cell &c, const QString &s)
         c.setNull();
     else
         c.setText(toAnsi(s));
-}
-
-// A single procedure as the increments pass selects it in SQL (a stored code of seven or nine
-// characters not ending as a form of organisation).
-bool procedimentoNoBanco(const QString &pa)
-{
-    if (pa.size() == 7) return pa.mid(5, 2) != QLatin1String("00");
-    if (pa.size() == 9) return pa.mid(6, 3) != QLatin1String("000");
-    return false;
 }
 
 } // namespace
@@ -102,7 +94,7 @@ SubstituicaoProgramacao::Linha SubstituicaoProgramacao::linha(const ItemGravacao
     // An item without increment as the increments pass leaves it, so that the pass has nothing to
     // write for it; any other item gets its increment from the pass, as a new row would.
     l.incrementos.resize(kIncrementos.size());
-    if (m_paVariavel && procedimentoNoBanco(item.pa)) {
+    if (m_paVariavel && Procedimento_Dos_Incrementos(item.pa)) {
         l.incrementos[0].setNumber(0);
         l.incrementos[1].setNumber(0);
         l.incrementos[2].setNumber(Money::fromRaw(item.valorUnitario.raw() * item.quantidade).toDouble());

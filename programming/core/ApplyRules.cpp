@@ -15,6 +15,13 @@
 namespace pqx
 {
 
+bool Procedimento_Dos_Incrementos(const QString &pa)
+{
+    if (pa.size() == 7) return pa.mid(5, 2) != QLatin1String("00");
+    if (pa.size() == 9) return pa.mid(6, 3) != QLatin1String("000");
+    return false;
+}
+
 void Mostra_Bloqueio_Programacao(AppContext &ctx)
 {
     ctx.dialogs.warning(QStringLiteral("A Programação está sendo alterada por outro usuário!\n\n") +
@@ -40,10 +47,11 @@ QString differs(const QString &item, const QString &value)
              money(item + QStringLiteral(".IPU_VU_O")));
 }
 
-// A single procedure: seven or nine characters, not ending as a form of organisation.
-const QString kProcedimento = QStringLiteral(
-    "((char_length(I.IPU_PA) = 7 and substring(I.IPU_PA from 6 for 2) <> '00') or "
-    "(char_length(I.IPU_PA) = 9 and substring(I.IPU_PA from 7 for 3) <> '000'))");
+// A single procedure: seven or nine characters, not ending as a form of organisation (the same
+// test as Procedimento_Dos_Incrementos).
+const QString kProcedimento =
+    QStringLiteral("((char_length(I.IPU_PA) = 7 and substring(I.IPU_PA from 6 for 2) <> '00') or "
+                   "(char_length(I.IPU_PA) = 9 and substring(I.IPU_PA from 7 for 3) <> '000'))");
 
 // Where a code's value comes from: table, key columns and value column.
 struct ValueSource {
@@ -168,8 +176,8 @@ bool Aplica_Valores_Locais(AppContext &ctx, const QString &cmp)
     // FAEC: the national value up to 201509, the local value after.
     static const PassStatements faecLocal = passOf({kLocal, QStringLiteral("= '3'"), false});
     static const PassStatements faecNational = passOf({kNational, QStringLiteral("= '3'"), false});
-    const Pass faec = updateValues(ctx, tr, cmp > QLatin1String("201509") ? faecLocal : faecNational, cmp,
-                                   MSG_ERRO_VALORES_FAEC);
+    const Pass faec =
+        updateValues(ctx, tr, cmp > QLatin1String("201509") ? faecLocal : faecNational, cmp, MSG_ERRO_VALORES_FAEC);
     return pabMac == Pass::Done && faec == Pass::Done;
 }
 

@@ -25,6 +25,10 @@ Money Percentual_Incremento_Item(RuleSource &rules, const QString &tpfin, const 
 // rules: the road to use (a RulesCache of its own when null).
 bool Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules = nullptr);
 
+// Whether the increments pass selects a stored code (VARCHAR) as a single procedure: the test of
+// its SQL, for writers that store an item as the pass would leave it.
+bool Procedimento_Dos_Incrementos(const QString &pa);
+
 // The two messages shown when the programming rows are held by another user.
 void Mostra_Bloqueio_Programacao(AppContext &ctx);
 
