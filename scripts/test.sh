@@ -8,8 +8,11 @@ bash "$root/scripts/install-deps.sh" || exit 1
 BUILD_DIR=$build bash "$root/scripts/build.sh" || exit 1
 
 server_started=0
-if [ -x "$root/scripts/firebird-test-server.sh" ] || [ -f "$root/scripts/firebird-test-server.sh" ]; then
-  if bash "$root/scripts/firebird-test-server.sh" start; then
+if [ -f "$root/scripts/firebird-test-server.sh" ]; then
+  # A server already running belongs to another run on this machine: use it, leave it running.
+  if bash "$root/scripts/firebird-test-server.sh" status >/dev/null 2>&1; then
+    :
+  elif bash "$root/scripts/firebird-test-server.sh" start; then
     server_started=1
   else
     echo "aviso: servidor Firebird de teste não iniciou; os testes 'server' serão pulados" >&2
