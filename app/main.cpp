@@ -10,6 +10,7 @@
 #include "maintenance/gui/MaintenanceMenu.h"
 #include "programming/core/AjustaTipoFinanc.h"
 #include "ui/gui/QtDialogs.h"
+#include "ui/gui/Traducao.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     // before the login.
     const bool timing = app.arguments().contains(QStringLiteral("--startup-timing"));
     aplicaFormatos();
+    Instala_Traducao_Qt(app);
 
     DataModule dm(loadCredentials());
     QtDialogs dialogs;
