@@ -32,9 +32,8 @@ int runListing(Env &env)
         EditorPQX ed(ctx);
         ed.progresso = &progress;
         ed.Modo_Possiveis = possiveis;
-        ed.codigo = estab;
-        ed.confirmaCodigo();
-        if (ed.codigo.isEmpty() || !ed.gravarHabilitado) {
+        ed.confirmaCodigo(estab);
+        if (!ed.carregado()) {
             rc = 1; // the messages (not registered, locked) were already printed
         } else if (!Gera_Arquivo_Possiveis(ed, path)) {
             env.err << "Erro: não foi possível gravar o arquivo " << path << Qt::endl;
@@ -54,9 +53,8 @@ int runListing(Env &env)
 // Loads the establishment as the editor does; false (messages printed) when it cannot be shown.
 bool abreEditor(Env &env, EditorPQX &ed, const QString &estab)
 {
-    ed.codigo = estab;
-    ed.confirmaCodigo();
-    return !ed.codigo.isEmpty() && ed.gravarHabilitado;
+    ed.confirmaCodigo(estab);
+    return ed.carregado();
 }
 
 QString competencia(Env &env)

@@ -69,8 +69,7 @@ bool setUp()
 void load(EditorPQX &ed, bool possiveis)
 {
     ed.Modo_Possiveis = possiveis;
-    ed.codigo = w->estab;
-    ed.confirmaCodigo();
+    ed.confirmaCodigo(w->estab);
 }
 
 void release() { w->dm->tx().rollbackSilently(); }
@@ -80,12 +79,12 @@ void counters(benchmark::State &state, EditorPQX &ed)
     int rows = 0, marked = 0;
     for (int g = 0; g < 3; ++g)
         for (int r = 1; r < ed.grade(g).rowCount(); ++r) {
-            if (!ed.grade(g).cell(C_CODIGO, r).trimmed().isEmpty()) ++rows;
-            if (ed.grade(g).cell(C_MARCA, r) == QLatin1String("*")) ++marked;
+            if (!ed.grade(g).linha(r).codigo.isEmpty()) ++rows;
+            if (ed.grade(g).linha(r).programada()) ++marked;
         }
     state.counters["linhas"] = rows;
     state.counters["programados"] = marked;
-    state.counters["rejeicoes"] = ed.grade(G_REJ).rowCount() - 2;
+    state.counters["rejeicoes"] = ed.rejeicoes.rowCount() - 2;
 }
 
 // Normal mode, the first opening: the competence's tables read from the database.
@@ -182,11 +181,10 @@ void BM_Digita_Codigo(benchmark::State &state)
     }
     for (auto _ : state) {
         ed.teclaSolta(G_PAB, TeclaSolta::Insert);
-        for (QChar c : code)
-            ed.teclaPressionada(G_PAB, c);
-        ed.teclaPressionada(G_PAB, kEnter);
+        ed.defineTextoEdicao(G_PAB, C_CODIGO, ed.row(G_PAB), code);
+        ed.enter(G_PAB);
         state.PauseTiming();
-        if (ed.grade(G_PAB).cell(C_DESCRICAO, ed.row(G_PAB)).isEmpty()) state.SkipWithError("code not accepted");
+        if (ed.grade(G_PAB).linha(ed.row(G_PAB)).descricao.isEmpty()) state.SkipWithError("code not accepted");
         ed.grade(G_PAB).deleteRow(ed.row(G_PAB));
         state.ResumeTiming();
     }

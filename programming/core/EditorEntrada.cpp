@@ -11,8 +11,6 @@ namespace pqx
 
 namespace
 {
-bool vazio(const QString &q) { return q.trimmed().isEmpty(); }
-bool zeroOuVazio(const QString &q) { return vazio(q) || q.trimmed() == QLatin1String("0"); }
 int nivelAgregado(const QString &code)
 {
     if (Eh_Grupo(code)) return 1;
@@ -20,19 +18,29 @@ int nivelAgregado(const QString &code)
     if (Eh_Forma_Organizacao(code)) return 3;
     return 0;
 }
-int nivelRotulo(const QString &rotulo)
-{
-    const QString c = Codigo_Nivel_Apuracao(rotulo.trimmed());
-    return c.isEmpty() ? 0 : c.toInt();
-}
-QString rotuloNivel(int n) { return Rotulo_Nivel_Apuracao(QString::number(n)); }
+QString codigoNivel(int n) { return QString::number(n); }
 } // namespace
+
+QChar Tecla_Celula(int col, const QString &texto, QChar key)
+{
+    if (key == QLatin1Char('.')) key = QLatin1Char(',');
+    const bool digito = key.unicode() >= '0' && key.unicode() <= '9';
+    if (col == C_UNITARIO) {
+        if (!digito && key != QLatin1Char(',')) return {};
+        const qsizetype virgula = texto.indexOf(QLatin1Char(','));
+        if (virgula >= 0 && (key == QLatin1Char(',') || texto.size() - virgula > 2)) return {};
+        return texto.size() >= 20 ? QChar() : key;
+    }
+    // The masks of the code and quantity take digits only.
+    if (!digito) return {};
+    const int limite = col == C_CODIGO ? 9 : col == C_FISICO ? 8 : 20;
+    return texto.size() >= limite ? QChar() : key;
+}
 
 void EditorPQX::moveCursor(int g, int col, int row)
 {
     m_cur[g].col = col;
     m_cur[g].row = qBound(1, row, grade(g).rowCount() - 1);
-    m_cur[g].editorAberto = false;
     atualizaEdicao(g);
 }
 
@@ -40,7 +48,6 @@ void EditorPQX::voltaEntrada(int g)
 {
     m_cur[g].col = C_CODIGO;
     m_cur[g].row = grade(g).rowCount() - 1;
-    m_cur[g].editorAberto = false;
     m_cur[g].edit = true;
 }
 
@@ -52,7 +59,7 @@ void EditorPQX::selecionaCelula(int g, int col, int row)
 
 void EditorPQX::atualizaEdicao(int g)
 {
-    const GradeTexto &gr = grade(g);
+    const GradeProgramacao &gr = grade(g);
     const int c = m_cur[g].col, r = m_cur[g].row;
     const QString code = codigoLinha(g, r);
     bool edit = false;
@@ -60,13 +67,13 @@ void EditorPQX::atualizaEdicao(int g)
         if (c == C_FISICO)
             edit = true;
         else if (c == C_UNITARIO && Eh_Agregado(code))
-            edit = gr.cell(C_FISICO, r).trimmed().toLongLong() > 0;
+            edit = gr.linha(r).quantidade.valor() > 0;
     } else if (c == C_FISICO || c == C_UNITARIO) {
         const int nivel = nivelAgregado(code);
         if (nivel == 0) {
             edit = c == C_FISICO && Eh_Procedimento(code);
         } else {
-            auto marcado = [&](int row) { return gr.cell(C_MARCA, row) == QLatin1String("*"); };
+            auto marcado = [&](int row) { return gr.linha(row).programada(); };
             auto linhaDe = [&](const QString &alvo) {
                 for (int k = r - 1; k >= 1; --k) {
                     const QString ck = codigoLinha(g, k);
@@ -79,7 +86,7 @@ void EditorPQX::atualizaEdicao(int g)
             const QString grupo = code.left(2) + zeros;
             const QString sub = code.left(4) + QString(code.size() - 4, QLatin1Char('0'));
             if (nivel == 1) {
-                edit = vazio(gr.cell(C_MARCA, r + 1)) && vazio(gr.cell(C_MARCA, r + 2));
+                edit = !gr.linha(r + 1).marcada() && !gr.linha(r + 2).marcada();
             } else if (nivel == 2) {
                 const int gRow = linhaDe(grupo);
                 bool formaMarcada = false;
@@ -105,100 +112,97 @@ QString EditorPQX::mascaraEdicao(int, int col) const
     return {};
 }
 
-QChar EditorPQX::teclaPressionada(int g, QChar key)
+void EditorPQX::enter(int g)
 {
-    if (g < 0 || g > 2) return {};
-    if (key == QLatin1Char('.')) key = QLatin1Char(',');
-    const bool digito = key.unicode() >= '0' && key.unicode() <= '9';
-    if (key != kBackspace && key != kEnter && !digito && key != QLatin1Char(',')) return {};
-    Cursor &cur = m_cur[g];
-    GradeTexto &gr = grade(g);
-    const int r = cur.row, c = cur.col;
-
-    if (key == kEnter) {
-        cur.editorAberto = false;
-        if (c == C_CODIGO && !Modo_Possiveis)
-            enterCodigo(g);
-        else if (c == C_FISICO) {
-            if (Eh_Agregado(codigoLinha(g, r)))
-                moveCursor(g, C_UNITARIO, r);
-            else
-                enterQuantidade(g);
-        } else if (c == C_UNITARIO)
-            enterMedio(g);
-        return {};
-    }
-    if (key == kBackspace) {
-        const QString atual = gr.cell(c, r);
-        if (!vazio(gr.cell(C_FISICO, r)))
-            recalculaLinha(g, r, gr.cell(C_FISICO, r));
+    if (g < 0 || g > 2) return;
+    Lote lote(*this);
+    const int r = m_cur[g].row, c = m_cur[g].col;
+    if (c == C_CODIGO && !Modo_Possiveis)
+        enterCodigo(g);
+    else if (c == C_FISICO) {
+        if (Eh_Agregado(codigoLinha(g, r)))
+            moveCursor(g, C_UNITARIO, r);
         else
-            DesMarca_Programacao(g, c, codigoLinha(g, r), r);
-        if (cur.edit && !atual.isEmpty()) {
-            cur.editorAberto = true;
-            defineTextoEdicao(g, c, r, atual.left(atual.size() - 1));
-        }
-        return cur.edit ? key : QChar();
-    }
-    if (!cur.edit) return {};
-    QString texto = cur.editorAberto ? gr.cell(c, r) : QString();
-    if (c == C_UNITARIO) {
-        const qsizetype virgula = texto.indexOf(QLatin1Char(','));
-        if (virgula >= 0 && (key == QLatin1Char(',') || texto.size() - virgula > 2)) return {};
-    } else if (!digito) {
-        return {}; // the masks of the code and quantity take digits only
-    }
-    const int limite = c == C_CODIGO ? 9 : c == C_FISICO ? 8 : 20;
-    if (texto.size() >= limite) return {};
-    cur.editorAberto = true;
-    defineTextoEdicao(g, c, r, texto + key);
-    return key;
+            enterQuantidade(g);
+    } else if (c == C_UNITARIO)
+        enterMedio(g);
+}
+
+void EditorPQX::backspace(int g)
+{
+    if (g < 0 || g > 2) return;
+    Lote lote(*this);
+    const int r = m_cur[g].row;
+    if (grade(g).linha(r).quantidade.temValor())
+        recalculaLinha(g, r);
+    else
+        DesMarca_Programacao(g, m_cur[g].col, codigoLinha(g, r), r);
 }
 
 void EditorPQX::defineTextoEdicao(int g, int col, int row, const QString &text)
 {
     if (g < 0 || g > 2) return;
-    grade(g).setCell(col, row, text);
-    if (col == C_FISICO) recalculaLinha(g, row, text);
+    Lote lote(*this);
+    Linha_Programacao &l = grade(g).altera(row);
+    switch (col) {
+    case C_CODIGO:
+        l.codigo = text.trimmed();
+        break;
+    case C_FISICO:
+        l.quantidade = Quantidade::doTexto(text);
+        recalculaLinha(g, row);
+        break;
+    case C_UNITARIO: {
+        // Decimal comma, rounded to four decimals.
+        QString t = text.trimmed();
+        t.remove(QLatin1Char('.'));
+        t.replace(QLatin1Char(','), QLatin1Char('.'));
+        bool ok = false;
+        const double v = t.toDouble(&ok);
+        l.unitario = ok ? std::optional<Money>(Money::fromDouble(v)) : std::nullopt;
+        break;
+    }
+    default:
+        break;
+    }
 }
 
-void EditorPQX::recalculaLinha(int g, int row, const QString &quantidade)
+void EditorPQX::recalculaLinha(int g, int row)
 {
-    GradeTexto &gr = grade(g);
-    if (vazio(quantidade)) {
-        gr.setCell(C_ORCADO, row, QString());
-        gr.setCell(C_VLINCR, row, QString());
-        gr.setCell(C_TOTAL, row, QString());
+    GradeProgramacao &gr = grade(g);
+    const Linha_Programacao &atual = gr.linha(row);
+    if (!atual.quantidade.temValor()) {
+        Linha_Programacao &l = gr.altera(row);
+        l.orcado = l.valorIncremento = l.total = std::nullopt;
         Totalizar();
         return;
     }
-    if (gr.cell(C_UNITARIO, row).isEmpty()) return;
-    const Money v = Valor_Moeda(gr.cell(C_UNITARIO, row));
-    const Money p = lePerc(gr.cell(C_PERC, row));
-    const qint64 q = So_Digitos(quantidade).toLongLong();
-    const TotaisItem t = Calcula_Totais(q, v, p);
-    gr.setCell(C_ORCADO, row, fmtValor(t.valorOrcado));
-    gr.setCell(C_VLINCR, row, fmtValor(t.valorIncr));
-    gr.setCell(C_TOTAL, row, fmtValor(t.total));
+    if (!atual.unitario) return;
+    Linha_Programacao &l = gr.altera(row);
+    const TotaisItem t =
+        Calcula_Totais(l.quantidade.valor(), centavos(*l.unitario), centavos(l.percentual.value_or(Money())));
+    l.orcado = centavos(t.valorOrcado);
+    l.valorIncremento = centavos(t.valorIncr);
+    l.total = centavos(t.total);
     Totalizar();
 }
 
 void EditorPQX::ordenaPorCodigo(int g, int keepRow)
 {
-    GradeTexto &gr = grade(g);
+    GradeProgramacao &gr = grade(g);
     const QString code = codigoLinha(g, keepRow);
     // Rows without a code (the entry row) stay at the bottom.
     int last = gr.rowCount() - 1;
     while (last >= 1 && codigoLinha(g, last).isEmpty())
         --last;
-    gr.sortRows(C_CODIGO, 1, last);
-    const int novo = gr.findRow(C_CODIGO, code);
+    gr.ordenaPorCodigo(1, last);
+    const int novo = gr.findRow(code);
     moveCursor(g, C_FISICO, novo > 0 ? novo : keepRow);
 }
 
 void EditorPQX::enterCodigo(int g)
 {
-    GradeTexto &gr = grade(g);
+    GradeProgramacao &gr = grade(g);
     const int r = m_cur[g].row;
     const QString code = codigoLinha(g, r);
     if (code.size() != 7 && code.size() != 9) return;
@@ -222,8 +226,11 @@ void EditorPQX::enterCodigo(int g)
             voltaEntrada(g);
             return;
         }
-        gr.setCell(C_VLINCR, r, QStringLiteral("0,00"));
-        gr.setCell(C_TOTAL, r, QStringLiteral("0,00"));
+        {
+            Linha_Programacao &l = gr.altera(r);
+            l.valorIncremento = Money();
+            l.total = Money();
+        }
         QStringList ctfs{QStringLiteral("PRD"), QStringLiteral("PCM")};
         if (g == G_PAB) {
             ctfs = {QStringLiteral("PCA")};
@@ -237,27 +244,21 @@ void EditorPQX::enterCodigo(int g)
             voltaEntrada(g);
             return;
         }
-        gr.setCell(C_DESCRICAO, r, desc);
+        gr.altera(r).descricao = desc;
         ListaRejeicoes rej;
         int onde = r + 1;
-        gr.beginBatch();
         for (const QString &p : membros) {
             if (Esta_programado(g, p)) continue;
             const QString dp = m_rules->Descricao_Procedimento(p, cmp);
             if (!Pode_Programar(*m_rules, p, codigo, financ, dp, cmp, dados, rej)) continue;
-            QStringList t(10);
-            t[C_CODIGO] = p;
-            t[C_DESCRICAO] = dp;
-            t[C_UNITARIO] = fmtValor(m_rules->Valor_Local_Procedimento(cmp, p, QStringLiteral("TOTAL")));
-            if (g == G_PAB) t[C_PERC] = fmtPerc(m_rules->Percentual_Incremento(p, codigo, cmp));
-            gr.insertRow(onde++, t);
+            Linha_Programacao l;
+            l.codigo = p;
+            l.descricao = dp;
+            l.unitario = centavos(m_rules->Valor_Local_Procedimento(cmp, p, QStringLiteral("TOTAL")));
+            if (g == G_PAB) l.percentual = centavos(m_rules->Percentual_Incremento(p, codigo, cmp));
+            gr.insertRow(onde++, l);
         }
-        gr.endBatch();
-        GradeTexto &rg = grade(G_REJ);
-        for (const Rejeicao &x : rej) {
-            rg.setRowTexts(rg.rowCount() - 1, {x.financiamento, x.codigo, x.descricao, x.mensagem});
-            rg.appendRow();
-        }
+        acrescentaRejeicoes(rej);
         if (onde == r + 1) {
             m_ctx.dialogs.info(QStringLiteral("Para esse agregado, todos os procedimentos foram rejeitados\n\n") +
                                (g == G_PAB ? QStringLiteral("Verifique o nmotivo na ABA de rejeições")
@@ -276,78 +277,75 @@ void EditorPQX::enterCodigo(int g)
     }
     ListaRejeicoes rej;
     const bool ok = Pode_Programar(*m_rules, code, codigo, financ, desc, cmp, dados, rej);
-    GradeTexto &rg = grade(G_REJ);
-    for (const Rejeicao &x : rej) {
-        rg.setRowTexts(rg.rowCount() - 1, {x.financiamento, x.codigo, x.descricao, x.mensagem});
-        rg.appendRow();
-    }
+    acrescentaRejeicoes(rej);
     if (!ok) {
         m_ctx.dialogs.info(QStringLiteral("Procedimento não pode ser programado\n\nVerifique o motivo na aba de "
                                           "rejeições"));
         voltaEntrada(g);
         return;
     }
-    gr.setCell(C_DESCRICAO, r, desc);
-    gr.setCell(C_UNITARIO, r, fmtValor(Valor_Unitario_Programacao(*m_rules, financ, cmp, code, true)));
-    gr.setCell(C_PERC, r, fmtPerc(Incremento_Procedimento(*m_rules, financ, code, codigo, cmp)));
+    Linha_Programacao &l = gr.altera(r);
+    l.descricao = desc;
+    l.unitario = centavos(Valor_Unitario_Programacao(*m_rules, financ, cmp, code, true));
+    l.percentual = centavos(Incremento_Procedimento(*m_rules, financ, code, codigo, cmp));
     ordenaPorCodigo(g, r);
 }
 
 void EditorPQX::enterQuantidade(int g)
 {
-    GradeTexto &gr = grade(g);
+    GradeProgramacao &gr = grade(g);
     const int r = m_cur[g].row;
     const QString code = codigoLinha(g, r);
     if (r == gr.rowCount() - 1) gr.appendRow();
     const QString cmp = Competencia_Editor;
     const bool consulta = Consulta_Medica(code, cmp);
     bool recusado = false;
-    const QString q = gr.cell(C_FISICO, r);
-    if (!vazio(q) && !gr.cell(C_UNITARIO, r).isEmpty()) {
+    const Quantidade q = gr.linha(r).quantidade;
+    if (q.temValor() && gr.linha(r).unitario) {
         if (consulta) {
             const int cap = m_rules->Capacidade_Instalada(code, codigo, cmp);
-            const ResultadoCapacidade res = Verifica_Capacidade(q.trimmed().toLongLong(), cap, cmp);
+            const ResultadoCapacidade res = Verifica_Capacidade(q.valor(), cap, cmp);
             if (!res.mensagem.isEmpty()) m_ctx.dialogs.info(res.mensagem);
-            if (res.quantidade != q.trimmed().toLongLong())
-                defineTextoEdicao(g, C_FISICO, r, QString::number(res.quantidade));
+            if (res.quantidade != q.valor()) {
+                gr.altera(r).quantidade = Quantidade::de(res.quantidade);
+                recalculaLinha(g, r);
+            }
             recusado = !res.aceito;
         }
         if (!recusado) Marca_Programacao(g, C_FISICO, code, r);
-    } else if (consulta && q.trimmed().toLongLong() == 0) {
+    } else if (consulta && q.valor() == 0) {
         m_ctx.dialogs.info(QStringLiteral("É necessário informar a quantidade em procedimento de consulta!"));
         recusado = true;
     }
-    if (!recusado && gr.cell(C_MARCA, r + 1) == QLatin1String("*")) moveCursor(g, C_FISICO, r + 1);
+    if (!recusado && gr.linha(r + 1).programada()) moveCursor(g, C_FISICO, r + 1);
 }
 
 void EditorPQX::enterMedio(int g)
 {
-    GradeTexto &gr = grade(g);
+    GradeProgramacao &gr = grade(g);
     const int r = m_cur[g].row;
     const QString code = codigoLinha(g, r);
-    if (vazio(gr.cell(C_FISICO, r))) {
+    if (!gr.linha(r).quantidade.temValor()) {
         m_ctx.dialogs.info(QStringLiteral("Tem que digitar uma Quantidade antes do Valor Médio"));
         moveCursor(g, C_FISICO, r);
         return;
     }
-    QString t = gr.cell(C_UNITARIO, r).trimmed();
-    t.remove(QLatin1Char('.'));
-    t.replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const Money v = Money::fromDouble(t.toDouble(&ok));
-    const qint64 q = gr.cell(C_FISICO, r).trimmed().toLongLong();
-    gr.setCell(C_UNITARIO, r, fmtValor(ok ? v : Money()));
-    const Money orc = (ok ? v : Money()) * q;
-    gr.setCell(C_ORCADO, r, fmtValor(orc));
-    gr.setCell(C_TOTAL, r, fmtValor(orc));
-    gr.setCell(C_PERC, r, QStringLiteral("0"));
-    gr.setCell(C_VLINCR, r, QStringLiteral("0"));
+    {
+        Linha_Programacao &l = gr.altera(r);
+        const Money v = l.unitario.value_or(Money());
+        l.unitario = centavos(v);
+        const Money orc = centavos(v * l.quantidade.valor());
+        l.orcado = orc;
+        l.total = orc;
+        l.percentual = Money();
+        l.valorIncremento = Money();
+    }
     Marca_Programacao(g, C_UNITARIO, code, r);
     m_cur[g].edit = false;
     if (Modo_Possiveis) {
         const int passo = Eh_Grupo(code) ? 3 : Eh_SubGrupo(code) ? 2 : 1;
         moveCursor(g, C_FISICO, r + passo);
-    } else if (gr.cell(C_MARCA, r + 1) == QLatin1String("*")) {
+    } else if (gr.linha(r + 1).programada()) {
         moveCursor(g, C_FISICO, r + 1);
     }
 }
@@ -355,7 +353,8 @@ void EditorPQX::enterMedio(int g)
 void EditorPQX::teclaSolta(int g, TeclaSolta key)
 {
     if (Modo_Possiveis || g < 0 || g > 2) return;
-    GradeTexto &gr = grade(g);
+    Lote lote(*this);
+    GradeProgramacao &gr = grade(g);
     if (key == TeclaSolta::Delete) {
         const int r = m_cur[g].row;
         const QString code = codigoLinha(g, r);
@@ -369,37 +368,38 @@ void EditorPQX::teclaSolta(int g, TeclaSolta key)
         return;
     }
     const int last = gr.rowCount() - 1;
-    if (!codigoLinha(g, last).isEmpty() && gr.cell(C_MARCA, last).startsWith(QLatin1Char('*'))) gr.appendRow();
+    if (!codigoLinha(g, last).isEmpty() && gr.linha(last).programada()) gr.appendRow();
     voltaEntrada(g);
 }
 
 void EditorPQX::duploClique(int g)
 {
     if (g < 0 || g > 2 || m_cur[g].col != C_MARCA) return;
+    Lote lote(*this);
     const int r = m_cur[g].row;
-    const QString m = grade(g).cell(C_MARCA, r);
-    if (m == QLatin1String("*") || m == QLatin1String("ERRO")) DesMarca_Programacao(g, C_MARCA, codigoLinha(g, r), r);
+    if (grade(g).linha(r).marcada()) DesMarca_Programacao(g, C_MARCA, codigoLinha(g, r), r);
 }
 
 void EditorPQX::Marca_Programacao(int g, int, const QString &code, int row)
 {
-    GradeTexto &gr = grade(g);
+    GradeProgramacao &gr = grade(g);
     const int nivel = nivelAgregado(code);
     if (nivel > 0) {
-        gr.setCell(C_APURACAO, row, rotuloNivel(nivel));
+        gr.altera(row).apuracao = codigoNivel(nivel);
         Muda_Cor(g, row, QStringLiteral("Azul"));
         const QString pref = Prefixo_Agregado(code);
         for (int k = row + 1; k < gr.rowCount(); ++k) {
             const QString ck = codigoLinha(g, k);
             if (ck.isEmpty() || !ck.startsWith(pref)) break;
             if (Eh_Agregado(ck)) continue;
-            if (zeroOuVazio(gr.cell(C_FISICO, k))) {
-                gr.setCell(C_FISICO, k, QStringLiteral("0"));
-                gr.setCell(C_APURACAO, k, rotuloNivel(nivel));
-                gr.setCell(C_VLINCR, k, QStringLiteral("0"));
-                gr.setCell(C_TOTAL, k, QStringLiteral("0"));
+            Linha_Programacao &l = gr.altera(k);
+            if (l.quantidade.zeroOuVazia()) {
+                l.quantidade = Quantidade::de(0);
+                l.apuracao = codigoNivel(nivel);
+                l.valorIncremento = Money();
+                l.total = Money();
             } else {
-                gr.setCell(C_APURACAO, k, QStringLiteral("Procedim"));
+                l.apuracao = codigoNivel(4);
             }
             Muda_Cor(g, k, QStringLiteral("Azul"));
         }
@@ -409,12 +409,13 @@ void EditorPQX::Marca_Programacao(int g, int, const QString &code, int row)
         const int c = Verifica_Programacao_agregado(g, code);
         const int d = Verifica_Apuracao_agregado(g, code);
         m_cur[g].row = saved;
-        if (gr.cell(C_FISICO, row).trimmed() != QLatin1String("0")) {
-            gr.setCell(C_APURACAO, row, (c >= 1 && c <= 3) ? QStringLiteral("Procedim") : rotuloNivel(d));
+        Linha_Programacao &l = gr.altera(row);
+        if (!l.quantidade.zero()) {
+            l.apuracao = codigoNivel((c >= 1 && c <= 3) ? 4 : d);
         } else {
-            gr.setCell(C_APURACAO, row, rotuloNivel(d));
-            gr.setCell(C_VLINCR, row, QStringLiteral("0"));
-            gr.setCell(C_TOTAL, row, QStringLiteral("0"));
+            l.apuracao = codigoNivel(d);
+            l.valorIncremento = Money();
+            l.total = Money();
         }
         Muda_Cor(g, row, QStringLiteral("Azul"));
     }
@@ -423,14 +424,16 @@ void EditorPQX::Marca_Programacao(int g, int, const QString &code, int row)
 
 void EditorPQX::DesMarca_Programacao(int g, int, const QString &code, int row)
 {
-    GradeTexto &gr = grade(g);
+    GradeProgramacao &gr = grade(g);
     const bool agregado = Eh_Agregado(code);
     const bool todos = agregado && m_ctx.dialogs.askYesNo(QStringLiteral("Vc quer desmarcar os procedimentos?"),
                                                           QStringLiteral("AVISO"));
     auto desmarca = [&](int r) {
-        for (int c : {C_MARCA, C_FISICO, C_ORCADO, C_APURACAO, C_VLINCR, C_TOTAL})
-            gr.setCell(c, r, QString());
-        Muda_Cor(g, r, QStringLiteral("Cinza"));
+        Linha_Programacao &l = gr.altera(r);
+        l.quantidade = Quantidade();
+        l.orcado = l.valorIncremento = l.total = std::nullopt;
+        l.apuracao.clear();
+        l.marca = Marca::Desmarcada;
     };
     desmarca(row);
     if (todos) {
@@ -447,37 +450,41 @@ void EditorPQX::DesMarca_Programacao(int g, int, const QString &code, int row)
 int EditorPQX::Verifica_Programacao_agregado(int g, const QString &code) const
 {
     if (g == G_FAEC) return 4;
-    const GradeTexto &gr = grade(g);
+    const GradeProgramacao &gr = grade(g);
     for (int k = m_cur[g].row - 1; k >= 1; --k) {
         const QString ck = codigoLinha(g, k);
         if (ck.left(2) != code.left(2)) break;
         const int n = nivelAgregado(ck);
-        if (n > 0 && gr.cell(C_MARCA, k) == QLatin1String("*")) return n;
+        if (n > 0 && gr.linha(k).programada()) return n;
     }
     return 4;
 }
 
 int EditorPQX::Verifica_Apuracao_agregado(int g, const QString &code) const
 {
-    const GradeTexto &gr = grade(g);
+    const GradeProgramacao &gr = grade(g);
     const int len = g == G_FAEC ? 2 : 5;
     const QString pref = code.left(len);
     const int r = m_cur[g].row;
+    auto nivelRotulo = [&](int k) {
+        const QString a = gr.linha(k).apuracao;
+        return a.isEmpty() ? 0 : a.toInt();
+    };
     for (int k = r - 1; k >= 1; --k) {
         const QString ck = codigoLinha(g, k);
         if (ck.left(len) != pref) break;
         const int n = nivelAgregado(ck);
         if (n > 0) {
-            if (gr.cell(C_MARCA, k) == QLatin1String("*")) return n;
+            if (gr.linha(k).programada()) return n;
             continue;
         }
-        const int nr = nivelRotulo(gr.cell(C_APURACAO, k));
+        const int nr = nivelRotulo(k);
         if (nr >= 1 && nr <= 3) return nr;
     }
     for (int k = r + 1; k < gr.rowCount(); ++k) {
         const QString ck = codigoLinha(g, k);
         if (ck.left(len) != pref || Eh_Agregado(ck)) break;
-        const int nr = nivelRotulo(gr.cell(C_APURACAO, k));
+        const int nr = nivelRotulo(k);
         if (nr >= 1 && nr <= 3) return nr;
     }
     return 4;
@@ -485,7 +492,7 @@ int EditorPQX::Verifica_Apuracao_agregado(int g, const QString &code) const
 
 bool EditorPQX::Esta_programado(int g, const QString &code) const
 {
-    const GradeTexto &gr = grade(g);
+    const GradeProgramacao &gr = grade(g);
     QStringList alvos{code};
     if (code.size() == 7) {
         if (Eh_Forma_Organizacao(code) && !Eh_SubGrupo(code))
@@ -495,7 +502,7 @@ bool EditorPQX::Esta_programado(int g, const QString &code) const
     }
     for (int r = 1; r < gr.rowCount() - 1; ++r) {
         if (!alvos.contains(codigoLinha(g, r))) continue;
-        if (g != G_PAB || gr.cell(C_MARCA, r) == QLatin1String("*")) return true;
+        if (g != G_PAB || gr.linha(r).programada()) return true;
     }
     return false;
 }
@@ -504,21 +511,21 @@ EstadoPopup EditorPQX::estadoPopup(int g) const
 {
     EstadoPopup e;
     if (g < 0 || g > 2) return e;
-    const GradeTexto &gr = grade(g);
+    const GradeProgramacao &gr = grade(g);
     const int r = m_cur[g].row;
-    const QString m = gr.cell(C_MARCA, r);
-    const bool marcado = m == QLatin1String("*");
-    if (!marcado && !m.startsWith(QLatin1String("ERRO"))) return e;
+    const Linha_Programacao &linha = gr.linha(r);
+    if (!linha.marcada()) return e;
+    const bool marcado = linha.programada();
     const QString code = codigoLinha(g, r);
     auto qtdVazia = [&](int row) {
         if (row < 1) return false; // above the first data row counts as "0"
-        return vazio(gr.cell(C_FISICO, row));
+        return !gr.linha(row).quantidade.temValor();
     };
     const int nivel = nivelAgregado(code);
     if (nivel == 0) {
         const int a = Verifica_Apuracao_agregado(g, code);
         const int b = Verifica_Programacao_agregado(g, code);
-        const bool q0 = zeroOuVazio(gr.cell(C_FISICO, r));
+        const bool q0 = linha.quantidade.zeroOuVazia();
         e.grupo = (a == 1 || a == 4) && (b == 4 || (b == 1 && q0));
         e.subGrupo = (a == 2 || a == 4) && (b == 4 || (b == 2 && q0));
         e.forma = (a == 3 || a == 4) && (b == 4 || (b == 3 && q0));
@@ -534,7 +541,10 @@ EstadoPopup EditorPQX::estadoPopup(int g) const
 void EditorPQX::escolhePopup(int g, const QString &rotulo)
 {
     if (g < 0 || g > 2) return;
-    grade(g).setCell(m_cur[g].col, m_cur[g].row, rotulo);
+    Lote lote(*this);
+    const int c = m_cur[g].col, r = m_cur[g].row;
+    // The items set the level of the row (the menu opens on column 6 only).
+    if (c == C_APURACAO) grade(g).altera(r).apuracao = Codigo_Nivel_Apuracao(rotulo);
 }
 
 } // namespace pqx

@@ -5,6 +5,7 @@
 #include "db/core/Query.h"
 #include "programming/core/EditorInterno.h"
 #include "programming/core/EditorPQX.h"
+#include "programming/core/LinhaProgramacao.h"
 #include "programming/core/ProgramModel.h"
 #include "ui/core/Dialogs.h"
 
@@ -24,28 +25,29 @@ struct ValoresLinha {
     QString napu, status;
 };
 
-bool leValores(const GradeTexto &gr, int r, ValoresLinha &v, QString *erro)
+// The stored item of a programmed row; false when its quantity is missing or out of the column's range.
+bool leValores(const Linha_Programacao &l, ValoresLinha &v, QString *erro)
 {
-    bool ok = false;
-    const QString q = gr.cell(C_FISICO, r).trimmed();
-    v.qt = q.toLongLong(&ok);
-    if (!ok || v.qt > 2147483647LL || v.qt < -2147483648LL) {
-        *erro = QStringLiteral("'") + q + QStringLiteral("' não é um valor inteiro válido");
+    const qint64 q = l.quantidade.valor();
+    if (!l.quantidade.temValor() || q > 2147483647LL) {
+        *erro = QStringLiteral("'") + l.quantidade.texto() + QStringLiteral("' não é um valor inteiro válido");
         return false;
     }
-    v.vu = Valor_Moeda(gr.cell(C_UNITARIO, r));
+    v.qt = q;
+    v.vu = centavos(l.unitario.value_or(Money()));
     v.vl = v.vu * v.qt;
-    v.napu = Codigo_Nivel_Apuracao(gr.cell(C_APURACAO, r).trimmed());
-    v.status = gr.cell(C_MARCA, r) == QLatin1String("ERRO") ? STATUS_ERRO : STATUS_PROGRAMADO;
-    v.pc = Valor_Moeda(gr.cell(C_PERC, r));
-    v.vlIncr = Valor_Moeda(gr.cell(C_VLINCR, r));
-    v.tt = Valor_Moeda(gr.cell(C_TOTAL, r));
+    v.napu = l.apuracao;
+    v.status = l.marca == Marca::Erro ? STATUS_ERRO : STATUS_PROGRAMADO;
+    v.pc = centavos(l.percentual.value_or(Money()));
+    v.vlIncr = centavos(l.valorIncremento.value_or(Money()));
+    v.tt = centavos(l.total.value_or(Money()));
     return true;
 }
 } // namespace
 
 void EditorPQX::Grava()
 {
+    Lote lote(*this);
     if (codigo.trimmed().isEmpty()) {
         m_ctx.dialogs.info(QStringLiteral("Por favor, selecione um Estabelecimento"));
         return;
@@ -79,18 +81,18 @@ void EditorPQX::Grava()
         keep.add(QStringLiteral("and IPU_TPFIN = :FIN"));
 
         for (int g = 0; g < 3; ++g) {
-            const GradeTexto &gr = m_grades[g];
+            const GradeProgramacao &gr = m_grades[g];
             const QString fin = QString::number(g + 1);
             const QString nome = nomeGrade(g);
             for (int r = 1; r < gr.rowCount(); ++r) {
-                const QString m = gr.cell(C_MARCA, r);
-                if (m != QLatin1String("*") && m != QLatin1String("ERRO")) continue;
-                const QString pa = gr.cell(C_CODIGO, r).trimmed();
+                const Linha_Programacao &linha = gr.linha(r);
+                if (!linha.marcada()) continue;
+                const QString pa = linha.codigo;
                 ValoresLinha v;
                 QString erro;
                 bool alterando = true;
                 try {
-                    if (!leValores(gr, r, v, &erro)) throw DbError(erro);
+                    if (!leValores(linha, v, &erro)) throw DbError(erro);
                     auto bindAll = [&](Query &q) {
                         q.bind(QStringLiteral("QT"), v.qt).bindMoney(QStringLiteral("VU"), v.vu);
                         q.bindMoney(QStringLiteral("VL"), v.vl).bind(QStringLiteral("NAPU"), v.napu);
@@ -137,6 +139,7 @@ void EditorPQX::Grava()
 
 void EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
 {
+    Lote lote(*this);
     const bool tipos[3] = {pab, mac, faec};
     if (codigo.trimmed().isEmpty() || Competencia_Editor.isEmpty() || !(pab || mac || faec)) {
         m_ctx.dialogs.info(QStringLiteral("Campos RZOL e COMPETENCIA tem que estar preenchido\n\ne pelo menos um tipo "
@@ -169,20 +172,20 @@ void EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
         }
         for (int g = 0; g < 3; ++g) {
             if (!tipos[g]) continue;
-            GradeTexto &gr = m_grades[g];
+            GradeProgramacao &gr = m_grades[g];
             if (!Modo_Possiveis) {
                 gr.limpa();
                 continue;
             }
-            gr.beginBatch();
             for (int r = 1; r < gr.rowCount(); ++r) {
-                for (int c : {C_MARCA, C_FISICO, C_ORCADO, C_APURACAO})
-                    gr.setCell(c, r, QString());
-                Muda_Cor(g, r, QStringLiteral("Cinza"));
+                Linha_Programacao &l = gr.altera(r);
+                l.quantidade = Quantidade();
+                l.orcado = std::nullopt;
+                l.apuracao.clear();
+                l.marca = Marca::Desmarcada;
             }
-            gr.endBatch();
         }
-        if (pab && mac && faec) m_grades[G_REJ].limpa();
+        if (pab && mac && faec) rejeicoes.limpa();
     }
     Totalizar();
 }

@@ -30,14 +30,14 @@ QString alinhaDireita(const QString &text, int n)
 
 const QString kCabDescricao = QStringLiteral("Descrição") + espacos(52) + QLatin1Char('|');
 
-bool temLinhas(const GradeTexto &g)
+template <typename Grade> bool temLinhas(const Grade &g)
 {
     for (int r = 1; r < g.rowCount(); ++r)
         if (!g.cell(C_CODIGO, r).trimmed().isEmpty()) return true;
     return false;
 }
 
-void secaoFinanciamento(QStringList &out, const GradeTexto &g, const QString &nome)
+void secaoFinanciamento(QStringList &out, const GradeProgramacao &g, const QString &nome)
 {
     if (!temLinhas(g)) {
         out << QStringLiteral(" ") << QStringLiteral(" NAO CONSTAM PROCEDIMENTOS ") + nome << QStringLiteral(" ");
@@ -46,18 +46,18 @@ void secaoFinanciamento(QStringList &out, const GradeTexto &g, const QString &no
     out << QStringLiteral(" ");
     const QString campoFin = (QLatin1Char(' ') + nome).leftJustified(9, QLatin1Char(' '));
     for (int r = 1; r < g.rowCount(); ++r) {
-        const QString code = g.cell(C_CODIGO, r).trimmed();
+        const Linha_Programacao &linha = g.linha(r);
+        const QString code = linha.codigo;
         if (code.isEmpty()) continue;
-        const QString desc = semBrancosEsquerda(g.cell(C_DESCRICAO, r));
-        QString l =
-            QLatin1Char(' ') + (g.cell(C_MARCA, r) == QLatin1String("*") ? QStringLiteral("Progr.") : espacos(6));
+        const QString desc = semBrancosEsquerda(linha.descricao);
+        QString l = QLatin1Char(' ') + (linha.programada() ? QStringLiteral("Progr.") : espacos(6));
         l += campoFin;
         l += code + espacos(3);
         l += desc.left(57) + espacos(5);
-        l += espacos(57 - desc.size()) + alinhaDireita(g.cell(C_FISICO, r).trimmed(), 6) + espacos(2);
-        l += alinhaDireita(g.cell(C_UNITARIO, r), 10) + espacos(2);
-        l += alinhaDireita(g.cell(C_ORCADO, r), 12) + espacos(3);
-        l += g.cell(C_APURACAO, r).trimmed();
+        l += espacos(57 - desc.size()) + alinhaDireita(Texto_Celula(linha, C_FISICO), 6) + espacos(2);
+        l += alinhaDireita(Texto_Celula(linha, C_UNITARIO), 10) + espacos(2);
+        l += alinhaDireita(Texto_Celula(linha, C_ORCADO), 12) + espacos(3);
+        l += Texto_Celula(linha, C_APURACAO);
         out << l;
     }
 }
@@ -89,7 +89,7 @@ QStringList Linhas_Arquivo_Possiveis(const EditorPQX &ed, const QString &dataHor
     for (int g = 0; g < 3; ++g)
         secaoFinanciamento(out, ed.grade(g), EditorPQX::nomeGrade(g));
 
-    const GradeTexto &rej = ed.grade(G_REJ);
+    const GradeTexto &rej = ed.rejeicoes;
     if (!temLinhas(rej)) {
         if (ed.Modo_Possiveis)
             out << QStringLiteral(" ") << QStringLiteral(" NAO CONSTAM PROCEDIMENTOS REJEITADOS")
@@ -100,7 +100,7 @@ QStringList Linhas_Arquivo_Possiveis(const EditorPQX &ed, const QString &dataHor
             << QStringLiteral(" ");
         linhasLista(out, rej);
     }
-    const GradeTexto &nc = ed.grade(G_NAOCONV);
+    const GradeTexto &nc = ed.naoConvertidos;
     if (!temLinhas(nc)) {
         out << QStringLiteral(" ")
             << QStringLiteral(" TODOS OS PROCEDIMENTOS FORAM CONVERTIDOS PARA A TABELA UNIFICADA")

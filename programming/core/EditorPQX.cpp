@@ -11,6 +11,7 @@
 #include "ui/core/Progress.h"
 
 #include <QSet>
+#include <array>
 #include <optional>
 
 namespace pqx
@@ -18,65 +19,43 @@ namespace pqx
 
 namespace
 {
-const QStringList kTitulosPQX = {QStringLiteral(" "),          QStringLiteral("Procedimento"),
-                                 QStringLiteral("Descrição"),  QStringLiteral("Físico"),
-                                 QStringLiteral("Médio/Unit"), QStringLiteral("Orçamentário"),
-                                 QStringLiteral("Apuração"),   QStringLiteral("% Increm"),
-                                 QStringLiteral("R$ increm"),  QStringLiteral("Valor Total")};
 const QStringList kTitulosRej = {QStringLiteral("Financ"), QStringLiteral("Procedimento "), QStringLiteral("Descrição"),
                                  QStringLiteral("Motivo da Rejeição")};
 const QStringList kTitulosNaoConv = {QStringLiteral("Financ"), QStringLiteral("Procedimento "),
                                      QStringLiteral("Descrição"), QStringLiteral("Motivo")};
 } // namespace
 
-const QList<int> &largurasPadrao()
-{
-    static const QList<int> w = {16, 114, 384, 69, 75, 64, 64, 64, 64, 64};
-    return w;
-}
-
-QString recuoNivel(const QString &code)
+int recuoNivel(const QString &code)
 {
     const QString n = Nivel_Codigo(code);
-    if (n == QLatin1String("1")) return {};
-    if (n == QLatin1String("2")) return QString(4, QLatin1Char(' '));
-    if (n == QLatin1String("3")) return QString(8, QLatin1Char(' '));
-    return QString(14, QLatin1Char(' '));
+    if (n == QLatin1String("1")) return 0;
+    if (n == QLatin1String("2")) return 4;
+    if (n == QLatin1String("3")) return 8;
+    return 14;
 }
 
-QString fmtValor(Money v) { return v.format(); }
-QString fmtPerc(Money v) { return v.format(); }
-
-Money lePerc(const QString &cell)
-{
-    // Digits read as hundredths of a percent ("80,00" -> 80).
-    const QString d = So_Digitos(cell);
-    bool ok = false;
-    const qint64 n = d.toLongLong(&ok);
-    return ok ? Money::fromCents(n) : Money();
-}
+Money centavos(Money v) { return v.roundedToCents(); }
 
 EditorPQX::EditorPQX(AppContext &ctx, RuleSource *rules)
-    : cbo({QStringLiteral("CBO"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"), QStringLiteral("Horas")}),
+    : rejeicoes(kTitulosRej), naoConvertidos(kTitulosNaoConv),
+      cbo({QStringLiteral("CBO"), QStringLiteral("Descrição"), QStringLiteral("Quantidade"), QStringLiteral("Horas")}),
       servicos({QStringLiteral("Serv."), QStringLiteral("Descrição"), QStringLiteral("Class."),
                 QStringLiteral("Descrição")}),
       habilitacoes(
           {QStringLiteral("Codigo"), QStringLiteral("Descrição"), QStringLiteral("Inicio"), QStringLiteral("Fim")}),
-      m_ctx(ctx), m_grades{GradeTexto(kTitulosPQX), GradeTexto(kTitulosPQX), GradeTexto(kTitulosPQX),
-                           GradeTexto(kTitulosRej), GradeTexto(kTitulosNaoConv)}
+      m_ctx(ctx)
 {
     if (!rules) {
         m_ownRules = std::make_unique<RulesCache>(ctx);
         rules = m_ownRules.get();
     }
     m_rules = rules;
-    larguras = largurasPadrao();
 }
 
 EditorPQX::~EditorPQX() = default;
 
-GradeTexto &EditorPQX::grade(int g) { return m_grades[qBound(0, g, 4)]; }
-const GradeTexto &EditorPQX::grade(int g) const { return m_grades[qBound(0, g, 4)]; }
+GradeProgramacao &EditorPQX::grade(int g) { return m_grades[qBound(0, g, 2)]; }
+const GradeProgramacao &EditorPQX::grade(int g) const { return m_grades[qBound(0, g, 2)]; }
 
 QString EditorPQX::nomeGrade(int g)
 {
@@ -99,25 +78,9 @@ QString EditorPQX::competenciaTexto() const
 
 bool EditorPQX::regra053() const { return m_ctx.session.Estado_Sistema >= QLatin1String("3.05.A"); }
 
-QString EditorPQX::codigoLinha(int g, int row) const { return grade(g).cell(C_CODIGO, row).trimmed(); }
+QString EditorPQX::codigoLinha(int g, int row) const { return grade(g).linha(row).codigo; }
 
 // --- choosing the establishment ------------------------------------------------------------
-
-bool EditorPQX::codigoKeyPress(QChar key)
-{
-    if (codigoSomenteLeitura) return false;
-    if (key == kEnter) {
-        confirmaCodigo();
-        return false;
-    }
-    if (key == kBackspace) {
-        codigo.chop(1);
-        return true;
-    }
-    if (!key.isDigit() || key.unicode() > 127 || codigo.size() >= 7) return false;
-    codigo += key;
-    return true;
-}
 
 QString competenciaAtual(const Session &s)
 {
@@ -125,9 +88,12 @@ QString competenciaAtual(const Session &s)
     return s.Competencia_Atual;
 }
 
-void EditorPQX::confirmaCodigo()
+void EditorPQX::confirmaCodigo(const QString &typed)
 {
-    const QString code = codigo.trimmed();
+    if (m_carregado) return;
+    Lote lote(*this);
+    const QString code = typed.trimmed();
+    codigo = code;
     if (Localiza_Estabelecimento(code)) {
         const QString cmp = competenciaAtual(m_ctx.session);
         m_rules->Carrega_Incremento_Estabelecimento(code, cmp);
@@ -140,6 +106,7 @@ void EditorPQX::confirmaCodigo()
 
 void EditorPQX::Procura_UPS()
 {
+    Lote lote(*this);
     const QString chosen = procuraUps ? procuraUps().trimmed() : QString();
     if (!chosen.isEmpty()) {
         codigo = chosen;
@@ -179,24 +146,14 @@ bool EditorPQX::Localiza_Estabelecimento(const QString &code)
 
 void EditorPQX::Mostra_PQX(const QString &estab, const QString &cmp)
 {
-    possiveisHabilitado = false;
-    codigoSomenteLeitura = true;
+    Lote lote(*this);
     Competencia_Editor = cmp;
-    for (int g = 0; g < 5; ++g)
-        m_grades[g].beginBatch();
-    struct EndBatches {
-        GradeTexto *g;
-        ~EndBatches()
-        {
-            for (int i = 0; i < 5; ++i)
-                g[i].endBatch();
-        }
-    } endBatches{m_grades};
 
     if (!m_ctx.dm.db().isOpen()) m_ctx.dm.Conecta_Banco();
     leEstabelecimento(estab);
-    for (int g = 0; g < 4; ++g)
-        m_grades[g].limpa();
+    for (GradeProgramacao &g : m_grades)
+        g.limpa();
+    rejeicoes.limpa();
     if (Modo_Possiveis) listaPossiveis();
 
     if (!leProgramacao(estab)) {
@@ -209,19 +166,13 @@ void EditorPQX::Mostra_PQX(const QString &estab, const QString &cmp)
         Procura_UPS();
         return;
     }
-    for (int g = 0; g < 3; ++g)
-        for (int r = 1; r < m_grades[g].rowCount(); ++r) {
-            const QString m = m_grades[g].cell(C_MARCA, r);
-            Muda_Cor(g, r,
-                     m == QLatin1String("*")      ? QStringLiteral("Azul")
-                     : m == QLatin1String("ERRO") ? QStringLiteral("Verm")
-                                                  : QStringLiteral("Cinza"));
+    for (GradeProgramacao &gr : m_grades)
+        for (int r = 1; r < gr.rowCount(); ++r) {
+            Linha_Programacao &l = gr.altera(r);
+            if (!l.marcada()) l.marca = Marca::Desmarcada;
         }
     Totalizar();
-    cancelarHabilitado = gravarHabilitado = true;
-    procuraHabilitada = false;
-    aba = G_PAB;
-    painel = Painel::PQX;
+    m_carregado = true;
     for (int g = 0; g < 3; ++g)
         m_cur[g] = Cursor();
 }
@@ -361,7 +312,7 @@ void EditorPQX::listaPossiveisGrade(int g, ListaPA &pa)
     const QString cmp = Competencia_Editor;
     const QString financ = nomeGrade(g);
     const bool v305 = regra053();
-    GradeTexto &gr = m_grades[g];
+    GradeProgramacao &gr = m_grades[g];
     std::vector<LinhaPA *> linhas;
     std::vector<bool> marcas;
     for (LinhaPA &l : pa.linhas) {
@@ -385,7 +336,7 @@ void EditorPQX::listaPossiveisGrade(int g, ListaPA &pa)
         return m_rules->Valor_Local_Procedimento(cmp, code, QStringLiteral("TOTAL"));
     };
     ListaRejeicoes rej;
-    QList<QStringList> saida;
+    QList<Linha_Programacao> saida;
     for (size_t i = 0; i < linhas.size(); ++i) {
         LinhaPA &l = *linhas[i];
         const QString &id = l.t->id, &dc = l.t->dc;
@@ -402,33 +353,36 @@ void EditorPQX::listaPossiveisGrade(int g, ListaPA &pa)
         if (nivel.isEmpty()) continue;
         if (!l.comum) l.comum = Checagem_Comum(*m_rules, id, codigo, cmp, dados);
         if (!Pode_Programar(*l.comum, *m_rules, id, codigo, financ, dc, cmp, dados, rej)) continue;
+        auto linha = [&](const QString &code, const QString &desc, int recuo, Money valor) {
+            Linha_Programacao l;
+            l.codigo = code;
+            l.descricao = desc;
+            l.recuoCodigo = l.recuoDescricao = recuo;
+            l.unitario = centavos(valor);
+            return l;
+        };
         for (int k = 0; k < 3; ++k) {
             if (!pend[k].set || !id.startsWith(Prefixo_Agregado(pend[k].code))) continue;
-            const QString recuo(k * 4, QLatin1Char(' '));
-            saida.append({QString(), recuo + pend[k].code, recuo + pend[k].dc, QString(), fmtValor(pend[k].valor)});
+            saida.append(linha(pend[k].code, pend[k].dc, k * 4, pend[k].valor));
         }
         for (auto &p : pend)
             p.set = false;
-        const QString recuo(14, QLatin1Char(' '));
-        const Money inc = Incremento_Procedimento(*m_rules, financ, id, codigo, cmp);
-        saida.append({QString(), recuo + id, recuo + dc, QString(), fmtValor(valorDe(id, marcas[i])), QString(),
-                      QString(), fmtPerc(inc)});
+        Linha_Programacao proc = linha(id, dc, 14, valorDe(id, marcas[i]));
+        proc.percentual = centavos(Incremento_Procedimento(*m_rules, financ, id, codigo, cmp));
+        saida.append(proc);
     }
     if (progresso) progresso->setValue(qint64(linhas.size()));
-    gr.beginBatch();
     gr.setRowCount(int(saida.size()) + 2);
-    for (int r = 0; r < saida.size(); ++r) {
-        QStringList t = saida.at(r);
-        while (t.size() < 10)
-            t << QString();
-        gr.setRowTexts(r + 1, t);
-    }
-    gr.endBatch();
-    GradeTexto &rg = m_grades[G_REJ];
+    for (int r = 0; r < saida.size(); ++r)
+        gr.altera(r + 1) = saida.at(r);
+    acrescentaRejeicoes(rej);
+}
+
+void EditorPQX::acrescentaRejeicoes(const ListaRejeicoes &rej)
+{
     for (const Rejeicao &r : rej) {
-        const int row = rg.rowCount() - 1;
-        rg.setRowTexts(row, {r.financiamento, r.codigo, r.descricao, r.mensagem});
-        rg.appendRow();
+        rejeicoes.setRowTexts(rejeicoes.rowCount() - 1, {r.financiamento, r.codigo, r.descricao, r.mensagem});
+        rejeicoes.appendRow();
     }
 }
 
@@ -472,7 +426,7 @@ bool EditorPQX::leProgramacao(const QString &estab)
         m_rules = doItens.get();
     }
 
-    GradeTexto &nc = m_grades[G_NAOCONV];
+    GradeTexto &nc = naoConvertidos;
     nc.limpa();
     QHash<QString, int> linhasLista[3];
     if (Modo_Possiveis)
@@ -515,12 +469,11 @@ void EditorPQX::linhaNormal(int g, const ItemIPU &it)
 {
     const QString cmp = Competencia_Editor;
     const QString financ = nomeGrade(g);
-    GradeTexto &gr = m_grades[g];
+    GradeProgramacao &gr = m_grades[g];
     const int row = gr.rowCount() - 1;
     const bool agregado = Eh_Agregado(it.pa);
-    QString desc = m_rules->Descricao_Procedimento(it.pa, cmp);
-    if (g == G_PAB) desc = recuoNivel(it.pa) + desc;
-    const Money vu = agregado ? it.vu : Valor_Unitario_Programacao(*m_rules, financ, cmp, it.pa, regra053());
+    const Money vu =
+        centavos(agregado ? it.vu : Valor_Unitario_Programacao(*m_rules, financ, cmp, it.pa, regra053()));
     Money mostrado = it.pc, usado = it.pc;
     if (g == G_MAC && it.pc.raw() == 0 && !agregado) {
         const Money calc = Incremento_MAC(*m_rules, it.pa, codigo, cmp);
@@ -530,60 +483,68 @@ void EditorPQX::linhaNormal(int g, const ItemIPU &it)
         mostrado = usado = incrementoFAEC(it.pa, it.pc, &calc);
     }
     const TotaisItem t = Calcula_Totais(it.qt, vu, usado);
-    gr.setRowTexts(row, {Marcador_Status(it.status), it.pa, desc, QString::number(it.qt), fmtValor(vu),
-                         fmtValor(t.valorOrcado), Rotulo_Nivel_Apuracao(it.napu), fmtPerc(mostrado),
-                         fmtValor(t.valorIncr), fmtValor(t.total)});
+    Linha_Programacao &l = gr.altera(row);
+    l.marca = Marca_Status(it.status);
+    l.codigo = it.pa;
+    l.descricao = m_rules->Descricao_Procedimento(it.pa, cmp);
+    if (g == G_PAB) l.recuoDescricao = recuoNivel(it.pa);
+    l.quantidade = Quantidade::de(it.qt);
+    l.unitario = vu;
+    l.orcado = centavos(t.valorOrcado);
+    l.apuracao = it.napu.trimmed();
+    l.percentual = centavos(mostrado);
+    l.valorIncremento = centavos(t.valorIncr);
+    l.total = centavos(t.total);
     gr.appendRow();
 }
 
 void EditorPQX::linhaMesclada(int g, int row, const ItemIPU &it)
 {
-    GradeTexto &gr = m_grades[g];
+    Linha_Programacao &l = m_grades[g].altera(row);
     Money pct = it.pc;
     if (g == G_MAC) {
-        if (gr.cell(C_PERC, row).trimmed().isEmpty()) gr.setCell(C_PERC, row, QStringLiteral("0"));
-        const Money listado = lePerc(gr.cell(C_PERC, row));
+        // An empty listed percentage counts as 0.
+        const Money listado = l.percentual.value_or(Money());
         if (listado > pct) pct = listado;
     } else if (g == G_FAEC) {
         bool calc = false;
         pct = incrementoFAEC(it.pa, it.pc, &calc);
     }
-    const TotaisItem t = Calcula_Totais(it.qt, it.vu, pct);
-    gr.setCell(C_MARCA, row, Marcador_Status(it.status));
-    gr.setCell(C_FISICO, row, QString::number(it.qt));
-    gr.setCell(C_UNITARIO, row, fmtValor(it.vu));
-    gr.setCell(C_ORCADO, row, fmtValor(t.valorOrcado));
-    gr.setCell(C_APURACAO, row, Rotulo_Nivel_Apuracao(it.napu));
-    gr.setCell(C_PERC, row, fmtPerc(pct));
-    gr.setCell(C_VLINCR, row, fmtValor(t.valorIncr));
-    gr.setCell(C_TOTAL, row, fmtValor(t.total));
+    const Money vu = centavos(it.vu);
+    const TotaisItem t = Calcula_Totais(it.qt, vu, centavos(pct));
+    l.marca = Marca_Status(it.status);
+    l.quantidade = Quantidade::de(it.qt);
+    l.unitario = vu;
+    l.orcado = centavos(t.valorOrcado);
+    l.apuracao = it.napu.trimmed();
+    l.percentual = centavos(pct);
+    l.valorIncremento = centavos(t.valorIncr);
+    l.total = centavos(t.total);
 }
 
 // --- display ---------------------------------------------------------------------------------
 
 void EditorPQX::Muda_Cor(int g, int row, const QString &cor)
 {
-    GradeTexto &gr = grade(g);
+    Linha_Programacao &l = grade(g).altera(row);
     if (cor == QLatin1String("Azul"))
-        gr.setCell(C_MARCA, row, QStringLiteral("*"));
+        l.marca = Marca::Programada;
     else if (cor == QLatin1String("Verm"))
-        gr.setCell(C_MARCA, row, QStringLiteral("ERRO"));
+        l.marca = Marca::Erro;
     else if (cor == QLatin1String("Cinza"))
-        gr.setCell(C_MARCA, row, QStringLiteral(" "));
-    else
-        return;
-    gr.setCor(row, cor);
+        l.marca = Marca::Desmarcada;
 }
 
 void EditorPQX::Totalizar()
 {
     Money tot[3];
     for (int g = 0; g < 3; ++g) {
-        GradeTexto &gr = m_grades[g];
+        GradeProgramacao &gr = m_grades[g];
         for (int r = 1; r < gr.rowCount(); ++r) {
-            if (gr.cell(C_MARCA, r) != QLatin1String("*")) continue;
-            if (gr.cell(C_ORCADO, r).isEmpty()) gr.setCell(C_ORCADO, r, QStringLiteral("0"));
-            tot[g] += Valor_Moeda(gr.cell(C_TOTAL, r));
+            const Linha_Programacao &l = gr.linha(r);
+            if (!l.programada()) continue;
+            if (!l.orcado) gr.altera(r).orcado = Money();
+            tot[g] += l.total.value_or(Money());
         }
     }
     totalPAB = tot[0];
@@ -592,7 +553,15 @@ void EditorPQX::Totalizar()
     totalGeral = tot[0] + tot[1] + tot[2];
 }
 
-void EditorPQX::Limpa_StringGrid(int g) { grade(g).limpa(); }
+void EditorPQX::Limpa_StringGrid(int g)
+{
+    if (g >= G_PAB && g <= G_FAEC)
+        grade(g).limpa();
+    else if (g == G_REJ)
+        rejeicoes.limpa();
+    else if (g == G_NAOCONV)
+        naoConvertidos.limpa();
+}
 
 void EditorPQX::limpaJanela()
 {
@@ -601,63 +570,38 @@ void EditorPQX::limpaJanela()
     tipoPrestador.clear();
     nivelHierarquia.clear();
     dados = DadosEstabelecimento();
-    painel = Painel::PQX;
-    for (int g = 0; g < 5; ++g)
-        m_grades[g].limpa();
-    cbo.limpa();
-    servicos.limpa();
-    habilitacoes.limpa();
+    for (GradeProgramacao &g : m_grades)
+        g.limpa();
+    for (GradeTexto *t : {&rejeicoes, &naoConvertidos, &cbo, &servicos, &habilitacoes})
+        t->limpa();
     for (int g = 0; g < 3; ++g)
         m_cur[g] = Cursor();
-    cancelarHabilitado = gravarHabilitado = false;
-    procuraHabilitada = true;
-    codigoSomenteLeitura = false;
-    possiveisHabilitado = true;
+    m_carregado = false;
     Totalizar();
 }
 
 void EditorPQX::Cancela()
 {
+    Lote lote(*this);
     limpaJanela();
     fechar = true;
 }
 
-void EditorPQX::mostraPainel(Painel p) { painel = (painel == p) ? Painel::PQX : p; }
-
-bool EditorPQX::aumentaFonte()
-{
-    static const int passos[] = {8, 10, 12, 14, 18, 24};
-    if (tamanhoFonte >= 24) return false;
-    int novo = 24;
-    for (int i = 0; i < 5; ++i)
-        if (tamanhoFonte == passos[i]) novo = passos[i + 1];
-    tamanhoFonte = novo;
-    for (int &w : larguras)
-        w += 10;
-    return true;
-}
-
-bool EditorPQX::diminuiFonte()
-{
-    static const int passos[] = {24, 18, 14, 12, 10, 8};
-    if (tamanhoFonte < 9) return false;
-    int novo = 8;
-    for (int i = 0; i < 5; ++i)
-        if (tamanhoFonte == passos[i]) novo = passos[i + 1];
-    tamanhoFonte = novo;
-    for (int &w : larguras)
-        w = qMax(0, w - 10);
-    return true;
-}
-
-int EditorPQX::procuraGrupo(const QString &entrada)
+int EditorPQX::procuraGrupo(int aba, const QString &entrada)
 {
     QString e = entrada.trimmed();
     if (e.size() == 1) e.prepend(QLatin1Char('0'));
-    const GradeTexto &gr = grade(aba);
-    if (!e.isEmpty())
-        for (int r = 1; r < gr.rowCount(); ++r)
-            if (gr.cell(C_CODIGO, r).trimmed().startsWith(e)) return r;
+    if (!e.isEmpty()) {
+        if (aba >= G_PAB && aba <= G_FAEC) {
+            const GradeProgramacao &gr = grade(aba);
+            for (int r = 1; r < gr.rowCount(); ++r)
+                if (gr.linha(r).codigo.startsWith(e)) return r;
+        } else if (aba == G_REJ || aba == G_NAOCONV) {
+            const GradeTexto &gr = aba == G_REJ ? rejeicoes : naoConvertidos;
+            for (int r = 1; r < gr.rowCount(); ++r)
+                if (gr.cell(C_CODIGO, r).trimmed().startsWith(e)) return r;
+        }
+    }
     m_ctx.dialogs.info(QStringLiteral("Grupo ") + e + QStringLiteral(" não encontrado"));
     return -1;
 }

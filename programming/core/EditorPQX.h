@@ -6,6 +6,7 @@
 #include "base/Money.h"
 #include "programming/core/Eligibility.h"
 #include "programming/core/GradeTexto.h"
+#include "programming/core/LinhaProgramacao.h"
 
 #include <QHash>
 #include <functional>
@@ -19,34 +20,20 @@ class RuleSource;
 struct ItemIPU;
 struct ListaPA;
 
-// Grids addressed by the names the editor uses ("PAB", "MAC", "FAEC", "REJ").
+// Tabs of the editor: the three programming grids, then the rejection and not-converted lists.
 enum GradeId { G_PAB = 0, G_MAC = 1, G_FAEC = 2, G_REJ = 3, G_NAOCONV = 4 };
 
-// Columns of a programming grid.
-enum ColunaPQX {
-    C_MARCA = 0,
-    C_CODIGO = 1,
-    C_DESCRICAO = 2,
-    C_FISICO = 3,
-    C_UNITARIO = 4,
-    C_ORCADO = 5,
-    C_APURACAO = 6,
-    C_PERC = 7,
-    C_VLINCR = 8,
-    C_TOTAL = 9
-};
-
-enum class Painel { PQX, CBO, Servico, Habilit };
-
-// Keys of the grids besides characters.
-inline constexpr QChar kBackspace = QChar(8);
-inline constexpr QChar kEnter = QChar(13);
 enum class TeclaSolta { Delete, Insert };
 
 // Items of the level pop-up on column 6.
 struct EstadoPopup {
     bool grupo = false, subGrupo = false, forma = false, procedimento = false;
 };
+
+// What a key typed into the current cell's in-place editor leaves there: the character to append
+// ("." becomes ","), or a null character when the key is dropped. The code takes up to nine digits,
+// the quantity up to eight, a unit value one "," and two decimals.
+QChar Tecla_Celula(int col, const QString &textoAtual, QChar key);
 
 class EditorPQX
 {
@@ -66,25 +53,21 @@ public:
     // Gauge of the possible lists (may be null).
     Progress *progresso = nullptr;
 
-    // --- window state ---
+    // --- the establishment shown ---
     QString Competencia_Editor;
     QString competenciaTexto() const; // Mes_Atual + "/" + Ano_Atual
     QString codigo;                   // the code field
     QString nomeFantasia, tipoPrestador, nivelHierarquia;
     DadosEstabelecimento dados; // provider type, hierarchy and the four habilitation flags
     bool Modo_Possiveis = false;
-    bool possiveisHabilitado = true;
-    bool codigoSomenteLeitura = false;
-    bool procuraHabilitada = true;
-    bool gravarHabilitado = false, cancelarHabilitado = false;
+    // An establishment is shown: its code is fixed and it can be saved, until it is cleared.
+    bool carregado() const { return m_carregado; }
     bool fechar = false; // the window is to close
-    int aba = G_PAB;     // current tab
-    Painel painel = Painel::PQX;
-    int tamanhoFonte = 10;
-    QList<int> larguras; // column widths of the programming grids
 
-    GradeTexto &grade(int g);
-    const GradeTexto &grade(int g) const;
+    // The programming grids (G_PAB, G_MAC, G_FAEC), the lists beside them and the side grids.
+    GradeProgramacao &grade(int g);
+    const GradeProgramacao &grade(int g) const;
+    GradeTexto rejeicoes, naoConvertidos;
     GradeTexto cbo, servicos, habilitacoes;
     static QString nomeGrade(int g); // "PAB", "MAC", "FAEC", "REJ"
 
@@ -97,8 +80,7 @@ public:
     bool edicao(int g) const { return m_cur[g].edit; }
 
     // --- choosing the establishment ---
-    bool codigoKeyPress(QChar key); // false: the key is dropped; Enter confirms the code
-    void confirmaCodigo();
+    void confirmaCodigo(const QString &code); // Enter on the code field
     void Procura_UPS();
     bool Localiza_Estabelecimento(const QString &code);
     void Mostra_PQX(const QString &estab, const QString &cmp);
@@ -107,19 +89,17 @@ public:
     void Muda_Cor(int g, int row, const QString &cor);
     void Totalizar();
     void Limpa_StringGrid(int g);
-    void mostraPainel(Painel p); // a side-panel button toggles its panel
-    bool aumentaFonte();         // false when nothing changed
-    bool diminuiFonte();
-    // "Grupo:" search on the current tab: the row to put at the top, or -1 after the message.
-    int procuraGrupo(const QString &entrada);
+    // "Grupo:" search on a tab (G_PAB ... G_NAOCONV): the row to put at the top, or -1 after the
+    // message.
+    int procuraGrupo(int aba, const QString &entrada);
 
     // --- entry, marking and saving ---
     void selecionaCelula(int g, int col, int row);
     QString mascaraEdicao(int g, int col) const;
-    // A key typed on a grid; answers the character to put in the cell (null: dropped). Enter and
-    // Backspace act here.
-    QChar teclaPressionada(int g, QChar key);
-    void defineTextoEdicao(int g, int col, int row, const QString &text); // SetEditText
+    // The in-place editor of the current cell now holds text (SetEditText).
+    void defineTextoEdicao(int g, int col, int row, const QString &text);
+    void enter(int g);     // Enter on the current cell
+    void backspace(int g); // Backspace on the current cell, before the editor drops a character
     void teclaSolta(int g, TeclaSolta key);
     void duploClique(int g);
     EstadoPopup estadoPopup(int g) const;
@@ -143,13 +123,15 @@ private:
     struct Cursor {
         int col = 1, row = 1;
         bool edit = false;
-        bool editorAberto = false;
     };
+    // Opens a batch on every grid for one operation, so that a view repaints once.
+    class Lote;
     AppContext &m_ctx;
     std::unique_ptr<RuleSource> m_ownRules;
     RuleSource *m_rules;
-    GradeTexto m_grades[5];
+    GradeProgramacao m_grades[3];
     Cursor m_cur[3];
+    bool m_carregado = false;
 
     void limpaJanela();
     void leEstabelecimento(const QString &estab);
@@ -159,7 +141,7 @@ private:
     void linhaNormal(int g, const ItemIPU &it);
     void linhaMesclada(int g, int row, const ItemIPU &it);
     Money incrementoFAEC(const QString &code, Money armazenado, bool *usaCalculado);
-    void recalculaLinha(int g, int row, const QString &quantidade);
+    void recalculaLinha(int g, int row);
     void enterCodigo(int g);
     void enterQuantidade(int g);
     void enterMedio(int g);
@@ -167,6 +149,7 @@ private:
     void moveCursor(int g, int col, int row);
     void ordenaPorCodigo(int g, int keepRow);
     void atualizaEdicao(int g);
+    void acrescentaRejeicoes(const ListaRejeicoes &rej);
     QString codigoLinha(int g, int row) const;
 };
 

@@ -26,6 +26,12 @@
 namespace pqx
 {
 
+namespace
+{
+// Widths of columns 0 to 9 of the programming grids before any setting.
+const QList<int> kLargurasPadrao = {16, 114, 384, 69, 75, 64, 64, 64, 64, 64};
+} // namespace
+
 // The gauge at the foot of the window while the possible lists fill.
 class TF_CAD_FCO::Gauge : public Progress
 {
@@ -50,7 +56,8 @@ private:
     QProgressBar *m_bar;
 };
 
-TF_CAD_FCO::TF_CAD_FCO(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx), m_model(ctx)
+TF_CAD_FCO::TF_CAD_FCO(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_model(ctx), m_larguras(kLargurasPadrao)
 {
     buildUi();
     m_gaugeProgress = std::make_unique<Gauge>(m_gauge);
@@ -65,13 +72,16 @@ TF_CAD_FCO::TF_CAD_FCO(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
 TF_CAD_FCO::~TF_CAD_FCO()
 {
     // The model's grids outlive nothing here, but their notifications point at this window.
-    for (int g = 0; g < 5; ++g)
+    for (int g = 0; g < 3; ++g)
         m_model.grade(g).onReset = nullptr, m_model.grade(g).onRowChanged = nullptr;
-    for (GradeTexto *d : {&m_model.cbo, &m_model.servicos, &m_model.habilitacoes})
+    for (GradeTexto *d :
+         {&m_model.rejeicoes, &m_model.naoConvertidos, &m_model.cbo, &m_model.servicos, &m_model.habilitacoes})
         d->onReset = nullptr, d->onRowChanged = nullptr;
 }
 
 StringGrid *TF_CAD_FCO::grid(int g) const { return (g >= 0 && g < 5) ? m_grids[g] : nullptr; }
+
+int TF_CAD_FCO::aba() const { return m_abas->currentIndex(); }
 
 void TF_CAD_FCO::guarded(const std::function<void()> &work)
 {
@@ -114,15 +124,25 @@ void TF_CAD_FCO::reject()
 
 void TF_CAD_FCO::codigoEnter()
 {
-    m_model.codigo = m_codigo->text();
-    guarded([&] { m_model.confirmaCodigo(); });
-    if (m_model.gravarHabilitado) m_grids[G_PAB]->setFocus();
+    guarded([&] { m_model.confirmaCodigo(m_codigo->text()); });
+    if (m_model.carregado()) {
+        m_painel = Painel::PQX;
+        m_abas->setCurrentIndex(G_PAB);
+        paint();
+        m_grids[G_PAB]->setFocus();
+    }
 }
 
 void TF_CAD_FCO::Procura_UPS_SpeedButtonClick()
 {
     guarded([&] { m_model.Procura_UPS(); });
-    if (m_model.codigo.isEmpty()) m_codigo->setFocus();
+    if (m_model.carregado()) {
+        m_painel = Painel::PQX;
+        m_abas->setCurrentIndex(G_PAB);
+        paint();
+    } else {
+        m_codigo->setFocus();
+    }
 }
 
 void TF_CAD_FCO::Grava_BitBtnClick()
@@ -150,41 +170,42 @@ void TF_CAD_FCO::Exclui_PQXClick()
 
 int TF_CAD_FCO::linhaAtual() const
 {
-    const int a = m_model.aba;
+    const int a = aba();
     if (a >= 0 && a < 3) return m_model.row(a);
     return grid(a) ? grid(a)->row() : -1;
 }
 
 void TF_CAD_FCO::ProcedimClick()
 {
-    const int a = m_model.aba, r = linhaAtual();
-    const QString code = r > 0 ? m_model.grade(a).cell(C_CODIGO, r).trimmed() : QString();
+    const int a = aba(), r = linhaAtual();
+    const QString code = r > 0 ? grid(a)->cell(C_CODIGO, r).trimmed() : QString();
     if (!code.isEmpty()) {
         TFCons_Proced w(m_ctx, m_ctx.session.Ano_Atual + m_ctx.session.Mes_Atual, code, this);
         w.exec();
     } else {
         const QString chave = Consulta_Tabela(m_ctx, QStringLiteral("PA"), this);
-        if (!chave.isEmpty() && a < 3 && r > 0) m_model.grade(a).setCell(C_CODIGO, r, chave.left(chave.size() - 2));
+        if (!chave.isEmpty() && a < 3 && r > 0)
+            m_model.defineTextoEdicao(a, C_CODIGO, r, chave.left(chave.size() - 2));
     }
     paint();
 }
 
 void TF_CAD_FCO::ProducaoClick()
 {
-    const int a = m_model.aba;
+    const int a = aba();
     if (a > 2) {
         m_ctx.dialogs.info(QStringLiteral("Consulta Liberada Apenas para Abas de Programação"));
         return;
     }
     const int r = linhaAtual();
-    const QString code = r > 0 ? m_model.grade(a).cell(C_CODIGO, r).trimmed() : QString();
+    const QString code = r > 0 ? m_model.grade(a).linha(r).codigo : QString();
     if (code.isEmpty()) {
         m_ctx.dialogs.info(
             QStringLiteral("     Para consultar a produção de um procedimento\n\nselecione uma linha com "
                            "um procedimento na segunda coluna"));
         return;
     }
-    const QString texto = code + QStringLiteral(" - ") + m_model.grade(a).cell(C_DESCRICAO, r).trimmed();
+    const QString texto = code + QStringLiteral(" - ") + m_model.grade(a).linha(r).descricao.trimmed();
     QStringList linhas;
     guarded([&] { linhas = Valor_Medio(m_ctx, m_model.codigo, m_model.nomeFantasia, texto); });
     TF_Memo w(m_ctx, QStringLiteral("TF_Val_Medio"), QStringLiteral("Valor Médio de um Procedimento/Agregado"),
@@ -204,21 +225,36 @@ void TF_CAD_FCO::TotalGrupoClick()
 void TF_CAD_FCO::Grupo_ButtonClick()
 {
     int row = -1;
-    guarded([&] { row = m_model.procuraGrupo(m_grupo->text()); });
-    if (row > 0 && grid(m_model.aba)) grid(m_model.aba)->scrollToRow(row);
+    guarded([&] { row = m_model.procuraGrupo(aba(), m_grupo->text()); });
+    if (row > 0 && grid(aba())) grid(aba())->scrollToRow(row);
 }
 
 void TF_CAD_FCO::painelClick(Painel p)
 {
-    m_model.mostraPainel(p == Painel::PQX ? m_model.painel : p);
-    if (p == Painel::PQX) m_model.painel = Painel::PQX;
+    m_painel = (p == Painel::PQX || m_painel == p) ? Painel::PQX : p;
     paint();
 }
 
 void TF_CAD_FCO::fonteClick(bool aumenta)
 {
-    if (!(aumenta ? m_model.aumentaFonte() : m_model.diminuiFonte())) return;
+    // Through the steps 8, 10, 12, 14, 18, 24; any other size jumps to the end of the way.
+    static const int passos[] = {8, 10, 12, 14, 18, 24};
+    int novo = 0;
+    if (aumenta) {
+        if (m_tamanhoFonte >= 24) return;
+        novo = 24;
+        for (int i = 0; i < 5; ++i)
+            if (m_tamanhoFonte == passos[i]) novo = passos[i + 1];
+    } else {
+        if (m_tamanhoFonte < 9) return;
+        novo = 8;
+        for (int i = 1; i < 6; ++i)
+            if (m_tamanhoFonte == passos[i]) novo = passos[i - 1];
+    }
+    m_tamanhoFonte = novo;
     const int passo = aumenta ? 10 : -10;
+    for (int &w : m_larguras)
+        w = qMax(0, w + passo);
     for (StringGrid *s : {m_cbo, m_servicos})
         for (int c = 0; c < s->colCount(); ++c)
             s->setColWidth(c, qMax(0, s->colWidth(c) + passo));
@@ -229,22 +265,22 @@ void TF_CAD_FCO::applyFont()
 {
     for (int g = 0; g < 3; ++g) {
         QFont f = m_grids[g]->font();
-        f.setPointSize(m_model.tamanhoFonte);
+        f.setPointSize(m_tamanhoFonte);
         m_grids[g]->setFont(f);
         m_grids[g]->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
         for (int c = 0; c < 10; ++c)
-            m_grids[g]->setColWidth(c, m_model.larguras.value(c, 64));
+            m_grids[g]->setColWidth(c, m_larguras.value(c, 64));
     }
 }
 
 void TF_CAD_FCO::copyWidths(int from)
 {
     for (int c = 0; c < 10; ++c)
-        m_model.larguras[c] = m_grids[from]->colWidth(c);
+        m_larguras[c] = m_grids[from]->colWidth(c);
     for (int g = 0; g < 3; ++g)
         if (g != from)
             for (int c = 0; c < 10; ++c)
-                m_grids[g]->setColWidth(c, m_model.larguras.at(c));
+                m_grids[g]->setColWidth(c, m_larguras.at(c));
 }
 
 void TF_CAD_FCO::readSettings()
@@ -252,10 +288,10 @@ void TF_CAD_FCO::readSettings()
     const IniFile ini(iniFilePath());
     bool ok = false;
     const int f = ini.read(QStringLiteral("PQX"), QStringLiteral("TAMFONTE"), QStringLiteral("10")).toInt(&ok);
-    m_model.tamanhoFonte = ok && f > 0 ? f : 10;
+    m_tamanhoFonte = ok && f > 0 ? f : 10;
     for (int c = 0; c < 10; ++c) {
         const int w = ini.read(QStringLiteral("PQX"), QStringLiteral("CADCOL%1").arg(c + 1)).toInt(&ok);
-        if (ok && w > 0) m_model.larguras[c] = w;
+        if (ok && w > 0) m_larguras[c] = w;
     }
     applyFont();
 }
@@ -263,7 +299,7 @@ void TF_CAD_FCO::readSettings()
 void TF_CAD_FCO::writeSettings()
 {
     IniFile ini(iniFilePath());
-    ini.write(QStringLiteral("PQX"), QStringLiteral("TAMFONTE"), QString::number(m_model.tamanhoFonte));
+    ini.write(QStringLiteral("PQX"), QStringLiteral("TAMFONTE"), QString::number(m_tamanhoFonte));
     for (int c = 0; c < 10; ++c)
         ini.write(QStringLiteral("PQX"), QStringLiteral("CADCOL%1").arg(c + 1),
                   QString::number(m_grids[G_PAB]->colWidth(c)));
@@ -313,16 +349,20 @@ bool TF_CAD_FCO::eventFilter(QObject *watched, QEvent *e)
     if (g < 0 || g > 2) return QDialog::eventFilter(watched, e);
     if (e->type() == QEvent::KeyPress) {
         const auto *k = static_cast<QKeyEvent *>(e);
-        QChar key;
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
-            key = kEnter;
-        else if (k->key() == Qt::Key_Backspace)
-            key = kBackspace;
-        else if (!k->text().isEmpty() && k->text().at(0).isPrint())
-            key = k->text().at(0);
-        if (key.isNull()) return false; // arrows and paging move the current cell as usual
-        guarded([&] { m_model.teclaPressionada(g, key); });
-        return true;
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            fechaEdicao();
+            guarded([&] { m_model.enter(g); });
+            return true;
+        }
+        if (k->key() == Qt::Key_Backspace) {
+            teclaBackspace(g);
+            return true;
+        }
+        if (!k->text().isEmpty() && k->text().at(0).isPrint()) {
+            teclaCaractere(g, k->text().at(0));
+            return true;
+        }
+        return false; // arrows and paging move the current cell as usual
     }
     if (e->type() == QEvent::KeyRelease) {
         const auto *k = static_cast<QKeyEvent *>(e);
@@ -344,24 +384,48 @@ bool TF_CAD_FCO::eventFilter(QObject *watched, QEvent *e)
     return QDialog::eventFilter(watched, e);
 }
 
+// A character typed on a programming grid goes into the current cell's in-place editor when the
+// cell may be edited; the editor opens empty and the model hears of every change.
+void TF_CAD_FCO::teclaCaractere(int g, QChar key)
+{
+    if (!m_model.edicao(g)) return;
+    const int c = m_model.col(g), r = m_model.row(g);
+    const QString atual = m_edicao.em(g, c, r) ? m_edicao.texto : QString();
+    const QChar aceito = Tecla_Celula(c, atual, key);
+    if (aceito.isNull()) return;
+    m_edicao = {g, c, r, atual + aceito};
+    guarded([&] { m_model.defineTextoEdicao(g, c, r, m_edicao.texto); });
+}
+
+void TF_CAD_FCO::teclaBackspace(int g)
+{
+    const int c = m_model.col(g), r = m_model.row(g);
+    const QString atual = m_edicao.em(g, c, r) ? m_edicao.texto : m_model.grade(g).cell(c, r);
+    guarded([&] { m_model.backspace(g); });
+    if (!m_model.edicao(g) || atual.isEmpty()) return;
+    m_edicao = {g, c, r, atual.left(atual.size() - 1)};
+    guarded([&] { m_model.defineTextoEdicao(g, c, r, m_edicao.texto); });
+}
+
 void TF_CAD_FCO::paint()
 {
     m_syncing = true;
+    const bool carregado = m_model.carregado();
     if (m_codigo->text() != m_model.codigo) m_codigo->setText(m_model.codigo);
-    m_codigo->setReadOnly(m_model.codigoSomenteLeitura);
+    m_codigo->setReadOnly(carregado);
     m_nome->setText(m_model.nomeFantasia);
     m_tipo->setText(m_model.tipoPrestador);
     m_competencia->setText(m_model.competenciaTexto());
-    m_possiveis->setEnabled(m_model.possiveisHabilitado);
+    m_possiveis->setEnabled(!carregado);
     m_possiveis->setChecked(m_model.Modo_Possiveis);
-    m_procura->setEnabled(m_model.procuraHabilitada);
-    m_gravar->setEnabled(m_model.gravarHabilitado);
-    m_cancelar->setEnabled(m_model.cancelarHabilitado);
+    m_procura->setEnabled(!carregado);
+    m_gravar->setEnabled(carregado);
+    m_cancelar->setEnabled(carregado);
     m_totPAB->setText(m_model.totalPAB.format());
     m_totMAC->setText(m_model.totalMAC.format());
     m_totFAEC->setText(m_model.totalFAEC.format());
     m_totGeral->setText(m_model.totalGeral.format());
-    switch (m_model.painel) {
+    switch (m_painel) {
     case Painel::PQX:
         m_pilha->setCurrentIndex(0);
         break;
@@ -375,11 +439,17 @@ void TF_CAD_FCO::paint()
         m_pilha->setCurrentIndex(3);
         break;
     }
-    m_pqx->setVisible(m_model.painel != Painel::PQX);
-    if (m_abas->currentIndex() != m_model.aba) m_abas->setCurrentIndex(m_model.aba);
-    for (int g = 0; g < 3; ++g)
+    m_pqx->setVisible(m_painel != Painel::PQX);
+    for (int g = 0; g < 3; ++g) {
+        // The in-place editor closes when the model moved the current cell.
+        if (m_edicao.g == g && !m_edicao.em(g, m_model.col(g), m_model.row(g))) {
+            const int row = m_edicao.row;
+            fechaEdicao();
+            if (row < m_grids[g]->rowCount()) paintRow(g, row);
+        }
         if (m_grids[g]->row() != m_model.row(g) || m_grids[g]->col() != m_model.col(g))
             m_grids[g]->setCurrent(m_model.col(g), m_model.row(g));
+    }
     m_gauge->setVisible(false);
     m_syncing = false;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // "Cadastro de Orçamento": the programming editor's window, a view over EditorPQX. It forwards
-// the events of its controls to the model and paints what the model holds.
+// the events of its controls to the model and paints what the model holds; what is only display
+// (font size, column widths, the side panel shown, the text of the cell being typed) is its own.
 #include "base/Session.h"
 #include "programming/core/EditorPQX.h"
 
@@ -44,8 +45,12 @@ public:
     void ProducaoClick();
     void TotalGrupoClick();
     void Grupo_ButtonClick();
-    void painelClick(Painel p);
+    enum class Painel { PQX, CBO, Servico, Habilit };
+    void painelClick(Painel p); // a side-panel button toggles its panel; "PQX" brings the tabs back
     void fonteClick(bool aumenta);
+    int tamanhoFonte() const { return m_tamanhoFonte; }
+    const QList<int> &larguras() const { return m_larguras; } // columns of the programming grids
+    int aba() const;                                         // current tab, G_PAB ... G_NAOCONV
     void abreMenuApuracao(int g, const QPoint &global);
     void paint(); // header, buttons, totals, tab, panel and the current cells from the model
 
@@ -57,9 +62,14 @@ protected:
 
 private:
     void buildUi();
-    void bindGrid(GradeTexto &data, StringGrid *view, bool programacao);
-    void reloadGrid(GradeTexto &data, StringGrid *view, bool programacao);
-    void paintRow(GradeTexto &data, StringGrid *view, int row, bool programacao);
+    void bindGrid(GradeTexto &data, StringGrid *view);
+    void bindGrid(int g);
+    void reloadGrid(GradeTexto &data, StringGrid *view);
+    void reloadGrid(int g);
+    void paintRow(int g, int row);
+    void teclaCaractere(int g, QChar key);
+    void teclaBackspace(int g);
+    void fechaEdicao() { m_edicao = Edicao(); }
     void guarded(const std::function<void()> &work);
     void readSettings();
     void writeSettings();
@@ -71,6 +81,15 @@ private:
     AppContext &m_ctx;
     EditorPQX m_model;
     bool m_syncing = false;
+    int m_tamanhoFonte = 10;
+    QList<int> m_larguras;
+    Painel m_painel = Painel::PQX;
+    // The cell whose in-place editor is open and the text typed into it.
+    struct Edicao {
+        int g = -1, col = -1, row = -1;
+        QString texto;
+        bool em(int gg, int c, int r) const { return g == gg && col == c && row == r; }
+    } m_edicao;
     QLineEdit *m_codigo = nullptr, *m_nome = nullptr, *m_tipo = nullptr, *m_competencia = nullptr, *m_grupo = nullptr;
     QToolButton *m_procura = nullptr;
     QCheckBox *m_possiveis = nullptr;

@@ -159,8 +159,11 @@ void TF_CAD_FCO::buildUi()
         grid->viewport()->installEventFilter(this);
         m_grids[g] = grid;
         m_abas->addTab(grid, captions[g]);
-        bindGrid(m_model.grade(g), grid, g < 3);
     }
+    for (int g = 0; g < 3; ++g)
+        bindGrid(g);
+    bindGrid(m_model.rejeicoes, m_grids[G_REJ]);
+    bindGrid(m_model.naoConvertidos, m_grids[G_NAOCONV]);
     const QList<int> wRej = {50, 110, 380, 420};
     for (int g = 3; g < 5; ++g)
         for (int c = 0; c < 4; ++c)
@@ -171,9 +174,9 @@ void TF_CAD_FCO::buildUi()
     m_habilitacoes = sideGrid(this, "StringGrid_Habilitacoes", m_model.habilitacoes, {60, 380, 70, 70});
     for (StringGrid *s : {m_cbo, m_servicos, m_habilitacoes})
         m_pilha->addWidget(s);
-    bindGrid(m_model.cbo, m_cbo, false);
-    bindGrid(m_model.servicos, m_servicos, false);
-    bindGrid(m_model.habilitacoes, m_habilitacoes, false);
+    bindGrid(m_model.cbo, m_cbo);
+    bindGrid(m_model.servicos, m_servicos);
+    bindGrid(m_model.habilitacoes, m_habilitacoes);
     root->addWidget(m_pilha, 1);
 
     auto *totals = new QHBoxLayout;
@@ -214,9 +217,6 @@ void TF_CAD_FCO::buildUi()
     connect(m_possiveis, &QCheckBox::toggled, this, [this](bool on) { m_model.Modo_Possiveis = on; });
     connect(m_codigo, &QLineEdit::textEdited, this, [this](const QString &t) { m_model.codigo = t; });
     connect(m_codigo, &QLineEdit::returnPressed, this, [this] { codigoEnter(); });
-    connect(m_abas, &QTabWidget::currentChanged, this, [this](int i) {
-        if (!m_syncing) m_model.aba = i;
-    });
     for (int g = 0; g < 3; ++g) {
         StringGrid *grid = m_grids[g];
         connect(grid, &QTableWidget::currentCellChanged, this, [this, g, grid](int row, int col, int, int) {
@@ -232,20 +232,22 @@ void TF_CAD_FCO::buildUi()
     }
 }
 
-void TF_CAD_FCO::bindGrid(GradeTexto &data, StringGrid *view, bool programacao)
+void TF_CAD_FCO::bindGrid(GradeTexto &data, StringGrid *view)
 {
     view->setColCount(data.colCount());
-    data.onReset = [this, &data, view, programacao] { reloadGrid(data, view, programacao); };
-    data.onRowChanged = [this, &data, view, programacao](int row) {
-        if (row >= view->rowCount())
-            reloadGrid(data, view, programacao);
-        else
-            paintRow(data, view, row, programacao);
+    data.onReset = [this, &data, view] { reloadGrid(data, view); };
+    data.onRowChanged = [this, &data, view](int row) {
+        if (row >= view->rowCount()) {
+            reloadGrid(data, view);
+            return;
+        }
+        for (int c = 0; c < data.colCount(); ++c)
+            view->setCell(c, row, data.cell(c, row));
     };
-    reloadGrid(data, view, programacao);
+    reloadGrid(data, view);
 }
 
-void TF_CAD_FCO::reloadGrid(GradeTexto &data, StringGrid *view, bool programacao)
+void TF_CAD_FCO::reloadGrid(GradeTexto &data, StringGrid *view)
 {
     const bool was = m_syncing;
     m_syncing = true;
@@ -255,26 +257,67 @@ void TF_CAD_FCO::reloadGrid(GradeTexto &data, StringGrid *view, bool programacao
     for (int c = 0; c < data.colCount(); ++c)
         view->setCell(c, 0, data.titulos().at(c));
     for (int r = 1; r < data.rowCount(); ++r)
-        paintRow(data, view, r, programacao);
+        for (int c = 0; c < data.colCount(); ++c)
+            view->setCell(c, r, data.cell(c, r));
     view->setUpdatesEnabled(true);
     m_syncing = was;
 }
 
-void TF_CAD_FCO::paintRow(GradeTexto &data, StringGrid *view, int row, bool programacao)
+void TF_CAD_FCO::bindGrid(int g)
 {
+    GradeProgramacao &data = m_model.grade(g);
+    m_grids[g]->setColCount(data.colCount());
+    data.onReset = [this, g] { reloadGrid(g); };
+    data.onRowChanged = [this, g](int row) {
+        if (row >= m_grids[g]->rowCount())
+            reloadGrid(g);
+        else
+            paintRow(g, row);
+    };
+    reloadGrid(g);
+}
+
+void TF_CAD_FCO::reloadGrid(int g)
+{
+    const GradeProgramacao &data = m_model.grade(g);
+    StringGrid *view = m_grids[g];
+    const bool was = m_syncing;
+    m_syncing = true;
+    view->setUpdatesEnabled(false);
+    view->setFixedRows(1);
+    view->setRowCount(data.rowCount());
+    for (int c = 0; c < data.colCount(); ++c)
+        view->setCell(c, 0, GradeProgramacao::titulos().at(c));
+    for (int r = 1; r < data.rowCount(); ++r)
+        paintRow(g, r);
+    view->setUpdatesEnabled(true);
+    m_syncing = was;
+}
+
+void TF_CAD_FCO::paintRow(int g, int row)
+{
+    const Linha_Programacao &l = m_model.grade(g).linha(row);
+    StringGrid *view = m_grids[g];
     QColor fg;
-    const QString cor = data.cor(row);
-    if (cor == QLatin1String("Azul"))
+    switch (l.marca) {
+    case Marca::Programada:
         fg = QColor(0, 0, 255);
-    else if (cor == QLatin1String("Verm"))
+        break;
+    case Marca::Erro:
         fg = QColor(255, 0, 0);
-    else if (cor == QLatin1String("Cinza"))
+        break;
+    case Marca::Desmarcada:
         fg = QColor(128, 128, 128);
-    for (int c = 0; c < data.colCount(); ++c) {
-        view->setCell(c, row, data.cell(c, row));
+        break;
+    case Marca::Nenhuma:
+        break;
+    }
+    for (int c = 0; c < 10; ++c) {
+        // The cell being typed shows what was typed, not the value read from it.
+        view->setCell(c, row, m_edicao.em(g, c, row) ? m_edicao.texto : Texto_Celula(l, c));
         QTableWidgetItem *it = view->item(row - 1, c);
         if (!it) continue;
-        const bool direita = programacao && ((c >= C_FISICO && c <= C_ORCADO) || c >= C_PERC);
+        const bool direita = (c >= C_FISICO && c <= C_ORCADO) || c >= C_PERC;
         it->setTextAlignment(int(direita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         it->setForeground(fg.isValid() ? QBrush(fg) : QBrush());
     }

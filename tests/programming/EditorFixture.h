@@ -84,16 +84,21 @@ protected:
     void load(EditorPQX &ed, bool possiveis = false)
     {
         ed.Modo_Possiveis = possiveis;
-        for (QChar c : QString::fromLatin1(kEstab))
-            ed.codigoKeyPress(c);
-        ed.codigoKeyPress(kEnter);
+        ed.confirmaCodigo(QString::fromLatin1(kEstab));
     }
-    // Types text into the current cell of a grid, then Enter.
+    // Types text into the current cell of a grid as its in-place editor takes it (the keys the
+    // cell refuses are dropped), then Enter.
     static void type(EditorPQX &ed, int g, const QString &text)
     {
-        for (QChar c : text)
-            ed.teclaPressionada(g, c);
-        ed.teclaPressionada(g, kEnter);
+        if (ed.edicao(g)) {
+            QString typed;
+            for (QChar c : text) {
+                const QChar k = Tecla_Celula(ed.col(g), typed, c);
+                if (!k.isNull()) typed += k;
+            }
+            ed.defineTextoEdicao(g, ed.col(g), ed.row(g), typed);
+        }
+        ed.enter(g);
     }
 };
 

@@ -32,17 +32,17 @@ TEST_F(Companions, DeletingAllThreeInPossibleModeUnmarksRowsAndEmptiesTheRejecti
 {
     EditorPQX ed(ctx);
     load(ed, true);
-    ASSERT_GT(ed.grade(G_REJ).rowCount(), 2);
+    ASSERT_GT(ed.rejeicoes.rowCount(), 2);
     ed.Exclui_Programacao(false, false, false);
     EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Campos RZOL e COMPETENCIA tem que estar preenchido\n\ne pelo "
                                                      "menos um tipo de financiamento selecionado"));
     t.dialogs().queueAnswer(true);
     ed.Exclui_Programacao(true, true, true);
-    const GradeTexto &pab = ed.grade(G_PAB);
+    const GradeProgramacao &pab = ed.grade(G_PAB);
     EXPECT_EQ(pab.cell(C_MARCA, 4), QStringLiteral(" "));
     EXPECT_EQ(pab.cell(C_FISICO, 4), QString());
     EXPECT_EQ(pab.cell(C_CODIGO, 4).trimmed(), QStringLiteral("030101001"));
-    EXPECT_EQ(ed.grade(G_REJ).rowCount(), 2);
+    EXPECT_EQ(ed.rejeicoes.rowCount(), 2);
     EXPECT_EQ(ed.totalGeral, Money());
     t.tx().commit();
     EXPECT_TRUE(stored().isEmpty());

@@ -13,13 +13,11 @@ TEST_F(Editor, NormalModeShowsCurrentValuesStoredIncrementsAndSplitsNotConverted
 {
     EditorPQX ed(ctx);
     load(ed);
-    ASSERT_TRUE(ed.gravarHabilitado);
+    ASSERT_TRUE(ed.carregado());
     EXPECT_EQ(ed.nomeFantasia, QStringLiteral("CLINICA TESTE"));
-    EXPECT_TRUE(ed.codigoSomenteLeitura);
-    EXPECT_FALSE(ed.procuraHabilitada);
 
     // PAB: the table value moved from 8,00 to 10,00; the display follows it.
-    const GradeTexto &pab = ed.grade(G_PAB);
+    const GradeProgramacao &pab = ed.grade(G_PAB);
     ASSERT_EQ(pab.rowCount(), 3);
     EXPECT_EQ(pab.rowTexts(1), (QStringList{"*", "030101001", QString(14, ' ') + "PROC PAB UM", "10", "10,00", "100,00",
                                             "Procedim", "0,00", "0,00", "100,00"}));
@@ -27,7 +25,7 @@ TEST_F(Editor, NormalModeShowsCurrentValuesStoredIncrementsAndSplitsNotConverted
     EXPECT_EQ(pab.cell(C_CODIGO, 2), QString()); // the entry row
 
     // MAC at 0 % while the establishment now earns 30 %: shown, but priced with the stored 0 %.
-    const GradeTexto &mac = ed.grade(G_MAC);
+    const GradeProgramacao &mac = ed.grade(G_MAC);
     EXPECT_EQ(mac.cell(C_PERC, 1), QStringLiteral("30,00"));
     EXPECT_EQ(mac.cell(C_VLINCR, 1), QStringLiteral("0,00"));
     EXPECT_EQ(mac.cell(C_TOTAL, 1), QStringLiteral("100,00"));
@@ -37,10 +35,10 @@ TEST_F(Editor, NormalModeShowsCurrentValuesStoredIncrementsAndSplitsNotConverted
     EXPECT_EQ(ed.grade(G_FAEC).cor(1), QStringLiteral("Verm"));
 
     // The excluded item is only on the not-converted tab and out of the totals.
-    const GradeTexto &nc = ed.grade(G_NAOCONV);
+    const GradeTexto &nc = ed.naoConvertidos;
     EXPECT_EQ(nc.cell(1, 1), QStringLiteral("0101010"));
     EXPECT_EQ(nc.cell(3, 1), QStringLiteral("Procedimento EXCLUIDO"));
-    EXPECT_EQ(pab.findRow(C_CODIGO, QStringLiteral("0101010")), -1);
+    EXPECT_EQ(pab.findRow(QStringLiteral("0101010")), -1);
     EXPECT_EQ(ed.totalPAB, Money::fromCents(10000));
     EXPECT_EQ(ed.totalMAC, Money::fromCents(10000));
     EXPECT_EQ(ed.totalFAEC, Money());
@@ -68,7 +66,7 @@ TEST_F(Editor, PossibleModeListsEligibleProceduresUnderTheirAggregatesAndMergesS
     commit();
     EditorPQX ed(ctx);
     load(ed, true);
-    const GradeTexto &pab = ed.grade(G_PAB);
+    const GradeProgramacao &pab = ed.grade(G_PAB);
     QStringList codes;
     for (int r = 1; r < pab.rowCount(); ++r)
         codes << pab.cell(C_CODIGO, r);
@@ -81,7 +79,7 @@ TEST_F(Editor, PossibleModeListsEligibleProceduresUnderTheirAggregatesAndMergesS
     EXPECT_EQ(pab.cell(C_MARCA, 5), QStringLiteral(" "));
     EXPECT_EQ(pab.cell(C_UNITARIO, 5), QStringLiteral("5,00"));
     // The ineligible one is gone from the grid and listed among the rejections.
-    const GradeTexto &rej = ed.grade(G_REJ);
+    const GradeTexto &rej = ed.rejeicoes;
     EXPECT_EQ(rej.rowTexts(1),
               (QStringList{"PAB", "030101003", "PROC PAB EXIGE HAB", "Procedimento Exige Habilitação Não Cadastrada"}));
     // MAC lists no aggregate of another group above its procedure.
@@ -104,13 +102,13 @@ TEST_F(Editor, TypedSubGroupListsEligibleMembersAndMarksThemWithItsLevel)
     t.dialogs().clearEntries();
     ed.teclaSolta(G_PAB, TeclaSolta::Insert);
     type(ed, G_PAB, QStringLiteral("030100000"));
-    const GradeTexto &pab = ed.grade(G_PAB);
+    const GradeProgramacao &pab = ed.grade(G_PAB);
     // Sorted: the sub-group, the stored member, the new eligible member; the ineligible one rejected.
     EXPECT_EQ(pab.cell(C_CODIGO, 1), QStringLiteral("030100000"));
     EXPECT_EQ(pab.cell(C_CODIGO, 2), QStringLiteral("030101001"));
     EXPECT_EQ(pab.cell(C_CODIGO, 3), QStringLiteral("030101002"));
-    EXPECT_EQ(pab.findRow(C_CODIGO, QStringLiteral("030101003")), -1);
-    EXPECT_EQ(ed.grade(G_REJ).cell(1, 1), QStringLiteral("030101003"));
+    EXPECT_EQ(pab.findRow(QStringLiteral("030101003")), -1);
+    EXPECT_EQ(ed.rejeicoes.cell(1, 1), QStringLiteral("030101003"));
     EXPECT_EQ(ed.row(G_PAB), 1);
     EXPECT_EQ(ed.col(G_PAB), int(C_FISICO));
 
@@ -180,8 +178,8 @@ TEST_F(Editor, MacRowRefusedByTheDatabaseIsReportedAndPabStillCommits)
     commit();
     EditorPQX ed(ctx);
     load(ed);
-    ed.grade(G_PAB).setCell(C_FISICO, 1, QStringLiteral("20"));
-    ed.grade(G_MAC).setCell(C_FISICO, 1, QStringLiteral("5000"));
+    ed.grade(G_PAB).altera(1).quantidade = Quantidade::de(20);
+    ed.grade(G_MAC).altera(1).quantidade = Quantidade::de(5000);
     t.dialogs().queueAnswer(true);
     ed.Grava();
     EXPECT_TRUE(t.dialogs().texts().filter(QStringLiteral("Erro ao alterar orçamento MAC ")).size() == 1)
@@ -195,8 +193,8 @@ TEST_F(Editor, PabRowThatCannotBeReadFailsTheWholeSave)
 {
     EditorPQX ed(ctx);
     load(ed);
-    ed.grade(G_PAB).setCell(C_FISICO, 1, QString());
-    ed.grade(G_MAC).setCell(C_FISICO, 1, QStringLiteral("7"));
+    ed.grade(G_PAB).altera(1).quantidade = Quantidade::apagada();
+    ed.grade(G_MAC).altera(1).quantidade = Quantidade::de(7);
     t.dialogs().queueAnswer(true);
     ed.Grava();
     EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Problemas ao Gravar a Programação Orçamentária"));
@@ -208,13 +206,22 @@ TEST_F(Editor, UnmarkingAFormWithNoKeepsItsMembers)
 {
     EditorPQX ed(ctx);
     load(ed);
-    GradeTexto &pab = ed.grade(G_PAB);
-    pab.insertRow(1, {"*", "030101000", "FORMA 030101", "50", "2,00", "100,00", "F.Organiz", "0", "0", "100,00"});
+    GradeProgramacao &pab = ed.grade(G_PAB);
+    Linha_Programacao forma;
+    forma.marca = Marca::Programada;
+    forma.codigo = QStringLiteral("030101000");
+    forma.descricao = QStringLiteral("FORMA 030101");
+    forma.quantidade = Quantidade::de(50);
+    forma.unitario = Money::fromCents(200);
+    forma.orcado = forma.total = Money::fromCents(10000);
+    forma.apuracao = QStringLiteral("3");
+    forma.percentual = forma.valorIncremento = Money();
+    pab.insertRow(1, forma);
     ed.selecionaCelula(G_PAB, C_MARCA, 1);
     t.dialogs().queueAnswer(false);
     ed.duploClique(G_PAB);
     EXPECT_EQ(t.dialogs().entries().first().text, QStringLiteral("Vc quer desmarcar os procedimentos?"));
-    EXPECT_EQ(pab.rowTexts(1), (QStringList{" ", "030101000", "FORMA 030101", "", "2,00", "", "", "0", "", ""}));
+    EXPECT_EQ(pab.rowTexts(1), (QStringList{" ", "030101000", "FORMA 030101", "", "2,00", "", "", "0,00", "", ""}));
     EXPECT_EQ(pab.cor(1), QStringLiteral("Cinza"));
     EXPECT_EQ(pab.cell(C_MARCA, 2), QStringLiteral("*"));
 }
@@ -225,16 +232,18 @@ TEST_F(Editor, QuantityChangeRecomputesTheRowAndBackspaceOnEmptyUnmarks)
     load(ed);
     ed.selecionaCelula(G_MAC, C_FISICO, 1);
     ASSERT_TRUE(ed.edicao(G_MAC));
-    ed.teclaPressionada(G_MAC, QLatin1Char('7'));
-    const GradeTexto &mac = ed.grade(G_MAC);
+    ed.defineTextoEdicao(G_MAC, C_FISICO, 1, QStringLiteral("7"));
+    const GradeProgramacao &mac = ed.grade(G_MAC);
     EXPECT_EQ(mac.cell(C_FISICO, 1), QStringLiteral("7"));
     EXPECT_EQ(mac.cell(C_ORCADO, 1), QStringLiteral("140,00"));
     EXPECT_EQ(mac.cell(C_VLINCR, 1), QStringLiteral("42,00")); // with the 30 % shown
     EXPECT_EQ(ed.totalMAC, Money::fromCents(18200));
-    ed.teclaPressionada(G_MAC, kBackspace);
+    // Backspace acts on the row, then the in-place editor drops its character.
+    ed.backspace(G_MAC);
+    ed.defineTextoEdicao(G_MAC, C_FISICO, 1, QString());
     EXPECT_EQ(mac.cell(C_FISICO, 1), QString());
     EXPECT_EQ(mac.cell(C_MARCA, 1), QStringLiteral("*"));
-    ed.teclaPressionada(G_MAC, kBackspace);
+    ed.backspace(G_MAC);
     EXPECT_EQ(mac.cell(C_MARCA, 1), QStringLiteral(" "));
     EXPECT_EQ(mac.cor(1), QStringLiteral("Cinza"));
     EXPECT_EQ(ed.totalMAC, Money());
@@ -244,7 +253,7 @@ TEST_F(Editor, SecondUserGetsTheLockMessagesAndAnEmptyWindow)
 {
     EditorPQX first(ctx);
     load(first);
-    ASSERT_TRUE(first.gravarHabilitado);
+    ASSERT_TRUE(first.carregado());
 
     auto other = t.secondConnection();
     ScriptedDialogs dialogs;
@@ -265,7 +274,7 @@ TEST_F(Editor, SecondUserGetsTheLockMessagesAndAnEmptyWindow)
     EXPECT_TRUE(searched);
     EXPECT_FALSE(second.fechar);
     EXPECT_TRUE(second.codigo.isEmpty());
-    EXPECT_FALSE(second.gravarHabilitado);
+    EXPECT_FALSE(second.carregado());
     EXPECT_EQ(second.grade(G_PAB).rowCount(), 2);
     other->tx().rollbackSilently();
 }
@@ -344,7 +353,7 @@ TEST_F(Editor, ListingOfNormalMode)
     EditorPQX ed(ctx);
     load(ed);
     // A 70-character description is cut to 57 and the quantity follows without extra blanks.
-    ed.grade(G_MAC).setCell(C_DESCRICAO, 1, QString(70, 'D'));
+    ed.grade(G_MAC).altera(1).descricao = QString(70, 'D');
     const QStringList l = Linhas_Arquivo_Possiveis(ed, QStringLiteral("13/12/2026 10:00:00"));
     EXPECT_EQ(l.at(0), QStringLiteral("13/12/2026 10:00:00      - Procedimentos Possiveis/Programados -              "
                                       "Versão: 03.00"));

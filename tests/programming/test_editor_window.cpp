@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 namespace pqx::test
@@ -100,8 +101,7 @@ TEST_F(EditorWindow, PossibleModeAndRejectionTab)
     open(w, true);
     EXPECT_EQ(w.grid(G_PAB)->cell(C_CODIGO, 2), QStringLiteral("    030100000"));
     shot(w, QStringLiteral("editor_possiveis"));
-    w.model().aba = G_REJ;
-    w.paint();
+    w.findChild<QTabWidget *>(QStringLiteral("PageControl"))->setCurrentIndex(G_REJ);
     EXPECT_EQ(w.grid(G_REJ)->cell(1, 1), QStringLiteral("030101003"));
     shot(w, QStringLiteral("editor_rejeicoes"));
 }
@@ -110,8 +110,7 @@ TEST_F(EditorWindow, CompanionWindowsShowTheirLines)
 {
     TF_CAD_FCO w(ctx);
     open(w);
-    w.model().aba = G_REJ;
-    w.paint();
+    w.findChild<QTabWidget *>(QStringLiteral("PageControl"))->setCurrentIndex(G_REJ);
     w.ProducaoClick();
     EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Consulta Liberada Apenas para Abas de Programação"));
     shot(w, QStringLiteral("editor_botoes"));
