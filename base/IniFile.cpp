@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <QTextStream>
 
+#ifndef PQXZEL_INSTALLED_DATA_DIR
+#define PQXZEL_INSTALLED_DATA_DIR "../share/pqxzel"
+#endif
+
 namespace pqx {
 namespace {
 QStringList readLines(const QString &path)
@@ -96,14 +100,30 @@ QString programFolder()
     return QDir::currentPath();
 }
 
+ProgramLayout programLayout(const QString &exeFolder)
+{
+    // The shipped defaults file marks the folder: the build puts it beside the executables, the
+    // installation in the data folder, whose place relative to the executables is fixed at build.
+    const QString marker = QStringLiteral("/pqxzel-defaults.ini");
+    if (QFileInfo::exists(exeFolder + marker)) return {exeFolder, false};
+    const QString installed = QDir::cleanPath(exeFolder + QLatin1Char('/') + QStringLiteral(PQXZEL_INSTALLED_DATA_DIR));
+    if (QFileInfo::exists(installed + marker)) return {installed, true};
+    return {exeFolder, false};
+}
+
+QString dataFolder() { return programLayout(programFolder()).dataFolder; }
+
+bool isInstalled() { return programLayout(programFolder()).installed; }
+
 QString iniFilePath()
 {
     const QString env = qEnvironmentVariable("PQXZEL_INI");
     if (!env.isEmpty()) return env;
     const QString local = programFolder() + QStringLiteral("/PQXZEL.ini");
     const QFileInfo fi(local);
-    if ((fi.exists() && fi.isWritable()) || (!fi.exists() && QFileInfo(programFolder()).isWritable()))
-        return local;
+    const bool beside = !isInstalled() && ((fi.exists() && fi.isWritable()) ||
+                                           (!fi.exists() && QFileInfo(programFolder()).isWritable()));
+    if (beside) return local;
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/pqxzel/PQXZEL.ini");
 }
 

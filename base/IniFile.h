@@ -19,11 +19,23 @@ private:
 };
 
 // Where PQXZEL.ini lives: beside the executable when that folder is writable (or the file is
-// already there), otherwise in the user's configuration folder. PQXZEL_INI overrides both.
+// already there) and the program is not installed, otherwise in the user's configuration folder.
+// PQXZEL_INI overrides both.
 QString iniFilePath();
 // Folder of a new database on first use when nothing is configured.
 QString defaultDataFolder();
-// Folder of the executable (template, update files and packages lie there).
+// Folder of the executable.
 QString programFolder();
+
+// Where the shipped files (template, update files and packages, keys, defaults, read-me) lie for an
+// executable in exeFolder: beside it in a build tree, else the installed data folder when that
+// holds them. An installed program writes nothing beside its executable, even when it could.
+struct ProgramLayout {
+    QString dataFolder;
+    bool installed = false;
+};
+ProgramLayout programLayout(const QString &exeFolder);
+QString dataFolder(); // programLayout(programFolder()).dataFolder
+bool isInstalled();
 
 } // namespace pqx

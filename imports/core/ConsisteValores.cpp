@@ -208,7 +208,7 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
         Aplica_Valores_Locais(ctx, ctx.session.Competencia_Atual);
         if (incrementos) Aplica_Incrementos(ctx, ctx.session.Competencia_Atual);
         ctx.dialogs.info(QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") + r.arquivo +
-                         QStringLiteral("  na pasta\n") + Pasta_Relatorios(ctx.session));
+                         QStringLiteral("  na pasta\n") + Pasta_Relatorios());
     }
     return r;
 }

@@ -70,7 +70,7 @@ void relataCorrecao(AppContext &ctx, const QStringList &linhas, const QString &a
     const QString caminho = Grava_Relatorio_Linhas(ctx, todas, arquivo, false);
     if (caminho.isEmpty()) return;
     ctx.dialogs.info(QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") + arquivo + QStringLiteral("  na pasta\n") +
-                     Pasta_Relatorios(ctx.session));
+                     Pasta_Relatorios());
 }
 
 } // namespace

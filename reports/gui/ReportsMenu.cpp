@@ -1,5 +1,6 @@
 // The report and text viewer items of the main menu.
 #include "session/core/MenuActions.h"
+#include "session/core/Relatorio.h"
 #include "reports/gui/TF_REL_LimFin.h"
 #include "reports/gui/TF_Rel_Acomp.h"
 #include "reports/gui/TF_Rel_Espelho.h"
@@ -34,7 +35,8 @@ void openLeiame(pqx::AppContext &ctx, QWidget *parent)
 
 void openLerArquivo(pqx::AppContext &ctx, QWidget *parent)
 {
-    pqx::TF_LER_ARQ w(ctx.dialogs, parent);
+    // Opens where the program writes its report files.
+    pqx::TF_LER_ARQ w(ctx.dialogs, parent, pqx::Pasta_Relatorios());
     w.exec();
 }
 

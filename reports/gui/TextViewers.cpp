@@ -76,7 +76,7 @@ TFRM_LEIAME::TFRM_LEIAME(Dialogs &dialogs, QWidget *parent, const QString &folde
     main->addWidget(m_memo, 1);
     main->addLayout(buttons);
     resize(760, 560);
-    load(dialogs, m_memo, leiamePath(folder.isEmpty() ? programFolder() : folder));
+    load(dialogs, m_memo, leiamePath(folder.isEmpty() ? dataFolder() : folder));
 }
 
 QString TFRM_LEIAME::text() const { return m_memo->toPlainText(); }

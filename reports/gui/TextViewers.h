@@ -21,7 +21,7 @@ class TFRM_LEIAME : public QDialog
 {
     Q_OBJECT
 public:
-    // Reads PQX_LEIAME.txt from folder (the executable's folder when empty).
+    // Reads PQX_LEIAME.txt from folder (the shipped files' folder when empty).
     explicit TFRM_LEIAME(Dialogs &dialogs, QWidget *parent = nullptr, const QString &folder = {});
     QString text() const;
 

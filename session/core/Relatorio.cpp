@@ -8,19 +8,22 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace pqx {
 
-QString Pasta_Relatorios(const Session &session)
+QString Pasta_Relatorios()
 {
     const QString env = qEnvironmentVariable("PQXZEL_REPORT_DIR");
     if (!env.isEmpty()) return env;
     const QString prog = programFolder();
-    if (QFileInfo(prog).isWritable()) return prog;
-    // An installed program's folder is read-only: the reports go beside a local database.
-    const QString db = session.Pasta_Banco;
-    if (!db.isEmpty() && !db.contains(QLatin1Char(':')) && QFileInfo(db).isWritable()) return db;
-    return QDir::homePath();
+    if (!isInstalled() && QFileInfo(prog).isWritable()) return prog;
+    // An installed program writes where its user looks for documents, not into a hidden folder.
+    QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (docs.isEmpty()) docs = QDir::homePath();
+    const QString folder = docs + QStringLiteral("/pqxzel");
+    QDir().mkpath(folder);
+    return folder;
 }
 
 bool Grava_Relatorio(AppContext &ctx, const QString &message, const QString &fileName, bool startNew)
@@ -30,7 +33,7 @@ bool Grava_Relatorio(AppContext &ctx, const QString &message, const QString &fil
 
 QString Grava_Relatorio_Linhas(AppContext &ctx, const QStringList &lines, const QString &fileName, bool startNew)
 {
-    const QString path = Pasta_Relatorios(ctx.session) + QLatin1Char('/') + fileName;
+    const QString path = Pasta_Relatorios() + QLatin1Char('/') + fileName;
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     const bool fresh = startNew || !QFileInfo::exists(path);
     QString text;

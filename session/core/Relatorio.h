@@ -7,9 +7,10 @@
 
 namespace pqx {
 
-// Folder of the report files: the program's folder, or beside a local database when the program's
-// folder is read-only (PQXZEL_REPORT_DIR overrides both).
-QString Pasta_Relatorios(const Session &session);
+// Folder of the report files and of the user's working lists: the program's folder in a writable
+// build tree, otherwise "pqxzel" in the user's documents folder (made when missing);
+// PQXZEL_REPORT_DIR overrides both.
+QString Pasta_Relatorios();
 
 // Report lines in a text file in Pasta_Relatorios() (header when new or startNew).
 // A write failure shows "Erro na gravação do arquivo: " + path and returns false.

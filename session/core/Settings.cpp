@@ -3,7 +3,7 @@
 
 namespace pqx {
 
-QString settingsDefaultsPath() { return programFolder() + QStringLiteral("/pqxzel-defaults.ini"); }
+QString settingsDefaultsPath() { return dataFolder() + QStringLiteral("/pqxzel-defaults.ini"); }
 
 DbCredentials loadCredentials()
 {

@@ -137,3 +137,29 @@ TEST_F(Startup, NovoOnlyWhereNoDatabaseLies)
     EXPECT_EQ(arquivoBancoNaPasta(minuscula), "pqxzel.gdb");
     EXPECT_TRUE(novoHabilitado(home.path() + "/nao/existe"));
 }
+
+// The shipped files are found beside the executable in a build tree and in the data folder of an
+// installation; an installed program must not be taken for a build tree (it would write its
+// settings beside /usr/bin when run as root).
+TEST_F(Startup, ShippedFilesBesideTheExecutableOrInTheInstalledDataFolder)
+{
+    const QString build = folder("build/bin");
+    QFile(build + "/pqxzel-defaults.ini").open(QIODevice::WriteOnly);
+    const QString usr = folder("usr/bin");
+    const QString share = folder("usr/share/pqxzel");
+    QFile(share + "/pqxzel-defaults.ini").open(QIODevice::WriteOnly);
+    const QString both = folder("both/bin");
+    QFile(both + "/pqxzel-defaults.ini").open(QIODevice::WriteOnly);
+    QFile(folder("both/share/pqxzel") + "/pqxzel-defaults.ini").open(QIODevice::WriteOnly);
+    const QString bare = folder("bare/bin");
+
+    const struct {
+        QString exe, data;
+        bool installed;
+    } cases[] = {{build, build, false}, {usr, share, true}, {both, both, false}, {bare, bare, false}};
+    for (const auto &c : cases) {
+        const ProgramLayout l = programLayout(c.exe);
+        EXPECT_EQ(l.dataFolder, c.data) << c.exe.toStdString();
+        EXPECT_EQ(l.installed, c.installed) << c.exe.toStdString();
+    }
+}

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTextStream>
 
-#include "base/IniFile.h"
+#include "session/core/Relatorio.h"
 
 namespace pqx
 {
@@ -206,7 +206,7 @@ bool Federal_Suspenso(const QString &codigo, const QString &competencia)
            codigo == QLatin1String("040505011-9") || codigo == QLatin1String("040505037-2");
 }
 
-QString Arquivo_Lista_Eletivas() { return programFolder() + QStringLiteral("/rel_proc_elet_incr_fed.txt"); }
+QString Arquivo_Lista_Eletivas() { return Pasta_Relatorios() + QStringLiteral("/rel_proc_elet_incr_fed.txt"); }
 
 std::optional<ListaPercentuais> Carrega_Lista_Percentuais(const QString &path)
 {

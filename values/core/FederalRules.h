@@ -98,7 +98,7 @@ struct PercentualLista {
     Money sa, sh, sp;
 };
 using ListaPercentuais = QHash<QString, PercentualLista>;
-QString Arquivo_Lista_Eletivas(); // in the program's folder
+QString Arquivo_Lista_Eletivas(); // in the working folder, beside the report files
 // nullopt when the file cannot be read.
 std::optional<ListaPercentuais> Carrega_Lista_Percentuais(const QString &path);
 

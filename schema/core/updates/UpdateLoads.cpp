@@ -23,7 +23,7 @@ namespace pqx
 QString updateFolder()
 {
     const QString env = qEnvironmentVariable("PQXZEL_UPDATE_DIR");
-    return env.isEmpty() ? programFolder() : env;
+    return env.isEmpty() ? dataFolder() : env;
 }
 
 QString unpackFolder()

@@ -20,7 +20,7 @@ QString keysFilePath()
 {
     const QString env = qEnvironmentVariable("PQXZEL_KEYS");
     if (!env.isEmpty()) return env;
-    return programFolder() + QStringLiteral("/pqxzel-keys.ini");
+    return dataFolder() + QStringLiteral("/pqxzel-keys.ini");
 }
 
 namespace
