@@ -1,4 +1,4 @@
-// create: a new database in --db FOLDER from the template beside the program.
+// create: a new database in --db FOLDER (or HOST:/FOLDER on a server) from the shipped template.
 #include "cli/Cli.h"
 #include "session/core/Settings.h"
 #include "schema/core/CreateDatabase.h"
@@ -14,9 +14,10 @@ static int runCreate(Env &env)
         env.err << "Erro: pasta do banco de dados não informada (--db PASTA)" << Qt::endl;
         return 1;
     }
-    // A server resolves names on its own side, so the folder goes on as an absolute path.
-    env.dbFolder = QDir(env.dbFolder).absolutePath();
-    if (!QDir().mkpath(env.dbFolder)) {
+    // A server resolves names on its own side, so a local folder goes on as an absolute path; a
+    // folder on a server ("host:/path") is the server's to make.
+    if (serverOf(env.dbFolder).isEmpty()) env.dbFolder = QDir(env.dbFolder).absolutePath();
+    if (serverOf(env.dbFolder).isEmpty() && !QDir().mkpath(env.dbFolder)) {
         env.err << "Erro: não foi possível criar a pasta " << env.dbFolder << Qt::endl;
         return 1;
     }

@@ -63,6 +63,19 @@ bool DataModule::Desconecta_Banco()
     }
 }
 
+bool DataModule::discardDatabase()
+{
+    m_tx.rollbackSilently();
+    m_vlrTx.rollbackSilently();
+    try {
+        m_db.drop();
+        return true;
+    } catch (const DbError &) {
+        m_db.dropConnectionSilently();
+        return false;
+    }
+}
+
 void DataModule::Define_Banco_Rzol(const QString &fileName)
 {
     m_rzolTx.rollbackSilently();

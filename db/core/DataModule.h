@@ -23,6 +23,9 @@ public:
     void Define_Pasta_Banco(const QString &folder);
     bool Conecta_Banco();    // never raises
     bool Desconecta_Banco(); // false instead of raising
+    // Rolls back and deletes the attached database (one whose creation failed midway); false when
+    // the server refused.
+    bool discardDatabase();
     void Define_Banco_Rzol(const QString &fileName);
     bool Conecta_Banco_Rzol();
     bool Desconecta_Banco_Rzol();

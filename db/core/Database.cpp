@@ -103,6 +103,13 @@ void Database::create(int pageSize)
     });
 }
 
+void Database::drop()
+{
+    if (!m_att) return;
+    fb::call([&](ThrowStatusWrapper &st) { m_att->dropDatabase(&st); });
+    m_att = nullptr;
+}
+
 void Database::close()
 {
     if (!m_att) return;
@@ -135,6 +142,16 @@ void Database::dropConnectionSilently()
         m_att->release();
     }
     m_att = nullptr;
+}
+
+QString serverOf(const QString &name)
+{
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    if (colon <= 1) return {};
+    const QString head = name.left(colon);
+    if (head.startsWith(QLatin1Char('/')) || head.contains(QLatin1Char('\\')) || head.startsWith(QLatin1Char('.')))
+        return {};
+    return head;
 }
 
 Transaction::Transaction(Database &db, Acesso acesso) : m_db(db), m_acesso(acesso) {}

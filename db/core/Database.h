@@ -34,6 +34,7 @@ public:
     bool isOpen() const { return m_att != nullptr; }
     bool ping();            // false when the attachment is broken
     void create(int pageSize = 8192); // creates and opens a new database file at name()
+    void drop();                      // deletes the open database and its file; throws DbError
     void dropConnectionSilently();    // forget a broken attachment without raising
 
     Firebird::IAttachment *attachment() const { return m_att; }
@@ -44,6 +45,10 @@ private:
     DbCredentials m_cred;
     Firebird::IAttachment *m_att = nullptr;
 };
+
+// The server part of a database or folder name: "host" or "host/port" of "host:/path", empty for a
+// local path (one letter before the colon is a drive, not a host).
+QString serverOf(const QString &name);
 
 // Read committed, record version, no wait, write (or read only). Rolls back on destruction unless
 // committed.

@@ -30,15 +30,9 @@ QString ServiceTarget::withHost(const QString &serverPath) const
 
 ServiceTarget serviceTarget(const QString &databaseName)
 {
-    const int colon = databaseName.indexOf(QLatin1Char(':'));
-    // One letter before the colon is a drive ("C:\..."), not a host; "host/port:" names a port.
-    if (colon > 1) {
-        const QString head = databaseName.left(colon);
-        if (!head.startsWith(QLatin1Char('/')) && !head.contains(QLatin1Char('\\')) &&
-            !head.startsWith(QLatin1Char('.')))
-            return {head, databaseName.mid(colon + 1)};
-    }
-    return {QString(), databaseName};
+    const QString host = serverOf(databaseName);
+    if (host.isEmpty()) return {QString(), databaseName};
+    return {host, databaseName.mid(host.size() + 1)};
 }
 
 namespace

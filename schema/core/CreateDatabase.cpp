@@ -223,10 +223,39 @@ void Cria_Banco(AppContext &ctx, const QDate &today)
                                        "procedimentos,RZOL e de valores, antes de cadastrar o orçamento!"));
 }
 
-QString defaultTemplatePath() { return programFolder() + QStringLiteral("/PQXZEL.NEW"); }
+QString defaultTemplatePath() { return dataFolder() + QStringLiteral("/PQXZEL.NEW"); }
+
+namespace
+{
+bool novoBancoNoServidor(AppContext &ctx, const QString &folder)
+{
+    const QString target = DataModule::databaseName(folder);
+    ctx.dm.Define_Pasta_Banco(folder);
+    if (ctx.dm.Conecta_Banco()) {
+        ctx.dm.Desconecta_Banco();
+        ctx.dialogs.error(QStringLiteral("Arquivo PQXZEL.GDB já existe!"));
+        return false;
+    }
+    try {
+        ctx.dm.db().create();
+    } catch (const DbError &e) {
+        ctx.dialogs.error(QStringLiteral("Erro ao conectar ao banco :") + target + QLatin1Char('\n') + e.message());
+        return false;
+    }
+    try {
+        Cria_Banco(ctx);
+    } catch (const DbError &e) {
+        ctx.dialogs.error(e.message());
+        ctx.dm.discardDatabase();
+        return false;
+    }
+    return true;
+}
+} // namespace
 
 bool Novo_Banco(AppContext &ctx, const QString &folder, const QString &templatePath)
 {
+    if (!serverOf(folder).isEmpty()) return novoBancoNoServidor(ctx, folder);
     const QString source = templatePath;
     const QString target = DataModule::databaseName(folder);
     if (QFileInfo::exists(target)) {

@@ -20,13 +20,15 @@ const QStringList &firstGenerationDdl();
 // rolled back.
 void Cria_Banco(AppContext &ctx, const QDate &today = QDate::currentDate());
 
-// Template beside the executable.
+// Template among the shipped files.
 QString defaultTemplatePath();
 
 // Copies the template to folder/PQXZEL.GDB, connects (the folder as a path, then through
 // "Localhost:") and runs Cria_Banco. Every failure is shown through ctx.dialogs; returns true
 // when the new database is created and left connected. A copy that could not be filled is
 // removed again, so that the folder can be used for another attempt.
+// A folder on a server ("host:/path") gets its database from the server itself, made as the
+// template is made and owned by the connecting user; the server's files are not ours to copy.
 bool Novo_Banco(AppContext &ctx, const QString &folder, const QString &templatePath = defaultTemplatePath());
 
 } // namespace pqx

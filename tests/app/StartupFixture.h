@@ -12,16 +12,6 @@
 namespace pqx::test
 {
 
-// The server's account, so that a failed "localhost:" attempt is about the file, not a login the
-// server would answer slowly.
-inline DbCredentials serverCredentials()
-{
-    const IniFile defaults(QStringLiteral(PQXZEL_SOURCE_DIR) + "/pqxzel-defaults.ini");
-    DbCredentials c{defaults.read("IB", "USER"), defaults.read("IB", "PASSWORD")};
-    if (qEnvironmentVariableIsSet("PQXZEL_DB_PASSWORD")) c.password = qEnvironmentVariable("PQXZEL_DB_PASSWORD");
-    return c;
-}
-
 class Startup : public ::testing::Test
 {
 protected:
@@ -51,6 +41,8 @@ protected:
     }
 
     QTemporaryDir home;
+    // The server's account, so that a failed "localhost:" attempt is about the file, not a login the
+    // server would answer slowly.
     DataModule dm{serverCredentials()};
     ScriptedDialogs dialogs;
     Session session;

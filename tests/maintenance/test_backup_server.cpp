@@ -1,7 +1,6 @@
 // The same backup and restore through a Firebird server ("localhost:"). Skipped when no server
 // answers; scripts/firebird-test-server.sh start runs one.
 #include "MaintFixture.h"
-#include "base/IniFile.h"
 #include "db/core/Query.h"
 #include "maintenance/core/BackupRestore.h"
 #include "maintenance/gui/TFRM_BACKUP_RESTORE.h"
@@ -16,15 +15,6 @@ using namespace pqx::test;
 
 namespace
 {
-
-DbCredentials serverCredentials()
-{
-    const IniFile ini(QStringLiteral(PQXZEL_SOURCE_DIR) + QStringLiteral("/pqxzel-defaults.ini"));
-    DbCredentials c{ini.read(QStringLiteral("IB"), QStringLiteral("USER")),
-                    ini.read(QStringLiteral("IB"), QStringLiteral("PASSWORD"))};
-    if (qEnvironmentVariableIsSet("PQXZEL_DB_PASSWORD")) c.password = qEnvironmentVariable("PQXZEL_DB_PASSWORD");
-    return c;
-}
 
 TEST(BackupRestoreServer, BackupChangeRestoreThroughTheServer)
 {

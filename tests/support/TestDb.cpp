@@ -1,4 +1,5 @@
 #include "tests/support/TestDb.h"
+#include "base/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,15 @@ namespace pqx::test {
 QString binDir() { return QStringLiteral(PQXZEL_BIN_DIR); }
 QString templatePath() { return binDir() + QStringLiteral("/PQXZEL.NEW"); }
 DbCredentials credentials() { return {QStringLiteral("SYSDBA"), QStringLiteral("masterkey")}; }
+
+DbCredentials serverCredentials()
+{
+    const IniFile defaults(QStringLiteral(PQXZEL_SOURCE_DIR) + QStringLiteral("/pqxzel-defaults.ini"));
+    DbCredentials c{defaults.read(QStringLiteral("IB"), QStringLiteral("USER")),
+                    defaults.read(QStringLiteral("IB"), QStringLiteral("PASSWORD"))};
+    if (qEnvironmentVariableIsSet("PQXZEL_DB_PASSWORD")) c.password = qEnvironmentVariable("PQXZEL_DB_PASSWORD");
+    return c;
+}
 
 CliRun runCli(const QString &dbFolder, const QStringList &args)
 {

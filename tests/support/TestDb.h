@@ -12,6 +12,9 @@ namespace pqx::test {
 QString binDir();        // where the executables, PQXZEL.NEW and shipped files are
 QString templatePath();  // PQXZEL.NEW
 DbCredentials credentials();
+// The private test server's account (tests labelled "server"): pqxzel-defaults.ini, or
+// PQXZEL_DB_PASSWORD as scripts/firebird-test-server.sh reads it.
+DbCredentials serverCredentials();
 
 // One run of pqxzel-cli as user "mestre" (password "m") on the database in dbFolder; whoever holds a
 // connection to that file closes it first.
