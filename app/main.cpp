@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
@@ -36,6 +37,9 @@ int main(int argc, char **argv)
     AplicacaoProtegida app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PQX-ZEL"));
     QApplication::setApplicationDisplayName(QStringLiteral("PQX-ZEL"));
+    // The desktop entry and the icon theme of an installed program (the build tree has neither).
+    QGuiApplication::setDesktopFileName(QStringLiteral("pqxzel"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("pqxzel")));
     // "--startup-timing": open the database and fill the status bar, print the time and stop
     // before the login.
     const bool timing = app.arguments().contains(QStringLiteral("--startup-timing"));

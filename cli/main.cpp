@@ -58,6 +58,7 @@ int main(int argc, char **argv)
         else if (a == QLatin1String("--yes")) env.dialogs.setDefaultAnswer(true);
         else if (a == QLatin1String("--no")) env.dialogs.setDefaultAnswer(false);
         else if (a == QLatin1String("--help") || a == QLatin1String("-h")) { usage(env.out); return 0; }
+        else if (a == QLatin1String("--version")) { env.out << "pqxzel-cli " << env.session.Versao_Sistema << Qt::endl; return 0; }
         else { command = a; break; }
     }
     env.args = args;

@@ -9,6 +9,7 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth python3 ccache
   poppler-utils libreoffice-calc-nogui fonts-liberation2
+  desktop-file-utils groff-base
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a local Firebird server for the tests labelled
-# "server", runs the whole suite in parallel, stops the server and returns ctest's status.
+# "server", runs the whole suite in parallel, stops the server, then makes the Debian package,
+# installs it, checks the installed program and removes it (skipped where it cannot install: not
+# root, not Debian). Fails when either failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-test}
@@ -25,4 +27,6 @@ status=$?
 if [ "$server_started" = 1 ]; then
   bash "$root/scripts/firebird-test-server.sh" stop || true
 fi
+
+bash "$root/scripts/package-test.sh" "$build" || status=1
 exit $status
