@@ -87,9 +87,9 @@ def option_values(usage):
         after = usage[m.end():]
         if after[:1] == " ":
             rest = after.lstrip()
-            tok = re.match(r"[^\s\[\]()]+", rest)
+            tok = re.match(r"<[^>\s]+>|[^\s\[\]()<]+", rest)
             if tok and not rest.startswith(("[", "(", "|", "-")):
-                t = tok.group(0).rstrip(".,;")
+                t = tok.group(0).strip("<>").rstrip(".,;")
                 if t == t.upper() or ("|" in t and all(t.split("|"))):
                     value = t
         if value or m.group(0) not in out:
@@ -196,7 +196,10 @@ def completion(h, command_help):
     per_command = {}
     values = dict(global_values)
     for name, usage in h.commands:
-        opts = option_values(usage + "\n" + command_help.get(name, ""))
+        # A command's own help, when there is one, says its options; the list's line may only
+        # describe the command.
+        opts = option_values(command_help[name] if name in command_help else usage)
+        opts.pop("--help", None)
         per_command[name] = sorted(opts)
         for o, v in opts.items():
             if v and o not in values:
