@@ -94,20 +94,6 @@ QString Nome_Arquivo_Valores(const QString &competencia)
     return QStringLiteral("Valores_") + competencia + QStringLiteral(".VTP");
 }
 
-QString Valor_VTP(Money v)
-{
-    const int64_t c = v.cents();
-    return Zeros_Esquerda(QString::number(c < 0 ? -c : c), 8);
-}
-
-QString Registro_VTP(const QString &competencia, const QString &procedimento, const QString &municipio,
-                     const QString &tipo, Money sa, Money sh, Money sp, const QString &financiamento,
-                     const QString &detalhe)
-{
-    return competencia + procedimento + municipio + tipo + Valor_VTP(sa) + Valor_VTP(sh) + Valor_VTP(sp) +
-           financiamento + detalhe;
-}
-
 QString Municipio_VTP(const QString &tipo, const QString &ctrMn)
 {
     if (tipo == QLatin1String("E") || tipo == QLatin1String("R") || tipo == QLatin1String("D"))

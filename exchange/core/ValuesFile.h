@@ -4,6 +4,7 @@
 // file is built beside its final name and put in place only when complete and sealed.
 #include "base/Session.h"
 #include "base/Money.h"
+#include "values/core/ArquivoValores.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,9 +13,6 @@ namespace pqx
 {
 
 class Progress;
-
-inline constexpr int kTamanhoRegistroVTP = 56;
-inline constexpr int kTamanhoSeloVTP = 15;
 
 struct ResultadoVTP {
     bool ok = false;
@@ -25,12 +23,6 @@ struct ResultadoVTP {
 // "Valores_" + competence + ".VTP"
 QString Nome_Arquivo_Valores(const QString &competencia);
 
-// One amount in hundredths, zero-filled to 8; "X" when it has more than 8 digits.
-QString Valor_VTP(Money v);
-// A value record; shorter than 56 characters when an amount does not fit.
-QString Registro_VTP(const QString &competencia, const QString &procedimento, const QString &municipio,
-                     const QString &tipo, Money sa, Money sh, Money sp, const QString &financiamento,
-                     const QString &detalhe);
 // Municipality of the installation's records: CTR_MN, or its federal unit + "0000" for "E", "R", "D".
 QString Municipio_VTP(const QString &tipo, const QString &ctrMn);
 

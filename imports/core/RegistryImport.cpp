@@ -3,6 +3,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "imports/core/ArquivosRegistro.h"
 #include "imports/core/BulkWriter.h"
 #include "imports/core/DbfTable.h"
 #include "imports/core/ImportError.h"
@@ -20,120 +21,13 @@
 namespace pqx
 {
 
-QString Tipo_Prestador(const QString &e, const QString &r)
-{
-    if (e == QLatin1String("04") && (r == QLatin1String("14") || r == QLatin1String("16"))) return QStringLiteral("20");
-    if (e == QLatin1String("04") && r == QLatin1String("13")) return QStringLiteral("22");
-    if (r == QLatin1String("10")) {
-        if (e == QLatin1String("01")) return QStringLiteral("30");
-        if (e == QLatin1String("02")) return QStringLiteral("40");
-        if (e == QLatin1String("03")) return QStringLiteral("50");
-    }
-    if (e == QLatin1String("04") && r == QLatin1String("12")) return QStringLiteral("60");
-    if (e == QLatin1String("04") && r == QLatin1String("11")) return QStringLiteral("61");
-    if (e == QLatin1String("04") && r == QLatin1String("15")) return QStringLiteral("80");
-    return QStringLiteral("00");
-}
-
 namespace
 {
 
 struct Cancelado {
 };
 
-// Lines of a text file; a line shorter than its layout reads the missing positions as blanks.
-class Linhas
-{
-public:
-    Linhas(const QString &path, bool pulaCabecalho) : m_file(path)
-    {
-        if (!m_file.open(QIODevice::ReadOnly))
-            throw ImportError(QStringLiteral("Arquivo ") + path +
-                              QStringLiteral(" com acesso negado! (somente leitura?)"));
-        if (pulaCabecalho) next();
-    }
-    // Reads in large blocks; a line ends at its line feed, its carriage returns removed.
-    bool next()
-    {
-        for (;;) {
-            const char *b = m_buf.constData() + m_pos;
-            const qsizetype resta = m_buf.size() - m_pos;
-            const char *fim = resta > 0 ? static_cast<const char *>(std::memchr(b, '\n', size_t(resta))) : nullptr;
-            if (fim || m_fim) {
-                if (!fim && resta == 0) return false;
-                qsizetype n = fim ? fim - b : resta;
-                m_pos += n + (fim ? 1 : 0);
-                while (n > 0 && (b[n - 1] == '\r' || b[n - 1] == '\n'))
-                    --n;
-                m_line = b;
-                m_size = n;
-                return true;
-            }
-            m_buf.remove(0, m_pos);
-            m_pos = 0;
-            const QByteArray mais = m_file.read(1 << 20);
-            if (mais.isEmpty())
-                m_fim = true;
-            else
-                m_buf += mais;
-        }
-    }
-    // Bytes of positions first to last (1-based), untrimmed: the hot loops work on these.
-    QByteArray b(int first, int last) const
-    {
-        const qsizetype w = last - first + 1, de = std::min<qsizetype>(first - 1, m_size);
-        QByteArray r(m_line + de, std::min(w, m_size - de));
-        if (r.size() < w) r.append(w - r.size(), ' ');
-        return r;
-    }
-    // The same, without leading and trailing white space.
-    QByteArray bt(int first, int last) const
-    {
-        qsizetype de = std::min<qsizetype>(first - 1, m_size), ate = std::min<qsizetype>(last, m_size);
-        while (de < ate && branco(m_line[de]))
-            ++de;
-        while (ate > de && branco(m_line[ate - 1]))
-            --ate;
-        return QByteArray(m_line + de, ate - de);
-    }
-    // A view of positions first to last within the line (shorter when the line is): for values
-    // compared with a text without blanks or read trimmed, where the missing blanks do not count.
-    QByteArrayView v(int first, int last) const
-    {
-        const qsizetype de = std::min<qsizetype>(first - 1, m_size);
-        return QByteArrayView(m_line + de, std::min<qsizetype>(last, m_size) - de);
-    }
-    QByteArrayView vt(int first, int last) const
-    {
-        QByteArrayView r = v(first, last);
-        while (!r.isEmpty() && branco(r.front()))
-            r = r.sliced(1);
-        while (!r.isEmpty() && branco(r.back()))
-            r.chop(1);
-        return r;
-    }
-    QString at(int first, int last) const { return fromAnsi(b(first, last)); }
-    QString t(int first, int last) const { return fromAnsi(bt(first, last)); }
-
-private:
-    // White space as text trimming sees it (the no-break space included).
-    static bool branco(char c) { return c == ' ' || (c >= '\t' && c <= '\r') || static_cast<unsigned char>(c) == 0xA0; }
-    QFile m_file;
-    QByteArray m_buf;
-    qsizetype m_pos = 0;
-    bool m_fim = false;
-    const char *m_line = nullptr;
-    qsizetype m_size = 0;
-};
-
 int inteiro(const QString &s)
-{
-    bool ok = false;
-    const int n = s.trimmed().toInt(&ok);
-    return ok ? n : 0;
-}
-
-int inteiro(QByteArrayView s)
 {
     bool ok = false;
     const int n = s.trimmed().toInt(&ok);
@@ -277,21 +171,20 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         arq.insert(n.toUpper(), p);
     }
 
-    QString V;
+    int v = 0;
     {
-        Linhas c(arq.value(QStringLiteral("CVMUX000.TXT")), false);
+        LinhasRegistro c(arq.value(QStringLiteral("CVMUX000.TXT")), false);
         c.next();
         g.total.setText(QStringLiteral("competência"));
-        if (c.at(1, 6) != C) {
+        const ControleRegistro controle = Le_Controle_Registro(c);
+        if (controle.competencia != C) {
             if (recusada) *recusada = true;
             ctx.dialogs.error(QStringLiteral("A competência do arquivo txt do RZOL é diferente do PQX-Zel.!\n"
                                              "                  Importação cancelada!"));
             return false;
         }
-        for (QChar ch : c.at(7, 10))
-            if (ch.isDigit()) V += ch;
+        v = controle.versao;
     }
-    const int v = V.toInt();
     const bool cabecalho = v >= 2240;
     const QByteArray cb = C.toLatin1();
     Transaction &tr = ctx.dm.tx();
@@ -320,7 +213,7 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         // Municipalities.
         g.total.setText(QStringLiteral("Municipios"));
         {
-            Linhas l(arq.value(QStringLiteral("NVMUX005.TXT")), cabecalho);
+            LinhasRegistro l(arq.value(QStringLiteral("NVMUX005.TXT")), cabecalho);
             auto q = grava(tr, QStringLiteral("CADMUN"),
                            {QStringLiteral("CODUF"), QStringLiteral("CODMUNIC"), QStringLiteral("NOME"),
                             QStringLiteral("PACTO"), QStringLiteral("PLENO_ORIG"), QStringLiteral("ENVIA"),
@@ -328,13 +221,12 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                             QStringLiteral("INI_PACTO"), QStringLiteral("FIM_PACTO"), QStringLiteral("INICIB_KJS"),
                             QStringLiteral("FIMCIB_KJS")},
                            QStringLiteral("CODUF, CODMUNIC"));
-            auto anoMes = [](const QString &mmyyyy) { return texto(mmyyyy.mid(2, 4) + mmyyyy.left(2)); };
             while (l.next()) {
-                passo([&] { return QStringLiteral("Municipio : ") + l.t(67, 68) + QLatin1Char(' ') + l.t(1, 6); });
-                q->add(Row{texto(l.at(1, 2)), texto(l.at(3, 6)), texto(Tira_Acentos(l.at(7, 36)).trimmed()),
-                           texto(l.at(70, 70)), texto(l.at(71, 71)), texto(l.at(72, 72)), texto(l.at(73, 73)),
-                           texto(l.at(74, 74)), texto(l.at(75, 75)), anoMes(l.at(76, 81)), anoMes(l.at(82, 87)),
-                           anoMes(l.at(88, 93)), anoMes(l.at(94, 99))});
+                const MunicipioRegistro m = Le_Municipio_Registro(l);
+                passo([&] { return QStringLiteral("Municipio : ") + m.sigla + QLatin1Char(' ') + l.t(1, 6); });
+                q->add(Row{texto(m.uf), texto(m.municipio), texto(Tira_Acentos(m.nome).trimmed()), texto(m.pacto),
+                           texto(m.plenoOrig), texto(m.envia), texto(m.cib), texto(m.enviaRzol), texto(m.tpMac),
+                           texto(m.iniPacto), texto(m.fimPacto), texto(m.iniCib), texto(m.fimCib)});
             }
             q->flush();
         }
@@ -345,9 +237,9 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         bool outrosSrv = false, outrosEmu = false; // rows of C of establishments not in the files
         g.total.setText(QStringLiteral("Estabelecimentos"));
         {
-            Linhas l(arq.value(QStringLiteral("LVMUX004.TXT")), cabecalho);
+            LinhasRegistro l(arq.value(QStringLiteral("LVMUX004.TXT")), cabecalho);
             const bool novo = C >= QLatin1String("201511");
-            const Cell b = texto(QStringLiteral(" ")), cmp = texto(C), n = texto(QStringLiteral("N"));
+            const Cell cmp = texto(C), n = texto(QStringLiteral("N"));
             // A line of an establishment met again replaces the earlier one, as the row it updates.
             std::vector<Row> linhas;
             linhas.reserve(size_t(estabelecimentos));
@@ -357,28 +249,17 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             estab.reserve(ultima.capacity());
             Row r(19);
             while (l.next()) {
-                const QByteArray idb = l.b(32, 38), unid = l.bt(1, 31);
+                const EstabelecimentoRegistro e = Le_Estabelecimento_Registro(l, novo);
+                const QByteArray &idb = e.id, &unid = e.unidade;
                 const QString id = fromAnsi(idb);
                 passo([&] { return QStringLiteral("RZOL : ") + id; });
-                r[0] = cmp, r[1] = texto(idb), r[2] = texto(unid), r[3] = texto(l.b(53, 53));
-                if (novo) {
-                    r[4] = texto(Tira_Acentos(l.t(54, 113))), r[5] = texto(Tira_Acentos(l.t(114, 173)));
-                    for (int i = 6; i <= 13; ++i)
-                        r[size_t(i)] = b;
-                    r[14] = texto(l.t(185, 198)), r[15] = texto(QStringLiteral("00"));
-                    r[16] = texto(QStringLiteral("00")), r[17] = texto(l.at(203, 208));
-                } else {
-                    r[4] = texto(Tira_Acentos(l.t(62, 121))), r[5] = texto(Tira_Acentos(l.t(122, 181)));
-                    r[6] = texto(Tira_Acentos(l.t(182, 221))), r[7] = texto(l.t(222, 231));
-                    r[8] = texto(Tira_Acentos(l.t(232, 251))), r[9] = texto(Tira_Acentos(l.t(252, 271)));
-                    r[10] = texto(l.t(272, 279)), r[11] = texto(l.at(280, 283)), r[12] = texto(l.at(290, 293));
-                    r[13] = texto(l.t(298, 310)), r[14] = texto(l.t(365, 378));
-                    r[15] = texto(Tipo_Prestador(l.at(379, 380), l.at(383, 384)));
-                    bool ok = false;
-                    const int nh = l.t(430, 431).toInt(&ok);
-                    r[16] = texto(ok ? QStringLiteral("%1").arg(nh, 2, 10, QLatin1Char('0')) : QStringLiteral("00"));
-                    r[17] = texto(l.at(439, 444));
-                }
+                r[0] = cmp, r[1] = texto(idb), r[2] = texto(unid), r[3] = texto(e.pessoa);
+                r[4] = texto(Tira_Acentos(e.razao)), r[5] = texto(Tira_Acentos(e.fantasia));
+                r[6] = texto(Tira_Acentos(e.logradouro)), r[7] = texto(e.numero);
+                r[8] = texto(Tira_Acentos(e.complemento)), r[9] = texto(Tira_Acentos(e.bairro)), r[10] = texto(e.cep);
+                r[11] = texto(e.regiao), r[12] = texto(e.distrito), r[13] = texto(e.telefone);
+                r[14] = texto(e.cgcCpf), r[15] = texto(e.tipoPrestador), r[16] = texto(e.nivel);
+                r[17] = texto(e.municipio);
                 r[18] = n;
                 ultima.insert(semBrancos(id), qsizetype(linhas.size()));
                 idLinha << semBrancos(id);
@@ -433,11 +314,13 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             QSet<QByteArray> qualificado;
             const QString p073 = Arquivo_Na_Pasta(folder, QStringLiteral("nvmux073.txt"));
             if (!p073.isEmpty()) {
-                Linhas n(p073, false);
-                while (n.next())
-                    if (n.b(33, 33) != "0") qualificado.insert(n.bt(1, 31));
+                LinhasRegistro n(p073, false);
+                while (n.next()) {
+                    const QualificacaoRegistro q = Le_Qualificacao_Registro(n);
+                    if (q.qualificado) qualificado.insert(q.unidade);
+                }
             }
-            Linhas l(arq.value(QStringLiteral("LVMUX006.TXT")), cabecalho);
+            LinhasRegistro l(arq.value(QStringLiteral("LVMUX006.TXT")), cabecalho);
             const QStringList cols{QStringLiteral("UPS_CMP"), QStringLiteral("UPS_UNIDADE_ID")};
             auto marca = comando(tr, QStringLiteral("S_UPS"), cols,
                                  QStringLiteral("UPDATE S_UPS SET UPS_PT511 = 'S' WHERE UPS_CMP = ? AND "
@@ -457,17 +340,14 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             };
             while (l.next()) {
                 passo([&] { return l.t(1, 31); });
-                const QByteArrayView u = l.vt(1, 31);
-                if (!tem || u != unid) {
+                const AtendimentoRegistro a = Le_Atendimento_Registro(l);
+                if (!tem || a.unidade != unid) {
                     fecha();
-                    unid = u.toByteArray();
+                    unid = a.unidade.toByteArray();
                     atende = false;
                     tem = true;
                 }
-                // Agreement "01" with attendance type "02" to "07".
-                const QByteArrayView tipo = l.v(32, 33);
-                if (l.v(34, 35) == "01" && tipo.size() == 2 && tipo[0] == '0' && tipo[1] >= '2' && tipo[1] <= '7')
-                    atende = true;
+                atende = atende || a.sus;
             }
             fecha();
             marca->flush();
@@ -482,12 +362,7 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                                   QStringLiteral("EMU_QT_HR"), QStringLiteral("EMU_QT_HR_OUT")};
         std::map<std::pair<QByteArray, QByteArray>, Emu> emu; // establishment, occupation
         {
-            Linhas l(arq.value(QStringLiteral("LVMUX021.TXT")), cabecalho);
-            int cbo1 = 48, cbo2 = 52, out1 = 55, amb1 = 58;
-            if (v == 217)
-                out1 = 60, amb1 = 63;
-            else if (v >= 218)
-                cbo2 = 53, out1 = 61, amb1 = 64;
+            LinhasRegistro l(arq.value(QStringLiteral("LVMUX021.TXT")), cabecalho);
             static const QByteArrayList r201307{"232120", "422205", "422210", "422215", "422220"};
             // The lines of a unit and occupation are consecutive: the group of the previous line
             // is kept at hand.
@@ -496,23 +371,22 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             Emu *e = nullptr;
             while (l.next()) {
                 passo([&] { return l.t(1, 31); });
-                const QByteArrayView u = l.vt(1, 31), c = l.vt(cbo1, cbo2);
-                if (u != unid || !e) {
-                    unid = u.toByteArray();
+                const ProfissionalRegistro p = Le_Profissional_Registro(l, v);
+                if (p.unidade != unid || !e) {
+                    unid = p.unidade.toByteArray();
                     it = estab.constFind(unid);
                     e = nullptr;
                 }
                 if (it == estab.cend()) continue;
-                if (!e || c != cbo) {
-                    cbo = c.toByteArray();
+                if (!e || p.cbo != cbo) {
+                    cbo = p.cbo.toByteArray();
                     e = &emu[{*it, cbo}];
                 }
-                int amb = inteiro(l.v(amb1, amb1 + 2));
-                const int out = inteiro(l.v(out1, out1 + 2));
-                if (C == QLatin1String("201307") && amb == 0 && r201307.contains(cbo)) amb = out;
+                int amb = p.ambulatorial;
+                if (C == QLatin1String("201307") && amb == 0 && r201307.contains(cbo)) amb = p.outras;
                 ++e->n;
                 e->amb += amb;
-                e->out += out;
+                e->out += p.outras;
             }
             auto w = grava(tr, QStringLiteral("S_EMU"), emuCols);
             const Cell cmp = texto(C);
@@ -534,7 +408,7 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         // in the file is already there.
         g.total.setText(QStringLiteral("Serviço/Class."));
         {
-            Linhas l(arq.value(QStringLiteral("LVMUX032.TXT")), cabecalho);
+            LinhasRegistro l(arq.value(QStringLiteral("LVMUX032.TXT")), cabecalho);
             auto q = grava(tr, QStringLiteral("S_SRV"),
                            {QStringLiteral("SRV_UID"), QStringLiteral("SRV_CMP"), QStringLiteral("SRV_SR"),
                             QStringLiteral("SRV_CSF"), QStringLiteral("SRV_TERC")});
@@ -545,17 +419,15 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             auto it = estab.cend();
             while (l.next()) {
                 passo([&] { return l.t(1, 31); });
-                const QByteArrayView u = l.vt(1, 31);
-                if (unid.isNull() || u != unid) {
-                    unid = u.toByteArray();
+                const ServicoRegistro sr = Le_Servico_Registro(l);
+                if (unid.isNull() || sr.unidade != unid) {
+                    unid = sr.unidade.toByteArray();
                     if (unid.isNull()) unid = QByteArray("");
                     it = estab.constFind(unid);
                 }
                 if (it == estab.cend()) continue;
-                const QByteArray srv = l.b(32, 34);
-                const bool sus = l.v(39, 39) == "1";
-                if (!sus && !(pt511.contains(unid) && (srv == "121" || srv == "122"))) continue;
-                const QByteArray csf = l.b(64, 66), terc = l.bt(67, 80);
+                const QByteArray &srv = sr.servico, &csf = sr.classificacao, &terc = sr.terceiro;
+                if (!sr.sus && !(pt511.contains(unid) && (srv == "121" || srv == "122"))) continue;
                 // Fixed-width fields and a trimmed one: equal bytes are equal rows.
                 const QByteArray k = *it + srv + csf + terc;
                 if (vistos.contains(k)) continue;
@@ -576,16 +448,16 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             auto q = substitui(tr, QStringLiteral("NVMUX041"),
                                {QStringLiteral("CD_SERV"), QStringLiteral("CD_CLASS"), QStringLiteral("SEQUENCIAL"),
                                 QStringLiteral("CD_CBO")});
-            Linhas l(arq.value(QStringLiteral("NVMUX041.TXT")), cabecalho);
+            LinhasRegistro l(arq.value(QStringLiteral("NVMUX041.TXT")), cabecalho);
             QSet<QString> vistos;
             while (l.next()) {
                 passo([&] { return l.at(1, 6); });
-                const int seq = inteiro(l.at(7, 12));
-                const QString k = chave({l.at(1, 3), l.at(4, 6), QString::number(seq), l.t(13, 18)});
+                const ServicoCboRegistro sc = Le_Servico_Cbo_Registro(l);
+                const QString k = chave({sc.servico, sc.classificacao, QString::number(sc.sequencia), sc.cbo});
                 if (vistos.contains(k)) continue;
                 vistos.insert(k);
-                q->add(Row{texto(l.at(1, 3)), texto(l.at(4, 6)), numero(seq), texto(l.t(13, 18))});
-                cbos[chave({l.at(1, 3), l.at(4, 6)})] << semBrancos(l.t(13, 18));
+                q->add(Row{texto(sc.servico), texto(sc.classificacao), numero(sc.sequencia), texto(sc.cbo)});
+                cbos[chave({sc.servico, sc.classificacao})] << semBrancos(sc.cbo);
             }
             q->flush();
         }
@@ -596,17 +468,18 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             auto q = substitui(tr, QStringLiteral("S_UPSHA"),
                                {QStringLiteral("UPSHA_UPS"), QStringLiteral("UPSHA_HA"), QStringLiteral("UPSHA_INI"),
                                 QStringLiteral("UPSHA_FIM")});
-            Linhas l(arq.value(QStringLiteral("LVMUX045.TXT")), cabecalho);
+            LinhasRegistro l(arq.value(QStringLiteral("LVMUX045.TXT")), cabecalho);
             QSet<QByteArray> vistos;
             while (l.next()) {
-                const auto it = estab.constFind(l.bt(1, 31));
+                const HabilitacaoRegistro h = Le_Habilitacao_Registro(l);
+                const auto it = estab.constFind(h.unidade);
                 if (it == estab.cend()) continue;
                 passo([&] {
                     return QStringLiteral("RZOL/HABILITAÇÃO : ") + fromAnsi(it->left(6)) + QLatin1Char('/') +
-                           l.at(32, 35);
+                           fromAnsi(h.habilitacao);
                 });
-                const Row r{texto(it->left(6)), texto(l.b(32, 35)), texto(l.b(36, 41)), texto(l.b(42, 47))};
-                const QByteArray k = chave({it->left(6), l.b(32, 35), l.b(36, 41), l.b(42, 47)});
+                const Row r{texto(it->left(6)), texto(h.habilitacao), texto(h.inicio), texto(h.fim)};
+                const QByteArray k = chave({it->left(6), h.habilitacao, h.inicio, h.fim});
                 if (vistos.contains(k)) continue;
                 vistos.insert(k);
                 q->add(r);
@@ -632,18 +505,16 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         const QSet<QString> terceiros =
             valores(tr, QStringLiteral("SELECT DISTINCT SRV_TERC FROM S_SRV WHERE SRV_CMP = ? AND SRV_TERC <> ''"), C);
         if (C >= QLatin1String("201407")) {
-            Linhas l(arq.value(QStringLiteral("PROFTERC.TXT")), true);
+            LinhasRegistro l(arq.value(QStringLiteral("PROFTERC.TXT")), true);
             while (l.next()) {
-                const QString cod = l.t(1, 7);
-                passo([&] { return QStringLiteral("Terceiro : ") + cod; });
-                if (!terceiros.contains(cod)) continue;
-                const QString ini = l.at(36, 43), fim = l.at(44, 51);
-                const int amb = inteiro(l.at(33, 35));
+                const TerceiroRegistro t = Le_Terceiro_Registro(l);
+                passo([&] { return QStringLiteral("Terceiro : ") + t.codigo; });
+                if (!terceiros.contains(t.codigo)) continue;
                 // Blank dates sort before every competence, so a line without an end is not taken.
-                if (ini.left(6) > C || C > fim.left(6) || amb <= 0) continue;
-                profterc->add(Row{texto(l.at(1, 7)), texto(l.at(8, 22)), texto(l.t(23, 28)), texto(l.at(29, 29)),
-                                  texto(l.at(30, 32)), texto(l.at(33, 35)), texto(ini), texto(fim),
-                                  numero(inteiro(l.at(30, 32))), numero(amb)});
+                if (t.inicio.left(6) > C || C > t.fim.left(6) || t.horasAmbulatoriais <= 0) continue;
+                profterc->add(Row{texto(t.campoCodigo), texto(t.cns), texto(t.cbo), texto(t.origem), texto(t.outras),
+                                  texto(t.ambulatorial), texto(t.inicio), texto(t.fim), numero(t.horasOutras),
+                                  numero(t.horasAmbulatoriais)});
             }
             profterc->flush();
         } else {

@@ -1,13 +1,11 @@
 #pragma once
 // Import of the establishment registry's text files (VMUX export) and the professionals of
 // contracted providers into the working competence, in one transaction committed at the end.
+#include "imports/core/ArquivosRegistro.h"
 #include "imports/core/KitImport.h"
 
 namespace pqx
 {
-
-// Provider type from the administrative sphere and the tax retention code ("00" for other pairs).
-QString Tipo_Prestador(const QString &esfera, const QString &retencao);
 
 // The whole import with its messages ("Importação Concluida!" at the end). True on success.
 // recusada: set when the files are of another competence.

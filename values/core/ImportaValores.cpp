@@ -1,4 +1,5 @@
 #include "values/core/ImportaValores.h"
+#include "values/core/ArquivoValores.h"
 #include "db/core/ReferenceTables.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -18,45 +19,6 @@ namespace pqx
 
 namespace
 {
-
-// Reads the lines of the file up to the first empty one (after trimming) or the end.
-class LeitorLinhas
-{
-public:
-    explicit LeitorLinhas(const QString &path) : m_file(path) {}
-    bool open() { return m_file.open(QIODevice::ReadOnly); }
-    QString errorString() const { return m_file.errorString(); }
-    bool next(QString &line)
-    {
-        if (m_fim || m_file.atEnd()) return false;
-        QByteArray b = m_file.readLine();
-        if (b.isEmpty() && m_file.error() != QFileDevice::NoError)
-            throw std::runtime_error(m_file.errorString().toStdString());
-        while (b.endsWith('\n') || b.endsWith('\r'))
-            b.chop(1);
-        line = fromAnsi(b);
-        if (line.trimmed().isEmpty()) {
-            m_fim = true;
-            return false;
-        }
-        return true;
-    }
-
-private:
-    QFile m_file;
-    bool m_fim = false;
-};
-
-// An amount field in hundredths; 0 (and false) when it is not a number.
-bool valor(const QString &line, int pos, Money &out)
-{
-    const QString f = line.mid(pos, 8);
-    bool ok = f.size() == 8;
-    for (QChar c : f)
-        ok = ok && c.isDigit();
-    out = ok ? Money::fromCents(f.toLongLong()) : Money();
-    return ok;
-}
 
 bool marcado(const QList<GestorArquivo> &g, const QString &code)
 {
@@ -91,7 +53,7 @@ EstadoValores Le_Estado_Valores(AppContext &ctx)
 
 int Total_de_linhas_do_arquivo(AppContext &ctx, const QString &path, const QString &competencia)
 {
-    LeitorLinhas in(path);
+    LeitorArquivoValores in(path);
     if (!in.open()) return 0;
     int n = 0;
     QString line;
@@ -115,7 +77,7 @@ ListaGestores Apresenta_gestores_Arquivo(AppContext &ctx, const QString &path, c
 {
     ListaGestores out;
     log << QStringLiteral("verificando o arquivo...");
-    LeitorLinhas in(path);
+    LeitorArquivoValores in(path);
     if (!in.open()) {
         log << in.errorString();
         return out;
@@ -179,7 +141,7 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
         ctx.dialogs.info(QStringLiteral("Escolha um gestor para a inclusão!"));
         return false;
     }
-    LeitorLinhas in(path);
+    LeitorArquivoValores in(path);
     if (!in.open()) {
         ctx.dialogs.error(in.errorString());
         return false;
@@ -230,17 +192,14 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
                 return false;
             }
             if (n == 1) continue;
-            const QString k = line.left(6), p = line.mid(6, 9), d = line.mid(15, 1), u = line.mid(16, 6),
-                          t = line.mid(22, 2);
-            Money sa, sh, sp;
-            QStringList ruins;
-            if (!valor(line, 24, sa)) ruins << QStringLiteral("SA");
-            if (!valor(line, 32, sh)) ruins << QStringLiteral("SH");
-            if (!valor(line, 40, sp)) ruins << QStringLiteral("SP");
-            if (!ruins.isEmpty())
+            const RegistroValores reg = Le_Registro_Valores(line);
+            const QString &k = reg.competencia, &p = reg.procedimento, &d = reg.digito, &u = reg.municipio,
+                          &t = reg.tipo;
+            Money sa = reg.sa, sh = reg.sh, sp = reg.sp;
+            if (!reg.naoNumericos.isEmpty())
                 log << QStringLiteral("Linha %1: valor %2 não numérico, considerado 0")
                            .arg(n)
-                           .arg(ruins.join(QLatin1Char('/')));
+                           .arg(reg.naoNumericos.join(QLatin1Char('/')));
             if (k <= QLatin1String("201508") && t == QLatin1String("02")) sh = sp = Money();
             const bool federal = t == QLatin1String("01");
             const Money osa = federal ? Money() : sa, osh = federal ? Money() : sh, osp = federal ? Money() : sp;

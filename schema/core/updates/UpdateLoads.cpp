@@ -7,6 +7,7 @@
 #include "db/core/DbError.h"
 #include "base/Encoding.h"
 #include "db/core/Query.h"
+#include "schema/core/updates/PacoteAtualizacao.h"
 #include "schema/core/updates/ValueCodec.h"
 #include "ui/core/Dialogs.h"
 
@@ -51,39 +52,13 @@ const QStringList kUnits = {QStringLiteral("AC"), QStringLiteral("AL"), QStringL
                             QStringLiteral("RS"), QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("SC"),
                             QStringLiteral("SP"), QStringLiteral("SE"), QStringLiteral("TO")};
 
-bool allDigits(const QString &s, int n)
-{
-    if (s.size() != n) return false;
-    for (QChar c : s)
-        if (!c.isDigit()) return false;
-    return true;
-}
-
-// Field k of a split line; a line with fewer fields reads the missing ones as empty.
-QString field(const QStringList &f, int k) { return k < f.size() ? f.at(k).trimmed() : QString(); }
-
-// A field that is there must have its shape; a missing or empty one loads empty.
-QString checkCode(const QStringList &f, int k, int digits, const QString &what)
-{
-    const QString v = field(f, k);
-    if (v.isEmpty() || allDigits(v, digits)) return {};
-    return QStringLiteral("%1 inválido \"%2\"").arg(what, v);
-}
-
-QString checkLength(const QStringList &f, int k, int max, const QString &what)
-{
-    const QString v = field(f, k);
-    if (v.size() <= max) return {};
-    return QStringLiteral("%1 com mais de %2 caracteres \"%3\"").arg(what).arg(max).arg(v);
-}
-
 struct Load {
     QString file;     // name in the update folder
     QString notFound; // message when it is absent
     bool missingFails = false;
     int batch = 200;
     QString insert;                                    // the parameterised insert of one line
-    std::function<QString(const QStringList &)> check; // error text of a bad line
+    ArquivoAtualizacao tipo = ArquivoAtualizacao::ComplementoInicial; // the shape of its lines
     std::function<void(Query &, const QStringList &, const ValueCodecKeys &)> bind;
     std::function<void(Transaction &)> before; // runs in the transaction of the first batch
 };
@@ -110,27 +85,13 @@ bool run(AppContext &ctx, const Load &load)
         ctx.dialogs.error(failPrefix + full + QStringLiteral(" - ") + in.errorString());
         return false;
     }
-    const QByteArray raw = in.readAll();
+    const LeituraAtualizacao lidas = Le_Arquivo_Atualizacao(in.readAll(), load.tipo);
     in.close();
-    if (!raw.isEmpty() && !raw.endsWith('\n')) {
-        ctx.dialogs.error(failPrefix + full +
-                          QStringLiteral(" - arquivo incompleto (a última linha está interrompida)"));
+    if (!lidas.erro.isEmpty()) {
+        ctx.dialogs.error(failPrefix + full + QStringLiteral(" - ") + lidas.erro);
         return false;
     }
-    QList<QStringList> lines;
-    const QList<QByteArray> rawLines = raw.split('\n');
-    for (int i = 0; i < rawLines.size(); ++i) {
-        QByteArray l = rawLines.at(i);
-        if (l.endsWith('\r')) l.chop(1);
-        if (l.trimmed().isEmpty()) continue;
-        const QStringList f = fromAnsi(l).split(QLatin1Char(';'));
-        const QString bad = load.check(f);
-        if (!bad.isEmpty()) {
-            ctx.dialogs.error(failPrefix + full + QStringLiteral(" - linha %1: ").arg(i + 1) + bad);
-            return false;
-        }
-        lines.append(f);
-    }
+    const QList<QStringList> &lines = lidas.linhas;
 
     Transaction &tx = ctx.dm.tx();
     try {
@@ -171,14 +132,11 @@ bool Carrega_Complemento_Inicial(AppContext &ctx, const QString &file)
     l.notFound = QStringLiteral("Arquivo não encontrado! ") + QDir(updateFolder()).filePath(file);
     l.insert = QStringLiteral("INSERT INTO S_PORTARIAPNRF (PROCEDIMENTO, COMP_INI, COMP_FIM, COMPLFEDERAL) "
                               "VALUES (:PROCEDIMENTO, '202501', '202508', :COMPLFEDERAL)");
-    l.check = [](const QStringList &f) {
-        QString e = checkCode(f, 0, 10, QStringLiteral("código de procedimento"));
-        return e;
-    };
+    l.tipo = ArquivoAtualizacao::ComplementoInicial;
     l.bind = [](Query &q, const QStringList &f, const ValueCodecKeys &k) {
-        const QString code = field(f, 0);
+        const QString code = Campo_Atualizacao(f, 0);
         q.bind(QStringLiteral("PROCEDIMENTO"), code);
-        q.bind(QStringLiteral("COMPLFEDERAL"), Codifica_Valor(code + Zeros_Esquerda(field(f, 1), 3), k));
+        q.bind(QStringLiteral("COMPLFEDERAL"), Codifica_Valor(code + Zeros_Esquerda(Campo_Atualizacao(f, 1), 3), k));
     };
     return run(ctx, l);
 }
@@ -199,20 +157,14 @@ bool Carrega_Complemento_UF(AppContext &ctx, const QString &file, const QString 
         vals += QStringLiteral(", :U_") + u;
     }
     l.insert = QStringLiteral("INSERT INTO S_PORTARIAPNRF (%1) VALUES (%2)").arg(cols, vals);
-    l.check = [](const QStringList &f) {
-        QString e = checkCode(f, 0, 10, QStringLiteral("código de procedimento"));
-        // the encoded text must fit the 16 characters of COMPLFEDERAL
-        for (int k = 1; e.isEmpty() && k < 29; ++k)
-            e = checkLength(f, k, 5, QStringLiteral("valor"));
-        return e;
-    };
+    l.tipo = ArquivoAtualizacao::ComplementoUF;
     l.bind = [start](Query &q, const QStringList &f, const ValueCodecKeys &k) {
-        const QString code9 = field(f, 0).left(9);
-        q.bind(QStringLiteral("PROCEDIMENTO"), field(f, 0));
+        const QString code9 = Campo_Atualizacao(f, 0).left(9);
+        q.bind(QStringLiteral("PROCEDIMENTO"), Campo_Atualizacao(f, 0));
         q.bind(QStringLiteral("COMP_INI"), start);
-        q.bind(QStringLiteral("COMPLFEDERAL"), Codifica_Valor(code9 + field(f, 1) + QStringLiteral("XX"), k));
+        q.bind(QStringLiteral("COMPLFEDERAL"), Codifica_Valor(code9 + Campo_Atualizacao(f, 1) + QStringLiteral("XX"), k));
         for (int u = 0; u < kUnits.size(); ++u)
-            q.bind(QStringLiteral("U_") + kUnits.at(u), Codifica_Valor(code9 + field(f, u + 2) + kUnits.at(u), k));
+            q.bind(QStringLiteral("U_") + kUnits.at(u), Codifica_Valor(code9 + Campo_Atualizacao(f, u + 2) + kUnits.at(u), k));
     };
     if (first)
         l.before = [](Transaction &tx) {
@@ -234,13 +186,9 @@ bool Carrega_Incremento_Estab(AppContext &ctx, const QString &file, const QStrin
     if (latest) l.batch = 50;
     l.insert = QStringLiteral("INSERT INTO S_ESTAB_INC (CO_IBGE, CO_RZOL, NU_INCREMENTO, COMP_INI, COMP_FIM) "
                               "VALUES (:CO_IBGE, :CO_RZOL, :NU_INCREMENTO, :COMP_INI, '999999')");
-    l.check = [](const QStringList &f) {
-        QString e = checkCode(f, 0, 6, QStringLiteral("código de município"));
-        if (e.isEmpty()) e = checkCode(f, 1, 7, QStringLiteral("código de estabelecimento"));
-        return e;
-    };
+    l.tipo = ArquivoAtualizacao::IncrementoEstab;
     l.bind = [start, latest](Query &q, const QStringList &f, const ValueCodecKeys &k) {
-        const QString mun = field(f, 0), estab = field(f, 1), inc = Zeros_Esquerda(field(f, 2), 3);
+        const QString mun = Campo_Atualizacao(f, 0), estab = Campo_Atualizacao(f, 1), inc = Zeros_Esquerda(Campo_Atualizacao(f, 2), 3);
         QString coded = Codifica_Valor(mun + estab + inc, k);
         // The newest file keeps away from zero bytes: the reader puts the municipality back
         // in front of a ten-character value.
@@ -261,16 +209,12 @@ bool Carrega_Proc_Incremento(AppContext &ctx, const QString &file)
     l.insert = QStringLiteral(
         "INSERT INTO S_PROC_ESTAB_INC (CO_PROCEDIMENTO, COMP_INI, COMP_FIM, CO_RUBRICA, CKD_PROCEDIMENTO) "
         "VALUES (:CO_PROCEDIMENTO, '202511', '999999', :CO_RUBRICA, :CKD_PROCEDIMENTO)");
-    l.check = [](const QStringList &f) {
-        QString e = checkCode(f, 0, 10, QStringLiteral("código de procedimento"));
-        if (e.isEmpty()) e = checkLength(f, 1, 6, QStringLiteral("rubrica"));
-        return e;
-    };
+    l.tipo = ArquivoAtualizacao::ProcIncremento;
     l.bind = [](Query &q, const QStringList &f, const ValueCodecKeys &k) {
-        q.bind(QStringLiteral("CO_PROCEDIMENTO"), field(f, 0));
-        q.bind(QStringLiteral("CO_RUBRICA"), field(f, 1));
+        q.bind(QStringLiteral("CO_PROCEDIMENTO"), Campo_Atualizacao(f, 0));
+        q.bind(QStringLiteral("CO_RUBRICA"), Campo_Atualizacao(f, 1));
         q.bind(QStringLiteral("CKD_PROCEDIMENTO"),
-               Codifica_Valor(field(f, 0) + QStringLiteral("202511") + field(f, 1), k));
+               Codifica_Valor(Campo_Atualizacao(f, 0) + QStringLiteral("202511") + Campo_Atualizacao(f, 1), k));
     };
     return run(ctx, l);
 }

@@ -1,0 +1,117 @@
+// libFuzzer target of the registry text files' reader. The first byte chooses the file (and the
+// layout of lvmux004 or the version of lvmux021), the second whether a heading line is skipped and
+// the block size of a second reading; the rest is the file. Every line of any file reads without a
+// crash, fields have their widths, and a reading in blocks of a few bytes gives the same records
+// as a reading in one block.
+#include "base/Encoding.h"
+#include "fuzz/FuzzFile.h"
+#include "imports/core/ArquivosRegistro.h"
+
+#include <QByteArrayList>
+#include <cstdint>
+
+using namespace pqx;
+
+namespace
+{
+
+QByteArray j(std::initializer_list<QByteArrayView> campos)
+{
+    QByteArray out;
+    for (QByteArrayView c : campos)
+        out += c.toByteArray() + '\x1f';
+    return out;
+}
+
+QByteArray a(const QString &s) { return s.toUtf8(); }
+QByteArray n(int v) { return QByteArray::number(v); }
+
+// One line of the file as its record, in bytes that compare.
+QByteArray registro(const LinhasRegistro &l, int tipo)
+{
+    switch (tipo) {
+    case 0: {
+        const ControleRegistro c = Le_Controle_Registro(l);
+        exige(c.competencia.size() == 6 && c.versao >= 0);
+        return j({a(c.competencia), n(c.versao)});
+    }
+    case 1: {
+        const MunicipioRegistro m = Le_Municipio_Registro(l);
+        exige(m.uf.size() == 2 && m.municipio.size() == 4 && m.nome.size() == 30 && m.iniPacto.size() == 6 &&
+              m.fimCib.size() == 6);
+        return j({a(m.uf), a(m.municipio), a(m.nome), a(m.sigla), a(m.pacto), a(m.plenoOrig), a(m.envia), a(m.cib),
+                  a(m.enviaRzol), a(m.tpMac), a(m.iniPacto), a(m.fimPacto), a(m.iniCib), a(m.fimCib)});
+    }
+    case 2:
+    case 3: {
+        const EstabelecimentoRegistro e = Le_Estabelecimento_Registro(l, tipo == 3);
+        exige(e.id.size() == 7 && e.pessoa.size() == 1 && e.unidade.size() <= 31 && e.nivel.size() == 2 &&
+              e.tipoPrestador.size() == 2 && e.municipio.size() == 6);
+        return j({e.unidade, e.id, e.pessoa, a(e.razao), a(e.fantasia), a(e.logradouro), a(e.numero), a(e.complemento),
+                  a(e.bairro), a(e.cep), a(e.regiao), a(e.distrito), a(e.telefone), a(e.cgcCpf), a(e.tipoPrestador),
+                  a(e.nivel), a(e.municipio)});
+    }
+    case 4: {
+        const AtendimentoRegistro r = Le_Atendimento_Registro(l);
+        exige(r.unidade.size() <= 31);
+        return j({r.unidade, n(r.sus)});
+    }
+    case 5: {
+        const QualificacaoRegistro r = Le_Qualificacao_Registro(l);
+        return j({r.unidade, n(r.qualificado)});
+    }
+    case 6:
+    case 7:
+    case 8: {
+        const ProfissionalRegistro r = Le_Profissional_Registro(l, 216 + tipo - 6);
+        exige(r.cbo.size() <= 6 && r.ambulatorial >= -99 && r.ambulatorial <= 999 && r.outras >= -99 &&
+              r.outras <= 999);
+        return j({r.unidade, r.cbo, n(r.ambulatorial), n(r.outras)});
+    }
+    case 9: {
+        const ServicoRegistro r = Le_Servico_Registro(l);
+        exige(r.servico.size() == 3 && r.classificacao.size() == 3 && r.terceiro.size() <= 14);
+        return j({r.unidade, r.servico, r.classificacao, r.terceiro, n(r.sus)});
+    }
+    case 10: {
+        const ServicoCboRegistro r = Le_Servico_Cbo_Registro(l);
+        exige(r.servico.size() == 3 && r.classificacao.size() == 3 && r.cbo.size() <= 6);
+        return j({a(r.servico), a(r.classificacao), a(r.cbo), n(r.sequencia)});
+    }
+    case 11: {
+        const HabilitacaoRegistro r = Le_Habilitacao_Registro(l);
+        exige(r.habilitacao.size() == 4 && r.inicio.size() == 6 && r.fim.size() == 6);
+        return j({r.unidade, r.habilitacao, r.inicio, r.fim});
+    }
+    default: {
+        const TerceiroRegistro r = Le_Terceiro_Registro(l);
+        exige(r.campoCodigo.size() == 7 && r.inicio.size() == 8 && r.fim.size() == 8);
+        return j({a(r.codigo), a(r.campoCodigo), a(r.cns), a(r.cbo), a(r.origem), a(r.outras), a(r.ambulatorial),
+                  a(r.inicio), a(r.fim), n(r.horasOutras), n(r.horasAmbulatoriais)});
+    }
+    }
+}
+
+QByteArrayList le(const QString &path, int tipo, bool cabecalho, qsizetype bloco)
+{
+    QByteArrayList out;
+    LinhasRegistro l(path, cabecalho, bloco);
+    while (l.next())
+        out << registro(l, tipo);
+    exige(!l.next());
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QString path = fuzz::arquivo(QStringLiteral("LVMUX004.txt"));
+    if (size < 2) return 0;
+    const int tipo = data[0] % 13;
+    const bool cabecalho = data[1] & 1;
+    fuzz::grava(path, QByteArray(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)));
+    const QByteArrayList inteira = le(path, tipo, cabecalho, qsizetype(1) << 20);
+    exige(inteira == le(path, tipo, cabecalho, 1 + (data[1] >> 1) % 13));
+    return 0;
+}

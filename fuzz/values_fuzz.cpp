@@ -1,0 +1,53 @@
+// libFuzzer target of the values file import's reader: any file reads without a crash and reads
+// the same twice; reading stops at the first empty line; every record whose fields have their
+// width, written again by the values file writer, reads back the same.
+#include "base/Encoding.h"
+#include "fuzz/FuzzFile.h"
+#include "values/core/ArquivoValores.h"
+
+#include <QStringList>
+#include <cstdint>
+
+using namespace pqx;
+
+namespace
+{
+
+QStringList linhas(const QString &path)
+{
+    QStringList out;
+    LeitorArquivoValores in(path);
+    exige(in.open());
+    QString l;
+    while (in.next(l)) {
+        exige(!l.trimmed().isEmpty() && !l.endsWith(QLatin1Char('\n')) && !l.endsWith(QLatin1Char('\r')));
+        out << l;
+    }
+    exige(!in.next(l)); // stays at its end
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const QString path = fuzz::arquivo(QStringLiteral("Valores_202603.VTP"));
+    fuzz::grava(path, QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QStringList a = linhas(path);
+    exige(a == linhas(path));
+    for (qsizetype i = 1; i < a.size(); ++i) {
+        const RegistroValores r = Le_Registro_Valores(a.at(i));
+        exige(r.sa.raw() >= 0 && r.sh.raw() >= 0 && r.sp.raw() >= 0);
+        exige(r.naoNumericos.size() <= 3);
+        if (r.competencia.size() != 6 || r.procedimento.size() != 9 || r.digito.size() != 1 ||
+            r.municipio.size() != 6 || r.tipo.size() != 2)
+            continue;
+        const QString again = Registro_VTP(r.competencia, r.procedimento + r.digito, r.municipio, r.tipo, r.sa, r.sh,
+                                           r.sp, QStringLiteral("06"), QStringLiteral("0001"));
+        const RegistroValores b = Le_Registro_Valores(again);
+        exige(b.competencia == r.competencia && b.procedimento == r.procedimento && b.digito == r.digito &&
+              b.municipio == r.municipio && b.tipo == r.tipo && b.sa == r.sa && b.sh == r.sh && b.sp == r.sp &&
+              b.naoNumericos.isEmpty());
+    }
+    return 0;
+}

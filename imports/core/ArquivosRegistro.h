@@ -1,0 +1,122 @@
+#pragma once
+// The registry's text files (VMUX export) as the import reads them: lines read in large blocks,
+// and of each file's line the fields the import uses, at their fixed positions (1-based). A line
+// shorter than its layout reads the missing positions as blanks. Nothing here touches the
+// database; names are given as the file has them (the import folds their accents).
+#include "imports/core/ImportError.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+
+namespace pqx
+{
+
+class LinhasRegistro
+{
+public:
+    // A file that cannot be opened throws ImportError naming it. bloco: bytes per read.
+    LinhasRegistro(const QString &path, bool pulaCabecalho, qsizetype bloco = qsizetype(1) << 20);
+    // The next line, its line feed and the carriage returns before it removed; false at the end.
+    bool next();
+
+    // Bytes of positions first to last, untrimmed, padded with blanks to their width.
+    QByteArray b(int first, int last) const;
+    // The same without leading and trailing white space.
+    QByteArray bt(int first, int last) const;
+    // A view of positions first to last within the line (shorter when the line is): for values
+    // compared with a text without blanks or read trimmed, where the missing blanks do not count.
+    QByteArrayView v(int first, int last) const;
+    QByteArrayView vt(int first, int last) const;
+    QString at(int first, int last) const; // b, decoded
+    QString t(int first, int last) const;  // bt, decoded
+
+private:
+    QFile m_file;
+    qsizetype m_bloco;
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+    bool m_fim = false;
+    const char *m_line = nullptr;
+    qsizetype m_size = 0;
+};
+
+// CVMUX000.txt, first line: the competence of the export and the layout version (its digits).
+struct ControleRegistro {
+    QString competencia;
+    int versao = 0;
+};
+ControleRegistro Le_Controle_Registro(const LinhasRegistro &l);
+
+// nvmux005.txt. Dates are turned from MMYYYY into YYYYMM.
+struct MunicipioRegistro {
+    QString uf, municipio, nome, sigla, pacto, plenoOrig, envia, cib, enviaRzol, tpMac;
+    QString iniPacto, fimPacto, iniCib, fimCib;
+};
+MunicipioRegistro Le_Municipio_Registro(const LinhasRegistro &l);
+
+// lvmux004.txt, in the layout of competences before 201511 or the one from 201511 (where the
+// address, region, district, telephone and level are absent: blank texts, type and level "00").
+struct EstabelecimentoRegistro {
+    QByteArray unidade, id, pessoa; // id untrimmed, 7 bytes
+    QString razao, fantasia, logradouro, numero, complemento, bairro, cep, regiao, distrito, telefone, cgcCpf;
+    QString tipoPrestador, nivel, municipio;
+};
+EstabelecimentoRegistro Le_Estabelecimento_Registro(const LinhasRegistro &l, bool layout201511);
+
+// Provider type from the administrative sphere and the tax retention code ("00" for other pairs).
+QString Tipo_Prestador(const QString &esfera, const QString &retencao);
+
+// lvmux006.txt: whether the line is an attendance to the public system (agreement "01" with
+// attendance type "02" to "07").
+struct AtendimentoRegistro {
+    QByteArrayView unidade;
+    bool sus = false;
+};
+AtendimentoRegistro Le_Atendimento_Registro(const LinhasRegistro &l);
+
+// nvmux073.txt: a unit is qualified unless its flag is "0".
+struct QualificacaoRegistro {
+    QByteArray unidade;
+    bool qualificado = false;
+};
+QualificacaoRegistro Le_Qualificacao_Registro(const LinhasRegistro &l);
+
+// lvmux021.txt, in the positions of the layout version; hours that are not numbers give 0.
+struct ProfissionalRegistro {
+    QByteArrayView unidade, cbo;
+    int ambulatorial = 0, outras = 0;
+};
+ProfissionalRegistro Le_Profissional_Registro(const LinhasRegistro &l, int versao);
+
+// lvmux032.txt.
+struct ServicoRegistro {
+    QByteArrayView unidade;
+    QByteArray servico, classificacao, terceiro; // terceiro trimmed; empty when the unit provides it
+    bool sus = false;
+};
+ServicoRegistro Le_Servico_Registro(const LinhasRegistro &l);
+
+// nvmux041.txt.
+struct ServicoCboRegistro {
+    QString servico, classificacao, cbo;
+    int sequencia = 0;
+};
+ServicoCboRegistro Le_Servico_Cbo_Registro(const LinhasRegistro &l);
+
+// lvmux045.txt.
+struct HabilitacaoRegistro {
+    QByteArray unidade, habilitacao, inicio, fim;
+};
+HabilitacaoRegistro Le_Habilitacao_Registro(const LinhasRegistro &l);
+
+// PROFTERC.TXT.
+struct TerceiroRegistro {
+    QString codigo;                                                           // trimmed, to look the provider up
+    QString campoCodigo, cns, cbo, origem, outras, ambulatorial, inicio, fim; // as written; cbo trimmed
+    int horasOutras = 0, horasAmbulatoriais = 0;
+};
+TerceiroRegistro Le_Terceiro_Registro(const LinhasRegistro &l);
+
+} // namespace pqx

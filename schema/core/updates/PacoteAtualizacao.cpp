@@ -1,0 +1,168 @@
+#include "schema/core/updates/PacoteAtualizacao.h"
+
+#include "base/Encoding.h"
+
+#include <QFile>
+#include <zip.h>
+
+#include <memory>
+
+namespace pqx
+{
+
+namespace
+{
+
+struct ZipCloser {
+    void operator()(zip_t *z) const { zip_discard(z); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t *f) const { zip_fclose(f); }
+};
+
+QString zipErrorText(int code)
+{
+    switch (code) {
+    case ZIP_ER_WRONGPASSWD:
+        return QStringLiteral("senha do pacote incorreta");
+    case ZIP_ER_NOPASSWD:
+        return QStringLiteral("o pacote exige senha");
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_CRC:
+    case ZIP_ER_ZLIB:
+    case ZIP_ER_EOF:
+    case ZIP_ER_COMPRESSED_DATA:
+        return QStringLiteral("arquivo danificado");
+    case ZIP_ER_ENCRNOTSUPP:
+    case ZIP_ER_COMPNOTSUPP:
+        return QStringLiteral("formato de compactação não suportado");
+    default: {
+        zip_error_t e;
+        zip_error_init_with_code(&e, code);
+        const QString t = QString::fromUtf8(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        return t;
+    }
+    }
+}
+
+// A member must land in the unpack folder itself: no folders, no way out of it.
+bool plainFileName(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QLatin1Char(':')) && name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+bool allDigits(const QString &s, int n)
+{
+    if (s.size() != n) return false;
+    for (QChar c : s)
+        if (!c.isDigit()) return false;
+    return true;
+}
+
+// A field that is there must have its shape; a missing or empty one loads empty.
+QString checkCode(const QStringList &f, int k, int digits, const QString &what)
+{
+    const QString v = Campo_Atualizacao(f, k);
+    if (v.isEmpty() || allDigits(v, digits)) return {};
+    return QStringLiteral("%1 inválido \"%2\"").arg(what, v);
+}
+
+QString checkLength(const QStringList &f, int k, int max, const QString &what)
+{
+    const QString v = Campo_Atualizacao(f, k);
+    if (v.size() <= max) return {};
+    return QStringLiteral("%1 com mais de %2 caracteres \"%3\"").arg(what).arg(max).arg(v);
+}
+
+// Why a line of the file cannot be loaded; "" when it can.
+QString checkLine(const QStringList &f, ArquivoAtualizacao tipo)
+{
+    const QString proc = QStringLiteral("código de procedimento");
+    QString e;
+    switch (tipo) {
+    case ArquivoAtualizacao::ComplementoInicial:
+        return checkCode(f, 0, 10, proc);
+    case ArquivoAtualizacao::ComplementoUF:
+        e = checkCode(f, 0, 10, proc);
+        // the encoded text must fit the 16 characters of COMPLFEDERAL
+        for (int k = 1; e.isEmpty() && k < 29; ++k)
+            e = checkLength(f, k, 5, QStringLiteral("valor"));
+        return e;
+    case ArquivoAtualizacao::IncrementoEstab:
+        e = checkCode(f, 0, 6, QStringLiteral("código de município"));
+        return e.isEmpty() ? checkCode(f, 1, 7, QStringLiteral("código de estabelecimento")) : e;
+    case ArquivoAtualizacao::ProcIncremento:
+        e = checkCode(f, 0, 10, proc);
+        return e.isEmpty() ? checkLength(f, 1, 6, QStringLiteral("rubrica")) : e;
+    }
+    return e;
+}
+
+} // namespace
+
+QString Le_Pacote(const QString &path, const QByteArray &senha, QList<MembroPacote> &out)
+{
+    int err = 0;
+    std::unique_ptr<zip_t, ZipCloser> za(
+        zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
+    if (!za) return zipErrorText(err);
+    const zip_int64_t n = zip_get_num_entries(za.get(), 0);
+    if (n <= 0) return QStringLiteral("pacote vazio");
+    for (zip_int64_t i = 0; i < n; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za.get(), zip_uint64_t(i), 0, &st) != 0)
+            return zipErrorText(zip_error_code_zip(zip_get_error(za.get())));
+        const QString name = QString::fromLocal8Bit(st.name);
+        if (name.endsWith(QLatin1Char('/'))) continue; // a folder entry holds nothing to extract
+        if (!plainFileName(name)) return QStringLiteral("nome de arquivo inválido no pacote: %1").arg(name);
+        std::unique_ptr<zip_file_t, ZipFileCloser> zf(
+            zip_fopen_index_encrypted(za.get(), zip_uint64_t(i), 0, senha.constData()));
+        if (!zf) return zipErrorText(zip_error_code_zip(zip_get_error(za.get())));
+        QByteArray data;
+        char buf[65536];
+        for (;;) {
+            const zip_int64_t r = zip_fread(zf.get(), buf, sizeof buf);
+            if (r < 0) return zipErrorText(zip_error_code_zip(zip_file_get_error(zf.get())));
+            if (r == 0) break;
+            data.append(buf, qsizetype(r));
+        }
+        if ((st.valid & ZIP_STAT_SIZE) && zip_uint64_t(data.size()) != st.size) return zipErrorText(ZIP_ER_INCONS);
+        out.append({name, data});
+    }
+    return {};
+}
+
+QString Campo_Atualizacao(const QStringList &campos, int k)
+{
+    return k < campos.size() ? campos.at(k).trimmed() : QString();
+}
+
+LeituraAtualizacao Le_Arquivo_Atualizacao(const QByteArray &raw, ArquivoAtualizacao tipo)
+{
+    LeituraAtualizacao r;
+    if (!raw.isEmpty() && !raw.endsWith('\n')) {
+        r.erro = QStringLiteral("arquivo incompleto (a última linha está interrompida)");
+        return r;
+    }
+    const QList<QByteArray> rawLines = raw.split('\n');
+    for (int i = 0; i < rawLines.size(); ++i) {
+        QByteArray l = rawLines.at(i);
+        if (l.endsWith('\r')) l.chop(1);
+        if (l.trimmed().isEmpty()) continue;
+        const QStringList f = fromAnsi(l).split(QLatin1Char(';'));
+        const QString bad = checkLine(f, tipo);
+        if (!bad.isEmpty()) {
+            r.erro = QStringLiteral("linha %1: ").arg(i + 1) + bad;
+            r.linhas.clear();
+            return r;
+        }
+        r.linhas.append(f);
+    }
+    return r;
+}
+
+} // namespace pqx

@@ -1,0 +1,70 @@
+#include "values/core/ArquivoValores.h"
+#include "base/Encoding.h"
+#include "base/Helpers.h"
+
+#include <stdexcept>
+
+namespace pqx
+{
+
+namespace
+{
+
+// An amount field in hundredths; 0 (and false) when it is not eight digits.
+bool valor(const QString &line, int pos, Money &out)
+{
+    const QString f = line.mid(pos, 8);
+    bool ok = f.size() == 8;
+    for (QChar c : f)
+        ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    out = ok ? Money::fromCents(f.toLongLong()) : Money();
+    return ok;
+}
+
+} // namespace
+
+QString Valor_VTP(Money v)
+{
+    const int64_t c = v.cents();
+    return Zeros_Esquerda(QString::number(c < 0 ? -c : c), 8);
+}
+
+QString Registro_VTP(const QString &competencia, const QString &procedimento, const QString &municipio,
+                     const QString &tipo, Money sa, Money sh, Money sp, const QString &financiamento,
+                     const QString &detalhe)
+{
+    return competencia + procedimento + municipio + tipo + Valor_VTP(sa) + Valor_VTP(sh) + Valor_VTP(sp) +
+           financiamento + detalhe;
+}
+
+bool LeitorArquivoValores::next(QString &line)
+{
+    if (m_fim || m_file.atEnd()) return false;
+    QByteArray b = m_file.readLine();
+    if (b.isEmpty() && m_file.error() != QFileDevice::NoError)
+        throw std::runtime_error(m_file.errorString().toStdString());
+    while (b.endsWith('\n') || b.endsWith('\r'))
+        b.chop(1);
+    line = fromAnsi(b);
+    if (line.trimmed().isEmpty()) {
+        m_fim = true;
+        return false;
+    }
+    return true;
+}
+
+RegistroValores Le_Registro_Valores(const QString &line)
+{
+    RegistroValores r;
+    r.competencia = line.left(6);
+    r.procedimento = line.mid(6, 9);
+    r.digito = line.mid(15, 1);
+    r.municipio = line.mid(16, 6);
+    r.tipo = line.mid(22, 2);
+    if (!valor(line, 24, r.sa)) r.naoNumericos << QStringLiteral("SA");
+    if (!valor(line, 32, r.sh)) r.naoNumericos << QStringLiteral("SH");
+    if (!valor(line, 40, r.sp)) r.naoNumericos << QStringLiteral("SP");
+    return r;
+}
+
+} // namespace pqx
