@@ -1,4 +1,5 @@
 #include "base/IniFile.h"
+#include "base/Encoding.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
-#include <QTextStream>
 
 #ifndef PQXZEL_INSTALLED_DATA_DIR
 #define PQXZEL_INSTALLED_DATA_DIR "../share/pqxzel"
@@ -15,13 +15,34 @@
 
 namespace pqx {
 namespace {
-QStringList readLines(const QString &path)
+// Lines as the file holds them (line ends removed) and as text: a line that is not UTF-8 is
+// Windows-1252, as the program's Windows installations write it. A line the program does not
+// change is written back with its own bytes.
+struct Lines {
+    QList<QByteArray> raw;
+    QStringList text;
+};
+
+QString decode(const QByteArray &line)
 {
+    const QString utf8 = QString::fromUtf8(line);
+    return utf8.toUtf8() == line ? utf8 : fromAnsi(line);
+}
+
+Lines readLines(const QString &path)
+{
+    Lines lines;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    QStringList lines;
-    QTextStream in(&f);
-    while (!in.atEnd()) lines << in.readLine();
+    if (!f.open(QIODevice::ReadOnly)) return lines;
+    const QByteArray all = f.readAll();
+    if (all.isEmpty()) return lines;
+    lines.raw = all.split('\n');
+    if (all.endsWith('\n')) lines.raw.removeLast();
+    for (QByteArray &l : lines.raw) {
+        if (l.endsWith('\r')) l.chop(1);
+        // a byte-order mark starts the first line of a file saved as UTF-8 by some editors
+        lines.text << decode(lines.text.isEmpty() && l.startsWith("\xEF\xBB\xBF") ? l.mid(3) : l);
+    }
     return lines;
 }
 
@@ -61,12 +82,12 @@ bool IniFile::exists() const { return QFileInfo::exists(m_path); }
 bool IniFile::hasKey(const QString &section, const QString &key) const
 {
     int s, e;
-    return findKey(readLines(m_path), section, key, &s, &e) >= 0;
+    return findKey(readLines(m_path).text, section, key, &s, &e) >= 0;
 }
 
 QString IniFile::read(const QString &section, const QString &key, const QString &def) const
 {
-    const QStringList lines = readLines(m_path);
+    const QStringList lines = readLines(m_path).text;
     int s, e;
     const int i = findKey(lines, section, key, &s, &e);
     if (i < 0) return def;
@@ -75,22 +96,21 @@ QString IniFile::read(const QString &section, const QString &key, const QString 
 
 bool IniFile::write(const QString &section, const QString &key, const QString &value)
 {
-    QStringList lines = readLines(m_path);
+    Lines lines = readLines(m_path);
     int s, e;
-    const int i = findKey(lines, section, key, &s, &e);
-    const QString line = key + QLatin1Char('=') + value;
-    if (i >= 0) lines[i] = line;
-    else if (s >= 0) lines.insert(e, line);
+    const int i = findKey(lines.text, section, key, &s, &e);
+    const QByteArray line = (key + QLatin1Char('=') + value).toUtf8();
+    if (i >= 0) lines.raw[i] = line;
+    else if (s >= 0) lines.raw.insert(e, line);
     else {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QString();
-        lines << QLatin1Char('[') + section + QLatin1Char(']') << line;
+        if (!lines.raw.isEmpty() && !lines.text.last().trimmed().isEmpty()) lines.raw << QByteArray();
+        lines.raw << (QLatin1Char('[') + section + QLatin1Char(']')).toUtf8() << line;
     }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
-    QTextStream out(&f);
-    for (const QString &l : lines) out << l << '\n';
-    out.flush();
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    for (const QByteArray &l : lines.raw)
+        if (f.write(l) != l.size() || f.write("\n", 1) != 1) return false;
     return f.commit();
 }
 
