@@ -12,8 +12,11 @@ namespace pqx
 
 int ValueCodecKeys::shift(int i) const
 {
-    const int s = i % 2 == 0 ? oddMul * i + oddAdd : evenMul * i + evenAdd;
-    return ((s % 256) + 256) % 256;
+    // Only the value modulo 256 counts: the coefficients are reduced first, so that any integer
+    // of the settings file gives the same shift without overflowing.
+    const auto m = [](qint64 v) { return ((v % 256) + 256) % 256; };
+    const qint64 s = i % 2 == 0 ? m(oddMul) * m(i) + m(oddAdd) : m(evenMul) * m(i) + m(evenAdd);
+    return int(m(s));
 }
 
 QString keysFilePath()

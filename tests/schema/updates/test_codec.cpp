@@ -39,6 +39,12 @@ TEST(ValueCodec, UndecodableTextsAndMissingKeysAreReported)
     // a negative coefficient is the same shift as its value modulo 256
     EXPECT_EQ(Codifica_Valor(QStringLiteral("123456"), ValueCodecKeys{3, 31, -5, 205}),
               Codifica_Valor(QStringLiteral("123456"), k));
+    // so is a coefficient of the settings file far outside a byte, whose product overflowed an int
+    const ValueCodecKeys grandes{3 + 256 * 8000000, 31 - 256 * 8000000, 251 - 256 * 8300000, 205 + 256 * 8300000};
+    EXPECT_EQ(Codifica_Valor(QStringLiteral("0301010072202511"), grandes),
+              Codifica_Valor(QStringLiteral("0301010072202511"), k));
+    EXPECT_EQ(Decodifica_Valor(Codifica_Valor(QStringLiteral("0301010072202511"), grandes), grandes),
+              QStringLiteral("0301010072202511"));
 
     qputenv("PQXZEL_KEYS", "/nonexistent/pqxzel-keys.ini");
     QString why;
