@@ -1,5 +1,6 @@
 #include "db/core/Database.h"
 #include "db/core/EmbeddedEngine.h"
+#include "db/core/EngineMessages.h"
 #include "base/Encoding.h"
 #include "db/core/FbStatus.h"
 #include "db/core/StopSignals.h"
@@ -17,31 +18,43 @@ IMaster *master()
     return m;
 }
 
-void rethrow(const FbException &e)
+void rethrow(const FbException &e, const QString &arquivo)
 {
     IStatus *s = e.getStatus();
     char buf[2048];
     master()->getUtilInterface()->formatStatus(buf, sizeof buf, s);
     const QString text = fromAnsi(QByteArray(buf));
     const intptr_t *v = s->getErrors();
-    long first = 0;
-    bool lock = false;
+    StatusMotor status;
     for (int i = 0; v[i] != isc_arg_end;) {
-        const intptr_t kind = v[i];
-        if (kind == isc_arg_gds) {
-            const long code = long(v[i + 1]);
-            if (!first) first = code;
-            if (code == isc_lock_conflict || code == isc_deadlock || code == isc_update_conflict)
-                lock = true;
-            i += 2;
-        } else if (kind == isc_arg_cstring) {
-            i += 3;
-        } else {
-            i += 2;
+        switch (v[i]) {
+        case isc_arg_gds:
+            status.codigos << long(v[i + 1]);
+            break;
+        case isc_arg_string:
+            status.textos << fromAnsi(QByteArray(reinterpret_cast<const char *>(v[i + 1])));
+            break;
+        case isc_arg_cstring:
+            status.textos << fromAnsi(QByteArray(reinterpret_cast<const char *>(v[i + 2]), int(v[i + 1])));
+            ++i;
+            break;
+        case isc_arg_number:
+            status.numeros << long(v[i + 1]);
+            break;
+        case isc_arg_unix:
+            if (!status.erroSistema) status.erroSistema = int(v[i + 1]);
+            break;
+        default:
+            break;
         }
+        i += 2;
     }
-    if (lock) throw LockConflictError(text, first);
-    throw DbError(text, first);
+    const long first = status.codigos.isEmpty() ? 0 : status.codigos.first();
+    const QString frase = Frase_Status_Motor(status, arquivo);
+    for (const long code : status.codigos)
+        if (code == isc_lock_conflict || code == isc_deadlock || code == isc_update_conflict)
+            throw LockConflictError(frase, text, first);
+    throw DbError(frase, text, first);
 }
 
 } // namespace fb
@@ -171,7 +184,7 @@ void Transaction::start()
 void Transaction::commit()
 {
     if (!m_tra) return;
-    if (Commit_Recusado()) throw DbError(QStringLiteral("Operação cancelada"));
+    if (Commit_Recusado()) throw Cancelado();
     fb::call([&](ThrowStatusWrapper &st) { m_tra->commit(&st); });
     m_tra = nullptr;
 }
@@ -179,7 +192,7 @@ void Transaction::commit()
 void Transaction::commitRetaining()
 {
     if (!m_tra) return;
-    if (Commit_Recusado()) throw DbError(QStringLiteral("Operação cancelada"));
+    if (Commit_Recusado()) throw Cancelado();
     fb::call([&](ThrowStatusWrapper &st) { m_tra->commitRetaining(&st); });
 }
 

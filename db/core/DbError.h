@@ -1,18 +1,17 @@
 #pragma once
-#include <QString>
-#include <stdexcept>
+#include "base/Falha.h"
 
 namespace pqx {
 
-// A failure reported by the database; message() holds Firebird's own text.
-class DbError : public std::runtime_error {
+// A failure reported by the database. frase() is the Portuguese sentence for the causes a user
+// meets (empty for the others), detalhe() the engine's own text; message() shows both.
+class DbError : public Falha {
 public:
-    explicit DbError(const QString &message, long code = 0)
-        : std::runtime_error(message.toStdString()), m_message(message), m_code(code) {}
-    const QString &message() const { return m_message; }
+    // A failure the program states itself.
+    explicit DbError(const QString &message, long code = 0) : Falha(message), m_code(code) {}
+    DbError(const QString &frase, const QString &detalhe, long code) : Falha(frase, detalhe), m_code(code) {}
     long code() const { return m_code; } // first gds code of the status vector, 0 when none
 private:
-    QString m_message;
     long m_code;
 };
 

@@ -6,11 +6,13 @@
 namespace pqx::fb {
 
 Firebird::IMaster *master();
-// Turns a Firebird exception into DbError, or LockConflictError for lock/update conflicts.
-[[noreturn]] void rethrow(const Firebird::FbException &e);
+// Turns a Firebird exception into DbError, or LockConflictError for lock/update conflicts, with the
+// Portuguese sentence for its cause. arquivo: the file the call works on (a backup), for the
+// causes whose status names none.
+[[noreturn]] void rethrow(const Firebird::FbException &e, const QString &arquivo = {});
 
 template <typename F>
-auto call(F &&f) -> decltype(f(std::declval<Firebird::ThrowStatusWrapper &>()))
+auto call(F &&f, const QString &arquivo = {}) -> decltype(f(std::declval<Firebird::ThrowStatusWrapper &>()))
 {
     Firebird::ThrowStatusWrapper st(master()->getStatus());
     try {
@@ -24,7 +26,7 @@ auto call(F &&f) -> decltype(f(std::declval<Firebird::ThrowStatusWrapper &>()))
         }
     } catch (const Firebird::FbException &e) {
         st.dispose();
-        rethrow(e);
+        rethrow(e, arquivo);
     }
 }
 

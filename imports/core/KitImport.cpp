@@ -77,9 +77,6 @@ bool Pasta_Tem_Kit(const QString &folder)
 namespace
 {
 
-struct Cancelado {
-};
-
 // Rows keyed by their first columns where a key met again replaces the earlier row.
 class UltimoVale
 {

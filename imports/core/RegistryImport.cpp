@@ -24,9 +24,6 @@ namespace pqx
 namespace
 {
 
-struct Cancelado {
-};
-
 int inteiro(const QString &s)
 {
     bool ok = false;

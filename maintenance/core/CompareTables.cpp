@@ -40,9 +40,6 @@ std::vector<Proc> leTabela(Transaction &tr, const QString &cmp)
 
 QString contagem(qint64 n) { return Money::fromCents(n * 100).format(0); }
 
-struct Cancelado {
-};
-
 } // namespace
 
 QStringList Competencias_Tabela(Transaction &tr)

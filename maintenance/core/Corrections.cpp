@@ -19,9 +19,6 @@ namespace pqx
 namespace
 {
 
-struct Cancelado {
-};
-
 struct Item {
     QString uid, pa, tpfin, napu;
     double vu = 0;

@@ -1,7 +1,9 @@
 #pragma once
 // Progress of long work (imports, exports, checks). The logic reports through this interface
 // between records and polls cancelled(); only the window knows about its gauge, and the command
-// line prints a progress line. A cancel makes the operation roll back and return.
+// line prints a progress line. A cancel makes the operation roll back and throw Cancelado.
+#include "base/Falha.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <atomic>
@@ -19,6 +21,11 @@ public:
     virtual void setText(const QString &text) = 0;
     // True once the user asked to stop (button, Ctrl-C, signal).
     virtual bool cancelled() const = 0;
+    // Throws Cancelado once the user asked to stop: the one way long loops leave early.
+    void stopIfCancelled() const
+    {
+        if (cancelled()) throw Cancelado();
+    }
 };
 
 // Set by the command line's signal handling and by a window's "Cancelar"; polled by the progress

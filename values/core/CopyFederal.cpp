@@ -17,9 +17,6 @@ QString competenciaOrigem(Transaction &tr)
     return q.first() ? q.str(QStringLiteral("CTR_MVM")).trimmed() : QString();
 }
 
-struct Cancelado {
-};
-
 } // namespace
 
 const QStringList &Competencias_Copia_Federal()
