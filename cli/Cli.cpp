@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "db/core/StopSignals.h"
 #include "session/core/Settings.h"
 #include "base/IniFile.h"
 
@@ -22,6 +23,12 @@ QList<std::function<void(Env &)>> &afterConnect()
 } // namespace
 
 void registerCommand(Command c) { registry().append(std::move(c)); }
+
+int statusCancelado()
+{
+    const int sig = Sinal_Recebido();
+    return sig ? Status_Sinal(sig) : 1;
+}
 const QList<Command> &commands() { return registry(); }
 void setLoginHook(LoginHook hook) { loginHook() = std::move(hook); }
 void addAfterConnectHook(std::function<void(Env &)> hook) { afterConnect().append(std::move(hook)); }

@@ -21,6 +21,7 @@ struct Env {
     std::unique_ptr<DataModule> dm;
     QTextStream out{stdout};
     QTextStream err{stderr};
+    int mensagensAposSinal = 0; // messages printed after a stop signal came (a command's ending)
 
     AppContext ctx() { return {*dm, dialogs, session}; }
     // Opens the database in dbFolder: the folder as a path, then "localhost:" + folder.
@@ -32,6 +33,9 @@ struct Env {
     QString option(const QString &name, const QString &def = {});
     bool flag(const QString &name); // "--name" present (removed from args)
 };
+
+// Exit status of a command that stopped on a cancel: 128 + the signal, 1 when no signal came.
+int statusCancelado();
 
 using Fn = std::function<int(Env &)>;
 

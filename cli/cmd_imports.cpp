@@ -5,27 +5,11 @@
 #include "imports/core/RegistryImport.h"
 
 #include <QDir>
-#include <csignal>
 
 namespace pqx::cli
 {
 namespace
 {
-
-// Ctrl-C asks the running import to stop; it rolls back and returns.
-class CtrlC
-{
-public:
-    CtrlC()
-    {
-        cancelRequested() = false;
-        m_old = std::signal(SIGINT, [](int) { cancelRequested() = true; });
-    }
-    ~CtrlC() { std::signal(SIGINT, m_old); }
-
-private:
-    void (*m_old)(int);
-};
 
 QString folderArg(Env &env, const char *command)
 {
@@ -48,7 +32,6 @@ int runImportKit(Env &env)
     if (!env.open(QStringLiteral("UTLKWT"))) return 1;
     AppContext ctx = env.ctx();
     ctx.session.Competencia_Atual = Competencia_Trabalho(ctx);
-    CtrlC ctrlC;
     NullProgress arquivo;
     TextProgress total;
     return Importa_Tabelas_KWT(ctx, folder, {arquivo, total}) ? 0 : 1;
@@ -60,7 +43,6 @@ int runImportRegistry(Env &env)
     if (folder.isEmpty()) return 2;
     if (!env.open(QStringLiteral("UTLCNS"))) return 1;
     AppContext ctx = env.ctx();
-    CtrlC ctrlC;
     NullProgress arquivo;
     TextProgress total;
     return Importa_Registro_RZOL(ctx, folder, {arquivo, total}) ? 0 : 1;

@@ -4,6 +4,7 @@
 #include "maintenance/core/BackupRestore.h"
 #include "maintenance/core/Rollover.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -30,6 +31,9 @@ int runBackup(Env &env)
     try {
         backupDatabase(env.dm->db().name(), file, env.dm->db().credentials(),
                        [&env](const QString &l) { env.out << l << Qt::endl; });
+    } catch (const Cancelado &) {
+        env.err << "Backup cancelado: o arquivo " << QDir::toNativeSeparators(file) << " não foi gravado." << Qt::endl;
+        return statusCancelado();
     } catch (const DbError &e) {
         env.dialogs.error(e.message());
         return 1;
@@ -45,6 +49,9 @@ int runRestore(Env &env)
     if (!env.open(QStringLiteral("UTLBKP"))) return 1;
     try {
         restoreApplicationDatabase(*env.dm, file, [&env](const QString &l) { env.out << l << Qt::endl; });
+    } catch (const Cancelado &) {
+        env.err << "Restauração cancelada: o banco de dados ficou como estava." << Qt::endl;
+        return statusCancelado();
     } catch (const DbError &e) {
         env.dialogs.error(e.message());
         return 1;

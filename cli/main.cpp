@@ -22,9 +22,11 @@ static void usage(QTextStream &err)
 
 int main(int argc, char **argv)
 {
+    // Before any thread starts: a signal stops the long loops at the next record, and nothing is
+    // committed after it.
+    Instala_Parada_Por_Sinal(true);
+    Ao_Receber_Sinal([](int) { cancelRequested() = true; });
     Prepara_Motor_Embutido();
-    // A signal stops the long loops at the next record; nothing is committed after it.
-    Instala_Parada_Por_Sinal([](int) { cancelRequested() = true; }, true);
     // Commands that paint (PDF) need a QGuiApplication; without a display it renders offscreen.
     bool needsGui = false;
     for (int i = 1; i < argc; ++i) {
@@ -69,6 +71,7 @@ int main(int argc, char **argv)
         env.err << kindName(e.kind) << ": " << text;
         if (e.isQuestion) env.err << " -> " << (e.answer ? "Sim" : "Não");
         env.err << Qt::endl;
+        if (Sinal_Recebido() && !e.isQuestion) ++env.mensagensAposSinal;
     });
     if (command.isEmpty()) { usage(env.err); return 2; }
     for (const cli::Command &c : cli::commands()) {
@@ -76,6 +79,14 @@ int main(int argc, char **argv)
             int rc;
             try {
                 rc = c.run(env);
+            } catch (const Cancelado &) {
+                // Nothing the command had not committed stays; commands that commit in steps say
+                // themselves what was kept.
+                env.err << "Operação cancelada" << Qt::endl;
+                rc = cli::statusCancelado();
+            } catch (const Falha &e) {
+                env.err << "Erro: " << e.message() << Qt::endl;
+                rc = 1;
             } catch (const std::exception &e) {
                 env.err << "Erro: " << QString::fromUtf8(e.what()) << Qt::endl;
                 rc = 1;
@@ -85,8 +96,10 @@ int main(int argc, char **argv)
                     env.dm->tx().rollbackSilently();
                     env.dm->vlrTx().rollbackSilently();
                 }
-                env.err << "Operação cancelada" << Qt::endl;
-                rc = Status_Sinal(sig);
+                // One ending: the command's own when it gave one (a status of 128 and up, or a
+                // message after the signal); work that ended whole keeps its 0.
+                if (rc == 1 && env.mensagensAposSinal == 0) env.err << "Operação cancelada" << Qt::endl;
+                if (rc != 0) rc = Status_Sinal(sig);
             }
             env.out.flush();
             env.err.flush();

@@ -1,5 +1,6 @@
 #include "app/gui/SignalClose.h"
 #include "db/core/StopSignals.h"
+#include "ui/core/Progress.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -35,12 +36,11 @@ void fecha(int sig, int turns)
 void Instala_Fechamento_Por_Sinal(QWidget *mainWindow)
 {
     g_main = mainWindow;
-    Instala_Parada_Por_Sinal(
-        [](int sig) {
-            QMetaObject::invokeMethod(
-                qApp, [sig] { fecha(sig, 0); }, Qt::QueuedConnection);
-        },
-        false);
+    Ao_Receber_Sinal([](int sig) {
+        cancelRequested() = true; // a running loop stops at its next record and rolls back
+        QMetaObject::invokeMethod(
+            qApp, [sig] { fecha(sig, 0); }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace pqx

@@ -6,7 +6,7 @@ class QWidget;
 namespace pqx
 {
 
-// Installs the stop; call before the first attachment.
+// Installs the stop (Instala_Parada_Por_Sinal must have run first, at the start of main).
 void Instala_Fechamento_Por_Sinal(QWidget *mainWindow);
 
 } // namespace pqx

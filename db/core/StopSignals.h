@@ -1,19 +1,21 @@
 #pragma once
-// SIGINT and SIGTERM stop the program the way closing it does. Firebird's client library catches
-// both in every process that holds an attachment, shuts the attachments down under the program
-// and lets it run on; its shutdown callback refuses that here, so that the program itself rolls
-// back, detaches and ends.
+// SIGINT and SIGTERM stop the program the way closing it does. They are blocked in every thread
+// and taken by one helper thread: the embedded engine's threads (a backup, the cache writer) are
+// never interrupted by them, and the client library's own handlers, which shut the engine down
+// under the program, never run. The program itself rolls back, detaches and ends.
 #include <functional>
 
 namespace pqx
 {
 
-// Installs the handlers and the client library's callback; call once, before the first
-// attachment. onSignal runs on a helper thread (never inside the signal handler) with the signal
-// number; a second signal while the first is being handled ends the process at once.
-// refuseCommits: from the signal on, Transaction::commit fails instead of committing (the
-// command line, whose work must roll back).
-void Instala_Parada_Por_Sinal(std::function<void(int)> onSignal, bool refuseCommits);
+// Call first thing in main, before any thread starts (threads inherit the blocked signals).
+// refuseCommits: from the signal on, Transaction::commit throws Cancelado instead of committing
+// (the command line, whose work must roll back). A second signal ends the process at once.
+void Instala_Parada_Por_Sinal(bool refuseCommits);
+
+// What the program does on the first signal; runs on the helper thread with the signal number,
+// at once when the signal came before. Replaces the previous action.
+void Ao_Receber_Sinal(std::function<void(int)> onSignal);
 
 // The signal received, 0 while none.
 int Sinal_Recebido();

@@ -1,12 +1,17 @@
 #include "maintenance/core/BackupRestore.h"
 #include "db/core/DataModule.h"
 #include "base/Encoding.h"
+#include "db/core/EngineMessages.h"
 #include "db/core/FbStatus.h"
 #include "programming/core/RulesCache.h"
+#include "ui/core/Progress.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <ibase.h>
@@ -57,8 +62,11 @@ QByteArray attachSpb(const DbCredentials &c)
 
 // Starts one service action and hands every verbose line to onLine until the output ends. An
 // error of the action is raised by the query that would have read past it.
+// backupFile: named in the message of a failure whose status names no file. cancelavel: a cancel
+// stops reading and detaches, which leaves the service to end with the process (the engine then
+// stops it); only for work whose output is thrown away.
 void runService(const ServiceTarget &target, const DbCredentials &cred, const QByteArray &startSpb,
-                const ServiceLineFn &onLine)
+                const QString &backupFile, const ServiceLineFn &onLine, bool cancelavel = true)
 {
     const QByteArray spb = attachSpb(cred);
     const QByteArray mgr = toAnsi(target.serviceManager());
@@ -89,16 +97,17 @@ void runService(const ServiceTarget &target, const DbCredentials &cred, const QB
 
     fb::call([&](ThrowStatusWrapper &st) {
         svc->start(&st, unsigned(startSpb.size()), reinterpret_cast<const unsigned char *>(startSpb.constData()));
-    });
+    }, backupFile);
 
     // Asking for stdin as well routes gbak's "next volume" prompt to us instead of the console:
     // a backup file that ends too soon is then seen as the error it is.
     const unsigned char request[] = {isc_info_svc_stdin, isc_info_svc_line};
     std::vector<unsigned char> out(32 * 1024);
     for (bool done = false; !done;) {
+        if (cancelavel && cancelRequested().load()) throw Cancelado();
         fb::call([&](ThrowStatusWrapper &st) {
             svc->query(&st, 0, nullptr, sizeof request, request, unsigned(out.size()), out.data());
-        });
+        }, backupFile);
         const unsigned char *p = out.data();
         const unsigned char *end = p + out.size();
         bool lineEnded = false;
@@ -109,7 +118,7 @@ void runService(const ServiceTarget &target, const DbCredentials &cred, const QB
                 if (end - p < 4) break;
                 const int wanted = int(isc_portable_integer(p, 4));
                 p += 4;
-                if (wanted > 0) throw DbError(QStringLiteral("O arquivo de backup está incompleto ou danificado."));
+                if (wanted > 0) throw DbError(Frase_Backup_Danificado(backupFile));
             } else if (tag == isc_info_svc_line) {
                 if (end - p < 2) break;
                 const int len = int(isc_portable_integer(p, 2));
@@ -193,16 +202,16 @@ private:
 };
 
 void runRestore(const ServiceTarget &target, const DbCredentials &cred, const QByteArray &spb,
-                const ServiceLineFn &onLine)
+                const QString &backupFile, const ServiceLineFn &onLine, bool cancelavel)
 {
     if (!target.host.isEmpty()) {
-        runService(target, cred, spb, onLine);
+        runService(target, cred, spb, backupFile, onLine, cancelavel);
         return;
     }
     // The engine's restore runs on its own thread and may write its prompt at any moment, so the
     // console stays captured for the whole run; what the caller printed meanwhile is passed on after.
     ConsoleCapture console;
-    runService(target, cred, spb, onLine);
+    runService(target, cred, spb, backupFile, onLine, cancelavel);
     const QByteArray said = console.text();
     qsizetype cut = said.size();
     for (const char *marker : {"Backup incomplete", "Done with volume"}) {
@@ -213,7 +222,7 @@ void runRestore(const ServiceTarget &target, const DbCredentials &cred, const QB
         std::fwrite(said.constData(), 1, size_t(cut), stdout);
         std::fflush(stdout);
     }
-    if (cut < said.size()) throw DbError(QStringLiteral("O arquivo de backup está incompleto ou danificado."));
+    if (cut < said.size()) throw DbError(Frase_Backup_Danificado(backupFile), QString::fromLocal8Bit(said.mid(cut)).trimmed(), 0);
 }
 
 QByteArray restoreSpb(const QString &backupFile, const QString &target)
@@ -266,17 +275,39 @@ void backupDatabase(const QString &databaseName, const QString &backupFile, cons
                     const ServiceLineFn &onLine)
 {
     const ServiceTarget target = serviceTarget(databaseName);
+    // The engine writes a local file under another name and it takes the chosen one only when
+    // whole: a cancel or a failure never leaves half a backup that looks like one.
+    const bool local = target.host.isEmpty();
+    const QString temporario = local ? backupFile + QStringLiteral(".parcial") : backupFile;
     const QByteArray spb = fb::call([&](ThrowStatusWrapper &st) {
         IXpbBuilder *b = fb::master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
         b->insertTag(&st, isc_action_svc_backup);
         b->insertString(&st, isc_spb_dbname, toAnsi(target.path).constData());
-        b->insertString(&st, isc_spb_bkp_file, toAnsi(backupFile).constData());
+        b->insertString(&st, isc_spb_bkp_file, toAnsi(temporario).constData());
         b->insertTag(&st, isc_spb_verbose);
         QByteArray out = buffer(st, b);
         b->dispose();
         return out;
     });
-    runService(target, cred, spb, onLine);
+    if (local) {
+        if (QFileInfo(backupFile).isDir())
+            throw DbError(Frase_Erro_Arquivo(OperacaoArquivo::Gravacao, backupFile, EISDIR));
+        QFile::remove(temporario);
+    }
+    try {
+        runService(target, cred, spb, backupFile, onLine);
+    } catch (...) {
+        if (local) QFile::remove(temporario);
+        throw;
+    }
+    if (!local) return;
+    // One step that replaces an older backup of that name only when the new one is whole.
+    if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(backupFile).constData()) != 0) {
+        const int erro = errno;
+        QFile::remove(temporario);
+        throw DbError(Frase_Erro_Arquivo(OperacaoArquivo::Gravacao, backupFile, erro),
+                      QString::fromLocal8Bit(std::strerror(erro)), 0);
+    }
 }
 
 void restoreDatabase(const QString &databaseName, const QString &backupFile, const DbCredentials &cred,
@@ -290,15 +321,16 @@ void restoreDatabase(const QString &databaseName, const QString &backupFile, con
     // nothing behind. Proving the file on a scratch copy first keeps the database as it was.
     if (onLine) onLine(QStringLiteral("Verificando o arquivo de backup..."));
     try {
-        runRestore(target, cred, restoreSpb(backupFile, scratch), onLine);
-    } catch (const DbError &) {
+        runRestore(target, cred, restoreSpb(backupFile, scratch), backupFile, onLine, true);
+    } catch (...) {
         dropScratch(target, scratch, cred);
         throw;
     }
     dropScratch(target, scratch, cred);
 
+    // Stopping this one half way would leave no database at all: it runs to its end.
     if (onLine) onLine(QStringLiteral("Restaurando o banco de dados..."));
-    runRestore(target, cred, restoreSpb(backupFile, target.path), onLine);
+    runRestore(target, cred, restoreSpb(backupFile, target.path), backupFile, onLine, false);
 }
 
 void restoreApplicationDatabase(DataModule &dm, const QString &backupFile, const ServiceLineFn &onLine)
@@ -310,7 +342,7 @@ void restoreApplicationDatabase(DataModule &dm, const QString &backupFile, const
     try {
         restoreDatabase(name, backupFile, cred, onLine);
         RulesCache::invalidate(); // every table may have changed
-    } catch (const DbError &) {
+    } catch (...) {
         dm.Conecta_Banco();
         throw;
     }

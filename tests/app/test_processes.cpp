@@ -143,6 +143,98 @@ TEST_F(Processes, SignalStopsTheCommandLineAtTheNextRecordAndRollsBack)
     }
 }
 
+// Some 30 MB the backup tool takes a second or so to copy.
+void fill(Transaction &tr)
+{
+    execSql(tr, QStringLiteral("create table FILLER (S varchar(300))"));
+    tr.commit();
+    execSql(tr, QStringLiteral("insert into FILLER select uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid()) || "
+                               "uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid()) || "
+                               "uuid_to_char(gen_uuid()) from (with recursive N (I) as (select 0 from RDB$DATABASE "
+                               "union all select I + 1 from N where I < 499) select A.I from N A cross join N B where "
+                               "B.I < 200)"));
+    tr.commit();
+}
+
+// Starts pqxzel-cli and sends sig once its standard output holds marker. False when the marker
+// never came.
+bool signalWhen(QProcess &p, const QStringList &args, const QByteArray &marker, int sig, QByteArray &out)
+{
+    p.start(binDir() + "/pqxzel-cli", args);
+    if (!p.waitForStarted()) return false;
+    QElapsedTimer t;
+    t.start();
+    while (!out.contains(marker) && t.elapsed() < 120000 && p.state() == QProcess::Running) {
+        p.waitForReadyRead(100);
+        out += p.readAllStandardOutput();
+    }
+    if (!out.contains(marker)) return false;
+    ::kill(pid_t(p.processId()), sig);
+    return true;
+}
+
+// The lines of standard error that end a command (a message, not the service's output).
+int endings(const QString &err)
+{
+    int n = 0;
+    for (const QString &l : err.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        n += l.contains(QStringLiteral("conclu"), Qt::CaseInsensitive) || l.contains(QStringLiteral("cancelad"));
+    return n;
+}
+
+// A signal during a backup or a restore ends the command within seconds with one ending that says
+// what happened, releases the engine (another process opens the database at once), and never
+// leaves half a backup under the chosen name.
+TEST_F(Processes, SignalDuringBackupOrRestoreEndsOnceAndReleasesTheEngine)
+{
+    {
+        auto dm = connect();
+        fill(dm->tx());
+    }
+    const QString file = dir.filePath("copia.gdk");
+    for (const int sig : {SIGINT, SIGTERM}) {
+        QFile::remove(file);
+        QProcess p;
+        QByteArray out;
+        ASSERT_TRUE(signalWhen(p, QStringList{"--db", dir.path()} + kLogin + QStringList{"backup", file}, "gbak:", sig,
+                               out));
+        ASSERT_TRUE(p.waitForFinished(15000)) << "still running after the signal";
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(endings(err), 1) << err.toStdString();
+        if (p.exitCode() == 0) { // the backup had ended before the signal came
+            EXPECT_TRUE(err.contains(QString::fromUtf8("Backup concluído com sucesso!"))) << err.toStdString();
+            EXPECT_TRUE(QFile::exists(file));
+        } else {
+            EXPECT_EQ(p.exitCode(), 128 + sig);
+            EXPECT_TRUE(err.contains(QString::fromUtf8("Backup cancelado: o arquivo ") + file +
+                                     QString::fromUtf8(" não foi gravado.")))
+                << err.toStdString();
+            EXPECT_FALSE(QFile::exists(file));
+        }
+        EXPECT_FALSE(QFile::exists(file + ".parcial"));
+        QString infoErr;
+        EXPECT_EQ(runCli(dir.path(), kLogin + QStringList{"info"}, &infoErr), 0) << infoErr.toStdString();
+    }
+
+    QString err;
+    ASSERT_EQ(runCli(dir.path(), kLogin + QStringList{"backup", file}, &err), 0) << err.toStdString();
+    for (const int sig : {SIGINT, SIGTERM}) {
+        QProcess p;
+        QByteArray out;
+        ASSERT_TRUE(signalWhen(p, QStringList{"--db", dir.path()} + kLogin + QStringList{"restore", file},
+                               "Verificando o arquivo de backup", sig, out));
+        ASSERT_TRUE(p.waitForFinished(30000)) << "still running after the signal";
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(endings(err), 1) << err.toStdString();
+        if (p.exitCode() == 0)
+            EXPECT_TRUE(err.contains(QString::fromUtf8("Restauração Concluída com Sucesso"))) << err.toStdString();
+        else
+            EXPECT_EQ(p.exitCode(), 128 + sig) << err.toStdString();
+        QString infoErr;
+        EXPECT_EQ(runCli(dir.path(), kLogin + QStringList{"info"}, &infoErr), 0) << infoErr.toStdString();
+    }
+}
+
 TEST_F(Processes, SignalClosesTheProgramAsItsCloseBoxDoes)
 {
     auto dm = connect();
