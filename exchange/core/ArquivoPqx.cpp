@@ -107,7 +107,7 @@ void Anexa_Linha_PQX(QByteArray &out, const ItemPqx &it)
 QString Linha_PQX(const ItemPqx &it)
 {
     QByteArray b;
-    b.reserve(97);
+    b.reserve(kTamanhoLinhaPqx);
     Anexa_Linha_PQX(b, it);
     return fromAnsi(b);
 }
@@ -122,13 +122,15 @@ QList<QByteArray> Linhas_Ate_Vazia(const QByteArray &bytes)
     qsizetype pos = 0;
     const qsizetype n = bytes.size();
     while (pos < n) {
-        qsizetype end = bytes.indexOf('\n', pos);
-        qsizetype next = end < 0 ? n : end + 1;
-        if (end < 0) end = n;
-        qsizetype stop = end;
-        if (stop > pos && bytes.at(stop - 1) == '\r') --stop;
-        if (stop == pos) break; // the first empty line ends the file
-        out.append(bytes.mid(pos, stop - pos));
+        // CR LF, LF and CR alone all end a line.
+        qsizetype end = pos;
+        while (end < n && bytes.at(end) != '\n' && bytes.at(end) != '\r')
+            ++end;
+        qsizetype next = end;
+        if (next < n && bytes.at(next) == '\r') ++next;
+        if (next < n && bytes.at(next) == '\n' && (next == end || bytes.at(end) == '\r')) ++next;
+        if (end == pos) break; // the first empty line ends the file
+        out.append(bytes.mid(pos, end - pos));
         pos = next;
     }
     return out;
@@ -149,7 +151,17 @@ LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo)
     };
     for (qsizetype i = 0; i < raw.size(); ++i) {
         const int numero = int(i + 1);
-        const QString line = fromAnsi(raw.at(i));
+        const QByteArray &bytesLinha = raw.at(i);
+        if (bytesLinha.size() > kTamanhoLinhaPqx)
+            return recusa(numero, QStringLiteral("a linha tem %1 caracteres; o registro tem %2.")
+                                      .arg(bytesLinha.size())
+                                      .arg(kTamanhoLinhaPqx));
+        for (qsizetype c = 0; c < bytesLinha.size(); ++c) {
+            const uchar b = uchar(bytesLinha.at(c));
+            if (b < 0x20 || b == 0x7F)
+                return recusa(numero, QStringLiteral("caractere de controle (código %1) na posição %2.").arg(b).arg(c + 1));
+        }
+        const QString line = fromAnsi(bytesLinha);
         if (line.size() < 62)
             return recusa(numero,
                           QStringLiteral("a linha tem %1 caracteres; são necessários ao menos 62.").arg(line.size()));

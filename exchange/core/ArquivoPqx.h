@@ -11,6 +11,9 @@
 namespace pqx
 {
 
+// Characters of a record.
+constexpr qsizetype kTamanhoLinhaPqx = 97;
+
 // One programming item as the file carries it.
 struct ItemPqx {
     QString cmp, uid, pa, tpfin, napu;
@@ -45,12 +48,14 @@ struct LeituraPqx {
     QString erro;           // set when the file is refused; linhas is then empty
 };
 
-// Reads the lines up to the first empty line or the end. A line shorter than 62 characters, a
-// quantity or amount that is not a number, or a competence other than the first line's refuses
-// the whole file with a message naming the line and the field.
+// Reads the lines up to the first empty line or the end. A line shorter than 62 characters or
+// longer than the record, a control character, a quantity or amount that is not a number, or a
+// competence other than the first line's refuses the whole file with a message naming the line
+// and the field.
 LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo);
 
-// Splits CRLF (or LF) text into lines up to the first empty one; the last line needs no break.
+// Splits text into lines up to the first empty one; CR LF, LF and CR each end a line, and the last
+// line needs no break.
 QList<QByteArray> Linhas_Ate_Vazia(const QByteArray &bytes);
 
 } // namespace pqx

@@ -41,15 +41,23 @@ bool LinhasRegistro::next()
     for (;;) {
         const char *b = m_buf.constData() + m_pos;
         const qsizetype resta = m_buf.size() - m_pos;
-        const char *fim = resta > 0 ? static_cast<const char *>(std::memchr(b, '\n', size_t(resta))) : nullptr;
-        if (fim || m_fim) {
+        // CR LF, LF and CR alone each end a line.
+        const char *lf = resta > 0 ? static_cast<const char *>(std::memchr(b, '\n', size_t(resta))) : nullptr;
+        const char *cr =
+            resta > 0 ? static_cast<const char *>(std::memchr(b, '\r', size_t(lf ? lf - b : resta))) : nullptr;
+        const char *fim = cr ? cr : lf;
+        // A CR at the end of what was read may be the first half of a CR LF.
+        const bool espera = cr && fim == cr && cr - b + 1 == resta && !m_fim;
+        if ((fim || m_fim) && !espera) {
             if (!fim && resta == 0) return false;
-            qsizetype n = fim ? fim - b : resta;
-            m_pos += n + (fim ? 1 : 0);
-            while (n > 0 && (b[n - 1] == '\r' || b[n - 1] == '\n'))
-                --n;
+            const qsizetype n = fim ? fim - b : resta;
+            qsizetype usados = n + (fim ? 1 : 0);
+            if (fim == cr && n + 1 < resta && b[n + 1] == '\n') ++usados;
+            m_pos += usados;
             m_line = b;
             m_size = n;
+            m_cortada = !fim;
+            ++m_numero;
             return true;
         }
         m_buf.remove(0, m_pos);

@@ -18,8 +18,12 @@ class LinhasRegistro
 public:
     // A file that cannot be opened throws ImportError naming it. bloco: bytes per read.
     LinhasRegistro(const QString &path, bool pulaCabecalho, qsizetype bloco = qsizetype(1) << 20);
-    // The next line, its line feed and the carriage returns before it removed; false at the end.
+    // The next line without its line break (CR LF, LF or CR alone); false at the end.
     bool next();
+    // The line just read is the file's last and has no line break: the file was cut.
+    bool cortada() const { return m_cortada; }
+    // Number of the line just read, from 1 (a heading counts).
+    qint64 numero() const { return m_numero; }
 
     // Bytes of positions first to last, untrimmed, padded with blanks to their width.
     QByteArray b(int first, int last) const;
@@ -40,6 +44,8 @@ private:
     bool m_fim = false;
     const char *m_line = nullptr;
     qsizetype m_size = 0;
+    bool m_cortada = false;
+    qint64 m_numero = 0;
 };
 
 // CVMUX000.txt, first line: the competence of the export and the layout version (its digits).

@@ -75,6 +75,10 @@ void DbfTable::open(const QString &path)
         f.decimals = d[17];
         f.offset = offset;
         offset += f.length;
+        if (f.length == 0) {
+            m_file.close();
+            fail(QStringLiteral(" não é uma tabela dBASE válida (campo %1 sem tamanho)!").arg(f.name));
+        }
         m_fields.push_back(f);
     }
     if (offset > m_recordLength) {
@@ -87,6 +91,14 @@ void DbfTable::open(const QString &path)
         const qint64 whole = m_file.size() < m_headerLength ? 0 : (m_file.size() - m_headerLength) / m_recordLength;
         m_file.close();
         fail(QStringLiteral(" incompleto: o cabeçalho indica %1 registros, mas o arquivo termina no registro %2!")
+                 .arg(m_count)
+                 .arg(whole));
+    }
+    // One that promises fewer: the records past its count would be left out without a word. The
+    // end-of-file mark and stray bytes short of a record are no record.
+    if (const qint64 whole = (m_file.size() - m_headerLength) / m_recordLength; whole > m_count) {
+        m_file.close();
+        fail(QStringLiteral(" inconsistente: o cabeçalho indica %1 registros, mas o arquivo traz %2!")
                  .arg(m_count)
                  .arg(whole));
     }

@@ -140,6 +140,19 @@ QSet<QString> valores(Transaction &tr, const QString &sql, const QString &cmp)
     return out;
 }
 
+// Unit identifier -> establishment code of the establishments stored for cmp.
+QHash<QByteArray, QByteArray> unidadesDaCompetencia(Transaction &tr, const QString &cmp)
+{
+    QHash<QByteArray, QByteArray> out;
+    Query q(tr, QStringLiteral("SELECT UPS_UNIDADE_ID, UPS_ID FROM S_UPS WHERE UPS_CMP = ?"));
+    q.bind(0, cmp);
+    q.open();
+    while (q.next())
+        out.insert(toAnsi(q.str(0).trimmed()), toAnsi(q.rawStr(1)));
+    q.close();
+    return out;
+}
+
 } // namespace
 
 bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges g, bool *recusada)
@@ -263,6 +276,13 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 linhas.push_back(r);
                 estab.insert(unid, idb);
             }
+            // A cut or empty file would read as an export with fewer establishments.
+            const QString nome = QDir::toNativeSeparators(arq.value(QStringLiteral("LVMUX004.TXT")));
+            if (l.cortada())
+                throw ImportError(QStringLiteral("Arquivo %1 termina no meio da linha %2: o arquivo está incompleto.")
+                                      .arg(nome)
+                                      .arg(l.numero()));
+            if (linhas.empty()) throw ImportError(QStringLiteral("Arquivo %1 não traz nenhum estabelecimento.").arg(nome));
             const QStringList cols{
                 QStringLiteral("UPS_CMP"),    QStringLiteral("UPS_ID"),   QStringLiteral("UPS_UNIDADE_ID"),
                 QStringLiteral("UPS_IN_FJ"),  QStringLiteral("UPS_RZSC"), QStringLiteral("UPS_NMFN"),
@@ -465,12 +485,14 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             auto q = substitui(tr, QStringLiteral("S_UPSHA"),
                                {QStringLiteral("UPSHA_UPS"), QStringLiteral("UPSHA_HA"), QStringLiteral("UPSHA_INI"),
                                 QStringLiteral("UPSHA_FIM")});
+            // Every unit with an establishment stored for C, not only the units of this export.
+            const QHash<QByteArray, QByteArray> unidades = unidadesDaCompetencia(tr, C);
             LinhasRegistro l(arq.value(QStringLiteral("LVMUX045.TXT")), cabecalho);
             QSet<QByteArray> vistos;
             while (l.next()) {
                 const HabilitacaoRegistro h = Le_Habilitacao_Registro(l);
-                const auto it = estab.constFind(h.unidade);
-                if (it == estab.cend()) continue;
+                const auto it = unidades.constFind(h.unidade);
+                if (it == unidades.cend()) continue;
                 passo([&] {
                     return QStringLiteral("RZOL/HABILITAÇÃO : ") + fromAnsi(it->left(6)) + QLatin1Char('/') +
                            fromAnsi(h.habilitacao);

@@ -137,6 +137,42 @@ TEST(ArquivoPqx, ReaderRefusesTheWholeFileNamingLineAndField)
     }
 }
 
+// Every line break a file may carry ends a line: a file whose lines end in CR alone is not one
+// long line.
+TEST(ArquivoPqx, ReaderEndsLinesAtCrLfLfOrCr)
+{
+    const QByteArray l = Linha_PQX(exemplo()).toLatin1();
+    for (const QByteArray &fim : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
+        const LeituraPqx r = Le_Linhas_PQX(l + fim + l + fim + l + fim, "a.PQX");
+        EXPECT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
+        EXPECT_EQ(r.linhas.size(), 3) << fim.toHex().constData();
+    }
+}
+
+// A line longer than the record, or one with a control character, is no record of the layout.
+TEST(ArquivoPqx, ReaderRefusesLongLinesAndControlCharacters)
+{
+    const QByteArray ok = Linha_PQX(exemplo()).toLatin1();
+    QByteArray nul = ok;
+    nul[8] = '\0';
+    QByteArray tab = ok;
+    tab[15] = '\t';
+    const struct {
+        QByteArray segunda;
+        const char *trecho;
+    } casos[] = {
+        {ok + "0", "Linha 2: a linha tem 98 caracteres; o registro tem 97."},
+        {ok + ok, "Linha 2: a linha tem 194 caracteres; o registro tem 97."},
+        {nul, "Linha 2: caractere de controle (código 0) na posição 9."},
+        {tab, "Linha 2: caractere de controle (código 9) na posição 16."},
+    };
+    for (const auto &c : casos) {
+        const LeituraPqx r = Le_Linhas_PQX(ok + "\r\n" + c.segunda + "\r\n", QStringLiteral("a.PQX"));
+        EXPECT_TRUE(r.linhas.isEmpty()) << c.trecho;
+        EXPECT_TRUE(r.erro.contains(QString::fromUtf8(c.trecho))) << r.erro.toStdString();
+    }
+}
+
 TEST(ArquivoAcompanhamento, ControlNumber)
 {
     EXPECT_EQ(Numero_Controle(QString(138, QLatin1Char('0'))), 1111);

@@ -107,3 +107,23 @@ TEST(DbfTable, FaultsGiveMessagesNamingTheFile)
     g.close();
     EXPECT_TRUE(errorOf([&] { DbfTable x(g.fileName()); }).contains(QStringLiteral("não é uma tabela dBASE válida")));
 }
+
+// A header that counts fewer records than the file holds, or a field of no width, would read as a
+// smaller table: refused like a cut copy.
+TEST(DbfTable, HeaderThatMisdescribesTheRecordsIsRefused)
+{
+    QTemporaryDir dir;
+    const QString path = writeTable(dir.filePath(QStringLiteral("S_PA.DBF")), 5);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(4);
+    f.write(QByteArray("\x02\x00\x00\x00", 4));
+    f.close();
+    EXPECT_EQ(errorOf([&] { DbfTable x(path); }),
+              QStringLiteral("Arquivo ") + path +
+                  QStringLiteral(" inconsistente: o cabeçalho indica 2 registros, mas o arquivo traz 5!"));
+
+    const QString zero = writeTable(dir.filePath(QStringLiteral("S_PACBO.DBF")), 3, 0);
+    EXPECT_EQ(errorOf([&] { DbfTable x(zero); }),
+              QStringLiteral("Arquivo ") + zero + QStringLiteral(" não é uma tabela dBASE válida (campo NOME sem tamanho)!"));
+}

@@ -4,6 +4,7 @@
 #include "tests/imports/DbfWrite.h"
 #include "tests/imports/ImportFixture.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace pqx;
@@ -152,6 +153,63 @@ TEST_F(RegistryTest, AnotherCompetenceOrAMissingFileChangesNothing)
     EXPECT_FALSE(import());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Arquivo ") + file(QStringLiteral("PROFTERC.TXT")) +
                                            QStringLiteral(" não encontrado!")});
+}
+
+// An establishment file without any establishment, or cut in the middle of a line, is refused
+// with its name and changes nothing.
+TEST_F(RegistryTest, DamagedEstablishmentFileChangesNothing)
+{
+    writeRegistry("202603");
+    ASSERT_TRUE(import());
+    const QString ups = rows(QStringLiteral("select UPS_ID, UPS_RZSC from S_UPS")).join(QLatin1Char(';'));
+    const QString ha = rows(QStringLiteral("select UPSHA_UPS, UPSHA_HA from S_UPSHA")).join(QLatin1Char(';'));
+    ASSERT_FALSE(ha.isEmpty());
+    const QByteArray a = linha({{1, "UNIDADEA"}, {32, "1234567"}, {53, "J"}, {54, "HOSPITAL NOVO"}, {203, "3550308"}});
+    const struct {
+        QByteArray bytes;
+        QString trecho;
+    } casos[] = {
+        {"", QStringLiteral(" não traz nenhum estabelecimento.")},
+        {"CABECALHO\r\n", QStringLiteral(" não traz nenhum estabelecimento.")},
+        {"CABECALHO\r\n" + a + "\r\n" + a.left(60), QStringLiteral(" termina no meio da linha 3")},
+    };
+    const QString nome = file(QStringLiteral("lvmux004.txt"));
+    for (const auto &c : casos) {
+        QFile f(nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        dialogs.clearEntries();
+        EXPECT_FALSE(import());
+        EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("Arquivo ") + nome + c.trecho))
+            << dialogs.lastText().toStdString();
+        EXPECT_EQ(rows(QStringLiteral("select UPS_ID, UPS_RZSC from S_UPS")).join(QLatin1Char(';')), ups);
+        EXPECT_EQ(rows(QStringLiteral("select UPSHA_UPS, UPSHA_HA from S_UPSHA")).join(QLatin1Char(';')), ha);
+    }
+}
+
+// Files whose lines end in CR alone are read line by line; an establishment stored for the
+// competence keeps its habilitations although this export does not carry it.
+TEST_F(RegistryTest, CrLinesAndHabilitationsOfStoredEstablishments)
+{
+    exec(QStringLiteral("insert into S_UPS (UPS_CMP, UPS_ID, UPS_UNIDADE_ID) values ('202603', '3333333', 'UNIDADEC')"));
+    writeRegistry("202603");
+    write("lvmux045.txt", {linha({{1, "UNIDADEA"}, {32, "0101"}, {36, "202601"}, {42, "209912"}}),
+                           linha({{1, "UNIDADEC"}, {32, "0202"}, {36, "202601"}, {42, "209912"}})});
+    for (const QString &n : QDir(dir()).entryList({QStringLiteral("*.txt"), QStringLiteral("*.TXT")}, QDir::Files)) {
+        QFile f(file(n));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray b = f.readAll().replace("\r\n", "\r");
+        f.resize(0);
+        f.write(b);
+    }
+    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select UPS_ID, UPS_RZSC from S_UPS where UPS_ID = '1234567'")),
+              QStringList{QStringLiteral("1234567|HOSPITAL A")});
+    EXPECT_EQ(rows(QStringLiteral("select UPSHA_UPS, UPSHA_HA from S_UPSHA order by UPSHA_UPS")),
+              QStringList({QStringLiteral("123456|0101"), QStringLiteral("333333|0202")}));
+    EXPECT_EQ(rows(QStringLiteral("select EMU_CBO, EMU_QT_PR, EMU_QT_HR from S_EMU")),
+              QStringList{QStringLiteral("225125|2|30")});
 }
 
 // Before 201407 the professionals of contracted providers come from lvmuxkwt1.dbf: records of one

@@ -144,6 +144,19 @@ TEST_F(ValuesImport, FailuresChangeNothing)
         QStringLiteral("Competencia do arquivo (201508) é invalida!\n\nImportação Cancelada!")));
     EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA")), QStringList{QStringLiteral("099999999|7")});
 
+    // A file cut in the middle of its last line.
+    const QString cut = file({kHeader, rec("201509", "030101001", "355030", "02", "00001000", "00000000", "00000000"),
+                              rec("201509", "040101002", "355030", "02", "00001000", "00000000", "00000000").left(40)},
+                             QStringLiteral("cortado.VTP"));
+    db.dialogs().clearEntries();
+    EXPECT_FALSE(import(cut));
+    EXPECT_TRUE(db.dialogs().texts().contains(
+        QStringLiteral("Arquivo ") + cut +
+        QStringLiteral(": a linha 3 tem 40 caracteres; as linhas do arquivo de valores têm 71 (56 sem o lacre). O "
+                       "arquivo está incompleto ou danificado.\n\nImportação Cancelada!")))
+        << db.dialogs().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA")), QStringList{QStringLiteral("099999999|7")});
+
     // No manager marked.
     EXPECT_FALSE(import(good, {QStringLiteral("999999")}));
     EXPECT_TRUE(db.dialogs().texts().contains(QStringLiteral("Escolha um gestor para a inclusão!")));

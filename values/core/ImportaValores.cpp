@@ -10,6 +10,7 @@
 #include "ui/core/Progress.h"
 #include "values/core/Municipio.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <stdexcept>
@@ -65,6 +66,18 @@ int Total_de_linhas_do_arquivo(AppContext &ctx, const QString &path, const QStri
                 return 0;
             }
             ++n;
+            // A line of another length is a cut or damaged file, whose records would be read short.
+            if (line.size() != kTamanhoRegistroVTP && line.size() != kTamanhoRegistroVTP + kTamanhoSeloVTP) {
+                ctx.dialogs.error(QStringLiteral("Arquivo %1: a linha %2 tem %3 caracteres; as linhas do arquivo de "
+                                                 "valores têm %4 (%5 sem o lacre). O arquivo está incompleto ou "
+                                                 "danificado.\n\nImportação Cancelada!")
+                                      .arg(QDir::toNativeSeparators(path))
+                                      .arg(n)
+                                      .arg(line.size())
+                                      .arg(kTamanhoRegistroVTP + kTamanhoSeloVTP)
+                                      .arg(kTamanhoRegistroVTP));
+                return 0;
+            }
         }
     } catch (const std::exception &) {
         return 0;

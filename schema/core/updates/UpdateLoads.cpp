@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace pqx
@@ -29,7 +30,9 @@ QString updateFolder()
 
 QString unpackFolder()
 {
-    static std::unique_ptr<QTemporaryDir> dir;
+    // One per update folder: files unpacked from one folder's packages never stand in for another's.
+    static std::map<QString, std::unique_ptr<QTemporaryDir>> dirs;
+    std::unique_ptr<QTemporaryDir> &dir = dirs[updateFolder()];
     if (!dir || !dir->isValid())
         dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/pqxzel-upd-XXXXXX"));
     return dir->path();

@@ -30,7 +30,8 @@ inline const QString kIncrementoEstab2026 = QStringLiteral("temp0006gmtz_11164_1
 // in it is ever changed or deleted: an installed program folder is read-only, and every database
 // of the installation loads the same files (the step markers make each load run once per database).
 QString updateFolder();
-// Private folder of this process where packages are unpacked; removed when the process ends.
+// Private folder of this process where the update folder's packages are unpacked; removed when
+// the process ends.
 QString unpackFolder();
 // Where an update file is read: unpacked by this process, else shipped in the update folder.
 QString updateFilePath(const QString &name);

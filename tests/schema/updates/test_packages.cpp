@@ -125,3 +125,15 @@ TEST_F(PackageTest, MemberPathsCannotLeaveTheFolder)
         EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath(QStringLiteral("../fora.txt"))));
     }
 }
+
+// What one update folder's packages unpacked is never read for another folder's files.
+TEST_F(PackageTest, UnpackedFilesBelongToTheirUpdateFolder)
+{
+    ship(upd::kPacoteAnexo + QStringLiteral(".tmp"));
+    AppContext c = ctx();
+    ASSERT_TRUE(Desempacota(c, upd::kPacoteAnexo));
+    ASSERT_TRUE(QFile::exists(updateFilePath(upd::kComplementoAnexo)));
+    QTemporaryDir other;
+    qputenv("PQXZEL_UPDATE_DIR", other.path().toLocal8Bit());
+    EXPECT_FALSE(QFile::exists(updateFilePath(upd::kComplementoAnexo)));
+}
