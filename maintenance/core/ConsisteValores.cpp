@@ -111,7 +111,7 @@ Money valor(const Query &q, int i) { return q.isNull(i) ? Money() : Money::fromD
 
 } // namespace
 
-void Consiste_VPA(AppContext &ctx, Transaction &tr, Progress &progress, const QString &c, QList<Achado> &out)
+void Consiste_VPA(AppContext &ctx, Transaction &tr, Progress &progress, const QString &c, ListaAchados &out)
 {
     const QString mn = ctx.session.Municipio_Instalacao;
     const ValueCodecKeys chaves = loadValueCodecKeys().value_or(ValueCodecKeys{});

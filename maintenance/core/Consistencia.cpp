@@ -460,6 +460,13 @@ void erroGeral(ResultadoConsistencia &r, const QString &msg)
 ResultadoConsistencia Executa_Consistencia(AppContext &ctx, Progress &progress, RuleSource *rules)
 {
     ResultadoConsistencia r;
+    Executa_Consistencia(ctx, progress, r, rules);
+    return r;
+}
+
+void Executa_Consistencia(AppContext &ctx, Progress &progress, ResultadoConsistencia &r, RuleSource *rules)
+{
+    r = ResultadoConsistencia{};
     const QString cmp = ctx.session.Competencia_Atual;
     Transaction &tr = ctx.dm.tx();
     std::unique_ptr<RulesCache> own;
@@ -500,12 +507,17 @@ ResultadoConsistencia Executa_Consistencia(AppContext &ctx, Progress &progress, 
         ctx.dialogs.error(QStringLiteral("Problemas na Consistência da Programação. Nenhuma situação da programação "
                                          "foi alterada.\n\n") +
                           e.message());
+    } catch (const ErroAchados &e) {
+        tr.rollbackSilently();
+        r = ResultadoConsistencia{};
+        ctx.dialogs.error(QStringLiteral("Problemas na Consistência da Programação. Nenhuma situação da programação "
+                                         "foi alterada.\n\n") +
+                          e.message());
     } catch (const std::bad_alloc &) {
         tr.rollbackSilently();
         r = ResultadoConsistencia{};
         ctx.dialogs.error(QStringLiteral("!Falta de memoria! Muitos erros para apresentar!"));
     }
-    return r;
 }
 
 bool Conclui_Consistencia(AppContext &ctx, const ResultadoConsistencia &r)

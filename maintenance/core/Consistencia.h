@@ -4,6 +4,7 @@
 // procedure table and the programming rules. Findings are listed and the items' statuses written
 // ("0" clean, "A" warning, "E" error) so that the export leaves the items in error out.
 #include "base/Session.h"
+#include "maintenance/core/Achados.h"
 
 #include <QList>
 #include <QString>
@@ -14,19 +15,9 @@ namespace pqx
 class Progress;
 class RuleSource;
 
-struct Achado {
-    QString financ;       // "PAB", "MAC", "FAEC", "ERR"; "" for a finding about a whole establishment or run
-    QString unidade;      // establishment; for a values finding the manager's municipality
-    QString procedimento; // code without check digit
-    QString descricao;
-    QString mensagem;
-    bool aviso = false; // warning: the item is marked "A" and the finding stays out of the rejections file
-    bool operator==(const Achado &) const = default;
-};
-
 struct ResultadoConsistencia {
-    QList<Achado> valores;     // the values grid
-    QList<Achado> programacao; // the programming grid
+    ListaAchados valores;     // the values grid
+    ListaAchados programacao; // the programming grid
     bool concluida = false;    // ran to the end and committed; otherwise nothing was changed
     bool temAchados() const { return !valores.isEmpty() || !programacao.isEmpty(); }
 };
@@ -35,9 +26,12 @@ struct ResultadoConsistencia {
 QString Nome_Financiamento_Consistencia(const QString &tpfin);
 
 // Runs the whole check of Competencia_Atual in the shared transaction and commits once. A database
-// error or a cancel rolls everything back, shows why and returns concluida = false. rules: the
+// error, a findings file that cannot be written or a cancel rolls everything back, shows why and
+// returns concluida = false. rules: the
 // road the programming rules are answered by (a RulesCache of its own when null).
 ResultadoConsistencia Executa_Consistencia(AppContext &ctx, Progress &progress, RuleSource *rules = nullptr);
+// The same into r, whose lists a window may page through while the check runs.
+void Executa_Consistencia(AppContext &ctx, Progress &progress, ResultadoConsistencia &r, RuleSource *rules = nullptr);
 
 // After a finished run: the closing messages and the consistency mode. Returns true when the
 // window should close itself (opened by the export and nothing found).

@@ -9,7 +9,7 @@ class Transaction;
 
 // The local values of competence cmp (and the federal complement of the other municipalities of
 // the installation's federal unit), each failed rule appended as a values finding.
-void Consiste_VPA(AppContext &ctx, Transaction &tr, Progress &progress, const QString &cmp, QList<Achado> &out);
+void Consiste_VPA(AppContext &ctx, Transaction &tr, Progress &progress, const QString &cmp, ListaAchados &out);
 
 // Thrown between records when the user asked to stop.
 struct ConsistenciaCancelada {

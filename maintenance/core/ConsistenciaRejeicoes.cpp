@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <functional>
 
 namespace pqx
 {
@@ -91,6 +92,16 @@ const Ajuda kAjudas[] = {
 
 const QString kRecuo(16, QLatin1Char(' '));
 
+// The lines of the file, handed one by one to the writer.
+struct Linhas {
+    std::function<void(const QString &)> escreve;
+    Linhas &operator<<(const QString &linha)
+    {
+        escreve(linha);
+        return *this;
+    }
+};
+
 QString linhaAchado(const QString &primeira, const QString &segunda, const Achado &a)
 {
     return Alinha_Esquerda(QStringLiteral(" ") + primeira + QStringLiteral("   "), 8) +
@@ -99,7 +110,7 @@ QString linhaAchado(const QString &primeira, const QString &segunda, const Achad
            Alinha_Esquerda(a.descricao + QStringLiteral("     "), 62) + a.mensagem;
 }
 
-void bloco(QStringList &l, const QString &rotulo, const QString &texto)
+void bloco(Linhas &l, const QString &rotulo, const QString &texto)
 {
     const QStringList partes = texto.split(QLatin1Char('\n'));
     l << rotulo + partes.first();
@@ -117,7 +128,18 @@ QString Grava_Rejeicoes(AppContext &ctx, const ResultadoConsistencia &r, const Q
     const QString cmp = ctx.session.Competencia_Atual;
     const QString branco = QStringLiteral(" ");
 
-    QStringList l;
+    // Written as the lines come: a state's findings do not fit in memory as one text.
+    QSaveFile f(destino);
+    bool ok = f.open(QIODevice::WriteOnly);
+    QByteArray buffer;
+    Linhas l{[&](const QString &linha) {
+        buffer += toAnsi(linha);
+        buffer += "\r\n";
+        if (buffer.size() >= (1 << 16)) {
+            ok = ok && f.write(buffer) == buffer.size();
+            buffer.clear();
+        }
+    }};
     l << QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
              QStringLiteral("              - Consistência da Programação -              Versão: ") +
              ctx.session.Versao_Sistema;
@@ -168,9 +190,7 @@ QString Grava_Rejeicoes(AppContext &ctx, const ResultadoConsistencia &r, const Q
         if (!a.aviso) l << linhaAchado(a.financ, a.unidade, a);
     l << branco << branco;
 
-    QSaveFile f(destino);
-    bool ok = f.open(QIODevice::WriteOnly);
-    if (ok) ok = f.write(toAnsi(l.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"))) >= 0 && f.commit();
+    ok = ok && f.write(buffer) == buffer.size() && f.commit();
     if (!ok) {
         f.cancelWriting();
         ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + destino);

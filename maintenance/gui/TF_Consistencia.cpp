@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <functional>
 
 namespace pqx
 {
@@ -21,13 +24,17 @@ namespace
 class GaugeProgress : public Progress
 {
 public:
-    GaugeProgress(QProgressBar *g, QLabel *l) : m_g(g), m_l(l) {}
+    GaugeProgress(QProgressBar *g, QLabel *l, std::function<void()> aoRepintar)
+        : m_g(g), m_l(l), m_aoRepintar(std::move(aoRepintar))
+    {
+    }
     void setRange(qint64 maximum) override { m_g->setRange(0, int(qMax<qint64>(maximum, 1))); }
     void setValue(qint64 value) override
     {
         m_g->setValue(int(value));
         if (value - m_last >= 1000 || value < m_last) {
             m_last = value;
+            m_aoRepintar();
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     }
@@ -41,6 +48,7 @@ public:
 private:
     QProgressBar *m_g;
     QLabel *m_l;
+    std::function<void()> m_aoRepintar;
     qint64 m_last = 0;
 };
 
@@ -114,11 +122,17 @@ TF_Consistencia::TF_Consistencia(AppContext &ctx, QWidget *parent) : QDialog(par
     botoes->addWidget(m_arquivo);
     botoes->addStretch(1);
     botoes->addWidget(m_sair);
+    m_paginas[0].grade = m_valores;
+    m_paginas[0].lista = &m_resultado.valores;
+    m_paginas[1].grade = m_programacao;
+    m_paginas[1].lista = &m_resultado.programacao;
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(painel(this, QStringLiteral("  Consistência da Tabela de Valores")));
     layout->addWidget(m_valores, 1);
+    layout->addLayout(paginador(m_paginas[0], QStringLiteral("Valores")));
     layout->addWidget(painel(this, QStringLiteral("  Consistência da Programação")));
     layout->addWidget(m_programacao, 2);
+    layout->addLayout(paginador(m_paginas[1], QStringLiteral("Programacao")));
     layout->addWidget(m_gauge);
     layout->addWidget(m_status);
     layout->addLayout(botoes);
@@ -140,9 +154,15 @@ void TF_Consistencia::Timer1Timer()
     cancelRequested() = false;
     {
         WaitCursor wait;
-        GaugeProgress progress(m_gauge, m_status);
-        m_resultado = Executa_Consistencia(m_ctx, progress);
-        mostra();
+        // The first page of findings fills as they are found.
+        GaugeProgress progress(m_gauge, m_status, [this] {
+            for (int g : {0, 1})
+                if (m_paginas[g].grade->rowCount() - 1 < std::min<qint64>(m_paginas[g].lista->size(), kLinhasPorPagina))
+                    mostraPagina(g, 0);
+        });
+        Executa_Consistencia(m_ctx, progress, m_resultado);
+        mostraPagina(0, 0);
+        mostraPagina(1, 0);
     }
     m_sair->setEnabled(true);
     const bool fecha = Conclui_Consistencia(m_ctx, m_resultado);
@@ -150,17 +170,53 @@ void TF_Consistencia::Timer1Timer()
     if (fecha) accept();
 }
 
-void TF_Consistencia::mostra()
+QHBoxLayout *TF_Consistencia::paginador(Paginas &p, const QString &nome)
 {
-    m_valores->setUpdatesEnabled(false);
-    m_programacao->setUpdatesEnabled(false);
-    for (const Achado &a : m_resultado.valores)
-        m_valores->appendRow({a.unidade, a.financ, a.procedimento, a.descricao, a.mensagem});
-    for (const Achado &a : m_resultado.programacao)
-        m_programacao->appendRow(
-            {a.financ, a.unidade, a.procedimento, a.descricao, a.mensagem, a.aviso ? QStringLiteral("A") : QString()});
-    m_valores->setUpdatesEnabled(true);
-    m_programacao->setUpdatesEnabled(true);
+    p.rotulo = new QLabel(this);
+    p.rotulo->setObjectName(QStringLiteral("Paginas_") + nome + QStringLiteral("_Label"));
+    p.anterior = new QPushButton(QStringLiteral("< Anteriores"), this);
+    p.anterior->setObjectName(QStringLiteral("Anteriores_") + nome + QStringLiteral("_BitBtn"));
+    p.proxima = new QPushButton(QStringLiteral("Seguintes >"), this);
+    p.proxima->setObjectName(QStringLiteral("Seguintes_") + nome + QStringLiteral("_BitBtn"));
+    const int g = &p == &m_paginas[0] ? 0 : 1;
+    for (QPushButton *b : {p.anterior, p.proxima}) {
+        b->setAutoDefault(false);
+        b->setEnabled(false);
+    }
+    connect(p.anterior, &QPushButton::clicked, this, [this, g] { mostraPagina(g, m_paginas[g].pagina - 1); });
+    connect(p.proxima, &QPushButton::clicked, this, [this, g] { mostraPagina(g, m_paginas[g].pagina + 1); });
+    auto *l = new QHBoxLayout;
+    l->addWidget(p.rotulo, 1);
+    l->addWidget(p.anterior);
+    l->addWidget(p.proxima);
+    return l;
+}
+
+void TF_Consistencia::mostraPagina(int g, qint64 pagina)
+{
+    Paginas &p = m_paginas[g];
+    const qint64 total = p.lista->size();
+    const qint64 paginas = std::max<qint64>(1, (total + kLinhasPorPagina - 1) / kLinhasPorPagina);
+    p.pagina = std::clamp<qint64>(pagina, 0, paginas - 1);
+    const qint64 primeiro = p.pagina * kLinhasPorPagina;
+    p.grade->setUpdatesEnabled(false);
+    p.grade->setRowCount(1);
+    for (const Achado &a : p.lista->pagina(primeiro, kLinhasPorPagina)) {
+        if (g == 0)
+            p.grade->appendRow({a.unidade, a.financ, a.procedimento, a.descricao, a.mensagem});
+        else
+            p.grade->appendRow({a.financ, a.unidade, a.procedimento, a.descricao, a.mensagem,
+                                a.aviso ? QStringLiteral("A") : QString()});
+    }
+    p.grade->setUpdatesEnabled(true);
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    p.rotulo->setText(total == 0 ? QString()
+                                 : QStringLiteral("%1 a %2 de %3")
+                                       .arg(br.toString(primeiro + 1),
+                                            br.toString(std::min(total, primeiro + kLinhasPorPagina)),
+                                            br.toString(total)));
+    p.anterior->setEnabled(p.pagina > 0);
+    p.proxima->setEnabled(p.pagina + 1 < paginas);
 }
 
 void TF_Consistencia::BitBtn3Click()

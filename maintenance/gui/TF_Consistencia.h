@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -24,16 +25,28 @@ public:
     void Timer1Timer();  // the run (once)
     void BitBtn3Click(); // rejections file
     const ResultadoConsistencia &resultado() const { return m_resultado; }
+    // Rows a grid shows at a time; the buttons beside it turn the pages.
+    static constexpr int kLinhasPorPagina = 1000;
+    void mostraPagina(int grade, qint64 pagina); // 0 values, 1 programming
 
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void mostra();
+    // A grid showing one page of a list of findings.
+    struct Paginas {
+        StringGrid *grade = nullptr;
+        const ListaAchados *lista = nullptr;
+        qint64 pagina = 0;
+        QLabel *rotulo = nullptr;
+        QPushButton *anterior = nullptr, *proxima = nullptr;
+    };
+    QHBoxLayout *paginador(Paginas &p, const QString &nome);
 
     AppContext &m_ctx;
     ResultadoConsistencia m_resultado;
     bool m_rodou = false;
+    Paginas m_paginas[2];
     StringGrid *m_valores;
     StringGrid *m_programacao;
     QProgressBar *m_gauge;

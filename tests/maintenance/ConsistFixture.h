@@ -63,7 +63,7 @@ protected:
         NullProgress p;
         return Executa_Consistencia(ctx, p);
     }
-    static QStringList messages(const QList<Achado> &l)
+    static QStringList messages(const ListaAchados &l)
     {
         QStringList out;
         for (const Achado &a : l)

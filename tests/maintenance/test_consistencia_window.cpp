@@ -4,6 +4,7 @@
 #include "maintenance/gui/TF_Consistencia.h"
 #include "ui/gui/StringGrid.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace pqx::test
@@ -44,6 +45,36 @@ TEST_F(ConsistDb, WindowWithFindingsStaysAndListsThem)
     EXPECT_EQ(grid->cell(4, 2), QStringLiteral("009-Procedimento MAC não pode ser Orçado na ABA PAB"));
     EXPECT_TRUE(w.findChild<QPushButton *>(QStringLiteral("BitBtn3"))->isEnabled());
     EXPECT_EQ(t.dialogs().lastText(), MSG_CONSISTENCIA_COM_ACHADOS);
+}
+
+// A state's findings do not fit one grid: it shows a page of them, and the buttons turn the pages.
+TEST_F(ConsistDb, WindowPagesThroughTheFindings)
+{
+    ups(QStringLiteral("1000001"));
+    pa(QStringLiteral("030101001"), QStringLiteral("PRD"));
+    const int n = TF_Consistencia::kLinhasPorPagina + 1;
+    for (int i = 0; i < n; ++i)
+        ipu(QString::number(3000000 + i), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"));
+    commit();
+    TF_Consistencia w(ctx);
+    w.Timer1Timer();
+    auto *grid = w.findChild<StringGrid *>(QStringLiteral("StringGrid_rejeitados"));
+    auto *pagina = w.findChild<QLabel *>(QStringLiteral("Paginas_Programacao_Label"));
+    auto *anteriores = w.findChild<QPushButton *>(QStringLiteral("Anteriores_Programacao_BitBtn"));
+    auto *seguintes = w.findChild<QPushButton *>(QStringLiteral("Seguintes_Programacao_BitBtn"));
+    ASSERT_TRUE(grid && pagina && anteriores && seguintes);
+    EXPECT_EQ(grid->rowCount(), 1 + TF_Consistencia::kLinhasPorPagina);
+    EXPECT_EQ(grid->cell(1, 1), QStringLiteral("3000000"));
+    EXPECT_EQ(pagina->text(), QStringLiteral("1 a 1.000 de 1.001"));
+    EXPECT_FALSE(anteriores->isEnabled());
+    seguintes->click();
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->rowTexts(1), (QStringList{QString(), QStringLiteral("3001000"), QString(), QString(),
+                                              QStringLiteral("006-Estabelecimento não Cadastrado"), QString()}));
+    EXPECT_EQ(pagina->text(), QStringLiteral("1.001 a 1.001 de 1.001"));
+    EXPECT_FALSE(seguintes->isEnabled());
+    anteriores->click();
+    EXPECT_EQ(grid->cell(1, 1000), QStringLiteral("3000999"));
 }
 
 } // namespace
