@@ -585,6 +585,43 @@ qint64 Query::integer(const QString &name) const
     return v.toLongLong();
 }
 
+qint64 Query::integer(int i) const
+{
+    if (!d->hasRow) throw DbError(QStringLiteral("Nenhum registro corrente"));
+    const FieldInfo &f = d->fields.at(size_t(i));
+    const unsigned char *p = d->outBuf.data() + f.offset;
+    if (*reinterpret_cast<const short *>(d->outBuf.data() + f.nullOffset) != 0) return 0;
+    if (f.scale == 0) {
+        if (f.type == SQL_SHORT) { int16_t x; std::memcpy(&x, p, 2); return x; }
+        if (f.type == SQL_LONG) { int32_t x; std::memcpy(&x, p, 4); return x; }
+        if (f.type == SQL_INT64) { int64_t x; std::memcpy(&x, p, 8); return x; }
+    }
+    const QVariant v = value(i);
+    if (v.typeId() == QMetaType::Double) return qint64(std::llround(v.toDouble()));
+    return v.toLongLong();
+}
+
+QByteArrayView Query::bytes(int i) const
+{
+    if (!d->hasRow) throw DbError(QStringLiteral("Nenhum registro corrente"));
+    const FieldInfo &f = d->fields.at(size_t(i));
+    if (f.type != SQL_TEXT && f.type != SQL_VARYING) throw DbError(QStringLiteral("Campo não é texto: ") + f.name);
+    if (*reinterpret_cast<const short *>(d->outBuf.data() + f.nullOffset) != 0) return {};
+    const char *p = reinterpret_cast<const char *>(d->outBuf.data() + f.offset);
+    qsizetype n;
+    if (f.type == SQL_TEXT) {
+        n = qsizetype(f.length);
+        while (n > 0 && p[n - 1] == ' ')
+            --n;
+    } else {
+        unsigned short len;
+        std::memcpy(&len, p, 2);
+        n = len;
+        p += 2;
+    }
+    return QByteArrayView(p, n);
+}
+
 double Query::dbl(const QString &name) const { return dbl(requireField(name)); }
 
 double Query::dbl(int i) const

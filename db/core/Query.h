@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -65,6 +66,10 @@ public:
     QString rawStr(const QString &name) const;   // CHAR with its padding
     QString rawStr(int i) const;
     qint64 integer(const QString &name) const;   // NULL gives 0
+    qint64 integer(int i) const;                 // by position, without a QVariant for an integer column
+    // The Windows-1252 bytes of a text column of the current row, a CHAR without its padding, valid
+    // until the next fetch; empty for NULL. For the loops over a whole table that keep no text.
+    QByteArrayView bytes(int i) const;
     double dbl(const QString &name) const;       // NULL gives 0
     double dbl(int i) const;
     Money money(const QString &name) const;      // exact for NUMERIC columns

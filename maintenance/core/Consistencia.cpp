@@ -14,8 +14,12 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pqx
@@ -32,13 +36,36 @@ namespace
 
 const QString kSemStatus = QStringLiteral("(IPU_STATUS is null or IPU_STATUS not in ('F', 'G'))");
 
+// One programmed item, kept small: a state's competence holds a million of them. The codes are
+// indices into the run's tables of establishment and procedure codes; the one-character columns
+// are their character (0 when blank or NULL).
 struct Item {
-    QString uid, pa, tpfin, napu, status;
+    quint32 uid = 0, pa = 0;
+    char tpfin = 0, napu = 0, status = 0;
+    char marca = '0'; // status the run gives it: '0', 'A' or 'E'
     qint64 qt = 0;
     double vu = 0, vl = 0, pc = 0;
-    char marca = '0'; // status the run gives it: '0', 'A' or 'E'
-    bool verificado() const { return status != QLatin1String("F") && status != QLatin1String("G"); }
+    bool verificado() const { return status != 'F' && status != 'G'; }
 };
+
+// The text of a one-character column; "" for 0.
+const QString &texto1(char c)
+{
+    static const std::array<QString, 256> t = [] {
+        std::array<QString, 256> a;
+        for (int i = 1; i < 256; ++i)
+            a[size_t(i)] = fromAnsi(QByteArray(1, char(i)));
+        return a;
+    }();
+    return t[uchar(c)];
+}
+
+// The first character of a column's bytes once trimmed; 0 when nothing is left.
+char caractere(QByteArrayView b)
+{
+    b = b.trimmed();
+    return b.isEmpty() ? 0 : b.front();
+}
 
 // Text columns compare as bytes, the shorter one padded with blanks.
 int comparaComoBanco(const QByteArray &a, const QByteArray &b)
@@ -51,10 +78,7 @@ int comparaComoBanco(const QByteArray &a, const QByteArray &b)
     return 0;
 }
 
-bool nivelAgregado(const QString &napu)
-{
-    return napu == QLatin1String("1") || napu == QLatin1String("2") || napu == QLatin1String("3");
-}
+bool nivelAgregado(char napu) { return napu == '1' || napu == '2' || napu == '3'; }
 
 bool isOneOf(const QString &v, std::initializer_list<const char *> set)
 {
@@ -106,39 +130,57 @@ private:
                   iQt = q.fieldIndex(QStringLiteral("IPU_QT_O")), iVu = q.fieldIndex(QStringLiteral("IPU_VU_O")),
                   iVl = q.fieldIndex(QStringLiteral("IPU_VL_O")), iPc = q.fieldIndex(QStringLiteral("IPU_PC_INCR")),
                   iSt = q.fieldIndex(QStringLiteral("IPU_STATUS"));
-        struct Chave {
-            QByteArray uid, tpfin, pa;
-            size_t i;
+        // Codes by their bytes (right-trimmed, as the database pads them): each text made once.
+        std::unordered_map<std::string, quint32> uids, pas;
+        std::vector<QByteArray> bytesUid, bytesPa;
+        auto indice = [](std::unordered_map<std::string, quint32> &mapa, std::vector<QByteArray> &bytes,
+                         std::vector<QString> &textos, QByteArrayView b) {
+            const auto [it, novo] = mapa.try_emplace(std::string(b.data(), size_t(b.size())), quint32(textos.size()));
+            if (novo) {
+                bytes.push_back(b.toByteArray());
+                textos.push_back(fromAnsi(b.data(), int(b.size())).trimmed());
+            }
+            return it->second;
         };
-        std::vector<Item> lidos;
-        std::vector<Chave> chaves;
         while (q.next()) {
             Item it;
-            const QString uid = q.value(iUid).toString(), pa = q.value(iPa).toString(),
-                          tpfin = q.value(iFin).toString();
-            chaves.push_back({toAnsi(uid), toAnsi(tpfin), toAnsi(pa), lidos.size()});
-            it.uid = uid.trimmed();
-            it.pa = pa.trimmed();
-            it.tpfin = tpfin.trimmed();
-            it.napu = q.value(iNapu).toString().trimmed();
-            it.qt = q.value(iQt).toLongLong();
-            it.vu = q.value(iVu).toDouble();
-            it.vl = q.value(iVl).toDouble();
-            it.pc = q.value(iPc).toDouble();
-            it.status = q.value(iSt).toString().trimmed();
-            lidos.push_back(std::move(it));
+            it.uid = indice(uids, bytesUid, m_uids, q.bytes(iUid));
+            it.pa = indice(pas, bytesPa, m_pas, q.bytes(iPa));
+            it.tpfin = caractere(q.bytes(iFin));
+            it.napu = caractere(q.bytes(iNapu));
+            it.qt = q.integer(iQt);
+            it.vu = q.dbl(iVu);
+            it.vl = q.dbl(iVl);
+            it.pc = q.dbl(iPc);
+            it.status = caractere(q.bytes(iSt));
+            m_itens.push_back(it);
         }
         q.close();
-        // The key is unique (it is the table's key), so the order is the database's own.
-        std::sort(chaves.begin(), chaves.end(), [](const Chave &a, const Chave &b) {
-            if (const int c = comparaComoBanco(a.uid, b.uid)) return c < 0;
-            if (const int c = comparaComoBanco(a.tpfin, b.tpfin)) return c < 0;
-            return comparaComoBanco(a.pa, b.pa) < 0;
+        // Each code's place in the database's order, then the items sorted by those places: the
+        // key is unique (it is the table's key), so the order is the database's own.
+        auto ordem = [](const std::vector<QByteArray> &bytes) {
+            std::vector<quint32> idx(bytes.size()), pos(bytes.size());
+            for (quint32 i = 0; i < idx.size(); ++i)
+                idx[i] = i;
+            std::sort(idx.begin(), idx.end(),
+                      [&](quint32 a, quint32 b) { return comparaComoBanco(bytes[a], bytes[b]) < 0; });
+            for (quint32 k = 0; k < idx.size(); ++k)
+                pos[idx[k]] = k;
+            return pos;
+        };
+        const std::vector<quint32> posUid = ordem(bytesUid), posPa = ordem(bytesPa);
+        auto fin = [](char c) { return uchar(c ? c : ' '); };
+        std::sort(m_itens.begin(), m_itens.end(), [&](const Item &a, const Item &b) {
+            if (a.uid != b.uid) return posUid[a.uid] < posUid[b.uid];
+            if (a.tpfin != b.tpfin) return fin(a.tpfin) < fin(b.tpfin);
+            return posPa[a.pa] < posPa[b.pa];
         });
-        m_itens.reserve(lidos.size());
-        for (const Chave &c : chaves)
-            m_itens.push_back(std::move(lidos[c.i]));
+        m_itens.shrink_to_fit();
+        m_descricoes.resize(m_pas.size());
     }
+
+    const QString &uid(const Item &it) const { return m_uids[it.uid]; }
+    const QString &pa(const Item &it) const { return m_pas[it.pa]; }
 
     void estabelecimentosNaoCadastrados()
     {
@@ -150,14 +192,15 @@ private:
         while (q.next())
             cadastrados.insert(q.value(0).toString().trimmed());
         q.close();
+        m_semCadastro.assign(m_uids.size(), false);
         for (const Item &it : m_itens) {
-            if (!it.verificado() || cadastrados.contains(it.uid) || m_semCadastro.contains(it.uid)) continue;
-            m_semCadastro.insert(it.uid);
-            m_r.programacao.append(
-                {QString(), it.uid, QString(), QString(), QStringLiteral("006-Estabelecimento não Cadastrado"), false});
+            if (!it.verificado() || m_semCadastro[it.uid] || cadastrados.contains(uid(it))) continue;
+            m_semCadastro[it.uid] = true;
+            m_r.programacao.append({QString(), uid(it), QString(), QString(),
+                                    QStringLiteral("006-Estabelecimento não Cadastrado"), false});
         }
         for (Item &it : m_itens)
-            if (it.verificado() && m_semCadastro.contains(it.uid)) it.marca = 'E';
+            if (it.verificado() && m_semCadastro[it.uid]) it.marca = 'E';
     }
 
     void percorre()
@@ -167,27 +210,29 @@ private:
         if (auto *cache = dynamic_cast<RulesCache *>(&m_rules)) {
             QStringList estabs;
             for (const Item &it : m_itens)
-                if (it.verificado() && !m_semCadastro.contains(it.uid) && (estabs.isEmpty() || estabs.last() != it.uid))
-                    estabs << it.uid;
+                if (it.verificado() && !m_semCadastro[it.uid] && (estabs.isEmpty() || estabs.last() != uid(it)))
+                    estabs << uid(it);
             cache->Precarrega_Estabelecimentos(m_cmp, estabs);
         }
-        QString estab;
+        quint32 estab = 0;
+        bool temEstab = false;
         size_t grupoFim = 0;
         for (size_t i = 0; i < m_itens.size(); ++i) {
             Item &it = m_itens[i];
             if ((i & 255) == 0 && m_progress.cancelled()) throw ConsistenciaCancelada{};
             if ((i % 100) == 0 || i + 1 == m_itens.size()) {
                 m_progress.setValue(qint64(i) + 1);
-                m_progress.setText(QStringLiteral(" RZOL: ") + it.uid + QStringLiteral(" - Proc: ") + it.pa +
+                m_progress.setText(QStringLiteral(" RZOL: ") + uid(it) + QStringLiteral(" - Proc: ") + pa(it) +
                                    QStringLiteral(" - Reg: ") + QString::number(i + 1) + QLatin1Char('/') +
                                    QString::number(total) + QStringLiteral(" - ") +
                                    QString::number(m_r.programacao.size()) + QStringLiteral(" com alerta ou erro/"));
             }
-            if (!it.verificado() || m_semCadastro.contains(it.uid)) continue;
-            if (it.uid != estab) {
+            if (!it.verificado() || m_semCadastro[it.uid]) continue;
+            if (!temEstab || it.uid != estab) {
                 estab = it.uid;
-                m_rules.Carrega_Incremento_Estabelecimento(estab, m_cmp);
-                m_dados = m_rules.Dados_Estabelecimento(estab, m_cmp);
+                temEstab = true;
+                m_rules.Carrega_Incremento_Estabelecimento(uid(it), m_cmp);
+                m_dados = m_rules.Dados_Estabelecimento(uid(it), m_cmp);
             }
             if (i >= grupoFim) grupoFim = regraProgramacao(i);
             if (podeProgramar(it)) depoisDePassar(it);
@@ -199,11 +244,11 @@ private:
     size_t regraProgramacao(size_t inicio)
     {
         const Item &a = m_itens[inicio];
-        const QString grupo = a.pa.left(2);
+        const QString grupo = pa(a).left(2);
         size_t fim = inicio;
         std::vector<size_t> linhas;
         while (fim < m_itens.size() && m_itens[fim].uid == a.uid && m_itens[fim].tpfin == a.tpfin &&
-               m_itens[fim].pa.left(2) == grupo) {
+               QStringView(pa(m_itens[fim])).left(2) == grupo) {
             if (m_itens[fim].verificado()) linhas.push_back(fim);
             ++fim;
         }
@@ -211,17 +256,18 @@ private:
         bool nivel[4] = {false, false, false, false};
         for (size_t k : linhas) {
             const Item &it = m_itens[k];
-            const QString n = Nivel_Codigo(it.pa);
+            const QString n = Nivel_Codigo(pa(it));
             if (n == QLatin1String("1"))
                 ++nGrupo;
             else if (n == QLatin1String("2"))
                 ++nSub;
             else if (n == QLatin1String("3"))
                 ++nForma;
-            if (nivelAgregado(it.napu)) nivel[it.napu.toInt()] = true;
+            if (nivelAgregado(it.napu)) nivel[it.napu - '0'] = true;
         }
         const int tipos = (nGrupo > 0) + (nSub > 0) + (nForma > 0);
-        if (a.tpfin == TPFIN_PAB || a.tpfin == TPFIN_MAC) {
+        const QString &tpfin = texto1(a.tpfin);
+        if (tpfin == TPFIN_PAB || tpfin == TPFIN_MAC) {
             if (tipos >= 2)
                 for (size_t k : linhas)
                     erro(m_itens[k], QStringLiteral("002-Mais de um tipo de agregado programado. Grupo ") + grupo +
@@ -229,13 +275,13 @@ private:
             if (tipos > 0)
                 for (size_t k : linhas) {
                     const Item &it = m_itens[k];
-                    if (Eh_Procedimento(it.pa) && it.qt > 0 && nivelAgregado(it.napu))
+                    if (Eh_Procedimento(pa(it)) && it.qt > 0 && nivelAgregado(it.napu))
                         erro(m_itens[k], QStringLiteral("003-Programação no Agregado e qtd no Procedimento, tem que "
                                                         "apurar por Procedimento"));
                 }
-        } else if (a.tpfin == TPFIN_FAEC && tipos > 0) {
+        } else if (tpfin == TPFIN_FAEC && tipos > 0) {
             for (size_t k : linhas)
-                if (!Eh_Procedimento(m_itens[k].pa) && !Nivel_Codigo(m_itens[k].pa).isEmpty())
+                if (!Eh_Procedimento(pa(m_itens[k])) && !Nivel_Codigo(pa(m_itens[k])).isEmpty())
                     erro(m_itens[k], QStringLiteral("001-Estratégico não pode programar no agregado"));
         }
         if (tipos == 0 && (nivel[1] + nivel[2] + nivel[3]) >= 2)
@@ -253,13 +299,14 @@ private:
             erro(it, msg);
             ok = false;
         };
-        if (!isOneOf(it.napu, {"1", "2", "3", "4", "5"})) falha(QStringLiteral("005-Nivel de Apuração Inválido"));
-        if (descricao(it.pa).startsWith(QLatin1String("ERRO"))) {
+        const QString &code = pa(it), &estab = uid(it), &tpfin = texto1(it.tpfin);
+        if (it.napu < '1' || it.napu > '5') falha(QStringLiteral("005-Nivel de Apuração Inválido"));
+        if (descricao(it).startsWith(QLatin1String("ERRO"))) {
             falha(QStringLiteral("007-Procedimento nao cadastrado na competencia"));
             return false;
         }
-        if (Consulta_Medica(it.pa, m_cmp)) {
-            const int capacidade = m_rules.Capacidade_Instalada(it.pa, it.uid, m_cmp);
+        if (Consulta_Medica(code, m_cmp)) {
+            const int capacidade = m_rules.Capacidade_Instalada(code, estab, m_cmp);
             if (it.qt <= capacidade) {
                 if (it.qt == 0) falha(QStringLiteral("014-Procedimento de consulta especializada exige qtd. orçada"));
             } else if (m_cmp >= QLatin1String("201501")) {
@@ -272,45 +319,45 @@ private:
                       QStringLiteral(")"));
             }
         }
-        const QString esperado = financiamentoEsperado(it);
-        if (esperado != QLatin1String("0") && esperado != it.tpfin)
+        const QString esperado = financiamentoEsperado(code, estab);
+        if (esperado != QLatin1String("0") && esperado != tpfin)
             falha(QStringLiteral("009-Procedimento ") + Nome_Financiamento_Consistencia(esperado) +
-                  QStringLiteral(" não pode ser Orçado na ABA ") + Nome_Financiamento_Consistencia(it.tpfin));
-        const bool servico = m_rules.Compativel_Servico(it.pa, it.uid, m_cmp);
+                  QStringLiteral(" não pode ser Orçado na ABA ") + Nome_Financiamento_Consistencia(tpfin));
+        const bool servico = m_rules.Compativel_Servico(code, estab, m_cmp);
         if (!servico) {
             if (m_cmp < QLatin1String("200809"))
                 aviso(it, QStringLiteral("ADVERTENCIA: Procedimento Exige Serviço/Classificação Não Cadastrado"));
             else
                 falha(QStringLiteral("010-Procedimento Exige Serviço/Classificação Não Cadastrado"));
         }
-        if (!m_rules.Compativel_Habilitacao(it.pa, it.uid, m_cmp))
+        if (!m_rules.Compativel_Habilitacao(code, estab, m_cmp))
             falha(QStringLiteral("011-Procedimento Exige Habilitação Não Cadastrada"));
-        if (!m_rules.Compativel_CBO(it.pa, it.uid, m_cmp, servico)) {
+        if (!m_rules.Compativel_CBO(code, estab, m_cmp, servico)) {
             if (m_cmp < QLatin1String("200809"))
                 aviso(it, QStringLiteral("ADVERTENCIA: Procedimento Exige CBO Não Cadastrado"));
             else
                 falha(QStringLiteral("012-Procedimento Exige CBO Não Cadastrado"));
         }
-        if (!m_rules.Compativel_Tipo_Prestador(it.pa, it.uid, m_cmp, m_dados.tipoPrestador))
+        if (!m_rules.Compativel_Tipo_Prestador(code, estab, m_cmp, m_dados.tipoPrestador))
             falha(QStringLiteral("013-Procedimento Incompativel com Tipo de Prestador"));
-        if (!m_rules.Compativel_Gestao(it.pa, m_cmp, Nome_Financiamento(it.tpfin)))
+        if (!m_rules.Compativel_Gestao(code, m_cmp, Nome_Financiamento(tpfin)))
             falha(QStringLiteral("015-Procedimento Incompativel com gestao da secretaria."));
         return ok;
     }
 
-    QString financiamentoEsperado(const Item &it)
+    QString financiamentoEsperado(const QString &code, const QString &estab)
     {
-        if (isOneOf(it.pa,
+        if (isOneOf(code,
                     {"1703101", "2601101", "2601103", "2601104", "021102001", "021102002", "020101014", "030401051"}) ||
-            m_rules.Eh_Eletiva(m_cmp, it.pa))
+            m_rules.Eh_Eletiva(m_cmp, code))
             return QStringLiteral("0");
         for (const char *regra : {"0002", "0005", "0004", "0010", "0012"})
-            if (m_rules.Tem_Regra(it.pa, m_cmp, QString::fromLatin1(regra))) return QStringLiteral("0");
-        const QString ctf = m_rules.Financiamento_Procedimento(m_cmp, it.pa, it.uid).trimmed();
+            if (m_rules.Tem_Regra(code, m_cmp, QString::fromLatin1(regra))) return QStringLiteral("0");
+        const QString ctf = m_rules.Financiamento_Procedimento(m_cmp, code, estab).trimmed();
         if (ctf == QLatin1String("PCA") || ctf == QLatin1String("PCF")) return TPFIN_PAB;
         if (ctf == QLatin1String("PRD") || ctf == QLatin1String("PCM")) {
             // From 202511 a procedure of the establishment's increment list is paid as FAEC.
-            if (m_cmp >= QLatin1String("202511") && m_rules.Incremento_Estabelecimento(it.pa) != QLatin1String("0"))
+            if (m_cmp >= QLatin1String("202511") && m_rules.Incremento_Estabelecimento(code) != QLatin1String("0"))
                 return TPFIN_FAEC;
             return TPFIN_MAC;
         }
@@ -320,38 +367,37 @@ private:
 
     void depoisDePassar(Item &it)
     {
-        if (Eh_Procedimento(it.pa)) {
-            const Money esperado = Percentual_Incremento_Item(m_rules, it.tpfin, it.pa, it.uid, m_cmp);
+        if (Eh_Procedimento(pa(it))) {
+            const Money esperado = Percentual_Incremento_Item(m_rules, texto1(it.tpfin), pa(it), uid(it), m_cmp);
             if (Money::fromDouble(it.pc) != esperado) erro(it, QStringLiteral("016-Percentual de Incremento inválido"));
         }
         const Money vu = Money::fromDouble(it.vu);
         if (it.qt > 0 && vu.raw() > 0 && Money::fromDouble(it.vl).cents() != (vu * it.qt).cents())
             erro(it, QStringLiteral("017-Valor total do procedimento inválido"));
-        if (Consulta_Medica(it.pa, m_cmp) && nivelAgregado(it.napu))
+        if (Consulta_Medica(pa(it), m_cmp) && nivelAgregado(it.napu))
             erro(it, QStringLiteral("018-Proced.deve possuir nivel de apuração apenas no proced."));
         if (nivelAgregado(it.napu) && vu.raw() == 0)
             erro(it, QStringLiteral("019-Proced.deve possuir valor unitario para sobra financeira"));
     }
 
-    QString descricao(const QString &pa)
+    const QString &descricao(const Item &it)
     {
-        auto f = m_descricoes.constFind(pa);
-        if (f != m_descricoes.cend()) return *f;
-        const QString d = m_rules.Descricao_Procedimento(pa, m_cmp);
-        m_descricoes.insert(pa, d);
-        return d;
+        std::optional<QString> &d = m_descricoes[it.pa];
+        if (!d) d = m_rules.Descricao_Procedimento(pa(it), m_cmp);
+        return *d;
     }
 
     void erro(Item &it, const QString &msg)
     {
         m_r.programacao.append(
-            {Nome_Financiamento_Consistencia(it.tpfin), it.uid, it.pa, descricao(it.pa), msg, false});
+            {Nome_Financiamento_Consistencia(texto1(it.tpfin)), uid(it), pa(it), descricao(it), msg, false});
         it.marca = 'E';
     }
 
     void aviso(Item &it, const QString &msg)
     {
-        m_r.programacao.append({Nome_Financiamento_Consistencia(it.tpfin), it.uid, it.pa, descricao(it.pa), msg, true});
+        m_r.programacao.append(
+            {Nome_Financiamento_Consistencia(texto1(it.tpfin)), uid(it), pa(it), descricao(it), msg, true});
         if (it.marca == '0') it.marca = 'A';
     }
 
@@ -383,14 +429,15 @@ private:
             } else if (unica != '?') {
                 todos.bind(QStringLiteral("parametro0"), QString(QLatin1Char(unica)))
                     .bind(QStringLiteral("CMP"), m_cmp)
-                    .bind(QStringLiteral("UID"), m_itens[i].uid);
+                    .bind(QStringLiteral("UID"), uid(m_itens[i]));
                 todos.exec();
             } else {
                 // One statement per status and financing of the establishment.
                 QHash<QString, QStringList> grupos; // marca + tpfin -> codes
                 for (size_t k = i; k < fim; ++k) {
                     const Item &it = m_itens[k];
-                    if (it.verificado() && mudou(it)) grupos[QString(QLatin1Char(it.marca)) + it.tpfin] << it.pa;
+                    if (it.verificado() && mudou(it))
+                        grupos[QString(QLatin1Char(it.marca)) + texto1(it.tpfin)] << pa(it);
                 }
                 for (auto g = grupos.cbegin(); g != grupos.cend(); ++g)
                     for (qsizetype ini = 0; ini < g.value().size(); ini += kLote) {
@@ -398,7 +445,7 @@ private:
                         Query &u = porCodigos(int(codigos.size()));
                         u.bind(QStringLiteral("parametro0"), g.key().left(1))
                             .bind(QStringLiteral("CMP"), m_cmp)
-                            .bind(QStringLiteral("UID"), m_itens[i].uid)
+                            .bind(QStringLiteral("UID"), uid(m_itens[i]))
                             .bind(QStringLiteral("TPFIN"), g.key().mid(1));
                         for (qsizetype c = 0; c < codigos.size(); ++c)
                             u.bind(QStringLiteral("P%1").arg(c), codigos[c]);
@@ -409,7 +456,7 @@ private:
         }
     }
 
-    static bool mudou(const Item &it) { return it.status.size() != 1 || it.status.at(0) != QLatin1Char(it.marca); }
+    static bool mudou(const Item &it) { return it.status != it.marca; }
 
     static constexpr qsizetype kLote = 100;
     // The status update of n codes of one establishment and financing, prepared once per n.
@@ -436,9 +483,10 @@ private:
     QString m_cmp;
     Transaction &m_tr;
     std::vector<Item> m_itens;
-    QSet<QString> m_semCadastro;
+    std::vector<QString> m_uids, m_pas;               // the codes the items refer to
+    std::vector<bool> m_semCadastro;                  // per establishment code: not in the registry
+    std::vector<std::optional<QString>> m_descricoes; // per procedure code, asked once
     DadosEstabelecimento m_dados;
-    QHash<QString, QString> m_descricoes;
     std::map<int, std::unique_ptr<Query>> m_porCodigos;
 };
 
