@@ -60,10 +60,13 @@ for t in "${targets[@]}"; do
 done
 
 export TMPDIR="$tmp"
+# A target that finds something stops; the others still run. The status says whether any did.
+status=0
 for t in "${targets[@]}"; do
     echo "== ${t}_fuzz, $secs s"
     mkdir -p "$out/corpus_$t"
     [ -d "$here/seeds/$t" ] && cp -n "$here/seeds/$t"/* "$out/corpus_$t/" 2>/dev/null || true
     "$out/${t}_fuzz" -max_total_time="$secs" -max_len=8192 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$out/$t-" "$@" "$out/corpus_$t"
+        -artifact_prefix="$out/$t-" "$@" "$out/corpus_$t" || { status=1; echo "== ${t}_fuzz found a fault"; }
 done
+exit $status
