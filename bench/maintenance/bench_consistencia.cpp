@@ -1,7 +1,8 @@
 // bench_consistencia [benchmark options]: a fresh copy of the template filled with a state's
-// competence (20,000 procedures with their compatibility rows, 3,000 establishments, about
-// 100,000 programmed items); then times the whole consistency check on the in-memory road and on
-// the query-per-rule road, and the writing of the KWT programming file of every item.
+// competence (20,000 procedures with their compatibility rows, PQX_BENCH_ESTABS establishments,
+// 3,000 by default, and about 33 programmed items each); then times the whole consistency check on
+// the in-memory road and on the query-per-rule road, and the writing of the KWT programming file of
+// every item. PQX_BENCH_CACHE keeps the generated database between runs.
 #include "bench/support/BenchDb.h"
 #include "session/core/Settings.h"
 #include "ConsistSchema.h"
@@ -50,7 +51,6 @@ qint64 count(const QString &sql)
 bool setUp()
 {
     w = new World;
-    if (!w->abre()) return false;
     Session &s = w->session;
     s.Competencia_Atual = kCmp;
     s.Estado_Sistema = QStringLiteral("5.00.A");
@@ -59,23 +59,33 @@ bool setUp()
     s.Municipio_Instalacao = QStringLiteral("350000");
     QElapsedTimer t;
     t.start();
-    Transaction &tr = w->dm->tx();
-    test::createRulesTables(tr);
-    test::createConsistTables(tr);
-    test::GenParams p;
-    p.competencias = {kCmp};
-    p.procedimentos = 20000;
-    p.estabelecimentos = 3000;
-    p.itensPorEstab = 42; // four establishments in five have registry data and items
-    p.seed = 17;
-    w->estabs = test::generateRulesData(tr, p).estabs;
-    execSql(tr, QStringLiteral("insert into S_PROCED (PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF, PA_ELETIVA, PA_SA, PA_SH,"
-                               " PA_SP) select PA_CMP, PA_ID, PA_DV, PA_DC, '06', coalesce(PA_ELETIVA, 'N'), PA_SA,"
-                               " PA_SA / 2, PA_SA / 4 from S_PA"));
-    execSql(tr, QStringLiteral("update S_VPA set VPA_SA_GESTOR = VPA_SA - 20, VPA_SP_GESTOR = 0, VPA_SH_GESTOR = 0"));
-    tr.commit();
+    const int estabs = bench::estabelecimentos();
+    const bool ok = w->abreGerado(QStringLiteral("consistencia-%1").arg(estabs), [estabs] {
+        Transaction &tr = w->dm->tx();
+        test::createRulesTables(tr);
+        test::createConsistTables(tr);
+        test::GenParams p;
+        p.competencias = {kCmp};
+        p.procedimentos = 20000;
+        p.estabelecimentos = estabs;
+        p.itensPorEstab = bench::kItensPorEstab;
+        p.seed = 17;
+        test::generateRulesData(tr, p);
+        execSql(tr, QStringLiteral("insert into S_PROCED (PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF, PA_ELETIVA, PA_SA, PA_SH,"
+                                   " PA_SP) select PA_CMP, PA_ID, PA_DV, PA_DC, '06', coalesce(PA_ELETIVA, 'N'), PA_SA,"
+                                   " PA_SA / 2, PA_SA / 4 from S_PA"));
+        execSql(tr, QStringLiteral("update S_VPA set VPA_SA_GESTOR = VPA_SA - 20, VPA_SP_GESTOR = 0, VPA_SH_GESTOR = 0"));
+        tr.commit();
+        return true;
+    });
+    if (!ok) return false;
+    Query q(w->dm->tx(), QStringLiteral("select UPS_ID from S_UPS where UPS_CMP = '202603' order by UPS_ID"));
+    q.open();
+    while (q.next())
+        w->estabs << q.value(0).toString().trimmed();
+    q.close();
     w->itens = count(QStringLiteral("select count(*) from S_IPU"));
-    std::fprintf(stderr, "generated in %.1f s: %lld procedures, %lld establishments, %lld programming items\n",
+    std::fprintf(stderr, "ready in %.1f s: %lld procedures, %lld establishments, %lld programming items\n",
                  t.elapsed() / 1000.0, count(QStringLiteral("select count(*) from S_PA")),
                  count(QStringLiteral("select count(*) from S_UPS")), w->itens);
     return true;
@@ -96,6 +106,19 @@ template <typename Make> void consistencia(benchmark::State &state, Make make)
         auto rules = make();
         r = Executa_Consistencia(*w->ctx, progress, rules.get());
         if (!r.concluida) state.SkipWithError("the check did not finish");
+    }
+    // PQX_BENCH_ACHADOS names a file for the findings of the last run, to compare two builds.
+    if (const QString dump = qEnvironmentVariable("PQX_BENCH_ACHADOS"); !dump.isEmpty()) {
+        QFile f(dump);
+        if (f.open(QIODevice::WriteOnly)) {
+            for (const ListaAchados *l : {&r.valores, &r.programacao})
+                for (const Achado &a : *l)
+                    f.write((QStringList{a.financ, a.unidade, a.procedimento, a.descricao, a.mensagem,
+                                         a.aviso ? QStringLiteral("A") : QString()}
+                                 .join(QLatin1Char(';')) +
+                             QLatin1Char('\n'))
+                                .toUtf8());
+        }
     }
     state.counters["itens"] = double(w->itens);
     state.counters["achados"] = double(r.programacao.size() + r.valores.size());

@@ -12,9 +12,21 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace pqx::bench {
+
+// Establishments of a generated competence: PQX_BENCH_ESTABS, else 3,000. Four establishments in
+// five get kItensPorEstab items, about 33 each on average: 100,000 items by default, 1,000,000
+// with PQX_BENCH_ESTABS=30000.
+inline int estabelecimentos()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("PQX_BENCH_ESTABS", &ok);
+    return ok && n > 0 ? n : 3000;
+}
+inline constexpr int kItensPorEstab = 42;
 
 // Null after printing why when the template is missing or the connection fails.
 inline std::unique_ptr<DataModule> novoBanco(const QString &folder)
@@ -49,6 +61,39 @@ struct Mundo {
         if (!dm) return false;
         ctx = std::make_unique<AppContext>(AppContext{*dm, dialogs, session});
         return true;
+    }
+
+    // A database filled by gera, whose data depend only on nome. With PQX_BENCH_CACHE naming a
+    // folder, the filled database is kept there as nome.GDB and a later run starts from a copy of
+    // it: a state of a million items takes minutes to generate.
+    bool abreGerado(const QString &nome, const std::function<bool()> &gera)
+    {
+        const QString cache = qEnvironmentVariable("PQX_BENCH_CACHE");
+        const QString guardado = cache.isEmpty() ? QString() : QDir(cache).filePath(nome + QStringLiteral(".GDB"));
+        const QString db = DataModule::databaseName(dir.path());
+        if (!guardado.isEmpty() && QFile::exists(guardado)) {
+            if (!QFile::copy(guardado, db)) return false;
+            QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner);
+            dm = std::make_unique<DataModule>(loadCredentials());
+            dm->Define_Pasta_Banco(dir.path());
+            if (!dm->Conecta_Banco()) {
+                std::fprintf(stderr, "%s\n", qPrintable(dm->lastError()));
+                return false;
+            }
+            ctx = std::make_unique<AppContext>(AppContext{*dm, dialogs, session});
+            std::fprintf(stderr, "database %s taken from %s\n", qPrintable(nome), qPrintable(cache));
+            return true;
+        }
+        if (!abre() || !gera()) return false;
+        if (guardado.isEmpty()) return true;
+        // Copied while detached, so the copy is whole; written beside and renamed when complete.
+        QDir().mkpath(cache);
+        if (!dm->Desconecta_Banco()) return false;
+        const QString parcial = guardado + QStringLiteral(".parcial");
+        QFile::remove(parcial);
+        const bool guardou = QFile::copy(db, parcial) && QFile::rename(parcial, guardado);
+        if (!guardou) std::fprintf(stderr, "could not keep the database in %s\n", qPrintable(cache));
+        return dm->Conecta_Banco();
     }
 };
 
