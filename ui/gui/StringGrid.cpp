@@ -1,8 +1,10 @@
 #include "ui/gui/StringGrid.h"
 #include "base/Encoding.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QHeaderView>
+#include <QStyle>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <algorithm>
@@ -75,7 +77,102 @@ StringGrid::StringGrid(QWidget *parent) : QTableWidget(parent)
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &StringGrid::onHeaderClicked);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, &StringGrid::onSectionResized);
+}
+
+int StringGrid::textWidth(const QString &text, bool title) const
+{
+    if (text.isEmpty()) return 0;
+    if (title) {
+        const QHeaderView *h = horizontalHeader();
+        // The header's margins, and room for the sort arrow of a sortable grid.
+        const int margin = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 4;
+        return h->fontMetrics().horizontalAdvance(text) + margin + (m_sortOnClick ? 16 : 0);
+    }
+    // The item delegate keeps a focus margin on both sides, and the grid line takes one pixel.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    return fontMetrics().horizontalAdvance(text) + margin;
+}
+
+void StringGrid::fitText(int col, const QString &text, bool title)
+{
+    if (col < 0 || text.isEmpty() || m_mayCut.value(col, false)) return;
+    while (m_widest.size() <= col)
+        m_widest.append(0);
+    // Most cells are far narrower than the column: skip measuring them.
+    if (!title && text.size() * fontMetrics().maxWidth() + 12 <= m_widest.at(col)) return;
+    const int w = textWidth(text, title);
+    if (w <= m_widest.at(col)) return;
+    m_widest[col] = w;
+    if (columnWidth(col) < w) applyWidth(col);
+}
+
+void StringGrid::applyWidth(int col)
+{
+    if (isColumnHidden(col)) return;
+    const int wanted = m_requested.value(col, -1) >= 0 ? m_requested.at(col) : columnWidth(col);
+    const int floor = m_mayCut.value(col, false) ? 0 : m_widest.value(col, 0);
+    m_fitting = true;
+    setColumnWidth(col, std::max(wanted, floor));
+    m_fitting = false;
+}
+
+void StringGrid::setColWidth(int col, int pixels)
+{
+    if (col < 0) return;
+    while (m_requested.size() <= col)
+        m_requested.append(-1);
+    m_requested[col] = std::max(0, pixels);
+    applyWidth(col);
+}
+
+int StringGrid::requestedColWidth(int col) const
+{
+    const int r = m_requested.value(col, -1);
+    return r >= 0 ? r : columnWidth(col);
+}
+
+void StringGrid::setColumnMayCut(int col, bool mayCut)
+{
+    if (col < 0) return;
+    while (m_mayCut.size() <= col)
+        m_mayCut.append(false);
+    m_mayCut[col] = mayCut;
+    if (mayCut) {
+        applyWidth(col);
+        return;
+    }
+    for (int r = 0; r < rowCount(); ++r)
+        fitText(col, cell(col, r), r < m_fixedRows);
+}
+
+void StringGrid::onSectionResized(int col, int, int newSize)
+{
+    // Hiding a column passes through width 0.
+    if (m_fitting || newSize == 0) return;
+    // Dragged by the user (or set through QTableWidget): kept as asked, but never below the text.
+    while (m_requested.size() <= col)
+        m_requested.append(-1);
+    m_requested[col] = newSize;
+    if (!m_mayCut.value(col, false) && newSize < m_widest.value(col, 0)) applyWidth(col);
+}
+
+void StringGrid::refit()
+{
+    m_widest.clear();
+    for (int c = 0; c < columnCount(); ++c) {
+        for (int r = 0; r < rowCount(); ++r)
+            fitText(c, cell(c, r), r < m_fixedRows);
+        applyWidth(c);
+    }
+}
+
+void StringGrid::changeEvent(QEvent *e)
+{
+    QTableWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) refit();
 }
 
 void StringGrid::setColCount(int n)
@@ -98,8 +195,10 @@ void StringGrid::setFixedRows(int n)
         const QStringList title = QTableWidget::rowCount() > 0 ? rowTexts(0) : QStringList();
         if (QTableWidget::rowCount() > 0) removeRow(0);
         m_fixedRows = 1;
-        for (int c = 0; c < columnCount(); ++c)
+        for (int c = 0; c < columnCount(); ++c) {
             setHorizontalHeaderItem(c, new QTableWidgetItem(title.value(c)));
+            fitText(c, title.value(c), true);
+        }
         horizontalHeader()->show();
     } else {
         const QStringList title = rowTexts(0);
@@ -132,8 +231,10 @@ void StringGrid::setCell(int col, int row, const QString &text)
         QTableWidgetItem *h = horizontalHeaderItem(col);
         if (!h) setHorizontalHeaderItem(col, h = new QTableWidgetItem);
         h->setText(text);
+        fitText(col, text, true);
         return;
     }
+    fitText(col, text, false);
     if (row >= rowCount()) setRowCount(row + 1);
     QTableWidgetItem *it = item(row - m_fixedRows, col);
     if (it) {

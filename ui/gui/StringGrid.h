@@ -14,6 +14,10 @@
 //   grid->setCell(0, 0, "Código"); grid->setCell(1, 0, "Descrição"); grid->setColWidth(1, 300);
 //   grid->appendRow({"01", "Primeiro"});
 //   grid->setFixedRows(1);
+//
+// A column's text is never cut: the column is at least as wide as its widest cell (title
+// included) in the grid's font, whatever width is set or dragged. Columns of long free text
+// (descriptions, messages) may be let cut with setColumnMayCut; they end in "…" when they are.
 #include <QColor>
 #include <QStringList>
 #include <QTableWidget>
@@ -43,8 +47,15 @@ public:
     void deleteRow(int row);                  // data rows only; the rows below move up
     void clearCells();                        // empties every cell, keeps the size
 
-    void setColWidth(int col, int pixels) { setColumnWidth(col, pixels); }
+    // The width asked for; the column shows at least its widest text (see above).
+    void setColWidth(int col, int pixels);
     int colWidth(int col) const { return columnWidth(col); }
+    // The width last asked for or dragged to (what a window keeps in its settings).
+    int requestedColWidth(int col) const;
+    void setColumnMayCut(int col, bool mayCut = true);
+    bool columnMayCut(int col) const { return m_mayCut.value(col, false); }
+    // Width the text needs in this column's cells or title.
+    int textWidth(const QString &text, bool title = false) const;
 
     // Colours of a data row; an invalid colour keeps the default. The colours move with the row
     // when the grid is sorted.
@@ -74,8 +85,19 @@ public:
     bool saveToFile(const QString &path, QChar delimiter = QLatin1Char(';')) const;
     bool loadFromFile(const QString &path, QChar delimiter = QLatin1Char(';'));
 
+protected:
+    void changeEvent(QEvent *e) override;
+
 private:
     int m_fixedRows = 0;
+    QList<bool> m_mayCut;
+    QList<int> m_widest;    // widest text of each column seen so far
+    QList<int> m_requested; // widths asked for or dragged to
+    bool m_fitting = false;
+    void fitText(int col, const QString &text, bool title);
+    void applyWidth(int col);
+    void refit(); // measures every cell again (the font changed)
+    void onSectionResized(int col, int oldSize, int newSize);
     bool m_sortOnClick = false;
     int m_sortCol = -1;
     bool m_sortAscending = true;

@@ -74,8 +74,11 @@ TEST(Consulta, EveryKeyRunsOnTheSchemaWithItsCaptionAndHeadings)
         StringGrid *g = w.grid();
         EXPECT_EQ(g->fixedRows(), 1);
         EXPECT_EQ(g->rowTexts(0), def.headings) << key.toStdString();
-        for (int c = 0; c < def.widths.size(); ++c)
-            EXPECT_EQ(g->colWidth(c), def.widths.at(c)) << key.toStdString();
+        // The widths asked for; a heading wider than its column widens it.
+        for (int c = 0; c < def.widths.size(); ++c) {
+            EXPECT_EQ(g->requestedColWidth(c), def.widths.at(c)) << key.toStdString();
+            EXPECT_GE(g->colWidth(c), std::max(def.widths.at(c), g->textWidth(def.headings.at(c), true)));
+        }
         // No record: the headings and one empty row; OK gives an empty value.
         EXPECT_EQ(g->rowCount(), 2);
         EXPECT_EQ(g->rowTexts(1).join(QString()), QString());

@@ -103,3 +103,46 @@ TEST(StringGrid, SavesAndLoadsDelimitedText)
     EXPECT_FALSE(h.loadFromFile(dir.path() + QStringLiteral("/nada.txt")));
     EXPECT_FALSE(g.saveToFile(dir.path() + QStringLiteral("/sem/pasta.txt")));
 }
+
+// An amount, a code or a title is never cut: a column is at least as wide as its widest text in
+// the grid's font, whatever width a window sets or the user drags; only columns let cut (long
+// descriptions) keep a narrower width.
+TEST(StringGrid, ColumnsAreNeverNarrowerThanTheirText)
+{
+    StringGrid g;
+    g.setColCount(3);
+    g.setRowCount(1);
+    g.setCell(0, 0, QStringLiteral("Valor Total"));
+    g.setCell(1, 0, QStringLiteral("Procedimento"));
+    g.setCell(2, 0, QStringLiteral("Descrição"));
+    for (int c = 0; c < 3; ++c)
+        g.setColWidth(c, 40);
+    g.setColumnMayCut(2);
+    g.setFixedRows(1);
+    g.appendRow({QStringLiteral("175.930,00"), QStringLiteral("              0101010010"), QString(80, 'D')});
+    auto needs = [&](const QString &text) { return g.fontMetrics().horizontalAdvance(text) + 6; };
+    auto titleNeeds = [&](const QString &text) { return g.horizontalHeader()->fontMetrics().horizontalAdvance(text); };
+    EXPECT_GE(g.colWidth(0), needs(QStringLiteral("175.930,00")));
+    EXPECT_GE(g.colWidth(0), titleNeeds(QStringLiteral("Valor Total")));
+    EXPECT_GE(g.colWidth(1), needs(QStringLiteral("              0101010010")));
+    EXPECT_EQ(g.colWidth(2), 40);
+
+    // Dragged narrower: back to the text. Wider: kept, and that is the width a window saves.
+    g.horizontalHeader()->resizeSection(0, 30);
+    EXPECT_GE(g.colWidth(0), needs(QStringLiteral("175.930,00")));
+    g.horizontalHeader()->resizeSection(1, 400);
+    EXPECT_EQ(g.colWidth(1), 400);
+    EXPECT_EQ(g.requestedColWidth(1), 400);
+    EXPECT_EQ(g.requestedColWidth(0), 30);
+
+    // A larger font widens what the text needs.
+    QFont f = g.font();
+    f.setPointSize(f.pointSize() * 2);
+    g.setFont(f);
+    EXPECT_GE(g.colWidth(0), needs(QStringLiteral("175.930,00")));
+
+    // A hidden column stays hidden.
+    g.setColumnHidden(0, true);
+    g.setCell(0, 1, QStringLiteral("1.175.930,00"));
+    EXPECT_TRUE(g.isColumnHidden(0));
+}
