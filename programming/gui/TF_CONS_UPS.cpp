@@ -166,8 +166,12 @@ bool TF_CONS_UPS::procura(const QString &codigo, bool avisa)
     }
     QApplication::restoreOverrideCursor();
     if (!c.encontrado) {
-        if (avisa) m_ctx.dialogs.info(QStringLiteral("Estabelecimento não encontrado"));
-        limpa();
+        // By Enter: the message and every field cleared; after the search button the caller
+        // clears the code alone.
+        if (avisa) {
+            m_ctx.dialogs.info(QStringLiteral("Estabelecimento não encontrado"));
+            limpa();
+        }
         return false;
     }
     m_codigo->setText(codigo);

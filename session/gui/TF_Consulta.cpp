@@ -151,7 +151,10 @@ void TF_Consulta::searchChanged()
     for (int r = 1; r < m_grid->rowCount(); ++r)
         codes << m_grid->cell(0, r);
     const int found = m_search.find(codes);
-    if (found >= 0) m_grid->scrollToRow(found + 1);
+    if (found < 0) return;
+    // The row found becomes the current one, so that Enter takes what the user sees at the top.
+    m_grid->setCurrent(std::max(0, m_grid->col()), found + 1);
+    m_grid->scrollToRow(found + 1);
 }
 
 QList<QStringList> TF_Consulta::gridRows() const

@@ -106,6 +106,14 @@ TEST_F(ConsultaRzol, LooksUpByEnterOrSearchAndHidesTheAddressFrom201511)
     child<QTabWidget>(w, "Abas")->setCurrentIndex(2);
     shot(w, QStringLiteral("tf_cons_ups_serv"));
 
+    // A code from the search button that is not found clears the code alone, without a message.
+    w.escolheEstabelecimento = [] { return QStringLiteral("7654321"); };
+    w.Procura_BitBtnClick();
+    EXPECT_TRUE(child(w, "codigo_Edit")->text().isEmpty());
+    EXPECT_EQ(child(w, "Razao_Edit")->text(), QStringLiteral("SECRETARIA MUNICIPAL DE SAUDE"));
+    EXPECT_EQ(cbo->rowCount(), 4);
+    EXPECT_TRUE(t.dialogs().entries().isEmpty());
+
     // An unknown code by Enter: the message, every field cleared, the focus on the code.
     child(w, "codigo_Edit")->setText(QStringLiteral("7654321"));
     EXPECT_FALSE(w.codigoEnter());

@@ -137,11 +137,17 @@ TEST(Consulta, DigitsScrollToTheFirstMatchingCodeAndKeysClose)
         EXPECT_EQ(w.search().text(), QString::fromLatin1(s.search));
         EXPECT_EQ(w.findChild<QLineEdit *>(QStringLiteral("Pesquisa_Edit"))->text(), QString::fromLatin1(s.search));
         EXPECT_EQ(g->topRow(), s.top) << s.search;
-        EXPECT_EQ(g->row(), 1); // the selection stays where it was
+        EXPECT_EQ(g->row(), s.top) << s.search; // the row found is the one Enter takes
     }
 
-    press(g, Qt::Key_Escape);
-    EXPECT_EQ(w.result(), QDialog::Rejected);
+    // Enter takes the row the search found, not the first one.
+    press(g, Qt::Key_Return);
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(w.chosenValue(), QStringLiteral("010100000-1"));
+    TF_Consulta esc(ctx, *consultaDef(QStringLiteral("PA")));
+    esc.activate();
+    press(esc.grid(), Qt::Key_Escape);
+    EXPECT_EQ(esc.result(), QDialog::Rejected);
 
     // Enter takes the current row's first column; a double click takes the clicked column.
     TF_Consulta w2(ctx, *consultaDef(QStringLiteral("PA")));
