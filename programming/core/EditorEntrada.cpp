@@ -19,6 +19,11 @@ int nivelAgregado(const QString &code)
     return 0;
 }
 QString codigoNivel(int n) { return QString::number(n); }
+// The empty row at the bottom, where a new code is typed: no accepted code yet.
+bool linhaDeEntrada(const GradeProgramacao &gr, int row)
+{
+    return row == gr.rowCount() - 1 && !gr.linha(row).marcada() && gr.linha(row).descricao.isEmpty();
+}
 } // namespace
 
 QChar Tecla_Celula(int col, const QString &texto, QChar key)
@@ -68,6 +73,8 @@ void EditorPQX::atualizaEdicao(int g)
             edit = true;
         else if (c == C_UNITARIO && Eh_Agregado(code))
             edit = gr.linha(r).quantidade.valor() > 0;
+        else if (c == C_CODIGO)
+            edit = linhaDeEntrada(gr, r); // the code of a new item is typed there
     } else if (c == C_FISICO || c == C_UNITARIO) {
         const int nivel = nivelAgregado(code);
         if (nivel == 0) {
@@ -112,17 +119,27 @@ QString EditorPQX::mascaraEdicao(int, int col) const
     return {};
 }
 
+bool EditorPQX::entradaPorDigito(int g)
+{
+    if (Modo_Possiveis || g < 0 || g > 2 || !m_carregado) return false;
+    const Cursor &cur = m_cur[g];
+    if (!linhaDeEntrada(grade(g), cur.row) || (cur.col == C_CODIGO && cur.edit)) return false;
+    voltaEntrada(g);
+    return true;
+}
+
 void EditorPQX::enter(int g)
 {
     if (g < 0 || g > 2) return;
     Lote lote(*this);
     const int r = m_cur[g].row, c = m_cur[g].col;
+    const QString code = codigoLinha(g, r);
     if (c == C_CODIGO && !Modo_Possiveis)
         enterCodigo(g);
     else if (c == C_FISICO) {
-        if (Eh_Agregado(codigoLinha(g, r)))
+        if (Eh_Agregado(code))
             moveCursor(g, C_UNITARIO, r);
-        else
+        else if (Eh_Procedimento(code)) // the empty entry row has nothing to take
             enterQuantidade(g);
     } else if (c == C_UNITARIO)
         enterMedio(g);
@@ -133,7 +150,8 @@ void EditorPQX::backspace(int g)
     if (g < 0 || g > 2) return;
     Lote lote(*this);
     const int r = m_cur[g].row;
-    if (grade(g).linha(r).quantidade.temValor())
+    // Only a quantity cleared to blanks unmarks; one never typed leaves the row marked.
+    if (!grade(g).linha(r).quantidade.estaApagada())
         recalculaLinha(g, r);
     else
         DesMarca_Programacao(g, m_cur[g].col, codigoLinha(g, r), r);
@@ -312,6 +330,7 @@ void EditorPQX::enterQuantidade(int g)
             }
             recusado = !res.aceito;
         }
+        if (!recusado) recusado = !aceitaValor(g, r);
         if (!recusado) Marca_Programacao(g, C_FISICO, code, r);
     } else if (consulta && q.valor() == 0) {
         m_ctx.dialogs.info(QStringLiteral("É necessário informar a quantidade em procedimento de consulta!"));
@@ -340,6 +359,7 @@ void EditorPQX::enterMedio(int g)
         l.percentual = Money();
         l.valorIncremento = Money();
     }
+    if (!aceitaValor(g, r)) return;
     Marca_Programacao(g, C_UNITARIO, code, r);
     m_cur[g].edit = false;
     if (Modo_Possiveis) {
@@ -348,6 +368,14 @@ void EditorPQX::enterMedio(int g)
     } else if (gr.linha(r + 1).programada()) {
         moveCursor(g, C_FISICO, r + 1);
     }
+}
+
+bool EditorPQX::aceitaValor(int g, int row)
+{
+    const Linha_Programacao &l = grade(g).linha(row);
+    const Money valor = std::max(l.orcado.value_or(Money()), l.total.value_or(Money()));
+    if (valor <= Limite_Plausivel_Item()) return true;
+    return m_ctx.dialogs.askYesNo(Pergunta_Valor_Implausivel(l.codigo, valor), QStringLiteral("AVISO"));
 }
 
 void EditorPQX::teclaSolta(int g, TeclaSolta key)

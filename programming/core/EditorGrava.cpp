@@ -45,9 +45,29 @@ bool leValores(const Linha_Programacao &l, ValoresLinha &v, QString *erro)
 }
 } // namespace
 
+QString Resumo_Gravacao(const QString &estab, const int gravados[3], qint64 excluidos, int recusados)
+{
+    const int total = gravados[0] + gravados[1] + gravados[2];
+    QString s = QStringLiteral("Programação de %1 gravada: %2 %3 (PAB %4, MAC %5, FAEC %6)")
+                    .arg(estab)
+                    .arg(total)
+                    .arg(total == 1 ? QStringLiteral("item") : QStringLiteral("itens"))
+                    .arg(gravados[0])
+                    .arg(gravados[1])
+                    .arg(gravados[2]);
+    if (excluidos > 0)
+        s += QStringLiteral("; %1 %2").arg(excluidos).arg(excluidos == 1 ? QStringLiteral("excluído")
+                                                                          : QStringLiteral("excluídos"));
+    if (recusados > 0)
+        s += QStringLiteral("; %1 %2").arg(recusados).arg(recusados == 1 ? QStringLiteral("não gravado")
+                                                                          : QStringLiteral("não gravados"));
+    return s;
+}
+
 void EditorPQX::Grava()
 {
     Lote lote(*this);
+    m_resumo.clear();
     if (codigo.trimmed().isEmpty()) {
         m_ctx.dialogs.info(QStringLiteral("Por favor, selecione um Estabelecimento"));
         return;
@@ -80,6 +100,7 @@ void EditorPQX::Grava()
         keep.add(Parametros_Texto(QStringLiteral("where IPU_UID = :UID and IPU_CMP = :CMP and IPU_PA = :PA")));
         keep.add(QStringLiteral("and IPU_TPFIN = :FIN"));
 
+        int gravados[3] = {0, 0, 0}, recusados = 0;
         for (int g = 0; g < 3; ++g) {
             const GradeProgramacao &gr = m_grades[g];
             const QString fin = QString::number(g + 1);
@@ -109,8 +130,10 @@ void EditorPQX::Grava()
                         bindAll(ins);
                         ins.exec();
                     }
+                    ++gravados[g];
                 } catch (const DbError &e) {
                     if (g == G_PAB) throw ErroLinhaPAB(e.what());
+                    ++recusados;
                     const QString msg =
                         alterando ? (g == G_MAC ? QStringLiteral("Erro ao alterar orçamento MAC ")
                                                 : QStringLiteral("Erro ao alterar orçamento FAEC: "))
@@ -129,7 +152,9 @@ void EditorPQX::Grava()
         del.add(Parametros_Texto(QStringLiteral("where IPU_UID = :UID and IPU_CMP = :CMP and IPU_AUX = '*'")));
         del.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
         del.exec();
+        const qint64 excluidos = del.rowsAffected();
         tr.commit();
+        m_resumo = Resumo_Gravacao(estab, gravados, excluidos, recusados);
     } catch (const std::exception &) {
         tr.rollbackSilently();
         m_ctx.dialogs.error(QStringLiteral("Problemas ao Gravar a Programação Orçamentária"));
@@ -183,9 +208,16 @@ void EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
                 l.orcado = std::nullopt;
                 l.apuracao.clear();
                 l.marca = Marca::Desmarcada;
+                if (g == G_FAEC) { // its code, description and unit value go too
+                    l.codigo.clear();
+                    l.descricao.clear();
+                    l.unitario = std::nullopt;
+                }
             }
         }
         if (pab && mac && faec) rejeicoes.limpa();
+        // The deleted types (no marked row left) match the database again; other edits stay unsaved.
+        std::erase_if(m_salvo, [&](const ItemMarcado &i) { return tipos[i.g]; });
     }
     Totalizar();
 }

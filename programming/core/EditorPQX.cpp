@@ -173,8 +173,37 @@ void EditorPQX::Mostra_PQX(const QString &estab, const QString &cmp)
         }
     Totalizar();
     m_carregado = true;
+    m_salvo = itensMarcados();
+    m_resumo.clear();
     for (int g = 0; g < 3; ++g)
         m_cur[g] = Cursor();
+}
+
+bool EditorPQX::ItemMarcado::operator==(const ItemMarcado &o) const
+{
+    const Linha_Programacao &a = linha, &b = o.linha;
+    return g == o.g && a.codigo == b.codigo && a.marca == b.marca && a.quantidade == b.quantidade &&
+           a.unitario == b.unitario && a.apuracao == b.apuracao && a.percentual == b.percentual &&
+           a.valorIncremento == b.valorIncremento && a.total == b.total;
+}
+
+std::vector<EditorPQX::ItemMarcado> EditorPQX::itensMarcados() const
+{
+    std::vector<ItemMarcado> out;
+    for (int g = 0; g < 3; ++g) {
+        const GradeProgramacao &gr = m_grades[g];
+        for (int r = 1; r < gr.rowCount(); ++r)
+            if (gr.linha(r).marcada()) out.push_back({g, gr.linha(r)});
+    }
+    return out;
+}
+
+bool EditorPQX::alterado() const { return m_carregado && itensMarcados() != m_salvo; }
+
+bool EditorPQX::podeSair()
+{
+    return !alterado() ||
+           m_ctx.dialogs.askYesNo(QStringLiteral("Deseja sair sem gravar as alterações?"), QStringLiteral("AVISO"));
 }
 
 void EditorPQX::leEstabelecimento(const QString &estab)
@@ -577,6 +606,7 @@ void EditorPQX::limpaJanela()
     for (int g = 0; g < 3; ++g)
         m_cur[g] = Cursor();
     m_carregado = false;
+    m_salvo.clear();
     Totalizar();
 }
 

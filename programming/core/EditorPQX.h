@@ -63,6 +63,13 @@ public:
     // An establishment is shown: its code is fixed and it can be saved, until it is cleared.
     bool carregado() const { return m_carregado; }
     bool fechar = false; // the window is to close
+    // The shown programming differs from what was loaded or last saved.
+    bool alterado() const;
+    // Leaving ("Sair", "Cancelar", Esc, the close box): true when nothing is unsaved or the user
+    // agrees to drop it.
+    bool podeSair();
+    // What the last save wrote, for the status bar; "" when it did not save.
+    QString resumoGravacao() const { return m_resumo; }
 
     // The programming grids (G_PAB, G_MAC, G_FAEC), the lists beside them and the side grids.
     GradeProgramacao &grade(int g);
@@ -98,6 +105,9 @@ public:
     QString mascaraEdicao(int g, int col) const;
     // The in-place editor of the current cell now holds text (SetEditText).
     void defineTextoEdicao(int g, int col, int row, const QString &text);
+    // A digit typed on the empty entry row (normal mode) starts a code there: true when the
+    // current cell moved to the code with editing on.
+    bool entradaPorDigito(int g);
     void enter(int g);     // Enter on the current cell
     void backspace(int g); // Backspace on the current cell, before the editor drops a character
     void teclaSolta(int g, TeclaSolta key);
@@ -132,6 +142,16 @@ private:
     GradeProgramacao m_grades[3];
     Cursor m_cur[3];
     bool m_carregado = false;
+    // The marked rows as loaded or last saved, to tell unsaved changes.
+    struct ItemMarcado {
+        int g;
+        Linha_Programacao linha;
+        bool operator==(const ItemMarcado &o) const;
+    };
+    std::vector<ItemMarcado> m_salvo;
+    QString m_resumo;
+    std::vector<ItemMarcado> itensMarcados() const;
+    bool aceitaValor(int g, int row); // asks when the row's value is beyond any plausible budget
 
     void limpaJanela();
     void leEstabelecimento(const QString &estab);
@@ -152,6 +172,10 @@ private:
     void acrescentaRejeicoes(const ListaRejeicoes &rej);
     QString codigoLinha(int g, int row) const;
 };
+
+// The status-bar line of a save: items written per financing type, stored items removed, rows
+// the database refused.
+QString Resumo_Gravacao(const QString &estab, const int gravados[3], qint64 excluidos, int recusados);
 
 // The text file of possible and programmed procedures with the rejections, from the editor's
 // current grids; lines without their ends.

@@ -131,4 +131,13 @@ QString Percentual_Texto(Money pct)
     return s;
 }
 
+Money Limite_Plausivel_Item() { return Money::fromCents(5'000'000'000LL); }
+
+QString Pergunta_Valor_Implausivel(const QString &codigo, Money valor)
+{
+    return QStringLiteral("O valor orçado do item ") + codigo + QStringLiteral(" (R$ ") + valor.format() +
+           QStringLiteral(") passa de R$ ") + Limite_Plausivel_Item().format() +
+           QStringLiteral(" no mês.\n\nConfirma a quantidade e o valor?");
+}
+
 } // namespace pqx

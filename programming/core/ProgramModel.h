@@ -52,6 +52,12 @@ struct TotaisItem {
 };
 TotaisItem Calcula_Totais(qint64 quantidade, Money valorUnitario, Money percentual);
 
+// The value above which one item (a procedure or an aggregate of one establishment in one month)
+// is beyond any plausible budget and is accepted only after a question: R$ 50.000.000,00.
+Money Limite_Plausivel_Item();
+// The question asked before accepting such an item.
+QString Pergunta_Valor_Implausivel(const QString &codigo, Money valor);
+
 // Percentage shown with two decimals and a point ("80.00"), as the command line prints it.
 QString Percentual_Texto(Money pct);
 

@@ -16,10 +16,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -116,7 +118,8 @@ void TF_CAD_FCO::closeEvent(QCloseEvent *e)
 
 void TF_CAD_FCO::reject()
 {
-    // Esc and the close box do what "Sair" does; unsaved changes are discarded.
+    // Esc and the close box do what "Sair" does, after asking when there are unsaved changes.
+    if (!m_model.podeSair()) return;
     writeSettings();
     m_model.Cancela();
     QDialog::reject();
@@ -148,10 +151,19 @@ void TF_CAD_FCO::Procura_UPS_SpeedButtonClick()
 void TF_CAD_FCO::Grava_BitBtnClick()
 {
     guarded([&] { m_model.Grava(); });
+    // The window closes after a save; the main window's status bar says what was written.
+    const QString resumo = m_model.resumoGravacao();
+    if (resumo.isEmpty()) return;
+    for (QWidget *p = parentWidget(); p; p = p->parentWidget())
+        if (auto *main = qobject_cast<QMainWindow *>(p)) {
+            main->statusBar()->showMessage(resumo);
+            break;
+        }
 }
 
 void TF_CAD_FCO::Cancela_BitBtnClick()
 {
+    if (!m_model.podeSair()) return;
     writeSettings();
     guarded([&] { m_model.Cancela(); });
 }
@@ -257,7 +269,7 @@ void TF_CAD_FCO::fonteClick(bool aumenta)
         w = qMax(0, w + passo);
     for (StringGrid *s : {m_cbo, m_servicos})
         for (int c = 0; c < s->colCount(); ++c)
-            s->setColWidth(c, qMax(0, s->colWidth(c) + passo));
+            s->setColWidth(c, qMax(0, s->requestedColWidth(c) + passo));
     applyFont();
 }
 
@@ -276,7 +288,7 @@ void TF_CAD_FCO::applyFont()
 void TF_CAD_FCO::copyWidths(int from)
 {
     for (int c = 0; c < 10; ++c)
-        m_larguras[c] = m_grids[from]->colWidth(c);
+        m_larguras[c] = m_grids[from]->requestedColWidth(c);
     for (int g = 0; g < 3; ++g)
         if (g != from)
             for (int c = 0; c < 10; ++c)
@@ -302,7 +314,7 @@ void TF_CAD_FCO::writeSettings()
     ini.write(QStringLiteral("PQX"), QStringLiteral("TAMFONTE"), QString::number(m_tamanhoFonte));
     for (int c = 0; c < 10; ++c)
         ini.write(QStringLiteral("PQX"), QStringLiteral("CADCOL%1").arg(c + 1),
-                  QString::number(m_grids[G_PAB]->colWidth(c)));
+                  QString::number(m_grids[G_PAB]->requestedColWidth(c)));
 }
 
 int TF_CAD_FCO::gridIndex(QObject *o) const
@@ -346,6 +358,23 @@ bool TF_CAD_FCO::eventFilter(QObject *watched, QEvent *e)
         return false;
     }
     const int g = gridIndex(watched);
+    if (g >= 0 && e->type() == QEvent::KeyPress) {
+        // Ctrl+Tab / Ctrl+PgDn and Ctrl+Shift+Tab / Ctrl+PgUp move between the tabs.
+        const auto *k = static_cast<QKeyEvent *>(e);
+        if (k->modifiers() & Qt::ControlModifier) {
+            const bool tras = k->key() == Qt::Key_PageUp || k->key() == Qt::Key_Backtab ||
+                              (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
+            const bool frente = k->key() == Qt::Key_PageDown || (k->key() == Qt::Key_Tab && !tras);
+            if (frente || tras) {
+                const int n = m_abas->count();
+                const int nova = (m_abas->currentIndex() + (frente ? 1 : n - 1)) % n;
+                fechaEdicao();
+                m_abas->setCurrentIndex(nova);
+                m_grids[nova]->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+    }
     if (g < 0 || g > 2) return QDialog::eventFilter(watched, e);
     if (e->type() == QEvent::KeyPress) {
         const auto *k = static_cast<QKeyEvent *>(e);
@@ -388,6 +417,10 @@ bool TF_CAD_FCO::eventFilter(QObject *watched, QEvent *e)
 // cell may be edited; the editor opens empty and the model hears of every change.
 void TF_CAD_FCO::teclaCaractere(int g, QChar key)
 {
+    if (key.isDigit() && m_model.entradaPorDigito(g)) {
+        fechaEdicao();
+        paint();
+    }
     if (!m_model.edicao(g)) return;
     const int c = m_model.col(g), r = m_model.row(g);
     const QString atual = m_edicao.em(g, c, r) ? m_edicao.texto : QString();
@@ -451,6 +484,15 @@ void TF_CAD_FCO::paint()
             m_grids[g]->setCurrent(m_model.col(g), m_model.row(g));
     }
     m_gauge->setVisible(false);
+    if (!carregado)
+        m_dica->setText(QStringLiteral("Digite o código do estabelecimento e tecle Enter, ou procure-o com F1."));
+    else if (m_model.Modo_Possiveis)
+        m_dica->setText(QStringLiteral("Digite a quantidade na coluna Físico e tecle Enter para programar o "
+                                       "procedimento. Ctrl+Tab passa à aba seguinte."));
+    else
+        m_dica->setText(QStringLiteral("Para incluir um procedimento, digite o código na última linha (ou tecle "
+                                       "Insert) e tecle Enter. Delete exclui a linha. Ctrl+Tab passa à aba "
+                                       "seguinte."));
     m_syncing = false;
 }
 

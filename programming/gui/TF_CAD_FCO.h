@@ -99,6 +99,7 @@ private:
     StringGrid *m_grids[5] = {};
     StringGrid *m_cbo = nullptr, *m_servicos = nullptr, *m_habilitacoes = nullptr;
     QCheckBox *m_exclui[3] = {};
+    QLabel *m_dica = nullptr; // how to enter a code, and the keys
     QLabel *m_totPAB = nullptr, *m_totMAC = nullptr, *m_totFAEC = nullptr, *m_totGeral = nullptr;
     QProgressBar *m_gauge = nullptr;
     class Gauge;

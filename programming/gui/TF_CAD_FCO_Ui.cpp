@@ -50,6 +50,7 @@ StringGrid *sideGrid(QWidget *parent, const char *name, const GradeTexto &data, 
     }
     g->setFixedRows(1);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setTabKeyNavigation(false);
     return g;
 }
 } // namespace
@@ -69,7 +70,8 @@ void TF_CAD_FCO::buildUi()
     m_procura = new QToolButton(this);
     m_procura->setObjectName(QStringLiteral("Procura_UPS_SpeedButton"));
     m_procura->setText(QStringLiteral("..."));
-    m_procura->setToolTip(QStringLiteral("Procura Unidade"));
+    m_procura->setToolTip(QStringLiteral("Procura Unidade (F1)"));
+    m_procura->setShortcut(QKeySequence(Qt::Key_F1));
     top->addWidget(m_procura);
     m_nome = field(this, "Nome_Edit", 0, true);
     top->addWidget(m_nome, 1);
@@ -79,35 +81,38 @@ void TF_CAD_FCO::buildUi()
     top->addWidget(new QLabel(QStringLiteral("Competência:"), this));
     m_competencia = field(this, "Competencia_Edit", 70, true);
     top->addWidget(m_competencia);
-    m_possiveis = new QCheckBox(QStringLiteral("Procedimentos Possíveis"), this);
+    m_possiveis = new QCheckBox(QStringLiteral("Procedime&ntos Possíveis"), this);
     m_possiveis->setObjectName(QStringLiteral("Possiveis_CheckBox"));
     top->addWidget(m_possiveis);
     root->addLayout(top);
 
     auto *bar = new QHBoxLayout;
+    // Every button answers to its own Alt key.
     m_gravar = button(this, "Grava_BitBtn", QStringLiteral("&Gravar"));
-    m_cancelar = button(this, "Cancela_BitBtn", QStringLiteral("Cancelar"));
-    auto *gerar = button(this, "Gerar_Arq_BitBtn", QStringLiteral("Gerar Arq."),
+    m_cancelar = button(this, "Cancela_BitBtn", QStringLiteral("&Cancelar"));
+    auto *gerar = button(this, "Gerar_Arq_BitBtn", QStringLiteral("Gerar &Arq."),
                          QStringLiteral("Essa opção gera arquivo TXT com a lista dos procedimentos possíveis e as "
                                         "rejeições"));
-    auto *bCbo = button(this, "CBO_Button", QStringLiteral("CBO"));
-    auto *bSrv = button(this, "Servico_Button", QStringLiteral("Serviço"));
-    auto *bHab = button(this, "Habilit_Button", QStringLiteral("Habilit."));
-    m_pqx = button(this, "PQX_Button", QStringLiteral("PQX"));
+    auto *bCbo = button(this, "CBO_Button", QStringLiteral("C&BO"));
+    auto *bSrv = button(this, "Servico_Button", QStringLiteral("&Serviço"));
+    auto *bHab = button(this, "Habilit_Button", QStringLiteral("&Habilit."));
+    m_pqx = button(this, "PQX_Button", QStringLiteral("P&QX"));
     auto *menos =
-        button(this, "Diminui_Fonte_Button", QStringLiteral("A-"), QStringLiteral("Diminui tamanha da fonte"));
-    auto *mais = button(this, "Aumenta_Fonte_Button", QStringLiteral("A+"), QStringLiteral("Aumenta tamanho da fonte"));
+        button(this, "Diminui_Fonte_Button", QStringLiteral("A&-"), QStringLiteral("Diminui tamanha da fonte"));
+    auto *mais = button(this, "Aumenta_Fonte_Button", QStringLiteral("A&+"), QStringLiteral("Aumenta tamanho da fonte"));
     m_grupo = field(this, "Grupo_Edit", 36, false);
     m_grupo->setMaxLength(2);
-    auto *bGrupo = button(this, "Grupo_Button", QStringLiteral("Ir"));
-    m_sair = button(this, "Sair_BitBtn", QStringLiteral("Sair"));
+    auto *bGrupo = button(this, "Grupo_Button", QStringLiteral("&Ir"));
+    m_sair = button(this, "Sair_BitBtn", QStringLiteral("Sai&r"));
     for (QWidget *w :
          {static_cast<QWidget *>(m_gravar), static_cast<QWidget *>(m_cancelar), static_cast<QWidget *>(gerar),
           static_cast<QWidget *>(bCbo), static_cast<QWidget *>(bSrv), static_cast<QWidget *>(bHab),
           static_cast<QWidget *>(m_pqx), static_cast<QWidget *>(menos), static_cast<QWidget *>(mais)})
         bar->addWidget(w);
     bar->addSpacing(12);
-    bar->addWidget(new QLabel(QStringLiteral("Grupo:"), this));
+    auto *rotuloGrupo = new QLabel(QStringLiteral("Gr&upo:"), this);
+    rotuloGrupo->setBuddy(m_grupo);
+    bar->addWidget(rotuloGrupo);
     bar->addWidget(m_grupo);
     bar->addWidget(bGrupo);
     bar->addStretch(1);
@@ -115,18 +120,18 @@ void TF_CAD_FCO::buildUi()
     root->addLayout(bar);
 
     auto *bar2 = new QHBoxLayout;
-    auto *exclui = button(this, "Exclui_PQX_BitBtn", QStringLiteral("EXCLUIR PQX"));
+    auto *exclui = button(this, "Exclui_PQX_BitBtn", QStringLiteral("&EXCLUIR PQX"));
     bar2->addWidget(exclui);
     const char *boxes[3] = {"Exclui_PAB_CheckBox", "Exclui_MAC_CheckBox", "Exclui_FAEC_CheckBox"};
     for (int g = 0; g < 3; ++g) {
-        m_exclui[g] = new QCheckBox(EditorPQX::nomeGrade(g), this);
+        m_exclui[g] = new QCheckBox(QLatin1Char('&') + EditorPQX::nomeGrade(g), this);
         m_exclui[g]->setObjectName(QString::fromLatin1(boxes[g]));
         bar2->addWidget(m_exclui[g]);
     }
     bar2->addSpacing(12);
-    auto *bProc = button(this, "Procedim_BitBtn", QStringLiteral("Procedim."));
-    auto *bProd = button(this, "Producao_BitBtn", QStringLiteral("Produção"));
-    auto *bTot = button(this, "Total_Grupo_BitBtn", QStringLiteral("Total/Grupo"));
+    auto *bProc = button(this, "Procedim_BitBtn", QStringLiteral("Proce&dim."));
+    auto *bProd = button(this, "Producao_BitBtn", QStringLiteral("Pr&odução"));
+    auto *bTot = button(this, "Total_Grupo_BitBtn", QStringLiteral("&Total/Grupo"));
     bar2->addWidget(bProc);
     bar2->addWidget(bProd);
     bar2->addWidget(bTot);
@@ -151,9 +156,12 @@ void TF_CAD_FCO::buildUi()
         grid->setObjectName(QString::fromLatin1(names[g]));
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
-        grid->setTextElideMode(Qt::ElideNone);
+        // Codes and amounts are never cut; long descriptions and messages may be, with "…".
+        grid->setColumnMayCut(C_DESCRICAO);
+        if (g >= G_REJ) grid->setColumnMayCut(3);
         grid->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background: silver; }"));
         grid->verticalHeader()->hide();
+        grid->setTabKeyNavigation(false); // Tab leaves the grid; the arrows move inside it
         grid->verticalHeader()->setDefaultSectionSize(20);
         grid->installEventFilter(this);
         grid->viewport()->installEventFilter(this);
@@ -172,6 +180,9 @@ void TF_CAD_FCO::buildUi()
     m_cbo = sideGrid(this, "StringGrid_CBO", m_model.cbo, {70, 380, 80, 60});
     m_servicos = sideGrid(this, "StringGrid_Servicos", m_model.servicos, {50, 300, 50, 300});
     m_habilitacoes = sideGrid(this, "StringGrid_Habilitacoes", m_model.habilitacoes, {60, 380, 70, 70});
+    for (StringGrid *s : {m_cbo, m_servicos, m_habilitacoes})
+        s->setColumnMayCut(1);
+    m_servicos->setColumnMayCut(3);
     for (StringGrid *s : {m_cbo, m_servicos, m_habilitacoes})
         m_pilha->addWidget(s);
     bindGrid(m_model.cbo, m_cbo);
@@ -196,6 +207,10 @@ void TF_CAD_FCO::buildUi()
     m_totFAEC = total("FAEC:", "Total_FAEC");
     m_totGeral = total("Total: ", "Total_Geral");
     totals->addStretch(1);
+    m_dica = new QLabel(this);
+    m_dica->setObjectName(QStringLiteral("Dica_Label"));
+    m_dica->setWordWrap(true);
+    root->addWidget(m_dica);
     m_gauge = new QProgressBar(this);
     m_gauge->setObjectName(QStringLiteral("Gauge"));
     m_gauge->setVisible(false);

@@ -42,6 +42,12 @@ TEST_F(Companions, DeletingAllThreeInPossibleModeUnmarksRowsAndEmptiesTheRejecti
     EXPECT_EQ(pab.cell(C_MARCA, 4), QStringLiteral(" "));
     EXPECT_EQ(pab.cell(C_FISICO, 4), QString());
     EXPECT_EQ(pab.cell(C_CODIGO, 4).trimmed(), QStringLiteral("030101001"));
+    EXPECT_EQ(pab.cell(C_UNITARIO, 4), QStringLiteral("8,00"));
+    // FAEC rows lose their code, description and unit value too.
+    const GradeProgramacao &faec = ed.grade(G_FAEC);
+    ASSERT_GT(faec.rowCount(), 2);
+    for (int r = 1; r < faec.rowCount(); ++r)
+        EXPECT_EQ(faec.rowTexts(r).mid(0, 7), QStringList({" ", "", "", "", "", "", ""})) << r;
     EXPECT_EQ(ed.rejeicoes.rowCount(), 2);
     EXPECT_EQ(ed.totalGeral, Money());
     t.tx().commit();

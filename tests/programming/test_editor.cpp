@@ -130,6 +130,56 @@ TEST_F(Editor, TypedSubGroupListsEligibleMembersAndMarksThemWithItsLevel)
                                      "040101001/2/5/20/4/0", "050101001/3/2/100/4/E"}));
 }
 
+// An item whose value is beyond any plausible budget (R$ 50.000.000,00 in a month) is accepted
+// only after a question; "Não" leaves it unmarked where it was typed.
+TEST_F(Editor, ImplausibleValuesAreAskedBeforeTheyAreAccepted)
+{
+    {
+        // An aggregate's average value.
+        EditorPQX ed(ctx);
+        load(ed);
+        const GradeProgramacao &pab = ed.grade(G_PAB);
+        ed.teclaSolta(G_PAB, TeclaSolta::Insert);
+        type(ed, G_PAB, QStringLiteral("030100000"));
+        const int sub = pab.findRow(QStringLiteral("030100000"));
+        ASSERT_GT(sub, 0);
+        type(ed, G_PAB, QStringLiteral("1000"));
+        ASSERT_EQ(ed.col(G_PAB), int(C_UNITARIO));
+        t.dialogs().clearEntries();
+        t.dialogs().queueAnswer(false);
+        type(ed, G_PAB, QStringLiteral("60000,00")); // 60.000.000,00
+        EXPECT_EQ(t.dialogs().texts(),
+                  QStringList{QStringLiteral("O valor orçado do item 030100000 (R$ 60.000.000,00) passa de R$ "
+                                             "50.000.000,00 no mês.\n\nConfirma a quantidade e o valor?")});
+        EXPECT_FALSE(pab.linha(sub).marcada());
+        t.tx().rollbackSilently();
+    }
+    EditorPQX ed(ctx);
+    load(ed);
+    const GradeProgramacao &pab = ed.grade(G_PAB);
+    ed.teclaSolta(G_PAB, TeclaSolta::Insert);
+    type(ed, G_PAB, QStringLiteral("030101002")); // 5,00 each
+    ASSERT_EQ(ed.col(G_PAB), int(C_FISICO));
+    const int r = ed.row(G_PAB);
+    t.dialogs().clearEntries();
+    t.dialogs().queueAnswer(false);
+    type(ed, G_PAB, QStringLiteral("99999999"));
+    EXPECT_EQ(t.dialogs().texts(),
+              QStringList{QStringLiteral("O valor orçado do item 030101002 (R$ 499.999.995,00) passa de R$ "
+                                         "50.000.000,00 no mês.\n\nConfirma a quantidade e o valor?")});
+    EXPECT_FALSE(pab.linha(r).marcada());
+    EXPECT_EQ(ed.col(G_PAB), int(C_FISICO));
+    t.dialogs().queueAnswer(true);
+    ed.enter(G_PAB);
+    EXPECT_TRUE(pab.linha(r).programada());
+
+    // A plausible value is not asked about.
+    t.dialogs().clearEntries();
+    type(ed, G_PAB, QStringLiteral("1000000"));
+    EXPECT_TRUE(t.dialogs().entries().isEmpty());
+    EXPECT_EQ(pab.cell(C_TOTAL, r), QStringLiteral("5.000.000,00"));
+}
+
 TEST_F(Editor, TypedCodesRefusedWithTheirMessages)
 {
     EditorPQX ed(ctx);
