@@ -10,7 +10,9 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace pqx
@@ -60,11 +62,32 @@ TFrmSplash::TFrmSplash(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     grid->addWidget(m_password, 2, 1);
     grid->setColumnStretch(1, 1);
 
+    auto *dica = new QLabel(QStringLiteral("Digite o usuário e a senha e tecle Enter."), this);
+    dica->setObjectName(QStringLiteral("Dica_Label"));
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("OK_Button"));
+    auto *cancela = new QPushButton(QStringLiteral("Cancelar"), this);
+    cancela->setObjectName(QStringLiteral("Cancela_Button"));
+    // Enter keeps its own rule in the fields (next field, then the login).
+    ok->setAutoDefault(false);
+    cancela->setAutoDefault(false);
+    connect(ok, &QPushButton::clicked, this, &TFrmSplash::onOk);
+    connect(cancela, &QPushButton::clicked, this, &TFrmSplash::onEscape);
+    dica->setWordWrap(true);
+    auto *botoes = new QHBoxLayout;
+    botoes->addStretch(1);
+    botoes->addWidget(ok);
+    botoes->addWidget(cancela);
+
     auto *main = new QVBoxLayout(this);
     main->addWidget(title);
     main->addSpacing(8);
     main->addLayout(grid);
+    main->addWidget(dica);
+    main->addLayout(botoes);
     setTabOrder(m_user, m_password);
+    setTabOrder(m_password, ok);
+    setTabOrder(ok, cancela);
 
     for (QObject *o : {static_cast<QObject *>(m_user), static_cast<QObject *>(m_password)})
         o->installEventFilter(this);
@@ -113,6 +136,24 @@ void TFrmSplash::onEnter()
     // Enter moves on; a login is tried only once a password has been typed.
     (focusWidget() == m_password ? m_user : m_password)->setFocus();
     if (m_password->text().isEmpty()) return;
+    tentaEntrar();
+}
+
+void TFrmSplash::onOk()
+{
+    if (m_user->text().isEmpty()) {
+        m_user->setFocus();
+        return;
+    }
+    if (m_password->text().isEmpty()) {
+        m_password->setFocus();
+        return;
+    }
+    tentaEntrar();
+}
+
+void TFrmSplash::tentaEntrar()
+{
     m_canClose = false;
     LoginCheck r;
     try {

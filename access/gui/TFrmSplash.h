@@ -32,6 +32,8 @@ protected:
 
 private:
     void onEnter();
+    void onOk(); // the OK button: the login once both fields are filled
+    void tentaEntrar();
     void onEscape();
     void finish(int result);
 

@@ -1,6 +1,7 @@
 #include "app/core/Startup.h"
 #include "schema/core/CreateDatabase.h"
 #include "db/core/DataModule.h"
+#include "schema/core/upgrade/Upgrade.h"
 #include "ui/core/Dialogs.h"
 
 #include <QDir>
@@ -30,13 +31,15 @@ bool conectaPasta(DataModule &dm, const QString &folder)
     return dm.Conecta_Banco();
 }
 
-bool Conexao_Inicial(AppContext &ctx, IniFile &ini, const QString &templatePath)
+bool Conexao_Inicial(AppContext &ctx, IniFile &ini, const QString &templatePath, bool *criado)
 {
+    if (criado) *criado = false;
     const PastaConfigurada cfg = lePastaConfigurada(ini);
     if (cfg.firstUse && !QFileInfo::exists(DataModule::databaseName(cfg.folder))) {
         if (!QDir().mkpath(cfg.folder)) {
             ctx.dialogs.error(QStringLiteral("Não foi possível criar a pasta ") + cfg.folder);
         } else if (Novo_Banco(ctx, cfg.folder, templatePath)) {
+            if (criado) *criado = true;
             if (!ini.write(kSection, kKey, cfg.folder))
                 ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + ini.path());
         }
@@ -44,6 +47,24 @@ bool Conexao_Inicial(AppContext &ctx, IniFile &ini, const QString &templatePath)
     if (!conectaPasta(ctx.dm, cfg.folder)) return false;
     // Windows that need the database's folder read it here, as after the dialog.
     ctx.session.Pasta_Banco = cfg.folder;
+    return true;
+}
+
+bool Atualiza_Banco_Inicial(AppContext &ctx, bool criadoAgora, const QStringList &avisosCriacao)
+{
+    if (!criadoAgora) return Atualiza_Banco(ctx);
+    DialogosRetidos retidos(ctx.dialogs);
+    AppContext quieto{ctx.dm, retidos, ctx.session};
+    if (!Atualiza_Banco(quieto)) {
+        // Why it failed is among what was held back.
+        retidos.entrega();
+        return false;
+    }
+    QString resumo = QStringLiteral("Banco de dados criado em %1 e atualizado para a versão %2.")
+                         .arg(QDir::toNativeSeparators(ctx.session.Pasta_Banco), ctx.session.Estado_Sistema);
+    for (const QString &a : avisosCriacao)
+        resumo += QStringLiteral("\n\n") + a;
+    ctx.dialogs.info(resumo);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "base/Session.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace pqx
 {
@@ -24,7 +25,14 @@ bool conectaPasta(DataModule &dm, const QString &folder);
 
 // Reads the folder, creates the first database when nothing is configured yet (template copy
 // and Cria_Banco in the default folder, whose path is then recorded in IB/BANCO), and makes the
-// two connection attempts. False when the database-folder dialog has to be shown.
-bool Conexao_Inicial(AppContext &ctx, IniFile &ini, const QString &templatePath);
+// two connection attempts. False when the database-folder dialog has to be shown. *criado tells
+// whether this call created the database.
+bool Conexao_Inicial(AppContext &ctx, IniFile &ini, const QString &templatePath, bool *criado = nullptr);
+
+// The upgrade at start. A database this start created (criadoAgora) reaches the current version
+// with one summary box, which carries the notices of its creation (avisosCriacao); the steps'
+// notices, meant for a database that held work, are held back, and shown only when the upgrade
+// fails. Any other database gets them as it is brought up to date.
+bool Atualiza_Banco_Inicial(AppContext &ctx, bool criadoAgora, const QStringList &avisosCriacao = {});
 
 } // namespace pqx

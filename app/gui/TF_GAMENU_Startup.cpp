@@ -32,7 +32,12 @@ bool TF_GAMENU::FormActivate()
     mostraStatus();
 
     IniFile ini(iniFilePath());
-    if (!Conexao_Inicial(m_ctx, ini, defaultTemplatePath())) {
+    // A database created now says what it needs once, after its upgrade (below).
+    DialogosRetidos criacao(m_ctx.dialogs);
+    AppContext ctxCriacao{m_ctx.dm, criacao, m_ctx.session};
+    bool criado = false;
+    if (!Conexao_Inicial(ctxCriacao, ini, defaultTemplatePath(), &criado)) {
+        criacao.entrega(); // why no database could be made
         {
             TDir_param dlg(m_ctx, this);
             dlg.exec();
@@ -60,7 +65,7 @@ bool TF_GAMENU::FormActivate()
 
     mostraPainel(QStringLiteral("Aguarde alguns segundos... verificando integridade do Banco de Dados"));
     const QString versaoAntes = m_ctx.session.Estado_Sistema;
-    if (!Atualiza_Banco(m_ctx)) {
+    if (!Atualiza_Banco_Inicial(m_ctx, criado, criacao.textos())) {
         m_ctx.dialogs.error(QStringLiteral("Problemas para Atualizar Banco de Dados\nO programa será finalizado"));
         encerra(1);
         return false;

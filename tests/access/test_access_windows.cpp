@@ -92,6 +92,35 @@ TEST_F(AccessWindows, LoginEnterAndEscape)
     EXPECT_EQ(t.session().LM_USERNAME, QStringLiteral(" "));
 }
 
+// The login shows its OK and Cancel buttons and says that Enter submits; OK without a password asks
+// for it, with one it logs in; Cancel gives the cancel result.
+TEST_F(AccessWindows, LoginHasOkAndCancelButtons)
+{
+    AppContext ctx = t.ctx();
+    TFrmSplash w(ctx);
+    w.show();
+    auto *user = child<QLineEdit>(&w, "USERNAME");
+    auto *pass = child<QLineEdit>(&w, "PASSWORD");
+    auto *ok = child<QPushButton>(&w, "OK_Button");
+    EXPECT_EQ(ok->text(), QStringLiteral("OK"));
+    EXPECT_TRUE(child<QLabel>(&w, "Dica_Label")->text().contains(QStringLiteral("Enter")));
+    typeText(user, QStringLiteral("mestre"));
+    ok->click();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.focusWidget(), pass);
+    typeText(pass, QStringLiteral("m"));
+    ok->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), QDialog::Accepted);
+    EXPECT_EQ(t.session().LM_USERNAME, QStringLiteral("MESTRE"));
+
+    TFrmSplash again(ctx);
+    again.show();
+    child<QPushButton>(&again, "Cancela_Button")->click();
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(again.result(), TFrmSplash::CancelResult);
+}
+
 TEST_F(AccessWindows, FieldsTakeWhatTheColumnsHold)
 {
     AppContext ctx = t.ctx();

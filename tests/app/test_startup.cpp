@@ -4,6 +4,8 @@
 #include "app/core/Startup.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
+#include "schema/core/CreateDatabase.h"
+#include "ui/core/Dialogs.h"
 #include "tests/support/TestDb.h"
 
 #include <QDir>
@@ -59,6 +61,48 @@ TEST_F(Startup, FirstUseCreatesTheDatabaseInTheDefaultFolderAndRecordsIt)
     dm.Desconecta_Banco();
     ASSERT_TRUE(Conexao_Inicial(ctx, ini, templatePath()));
     EXPECT_TRUE(dialogs.entries().isEmpty());
+}
+
+// A first start with an empty home folder: the database is created and brought to the current
+// version with one summary box that carries the creation's reminder; an existing database brought
+// up to date keeps the upgrade's notices.
+TEST_F(Startup, NewDatabaseReachesTheCurrentVersionWithOneSummaryBox)
+{
+    // The upgrade consumes its update files: it works on copies.
+    auto copiaAtualizacoes = [](QTemporaryDir &dir) {
+        for (const QString &f : QDir(binDir()).entryList({"temp000*"}, QDir::Files))
+            ASSERT_TRUE(QFile::copy(binDir() + "/" + f, dir.path() + "/" + f));
+        qputenv("PQXZEL_UPDATE_DIR", QFile::encodeName(dir.path()));
+    };
+    QTemporaryDir updates;
+    copiaAtualizacoes(updates);
+    IniFile ini(iniPath());
+    DialogosRetidos criacao(dialogs);
+    AppContext ctxCriacao{dm, criacao, session};
+    bool criado = false;
+    ASSERT_TRUE(Conexao_Inicial(ctxCriacao, ini, templatePath(), &criado));
+    ASSERT_TRUE(criado);
+    EXPECT_TRUE(dialogs.entries().isEmpty());
+    ASSERT_TRUE(Atualiza_Banco_Inicial(ctx, criado, criacao.textos()));
+    ASSERT_EQ(dialogs.entries().size(), 1) << dialogs.texts().join(" | ").toStdString();
+    EXPECT_EQ(dialogs.entries().first().kind, MsgKind::Information);
+    EXPECT_EQ(dialogs.lastText(), "Banco de dados criado em " + QDir::toNativeSeparators(defaultDataFolder()) +
+                                      " e atualizado para a versão 5.00.A.\n\nATENÇÃO : Lembre-se de alterar a "
+                                      "competência/Gestor e importar as tabelas de procedimentos,RZOL e de valores, "
+                                      "antes de cadastrar o orçamento!");
+    EXPECT_EQ(session.Estado_Sistema, "5.00.A");
+    dm.Desconecta_Banco();
+
+    QTemporaryDir updates2;
+    copiaAtualizacoes(updates2);
+    TestDb antigo;
+    AppContext ctxAntigo = antigo.ctx();
+    Cria_Banco(ctxAntigo);
+    antigo.dialogs().clearEntries();
+    ASSERT_TRUE(Atualiza_Banco_Inicial(ctxAntigo, false));
+    EXPECT_GT(antigo.dialogs().entries().size(), 1);
+    EXPECT_TRUE(antigo.dialogs().texts().contains("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO"));
+    qunsetenv("PQXZEL_UPDATE_DIR");
 }
 
 TEST_F(Startup, EmptyKeyGoesStraightToTheDialog)
