@@ -9,6 +9,7 @@
 #include "session/core/Settings.h"
 #include "maintenance/gui/MaintenanceMenu.h"
 #include "programming/core/AjustaTipoFinanc.h"
+#include "ui/gui/Larguras.h"
 #include "ui/gui/QtDialogs.h"
 #include "ui/gui/Traducao.h"
 
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
     const bool timing = app.arguments().contains(QStringLiteral("--startup-timing"));
     aplicaFormatos();
     Instala_Traducao_Qt(app);
+    app.installEventFilter(new TitulosInteiros(&app));
 
     DataModule dm(loadCredentials());
     QtDialogs dialogs;

@@ -6,6 +6,7 @@
 #include "ui/core/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -116,6 +117,16 @@ void TFRM_BACKUP_RESTORE::BtnRestaurarClick()
                                                     QStringLiteral("Arquivo de backup (*.GDK)|*.GDK")));
     // Without a file the server would only fail after the connection had been closed.
     if (file.isEmpty()) {
+        m_ctx.dialogs.info(QStringLiteral("Backup/restore cancelado!"));
+        return;
+    }
+    // The live database is replaced: nothing written since that backup survives.
+    if (!m_ctx.dialogs.askYesNo(QStringLiteral("A restauração substitui o banco de dados atual (") +
+                                    QDir::toNativeSeparators(m_ctx.dm.db().name()) +
+                                    QStringLiteral(") pelo conteúdo do backup ") + QDir::toNativeSeparators(file) +
+                                    QStringLiteral(".\n\nTudo o que foi gravado depois desse backup será perdido. "
+                                                   "Deseja restaurar?"),
+                                QStringLiteral("AVISO"))) {
         m_ctx.dialogs.info(QStringLiteral("Backup/restore cancelado!"));
         return;
     }

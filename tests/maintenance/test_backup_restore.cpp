@@ -63,10 +63,24 @@ TEST_F(BackupRestore, BackupThenRestoreThroughTheWindowGivesTheDataBack)
     muda();
     db.dialogs().clearEntries();
 
+    // The restore asks before it replaces the database; "Não" leaves it as it is.
     TFRM_BACKUP_RESTORE w(ctx);
     db.dialogs().queueFile(backupPath());
+    db.dialogs().queueAnswer(false);
     child<QPushButton>(w, "BtnRestaurar")->click();
-    EXPECT_EQ(db.dialogs().texts(), QStringList({QStringLiteral("Restauração Concluída com Sucesso")}));
+    ASSERT_EQ(db.dialogs().entries().size(), 2);
+    EXPECT_TRUE(db.dialogs().entries().first().isQuestion);
+    EXPECT_TRUE(db.dialogs().entries().first().text.startsWith(QStringLiteral("A restauração substitui o banco")));
+    EXPECT_TRUE(db.dialogs().entries().first().text.contains(QStringLiteral("copia.GDK")));
+    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Backup/restore cancelado!"));
+    EXPECT_EQ(nome(), QStringLiteral("MUDADO"));
+
+    db.dialogs().clearEntries();
+    db.dialogs().queueFile(backupPath());
+    db.dialogs().queueAnswer(true);
+    child<QPushButton>(w, "BtnRestaurar")->click();
+    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Restauração Concluída com Sucesso"));
+    EXPECT_EQ(db.dialogs().entries().size(), 2);
     ASSERT_TRUE(db.dm().db().isOpen());
     EXPECT_EQ(nome(), QStringLiteral("ORIGINAL"));
     // The restore is made with the page size the window asks for.
@@ -126,9 +140,10 @@ TEST_F(BackupRestore, BadBackupFilesShowTheErrorAndLeaveTheDatabaseAsItWas)
         db.dialogs().clearEntries();
         TFRM_BACKUP_RESTORE w(ctx);
         db.dialogs().queueFile(file);
+        db.dialogs().queueAnswer(true);
         child<QPushButton>(w, "BtnRestaurar")->click();
-        ASSERT_EQ(db.dialogs().entries().size(), 1);
-        EXPECT_EQ(db.dialogs().entries().first().kind, MsgKind::Error);
+        ASSERT_EQ(db.dialogs().entries().size(), 2); // the question, then the error
+        EXPECT_EQ(db.dialogs().entries().last().kind, MsgKind::Error);
         EXPECT_FALSE(db.dialogs().lastText().isEmpty());
         EXPECT_TRUE(db.dm().db().isOpen());
         EXPECT_EQ(nome(), QStringLiteral("ORIGINAL"));

@@ -57,9 +57,10 @@ TEST(BackupRestoreServer, BackupChangeRestoreThroughTheServer)
     {
         TFRM_BACKUP_RESTORE w(ctx);
         dialogs.queueFile(bad);
+        dialogs.queueAnswer(true);
         w.findChild<QPushButton *>(QStringLiteral("BtnRestaurar"))->click();
-        ASSERT_EQ(dialogs.entries().size(), 1);
-        EXPECT_EQ(dialogs.entries().first().kind, MsgKind::Error);
+        ASSERT_EQ(dialogs.entries().size(), 2); // the question, then the error
+        EXPECT_EQ(dialogs.entries().last().kind, MsgKind::Error);
         EXPECT_TRUE(dm.db().isOpen());
         EXPECT_EQ(nome(), QStringLiteral("MUDADO"));
     }
@@ -72,9 +73,10 @@ TEST(BackupRestoreServer, BackupChangeRestoreThroughTheServer)
         dialogs.clearEntries();
         TFRM_BACKUP_RESTORE w(ctx);
         dialogs.queueFile(file);
+        dialogs.queueAnswer(true);
         w.findChild<QPushButton *>(QStringLiteral("BtnRestaurar"))->click();
-        ASSERT_EQ(dialogs.entries().size(), 1);
-        EXPECT_EQ(dialogs.entries().first().kind, MsgKind::Error);
+        ASSERT_EQ(dialogs.entries().size(), 2);
+        EXPECT_EQ(dialogs.entries().last().kind, MsgKind::Error);
         EXPECT_TRUE(dm.db().isOpen());
         EXPECT_EQ(nome(), QStringLiteral("MUDADO"));
     }
@@ -82,8 +84,9 @@ TEST(BackupRestoreServer, BackupChangeRestoreThroughTheServer)
     dialogs.clearEntries();
     TFRM_BACKUP_RESTORE w(ctx);
     dialogs.queueFile(file);
+    dialogs.queueAnswer(true);
     w.findChild<QPushButton *>(QStringLiteral("BtnRestaurar"))->click();
-    EXPECT_EQ(dialogs.texts(), QStringList({QStringLiteral("Restauração Concluída com Sucesso")}));
+    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Restauração Concluída com Sucesso"));
     ASSERT_TRUE(dm.db().isOpen());
     EXPECT_EQ(dm.db().name(), QStringLiteral("localhost:") + local.dbFile());
     EXPECT_EQ(nome(), QStringLiteral("ORIGINAL"));

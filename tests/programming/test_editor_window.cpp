@@ -3,6 +3,7 @@
 #include "programming/core/Consultas.h"
 #include "programming/gui/TFCons_Proced.h"
 #include "tests/support/Keys.h"
+#include "tests/support/Tela.h"
 #include "programming/gui/TF_CAD_FCO.h"
 #include "base/IniFile.h"
 #include "ui/gui/StringGrid.h"
@@ -243,6 +244,7 @@ TEST_F(EditorWindow, ShowsTheLoadedEstablishmentAndForwardsTyping)
     EXPECT_EQ(w.findChild<QLineEdit *>(QStringLiteral("Nome_Edit"))->text(), QStringLiteral("CLINICA TESTE"));
     EXPECT_FALSE(w.findChild<QWidget *>(QStringLiteral("Procura_UPS_SpeedButton"))->isEnabled());
     shot(w, QStringLiteral("editor_normal"));
+    cabeNaTela(w);
 
     // A quantity typed on the grid goes through the model and comes back painted.
     pab->setCurrent(C_FISICO, 1);

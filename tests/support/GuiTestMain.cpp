@@ -1,4 +1,5 @@
 #include "maintenance/core/UpgradeServices.h"
+#include "ui/gui/Larguras.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program does: windows as wide as their titles.
+    app.installEventFilter(new pqx::TitulosInteiros(&app));
     pqx::Instala_Servicos_Atualizacao();
     return RUN_ALL_TESTS();
 }

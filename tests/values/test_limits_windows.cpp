@@ -1,5 +1,6 @@
 // The limits, copy and complement windows driven through their widgets and handlers.
 #include "tests/access/Shot.h"
+#include "tests/support/Tela.h"
 #include "tests/values/ValuesFixture.h"
 #include "ui/gui/StringGrid.h"
 #include "values/gui/TF_CAD_COMPL.h"
@@ -63,7 +64,15 @@ TEST_F(LimitsWindows, LimitsEntryBarGridAndDelete)
     w.SortGrid_Lim_FinancKeyUp(Qt::Key_Delete);
     EXPECT_TRUE(t.dialogs().entries().isEmpty());
 
+    // "Valor (R$)" shows the largest amount whole, in a window that fits the screen.
+    w.resize(900, 500);
+    w.show();
+    auto *valor = child<QLineEdit>(&w, "Edit2");
+    valor->setText(QStringLiteral("9.999.999.999.999,99"));
+    EXPECT_GE(valor->width(), valor->fontMetrics().horizontalAdvance(valor->text()) + 4);
+    test::cabeNaTela(w);
     test::shot(w, QStringLiteral("TF_Cad_Limite_Financ"));
+    valor->clear();
     ASSERT_TRUE(w.BitBtn2Click());
     auto other = t.secondConnection();
     Query q(other->tx(), QStringLiteral("select LF_RUBRICA, LF_VALOR from S_LF"));

@@ -1,6 +1,7 @@
 // The values windows driven through their handlers: search, editing a cell, the save's refusal,
 // percentages, the worksheet; the export and import windows of the values file.
 #include "../support/TestDb.h"
+#include "../support/Tela.h"
 #include "ValuesSchema.h"
 #include "db/core/Query.h"
 #include "ui/gui/StringGrid.h"
@@ -10,6 +11,7 @@
 
 #include "DLLZORH2.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,7 +66,11 @@ TEST_F(ValuesWindows, EditPercentagesSaveAndWorksheet)
     w.resize(1300, 500);
     w.FormShow();
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("Cadastra Valores Vigentes    -          (BDPQX: ")));
+    w.show();
     ASSERT_TRUE(w.Procura_BitBtnClick());
+    // The legends the search fills wrap: the window still fits the screen.
+    QApplication::processEvents();
+    test::cabeNaTela(w);
     StringGrid *g = w.grid();
     ASSERT_EQ(g->rowCount(), 3);
     EXPECT_EQ(g->cell(7, 1), QStringLiteral("2,50"));

@@ -1,4 +1,5 @@
 #include "values/gui/TF_Cad_Limite_Financ.h"
+#include "ui/gui/Larguras.h"
 #include "base/Helpers.h"
 #include "session/core/MenuActions.h"
 #include "db/core/DataModule.h"
@@ -52,6 +53,8 @@ TF_Cad_Limite_Financ::TF_Cad_Limite_Financ(AppContext &ctx, QWidget *parent) : Q
     m_faec->setMinimumWidth(220);
     m_valor = named(new QLineEdit(this), "Edit2");
     m_valor->setAlignment(Qt::AlignRight);
+    // Wide enough for the largest amount the column holds, so that no digit scrolls out of sight.
+    Largura_Minima_Texto(m_valor, Money::fromCents(999'999'999'999'999).format());
     m_valor->installEventFilter(this);
     m_inclui = named(new QPushButton(QStringLiteral("+"), this), "SpeedButton1");
     m_inclui->setToolTip(QStringLiteral("Incluir ou alterar a linha"));

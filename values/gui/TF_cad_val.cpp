@@ -77,6 +77,9 @@ QLabel *legenda(QWidget *parent, const char *name, const QColor &c)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
+    // Long legends wrap instead of widening the window past the screen.
+    l->setWordWrap(true);
+    l->setMinimumWidth(120);
     l->setAutoFillBackground(true);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, c);
