@@ -144,6 +144,11 @@ int runMirror(Env &env)
 int runFollowup(Env &env)
 {
     const QString meses = env.option(QStringLiteral("--meses"), QStringLiteral("6"));
+    bool mesesOk = false;
+    if (meses.trimmed().toInt(&mesesOk) < 1 || !mesesOk) {
+        env.err << "Erro: --meses pede um número de meses maior que zero, não \"" << meses << "\"" << Qt::endl;
+        return 2;
+    }
     Outputs o;
     bool todos = false;
     QSet<QString> codes;

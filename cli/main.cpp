@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <cstdio>
 #include <memory>
 
 using namespace pqx;
@@ -20,6 +21,18 @@ static void usage(QTextStream &err)
     for (const cli::Command &c : cli::commands()) err << "  " << c.name << (c.usage.isEmpty() ? "" : " ") << c.usage << Qt::endl;
 }
 
+// Qt's notes about the desktop session a command line never has (the offscreen painter asks for
+// a runtime folder and makes one) are no message for its user.
+static QtMessageHandler g_qtHandler = nullptr;
+static void filtraMensagensQt(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    if (g_qtHandler)
+        g_qtHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
 int main(int argc, char **argv)
 {
     // Before any thread starts: a signal stops the long loops at the next record, and nothing is
@@ -27,6 +40,7 @@ int main(int argc, char **argv)
     Instala_Parada_Por_Sinal(true);
     Ao_Receber_Sinal([](int) { cancelRequested() = true; });
     Prepara_Motor_Embutido();
+    g_qtHandler = qInstallMessageHandler(filtraMensagensQt);
     // Commands that paint (PDF) need a QGuiApplication; without a display it renders offscreen.
     bool needsGui = false;
     for (int i = 1; i < argc; ++i) {

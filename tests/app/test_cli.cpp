@@ -56,3 +56,20 @@ TEST(ShellCommandLine, MenusAfterLoginAndStatusInfo)
     EXPECT_TRUE(out.contains("Competencia_Corte_Compl: 201207\n"));
     qunsetenv("PQXZEL_INI");
 }
+
+// A command that paints runs offscreen without a word from Qt about the session it lacks.
+TEST(ShellCommandLine, PaintingCommandsPrintNoQtWarnings)
+{
+    QTemporaryDir dir;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("XDG_RUNTIME_DIR");
+    env.remove("QT_QPA_PLATFORM");
+    p.setProcessEnvironment(env);
+    p.start(binDir() + "/pqxzel-cli", {"--db", dir.path(), "report", "limits", "--cmp", "202601", "--mun", "355030",
+                                       "--pdf", dir.filePath("x.pdf")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_FALSE(err.contains("XDG_RUNTIME_DIR")) << err.toStdString();
+    EXPECT_TRUE(err.startsWith("Erro: ")) << err.toStdString();
+}

@@ -104,6 +104,14 @@ TEST_F(ReportsCli, RefusesNothingToPrintAndUngrantedUsers)
     EXPECT_TRUE(r.err.contains(QStringLiteral("Para essa seleção, não há Produção importada do KWT")))
         << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("x.pdf")));
+    // A number of months that is none.
+    for (const QString &meses : {QStringLiteral("-5"), QStringLiteral("0"), QStringLiteral("abc")}) {
+        r = run({QStringLiteral("followup"), QStringLiteral("--meses"), meses, QStringLiteral("--todos"),
+                 QStringLiteral("--pdf"), path("x.pdf")});
+        EXPECT_EQ(r.rc, 2) << meses.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("--meses pede um número de meses maior que zero"))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("x.pdf")));
+    }
 
     // A user without the grant of the menu item.
     sql("insert into SYSUAF (USERNAME, SENHA) values ('OUTRO', 'M')");
