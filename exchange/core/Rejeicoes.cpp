@@ -1,5 +1,6 @@
 #include "session/core/Relatorio.h"
 #include "exchange/core/Rejeicoes.h"
+#include "base/Falha.h"
 #include "base/Formats.h"
 #include "db/core/DataModule.h"
 #include "base/Encoding.h"
@@ -8,6 +9,7 @@
 #include "ui/core/Dialogs.h"
 
 #include <QFile>
+#include <cerrno>
 #include <QSaveFile>
 
 namespace pqx
@@ -84,12 +86,12 @@ std::optional<QByteArray> Le_Arquivo_Importacao(AppContext &ctx, const QString &
     }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        ctx.dialogs.error(f.errorString());
+        ctx.dialogs.error(Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, f.errorString()).message());
         return std::nullopt;
     }
     QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        ctx.dialogs.error(f.errorString());
+        ctx.dialogs.error(Falha(Frase_Erro_Arquivo(OperacaoArquivo::Leitura, path, EIO), f.errorString()).message());
         return std::nullopt;
     }
     return bytes;

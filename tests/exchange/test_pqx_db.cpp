@@ -225,7 +225,15 @@ TEST_F(Pqx, FileLevelRefusals)
         imp.Le_Arquivo(file({it(QStringLiteral("1234567"), kProc1, "1", 1, 1, QStringLiteral("209912"))}), progress));
     EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Tabela de Procedimentos VAZIA para a competência 209912\n\n"
                                                      "Execute a importação das Tabelas Nacionais do KWT"));
+    // A missing file and a folder: the message names them and says which it is.
     EXPECT_FALSE(imp.Le_Arquivo(path(QStringLiteral("nao-existe.PQX")), progress));
+    EXPECT_TRUE(t.dialogs().lastText().startsWith(QStringLiteral("O arquivo ") + path(QStringLiteral("nao-existe.PQX")) +
+                                                  QStringLiteral(" não foi encontrado.")))
+        << t.dialogs().lastText().toStdString();
+    const QString pasta = QFileInfo(path(QStringLiteral("x"))).absolutePath();
+    EXPECT_FALSE(imp.Le_Arquivo(pasta, progress));
+    EXPECT_TRUE(t.dialogs().lastText().startsWith(pasta + QStringLiteral(" é uma pasta, não um arquivo.")))
+        << t.dialogs().lastText().toStdString();
     EXPECT_TRUE(imp.linhas().isEmpty());
     ImportacaoPqx none = lido(file({it(QStringLiteral("1234567"), kProc1, "1", 1, 1)}));
     none.Define_Filtro(std::nullopt, {}, {QStringLiteral("PAB")});

@@ -157,6 +157,12 @@ TEST_F(ValuesImport, FailuresChangeNothing)
         << db.dialogs().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA")), QStringList{QStringLiteral("099999999|7")});
 
+    // A folder given for the file.
+    db.dialogs().clearEntries();
+    EXPECT_FALSE(import(dir.path()));
+    EXPECT_TRUE(db.dialogs().texts().first().startsWith(dir.path() + QStringLiteral(" é uma pasta, não um arquivo.")))
+        << db.dialogs().texts().join(QLatin1Char('|')).toStdString();
+
     // No manager marked.
     EXPECT_FALSE(import(good, {QStringLiteral("999999")}));
     EXPECT_TRUE(db.dialogs().texts().contains(QStringLiteral("Escolha um gestor para a inclusão!")));

@@ -55,7 +55,10 @@ EstadoValores Le_Estado_Valores(AppContext &ctx)
 int Total_de_linhas_do_arquivo(AppContext &ctx, const QString &path, const QString &competencia)
 {
     LeitorArquivoValores in(path);
-    if (!in.open()) return 0;
+    if (!in.open()) {
+        ctx.dialogs.error(Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, in.errorString()).message());
+        return 0;
+    }
     int n = 0;
     QString line;
     try {
@@ -156,7 +159,7 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
     }
     LeitorArquivoValores in(path);
     if (!in.open()) {
-        ctx.dialogs.error(in.errorString());
+        ctx.dialogs.error(Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, in.errorString()).message());
         return false;
     }
     Transaction &tr = ctx.dm.tx();
