@@ -71,15 +71,16 @@ public:
     QStringList erros;
     int registros = 0;
     bool falhou() const { return !erros.isEmpty(); }
-    bool linha(const QString &l, const QString &procedimento)
+    // The record of these fields; false (with its cause) when it would not be 56 characters.
+    bool registro(const QString &c, const QString &procedimento, const QString &mun, const QString &tipo, Money sa,
+                  Money sh, Money sp, const QString &fin, const QString &det)
     {
-        if (l.size() != kTamanhoRegistroVTP) {
-            erros << QStringLiteral("Registro com valor acima de 999.999,99 no procedimento %1; o arquivo não foi "
-                                    "gerado.")
-                         .arg(procedimento);
+        const QString motivo = Motivo_Registro_VTP(c, procedimento, mun, tipo, sa, sh, sp, fin, det);
+        if (!motivo.isEmpty()) {
+            erros << motivo;
             return false;
         }
-        dados += toAnsi(l);
+        dados += toAnsi(Registro_VTP(c, procedimento, mun, tipo, sa, sh, sp, fin, det));
         dados += "\r\n";
         ++registros;
         return true;
@@ -188,7 +189,7 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
         const QString det = fin == QLatin1String("04")
                                 ? fin + Zeros_Esquerda(q.str(QStringLiteral("PA_RUB")).trimmed(), 4)
                                 : QString(6, QLatin1Char(' '));
-        if (!out.linha(Registro_VTP(c, r, mun, QStringLiteral("02"), os, oh, op, fin, det), r)) return;
+        if (!out.registro(c, r, mun, QStringLiteral("02"), os, oh, op, fin, det)) return;
 
         const QString e = q.str(QStringLiteral("PA_ELETIVA")).trimmed();
         const Money refSA = q.money(QStringLiteral("PA_SA")), refSH = q.money(QStringLiteral("PA_SH")),
@@ -200,9 +201,8 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
                 out.falha(QStringLiteral("Valor federal inválido para o procedimento %1.").arg(r));
                 return;
             }
-            if (!out.linha(Registro_VTP(c, r, mun, QStringLiteral("01"), fs, fh, fp, QStringLiteral("04"),
-                                        QStringLiteral("04") + componente(e)),
-                           r))
+            if (!out.registro(c, r, mun, QStringLiteral("01"), fs, fh, fp, QStringLiteral("04"),
+                                        QStringLiteral("04") + componente(e)))
                 return;
         }
         if (!(w > QLatin1String("202206") && w < QLatin1String("202303"))) {
@@ -211,9 +211,8 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
                     out.falha(kProblemaFederal + QStringLiteral(" (") + r + QLatin1Char(')'));
                     return;
                 }
-                if (!out.linha(Registro_VTP(c, r, mun, QStringLiteral("01"), fs, fh, fp, QStringLiteral("04"),
-                                            QStringLiteral("04") + componenteS(w)),
-                               r))
+                if (!out.registro(c, r, mun, QStringLiteral("01"), fs, fh, fp, QStringLiteral("04"),
+                                            QStringLiteral("04") + componenteS(w)))
                     return;
             } else if (e23 && janelaFederal) {
                 out.falha(
@@ -262,9 +261,8 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
                         rSP = f.money(QStringLiteral("PA_SP"));
             if (e == QLatin1String("2") || (e == QLatin1String("3") && w <= QLatin1String("201507"))) {
                 if (Valor_Federal_Valido(QString(), rSH, rSP, fc, sa, rSA, sp, sh) &&
-                    !out.linha(Registro_VTP(c, proc, ibge, QStringLiteral("01"), sa, sh, sp, QStringLiteral("04"),
-                                            QStringLiteral("04") + componente(e)),
-                               proc))
+                    !out.registro(c, proc, ibge, QStringLiteral("01"), sa, sh, sp, QStringLiteral("04"),
+                                            QStringLiteral("04") + componente(e)))
                     return;
             }
             if (e == QLatin1String("S") && (entre(w, "201508", "201512") || w >= QLatin1String("201706"))) {
@@ -273,9 +271,8 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
                               QLatin1Char(')'));
                     return;
                 }
-                if (!out.linha(Registro_VTP(c, proc, ibge, QStringLiteral("01"), sa, sh, sp, QStringLiteral("04"),
-                                            QStringLiteral("04") + componenteS(w)),
-                               proc))
+                if (!out.registro(c, proc, ibge, QStringLiteral("01"), sa, sh, sp, QStringLiteral("04"),
+                                            QStringLiteral("04") + componenteS(w)))
                     return;
             }
         }
@@ -299,10 +296,8 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
                 out.falha(kProblema201212 + QStringLiteral(" (") + vc + QLatin1Char(' ') + r + QLatin1Char(')'));
                 return;
             }
-            if (!out.linha(
-                    Registro_VTP(vc, r, mun, QStringLiteral("01"), fs, fh, fp, QStringLiteral("04"),
-                                 QStringLiteral("04") + componente(v.str(QStringLiteral("PA_ELETIVA")).trimmed())),
-                    r))
+            if (!out.registro(vc, r, mun, QStringLiteral("01"), fs, fh, fp, QStringLiteral("04"),
+                                 QStringLiteral("04") + componente(v.str(QStringLiteral("PA_ELETIVA")).trimmed())))
                 return;
         }
         v.close();
@@ -325,11 +320,9 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
                 out.falha(kProblema201212 + QStringLiteral(" (") + fc + QLatin1Char(' ') + proc + QLatin1Char(')'));
                 return;
             }
-            if (!out.linha(
-                    Registro_VTP(fc, proc, f.str(QStringLiteral("FED_IBGE")).trimmed(), QStringLiteral("01"), sa, sh,
+            if (!out.registro(fc, proc, f.str(QStringLiteral("FED_IBGE")).trimmed(), QStringLiteral("01"), sa, sh,
                                  sp, QStringLiteral("04"),
-                                 QStringLiteral("04") + componente(f.str(QStringLiteral("PA_ELETIVA")).trimmed())),
-                    proc))
+                                 QStringLiteral("04") + componente(f.str(QStringLiteral("PA_ELETIVA")).trimmed())))
                 return;
         }
     }

@@ -147,6 +147,19 @@ void DbfTable::readRecord(qint64 n)
     }
     m_current = n;
     m_record = m_buffer.data() + ((n - 1) % m_perBlock) * m_recordLength;
+    // A control byte in a text field is no text of the kit: it would end up in a key column.
+    for (const DbfField &f : m_fields) {
+        if (f.type != 'C' && f.type != 'N' && f.type != 'F' && f.type != 'D' && f.type != 'L') continue;
+        for (int i = 0; i < f.length; ++i) {
+            const unsigned char b = static_cast<unsigned char>(m_record[f.offset + i]);
+            if (b < 0x20 || b == 0x7F)
+                fail(QStringLiteral(": registro %1, campo %2: caractere de controle (código %3) na posição %4!")
+                         .arg(n)
+                         .arg(f.name)
+                         .arg(int(b))
+                         .arg(i + 1));
+        }
+    }
 }
 
 bool DbfTable::next()

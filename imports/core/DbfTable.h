@@ -4,7 +4,8 @@
 // (Windows-1252, not trimmed); deleted records are read like the others.
 //
 // Every fault (missing or unreadable file, a header that promises more records than the file
-// holds, a record number out of range, a field the table lacks) throws ImportError with a
+// holds or fewer than it holds, a field of no width, a record number out of range, a field the
+// table lacks, a control byte in a text field) throws ImportError with a
 // Portuguese message naming the file, so the caller can stop its work and roll back.
 #include "imports/core/ImportError.h"
 

@@ -154,6 +154,36 @@ TEST_F(ValuesFileTest, FailuresLeaveNoFileAndNameTheReason)
     }
 }
 
+// A record that would not be 56 characters is refused with its real cause, not always as a value
+// too high.
+TEST_F(ValuesFileTest, RecordOfAnotherWidthNamesItsCause)
+{
+    struct Case {
+        const char *mn, *pa;
+        double saG;
+        const char *reason;
+    } cases[] = {
+        {"355030", "030101001", 1000000.00, "Registro com valor acima de 999.999,99 no procedimento 0301010017"},
+        {"355030", "030101001", -5, "Registro com valor negativo no procedimento 0301010017"},
+        {"", "030101001", 10, "O município do gestor (\"\") não tem 6 dígitos"},
+        {"355030", "0301010", 10, "Procedimento 03010107 com 8 caracteres (com o dígito); o registro pede 10"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reason);
+        execSql(db.tx(), QStringLiteral("DELETE FROM S_PROCED"));
+        execSql(db.tx(), QStringLiteral("DELETE FROM S_VPA"));
+        competencia(QStringLiteral("202401"), QStringLiteral("M"), QLatin1String(c.mn));
+        addProced(db.tx(), proced(QStringLiteral("202401"), QLatin1String(c.pa), QStringLiteral("7"),
+                                  QStringLiteral("N"), QStringLiteral("03"), 0, 100, 40));
+        addVpa(db.tx(), vpa(QStringLiteral("202401"), QLatin1String(c.pa), c.saG));
+        const ResultadoVTP r = write();
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.erros.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.reason)))
+            << r.erros.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(QFile::exists(path()));
+    }
+}
+
 TEST_F(ValuesFileTest, NoValuesWritesNothing)
 {
     competencia(QStringLiteral("202401"));

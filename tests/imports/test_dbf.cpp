@@ -127,3 +127,23 @@ TEST(DbfTable, HeaderThatMisdescribesTheRecordsIsRefused)
     EXPECT_EQ(errorOf([&] { DbfTable x(zero); }),
               QStringLiteral("Arquivo ") + zero + QStringLiteral(" não é uma tabela dBASE válida (campo NOME sem tamanho)!"));
 }
+
+// A control byte in a field (a NUL in a code) stops the reading at its record and field.
+TEST(DbfTable, ControlBytesInAFieldAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = writeTable(dir.filePath(QStringLiteral("S_PA.DBF")), 3);
+    DbfTable ok(path);
+    const qint64 posicao = ok.headerLength() + ok.recordLength() + ok.field(2).offset + 1; // record 2, "nome", 2nd byte
+    ok.close();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    f.seek(posicao);
+    f.write(QByteArray(1, '\0'));
+    f.close();
+    DbfTable t(path);
+    EXPECT_TRUE(t.next());
+    EXPECT_EQ(errorOf([&] { t.next(); }),
+              QStringLiteral("Arquivo ") + path +
+                  QStringLiteral(": registro 2, campo NOME: caractere de controle (código 0) na posição 2!"));
+}

@@ -37,6 +37,43 @@ QString Registro_VTP(const QString &competencia, const QString &procedimento, co
            financiamento + detalhe;
 }
 
+QString Motivo_Registro_VTP(const QString &competencia, const QString &procedimento, const QString &municipio,
+                            const QString &tipo, Money sa, Money sh, Money sp, const QString &financiamento,
+                            const QString &detalhe)
+{
+    const QString fim = QStringLiteral("; o arquivo não foi gerado.");
+    for (const Money v : {sa, sh, sp}) {
+        if (v.cents() < 0) return QStringLiteral("Registro com valor negativo no procedimento %1").arg(procedimento) + fim;
+        if (Valor_VTP(v).size() != 8)
+            return QStringLiteral("Registro com valor acima de 999.999,99 no procedimento %1").arg(procedimento) + fim;
+    }
+    if (municipio.size() != 6)
+        return QStringLiteral("O município do gestor (\"%1\") não tem 6 dígitos: informe-o no perfil do gestor")
+                   .arg(municipio) +
+               fim;
+    if (procedimento.size() != 10)
+        return QStringLiteral("Procedimento %1 com %2 caracteres (com o dígito); o registro pede 10")
+                   .arg(procedimento)
+                   .arg(procedimento.size()) +
+               fim;
+    const struct {
+        const char *nome;
+        const QString &texto;
+        int largura;
+    } campos[] = {{"a competência", competencia, 6},
+                  {"o tipo de registro", tipo, 2},
+                  {"o financiamento", financiamento, 2},
+                  {"o detalhe", detalhe, 6}};
+    for (const auto &c : campos)
+        if (c.texto.size() != c.largura)
+            return QStringLiteral("Registro do procedimento %1: %2 (\"%3\") tem %4 caracteres; o campo tem %5")
+                       .arg(procedimento, QString::fromUtf8(c.nome), c.texto)
+                       .arg(c.texto.size())
+                       .arg(c.largura) +
+                   fim;
+    return {};
+}
+
 bool LeitorArquivoValores::next(QString &line)
 {
     if (m_fim || m_file.atEnd()) return false;

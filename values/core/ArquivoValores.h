@@ -21,6 +21,13 @@ QString Registro_VTP(const QString &competencia, const QString &procedimento, co
                      const QString &tipo, Money sa, Money sh, Money sp, const QString &financiamento,
                      const QString &detalhe);
 
+// Why a value record would not be kTamanhoRegistroVTP characters (empty when it is): an amount
+// above 999.999,99 or below zero, the manager's municipality or the procedure code of another
+// width, another field of another width. procedimento is the code with its check digit.
+QString Motivo_Registro_VTP(const QString &competencia, const QString &procedimento, const QString &municipio,
+                            const QString &tipo, Money sa, Money sh, Money sp, const QString &financiamento,
+                            const QString &detalhe);
+
 class LeitorArquivoValores
 {
 public:
