@@ -24,6 +24,14 @@ private:
     QString m_frase, m_detalhe, m_texto;
 };
 
+// The work cannot be done for a reason the user can mend (nothing to import, no table for the
+// competence); shown as a warning rather than an error.
+class Recusa : public Falha
+{
+public:
+    using Falha::Falha;
+};
+
 // The work was stopped (a button, Ctrl-C, a signal) before it ended; nothing it had not
 // committed stays.
 class Cancelado : public std::exception

@@ -158,6 +158,7 @@ int runCompare(Env &env)
     TextProgress progress;
     const ResultadoComparacao r = Compara_Tabelas(ctx, c1, c2, op, progress);
     if (!r.ok) return 1;
+    env.dialogs.info(QStringLiteral("Fim da comparação. Verifique arquivo ") + r.arquivo);
     env.out << r.arquivo << Qt::endl;
     for (const QString &l : r.resumo)
         env.out << l << Qt::endl;

@@ -99,7 +99,7 @@ int main(int argc, char **argv)
                 env.err << "Operação cancelada" << Qt::endl;
                 rc = cli::statusCancelado();
             } catch (const Falha &e) {
-                env.err << "Erro: " << e.message() << Qt::endl;
+                env.dialogs.falha(e);
                 rc = 1;
             } catch (const std::exception &e) {
                 env.err << "Erro: " << QString::fromUtf8(e.what()) << Qt::endl;

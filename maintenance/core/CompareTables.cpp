@@ -69,21 +69,14 @@ ResultadoComparacao Compara_Tabelas(AppContext &ctx, const QString &c1, const QS
     std::vector<Proc> a, b;
     try {
         a = leTabela(ctx.dm.tx(), c1);
-        if (a.empty()) {
-            ctx.dialogs.warning(QStringLiteral("Não há procedimentos cadastrados na competencia ") + c1);
-            return r;
-        }
-        b = leTabela(ctx.dm.tx(), c2);
-        if (b.empty()) {
-            ctx.dialogs.warning(QStringLiteral("Não há procedimentos cadastrados na competencia ") + c2);
-            return r;
-        }
+        if (!a.empty()) b = leTabela(ctx.dm.tx(), c2);
         ctx.dm.tx().commit();
-    } catch (const DbError &e) {
+    } catch (const DbError &) {
         ctx.dm.tx().rollbackSilently();
-        ctx.dialogs.error(e.message());
-        return r;
+        throw;
     }
+    for (const QString &c : {c1, c2})
+        if ((c == c1 ? a : b).empty()) throw Recusa(QStringLiteral("Não há procedimentos cadastrados na competencia ") + c);
 
     QStringList rel{QStringLiteral("Comparação entre Tabela de Procedimentos das competencias ") + c1 +
                         QStringLiteral(" e ") + c2,
@@ -107,77 +100,72 @@ ResultadoComparacao Compara_Tabelas(AppContext &ctx, const QString &c1, const QS
     n.totalC2 = qint64(b.size());
     progress.setRange(n.totalC1 + n.totalC2);
     size_t i = 0, j = 0;
-    try {
-        while (i < a.size() || j < b.size()) {
-            if (progress.cancelled()) throw Cancelado{};
-            // A list that has ended holds a code above every other.
-            const int cmp = i >= a.size() ? 1 : j >= b.size() ? -1 : QString::compare(a[i].id, b[j].id);
-            if (cmp < 0) {
-                ++n.c1SemC2;
-                if (op.c1SemC2) bloco(a[i], c1, c2);
-                ++i;
-            } else if (cmp > 0) {
-                ++n.c2SemC1;
-                if (op.c2SemC1) bloco(b[j], c2, c1);
-                ++j;
-            } else {
-                const Proc &p = a[i], &q = b[j];
-                if (p.total != q.total || p.dc != q.dc || p.rub != q.rub || p.cpx != q.cpx || p.tipo != q.tipo) {
-                    ++n.alterados;
-                    bool cabecalho = false;
-                    const auto titulo = [&] {
-                        if (!cabecalho)
-                            rel << QStringLiteral("Procedimento: ") + p.id + QStringLiteral(" (") + p.dc +
-                                       QLatin1Char(')');
-                        cabecalho = true;
-                    };
-                    const auto par = [&](const char *rotulo, const QString &de, const QString &para) {
-                        titulo();
-                        rel << QString::fromUtf8(rotulo) + c1 + QStringLiteral(": ") + de
-                            << QStringLiteral("              Em ") + c2 + QStringLiteral(": ") + para;
-                    };
-                    if (p.total != q.total) {
-                        ++n.valor;
-                        const bool menor = q.total < p.total && q.tipo == QLatin1String("MAC");
-                        if (menor) {
-                            ++n.macMenor;
-                            menores.push_back({q.id, q.dc, p.total, q.total});
-                        }
-                        if (op.valor) {
-                            par("       Valor: Em ", Formata_Valor(p.total), Formata_Valor(q.total));
-                            if (menor) rel.last() += QStringLiteral(" PROCEDIMENTO MAC COM VALOR MENOR");
-                        }
+    while (i < a.size() || j < b.size()) {
+        progress.stopIfCancelled();
+        // A list that has ended holds a code above every other.
+        const int cmp = i >= a.size() ? 1 : j >= b.size() ? -1 : QString::compare(a[i].id, b[j].id);
+        if (cmp < 0) {
+            ++n.c1SemC2;
+            if (op.c1SemC2) bloco(a[i], c1, c2);
+            ++i;
+        } else if (cmp > 0) {
+            ++n.c2SemC1;
+            if (op.c2SemC1) bloco(b[j], c2, c1);
+            ++j;
+        } else {
+            const Proc &p = a[i], &q = b[j];
+            if (p.total != q.total || p.dc != q.dc || p.rub != q.rub || p.cpx != q.cpx || p.tipo != q.tipo) {
+                ++n.alterados;
+                bool cabecalho = false;
+                const auto titulo = [&] {
+                    if (!cabecalho)
+                        rel << QStringLiteral("Procedimento: ") + p.id + QStringLiteral(" (") + p.dc +
+                                   QLatin1Char(')');
+                    cabecalho = true;
+                };
+                const auto par = [&](const char *rotulo, const QString &de, const QString &para) {
+                    titulo();
+                    rel << QString::fromUtf8(rotulo) + c1 + QStringLiteral(": ") + de
+                        << QStringLiteral("              Em ") + c2 + QStringLiteral(": ") + para;
+                };
+                if (p.total != q.total) {
+                    ++n.valor;
+                    const bool menor = q.total < p.total && q.tipo == QLatin1String("MAC");
+                    if (menor) {
+                        ++n.macMenor;
+                        menores.push_back({q.id, q.dc, p.total, q.total});
                     }
-                    if (p.dc != q.dc) {
-                        ++n.descricao;
-                        if (op.descricao) par("   Descrição: Em ", p.dc, q.dc);
+                    if (op.valor) {
+                        par("       Valor: Em ", Formata_Valor(p.total), Formata_Valor(q.total));
+                        if (menor) rel.last() += QStringLiteral(" PROCEDIMENTO MAC COM VALOR MENOR");
                     }
-                    if (p.tipo != q.tipo) {
-                        ++n.tipo;
-                        if (op.tipo) par("      Financ: Em ", p.tipo, q.tipo);
-                    }
-                    if (p.rub != q.rub) {
-                        ++n.rubrica;
-                        if (op.rubrica) par("   SubFinanc: Em ", p.rub, q.rub);
-                    }
-                    if (p.cpx != q.cpx) {
-                        ++n.complexidade;
-                        if (op.complexidade) par("    Complex.: Em ", p.cpx, q.cpx);
-                    }
-                    if (cabecalho) rel << QStringLiteral(" ");
                 }
-                ++i;
-                ++j;
+                if (p.dc != q.dc) {
+                    ++n.descricao;
+                    if (op.descricao) par("   Descrição: Em ", p.dc, q.dc);
+                }
+                if (p.tipo != q.tipo) {
+                    ++n.tipo;
+                    if (op.tipo) par("      Financ: Em ", p.tipo, q.tipo);
+                }
+                if (p.rub != q.rub) {
+                    ++n.rubrica;
+                    if (op.rubrica) par("   SubFinanc: Em ", p.rub, q.rub);
+                }
+                if (p.cpx != q.cpx) {
+                    ++n.complexidade;
+                    if (op.complexidade) par("    Complex.: Em ", p.cpx, q.cpx);
+                }
+                if (cabecalho) rel << QStringLiteral(" ");
             }
-            const qint64 feito = qint64(i + j);
-            if (feito % 512 == 0 || (i >= a.size() && j >= b.size())) {
-                progress.setValue(feito);
-                if (onStep) onStep(n);
-            }
+            ++i;
+            ++j;
         }
-    } catch (const Cancelado &) {
-        ctx.dialogs.warning(QStringLiteral("Comparação cancelada. O relatório não foi gravado."));
-        return r;
+        const qint64 feito = qint64(i + j);
+        if (feito % 512 == 0 || (i >= a.size() && j >= b.size())) {
+            progress.setValue(feito);
+            if (onStep) onStep(n);
+        }
     }
 
     r.resumo
@@ -205,9 +193,7 @@ ResultadoComparacao Compara_Tabelas(AppContext &ctx, const QString &c1, const QS
                 << QStringLiteral(" ");
     }
     r.arquivo = Grava_Relatorio_Linhas(ctx, rel, QStringLiteral("COMPARA_PA.TXT"), true);
-    if (r.arquivo.isEmpty()) return r;
-    r.ok = true;
-    ctx.dialogs.info(QStringLiteral("Fim da comparação. Verifique arquivo ") + r.arquivo);
+    r.ok = !r.arquivo.isEmpty();
     return r;
 }
 

@@ -37,8 +37,10 @@ QStringList Competencias_Tabela(Transaction &tr);
 QString Tipo_Financ_Comparacao(const QString &ctf);
 
 // Compares C1 with C2 and writes the report; onStep is called now and then with the counters so
-// far (the window refreshes its labels). A competence without procedures shows "Não há
-// procedimentos cadastrados na competencia " + competence; a cancel writes no report.
+// far (the window refreshes its labels). A competence without procedures throws Recusa ("Não há
+// procedimentos cadastrados na competencia " + competence), a database failure DbError; a cancel
+// throws Cancelado and writes no report. ok is false when the report could not be written (that
+// message is shown by the report writer).
 ResultadoComparacao Compara_Tabelas(AppContext &ctx, const QString &c1, const QString &c2,
                                     const OpcoesComparacao &opcoes, Progress &progress,
                                     const std::function<void(const ContagemComparacao &)> &onStep = {});

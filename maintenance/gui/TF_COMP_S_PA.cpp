@@ -167,11 +167,28 @@ ResultadoComparacao TF_COMP_S_PA::SpeedButton1Click()
     m_comparar->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GaugeProgress progress(nullptr);
-    const ResultadoComparacao r = Compara_Tabelas(m_ctx, m_c1->currentText(), m_c2->currentText(), opcoes(), progress,
-                                                  [this](const ContagemComparacao &n) { mostraContagem(n); });
+    ResultadoComparacao r;
+    QString falha;
+    try {
+        r = Compara_Tabelas(m_ctx, m_c1->currentText(), m_c2->currentText(), opcoes(), progress,
+                            [this](const ContagemComparacao &n) { mostraContagem(n); });
+    } catch (const Cancelado &) {
+        QApplication::restoreOverrideCursor();
+        m_ctx.dialogs.warning(QStringLiteral("Comparação cancelada. O relatório não foi gravado."));
+        m_comparar->setEnabled(true);
+        return r;
+    } catch (const Falha &e) {
+        QApplication::restoreOverrideCursor();
+        m_ctx.dialogs.falha(e);
+        m_comparar->setEnabled(true);
+        return r;
+    }
     QApplication::restoreOverrideCursor();
     mostraContagem(r.n);
-    if (r.ok) m_arquivo = r.arquivo;
+    if (r.ok) {
+        m_arquivo = r.arquivo;
+        m_ctx.dialogs.info(QStringLiteral("Fim da comparação. Verifique arquivo ") + r.arquivo);
+    }
     m_comparar->setEnabled(true);
     return r;
 }

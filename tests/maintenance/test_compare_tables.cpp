@@ -66,7 +66,7 @@ TEST_F(CompareTables, CountsEachKindOfChange)
     EXPECT_EQ(n.complexidade, 1);
     EXPECT_EQ(n.tipo, 1);
     EXPECT_EQ(r.arquivo, reports.filePath(QStringLiteral("COMPARA_PA.TXT")));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Fim da comparação. Verifique arquivo ") + r.arquivo);
+    EXPECT_TRUE(t.dialogs().texts().isEmpty()); // the window or the command line says how it ended
 
     const QStringList l = lines();
     const auto has = [&](const QStringList &block) {
@@ -130,11 +130,21 @@ TEST_F(CompareTables, ItselfAndNoOptions)
     EXPECT_EQ(l.indexOf(QStringLiteral("RESUMO")), 7); // four header lines, the title, two blanks
 }
 
-TEST_F(CompareTables, CompetenceWithoutProcedures)
+TEST_F(CompareTables, CompetenceWithoutProceduresOrCancelledWritesNoReport)
 {
-    EXPECT_FALSE(compare("202602", "209912").ok);
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Não há procedimentos cadastrados na competencia 209912"));
-    EXPECT_FALSE(compare("209911", "202602").ok);
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Não há procedimentos cadastrados na competencia 209911"));
+    const auto recusa = [&](const char *c1, const char *c2) {
+        try {
+            compare(c1, c2);
+        } catch (const Recusa &e) {
+            return e.message();
+        }
+        return QString();
+    };
+    EXPECT_EQ(recusa("202602", "209912"), QStringLiteral("Não há procedimentos cadastrados na competencia 209912"));
+    EXPECT_EQ(recusa("209911", "202602"), QStringLiteral("Não há procedimentos cadastrados na competencia 209911"));
+    cancelRequested() = true;
+    EXPECT_THROW(compare("202602", "202603"), Cancelado);
+    cancelRequested() = false;
     EXPECT_TRUE(report(QStringLiteral("COMPARA_PA.TXT")).isEmpty());
+    EXPECT_TRUE(t.dialogs().texts().isEmpty());
 }

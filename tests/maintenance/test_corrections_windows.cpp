@@ -77,6 +77,8 @@ TEST_F(CorrectionsWindows, ComparisonLabelsAndCounts)
     child<QCheckBox>(&w, "CheckBox3")->setChecked(false); // values not detailed
     EXPECT_FALSE(w.opcoes().valor);
     ASSERT_TRUE(w.SpeedButton1Click().ok);
+    EXPECT_TRUE(t.dialogs().lastText().startsWith(QStringLiteral("Fim da comparação. Verifique arquivo ")));
+    EXPECT_TRUE(t.dialogs().lastText().endsWith(QStringLiteral("COMPARA_PA.TXT")));
     test::shot(w, QStringLiteral("TF_COMP_S_PA"));
     EXPECT_EQ(child<QLabel>(&w, "Label_MacMenor_N")->text(), QStringLiteral("1"));
     EXPECT_EQ(child<QLabel>(&w, "Label_Valor_N")->text(), QStringLiteral("1"));

@@ -1,6 +1,8 @@
 #pragma once
 // Every message box, question and file or folder choice goes through this interface, so that
 // windows and the command line share the same texts and tests can answer questions.
+#include "base/Falha.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,6 +28,11 @@ public:
     void info(const QString &text, const QString &title = {}) { message(MsgKind::Information, text, title); }
     void warning(const QString &text, const QString &title = {}) { message(MsgKind::Warning, text, title); }
     void error(const QString &text, const QString &title = {}) { message(MsgKind::Error, text, title); }
+    // A failure the logic reported: a refusal as a warning, anything else as an error.
+    void falha(const Falha &f, const QString &title = {})
+    {
+        message(dynamic_cast<const Recusa *>(&f) ? MsgKind::Warning : MsgKind::Error, f.message(), title);
+    }
 };
 
 QString kindName(MsgKind kind); // "Informação", "Aviso", "Erro", "Confirmação"
