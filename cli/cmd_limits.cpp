@@ -100,10 +100,24 @@ int runCopyFederal(Env &env)
     AppContext ctx = env.ctx();
     TextProgress progress;
     QStringList log;
-    const bool ok = Copia_Valores_Federais(ctx, env.args, progress, log);
-    for (const QString &l : log)
-        env.out << l << Qt::endl;
-    return ok ? 0 : 1;
+    const auto imprimeLog = [&] {
+        for (const QString &l : log)
+            env.out << l << Qt::endl;
+    };
+    try {
+        Copia_Valores_Federais(ctx, env.args, progress, log);
+    } catch (const Cancelado &) {
+        imprimeLog();
+        env.dialogs.warning(msg::copiaFederalCancelada());
+        return statusCancelado();
+    } catch (const Falha &e) {
+        imprimeLog();
+        env.dialogs.falha(e);
+        return 1;
+    }
+    imprimeLog();
+    env.dialogs.info(msg::copiaFederalSucesso(), QStringLiteral("SUCESSO"));
+    return 0;
 }
 
 PQXZEL_CLI_COMMAND("limits", "", runLimits);

@@ -2,6 +2,7 @@
 // filled at most once, and a run is committed as a whole.
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
+#include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "tests/values/ValuesFixture.h"
 #include "ui/core/Progress.h"
@@ -76,7 +77,12 @@ protected:
         AppContext ctx = t.ctx();
         NullProgress p;
         QStringList l;
-        const bool ok = Copia_Valores_Federais(ctx, alvos, p, l);
+        bool ok = true;
+        try {
+            Copia_Valores_Federais(ctx, alvos, p, l);
+        } catch (const DbError &) {
+            ok = false;
+        }
         if (log) *log = l;
         return ok;
     }
@@ -84,13 +90,12 @@ protected:
 
 } // namespace
 
-TEST_F(CopyFederal, NoTargetWritesNothingAndStillReportsSuccess)
+TEST_F(CopyFederal, NoTargetWritesNothingAndSucceeds)
 {
     QStringList log;
     EXPECT_TRUE(copy({}, &log));
     EXPECT_EQ(log, QStringList{QStringLiteral("Inicio...")});
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("OS VALORES FEDERAIS FORAM COPIADOS COM SUCESSO!"));
-    EXPECT_EQ(t.dialogs().entries().last().title, QStringLiteral("SUCESSO"));
+    EXPECT_TRUE(t.dialogs().texts().isEmpty()); // the window or the command line says how it ended
     EXPECT_TRUE(vpaOf("201207").isEmpty());
     EXPECT_TRUE(fedOf("201207").isEmpty());
 }
@@ -148,8 +153,15 @@ TEST_F(CopyFederal, AFailureCommitsNothing)
     auto other = t.secondConnection();
     execSql(other->tx(), QStringLiteral("update S_VPA set VPA_TOTAL = 1 where VPA_CMP = '201211'"));
     EXPECT_FALSE(copy({QStringLiteral("201207"), QStringLiteral("201211")}));
-    EXPECT_EQ(t.dialogs().entries().last().kind, MsgKind::Error);
     other->tx().rollback();
     EXPECT_TRUE(vpaOf("201207").isEmpty());
     EXPECT_TRUE(fedOf("201207").isEmpty());
+    // A cancel likewise.
+    cancelRequested() = true;
+    AppContext ctx = t.ctx();
+    NullProgress p;
+    QStringList l;
+    EXPECT_THROW(Copia_Valores_Federais(ctx, {QStringLiteral("201207")}, p, l), Cancelado);
+    cancelRequested() = false;
+    EXPECT_TRUE(vpaOf("201207").isEmpty());
 }

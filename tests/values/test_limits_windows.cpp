@@ -102,6 +102,7 @@ TEST_F(LimitsWindows, CopyWindowAllBoxAndOneRun)
     }
     EXPECT_TRUE(w.BtnSelecionarClick());
     EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("OS VALORES FEDERAIS FORAM COPIADOS COM SUCESSO!"));
+    EXPECT_EQ(t.dialogs().entries().last().title, QStringLiteral("SUCESSO"));
     EXPECT_FALSE(child<QPushButton>(&w, "BtnSelecionar")->isEnabled());
 }
 

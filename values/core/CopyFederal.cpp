@@ -3,7 +3,6 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
-#include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
 namespace pqx
@@ -102,7 +101,7 @@ void Copia_valor_federal_Gestor(Transaction &tr, const QString &alvo)
     }
 }
 
-bool Copia_Valores_Federais(AppContext &ctx, const QStringList &alvos, Progress &progress, QStringList &log)
+void Copia_Valores_Federais(AppContext &ctx, const QStringList &alvos, Progress &progress, QStringList &log)
 {
     Transaction &tr = ctx.dm.tx();
     QStringList ordem;
@@ -113,7 +112,7 @@ bool Copia_Valores_Federais(AppContext &ctx, const QStringList &alvos, Progress 
     try {
         int n = 0;
         for (const QString &alvo : ordem) {
-            if (progress.cancelled()) throw Cancelado{};
+            progress.stopIfCancelled();
             log << QStringLiteral("Competencia : ") + alvo;
             progress.setText(QStringLiteral("Competencia : ") + alvo);
             if (Pode_copiar_valores(tr, alvo)) Copia_valor_federal(tr, alvo);
@@ -123,21 +122,14 @@ bool Copia_Valores_Federais(AppContext &ctx, const QStringList &alvos, Progress 
             }
             progress.setValue(++n);
         }
-        if (progress.cancelled()) throw Cancelado{};
+        progress.stopIfCancelled();
         Marca_Tabelas_Referencia(tr);
         tr.commit();
         Tabelas_Referencia_Gravadas(tr.database());
-    } catch (const DbError &e) {
+    } catch (...) {
         tr.rollbackSilently();
-        ctx.dialogs.error(e.message());
-        return false;
-    } catch (const Cancelado &) {
-        tr.rollbackSilently();
-        ctx.dialogs.warning(QStringLiteral("Cópia cancelada. Nenhum valor foi copiado."));
-        return false;
+        throw;
     }
-    ctx.dialogs.info(msg::copiaFederalSucesso(), QStringLiteral("SUCESSO"));
-    return true;
 }
 
 } // namespace pqx

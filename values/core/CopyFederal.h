@@ -22,13 +22,14 @@ bool Pode_copiar_valores_Gestor(Transaction &tr, const QString &alvo);
 void Copia_valor_federal_Gestor(Transaction &tr, const QString &alvo);
 
 // Copies to the ticked targets (taken in the fixed order) in one transaction, appending the log
-// lines as it goes. Success: commit and "OS VALORES FEDERAIS FORAM COPIADOS COM SUCESSO!"; a
-// database error or a cancel rolls the whole run back.
-bool Copia_Valores_Federais(AppContext &ctx, const QStringList &alvos, Progress &progress, QStringList &log);
+// lines as it goes, and commits. A database error (DbError) or a cancel (Cancelado) rolls the
+// whole run back.
+void Copia_Valores_Federais(AppContext &ctx, const QStringList &alvos, Progress &progress, QStringList &log);
 
 namespace msg
 {
 inline QString copiaFederalSucesso() { return QStringLiteral("OS VALORES FEDERAIS FORAM COPIADOS COM SUCESSO!"); }
+inline QString copiaFederalCancelada() { return QStringLiteral("Cópia cancelada. Nenhum valor foi copiado."); }
 } // namespace msg
 
 } // namespace pqx

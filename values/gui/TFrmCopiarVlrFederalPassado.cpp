@@ -1,5 +1,6 @@
 #include "values/gui/TFrmCopiarVlrFederalPassado.h"
 #include "session/core/MenuActions.h"
+#include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 #include "values/core/CopyFederal.h"
 
@@ -10,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace pqx
 {
@@ -90,10 +92,23 @@ bool TFrmCopiarVlrFederalPassado::BtnSelecionarClick()
     m_log->clear();
     NullProgress progress;
     QStringList log;
-    const bool ok = Copia_Valores_Federais(m_ctx, alvos, progress, log);
+    bool ok = false;
+    std::function<void()> fim = [this] {
+        m_ctx.dialogs.info(msg::copiaFederalSucesso(), QStringLiteral("SUCESSO"));
+    };
+    try {
+        Copia_Valores_Federais(m_ctx, alvos, progress, log);
+        ok = true;
+    } catch (const Cancelado &) {
+        fim = [this] { m_ctx.dialogs.warning(msg::copiaFederalCancelada()); };
+    } catch (const Falha &e) {
+        const QString texto = e.message();
+        fim = [this, texto] { m_ctx.dialogs.error(texto); };
+    }
     m_log->setPlainText(log.join(QLatin1Char('\n')));
     QApplication::restoreOverrideCursor();
     m_status->hide();
+    fim();
     return ok;
 }
 
