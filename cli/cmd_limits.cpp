@@ -74,7 +74,13 @@ int runLimitsSet(Env &env)
             env.dialogs.warning(r.mensagem);
             return 1;
         }
-        if (!Grava_Limites(ctx, linhas)) return 1;
+        try {
+            Grava_Limites(ctx, linhas);
+        } catch (const DbError &err) {
+            env.dialogs.error(msg::limitesNaoGravados(err.message()));
+            return 1;
+        }
+        env.dialogs.info(msg::limitesGravados());
         printLimits(env);
     } catch (const DbError &err) {
         tr.rollbackSilently();

@@ -1,6 +1,7 @@
 // Financial limits: the entry bar's checks, add-or-change by key, and the save that replaces the
 // stored limits as a whole or not at all.
 #include "db/core/DataModule.h"
+#include "db/core/DbError.h"
 #include "tests/values/ValuesFixture.h"
 #include "values/core/Limits.h"
 
@@ -116,13 +117,13 @@ TEST_F(Limits, SameKeyChangesTheLineAndSavedGridReplacesEverything)
     linhas << LinhaLimite{QStringLiteral("03/2026"), QStringLiteral("355030 - SAO PAULO"), FONTE_FEDERAL,
                           QStringLiteral("PAB - PISO DA ATENCAO BASICA"), QStringLiteral("11,00")};
     AppContext ctx = t.ctx();
-    ASSERT_TRUE(Grava_Limites(ctx, linhas));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Registros Gravados com Sucesso"));
+    Grava_Limites(ctx, linhas);
+    EXPECT_TRUE(t.dialogs().texts().isEmpty()); // the window or the command line says it
     EXPECT_EQ(stored(), (QStringList{QStringLiteral("202512|310620|01|MAC |2|5,00"),
                                      QStringLiteral("202603|355030|01|OUTR|3|8,50"),
                                      QStringLiteral("202603|355030|01|PAB |1|11,00")}));
 
-    ASSERT_TRUE(Grava_Limites(ctx, {}));
+    Grava_Limites(ctx, {});
     EXPECT_TRUE(stored().isEmpty());
 }
 
@@ -137,8 +138,7 @@ TEST_F(Limits, FailedSaveKeepsTheStoredLimits)
     t.tx().commit();
     linhas[0][LimValor] = QStringLiteral("1,00");
     AppContext ctx = t.ctx();
-    EXPECT_FALSE(Grava_Limites(ctx, linhas));
-    EXPECT_TRUE(t.dialogs().lastText().startsWith(msg::limitesNaoGravados()));
+    EXPECT_THROW(Grava_Limites(ctx, linhas), LockConflictError);
     other->tx().rollback();
     EXPECT_EQ(stored(), QStringList{QStringLiteral("202603|355030|01|PAB |1|7,00")});
 }

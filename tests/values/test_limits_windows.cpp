@@ -74,6 +74,7 @@ TEST_F(LimitsWindows, LimitsEntryBarGridAndDelete)
     test::shot(w, QStringLiteral("TF_Cad_Limite_Financ"));
     valor->clear();
     ASSERT_TRUE(w.BitBtn2Click());
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Registros Gravados com Sucesso"));
     auto other = t.secondConnection();
     Query q(other->tx(), QStringLiteral("select LF_RUBRICA, LF_VALOR from S_LF"));
     ASSERT_TRUE(q.first());

@@ -205,7 +205,7 @@ EntradaLimite Linha_Para_Entrada(const LinhaLimite &l)
     return e;
 }
 
-bool Grava_Limites(AppContext &ctx, const QList<LinhaLimite> &linhas)
+void Grava_Limites(AppContext &ctx, const QList<LinhaLimite> &linhas)
 {
     Transaction &tr = ctx.dm.tx();
     try {
@@ -241,13 +241,10 @@ bool Grava_Limites(AppContext &ctx, const QList<LinhaLimite> &linhas)
             w.exec();
         }
         tr.commit();
-    } catch (const DbError &e) {
+    } catch (...) {
         tr.rollbackSilently();
-        ctx.dialogs.error(msg::limitesNaoGravados() + QLatin1Char('\n') + e.message());
-        return false;
+        throw;
     }
-    ctx.dialogs.info(msg::limitesGravados());
-    return true;
 }
 
 } // namespace pqx

@@ -63,9 +63,9 @@ QChar Tecla_Valor_Limite(const QString &text, QChar c);
 QString Mes_Entrada(const QString &competencia);
 QString Ano_Entrada(const QString &competencia);
 
-// Deletes every stored limit and writes the lines back, all in one transaction; shows
-// "Registros Gravados com Sucesso", or the failure, after which the stored limits are unchanged.
-bool Grava_Limites(AppContext &ctx, const QList<LinhaLimite> &linhas);
+// Deletes every stored limit and writes the lines back, all in one transaction; a failure
+// (DbError) leaves the stored limits unchanged.
+void Grava_Limites(AppContext &ctx, const QList<LinhaLimite> &linhas);
 
 namespace msg
 {
@@ -74,6 +74,8 @@ inline QString limitesNaoGravados()
 {
     return QStringLiteral("Erro ao gravar os limites financeiros. Os limites gravados anteriormente foram mantidos.");
 }
+// The same, with the failure's own text on the next line.
+inline QString limitesNaoGravados(const QString &falha) { return limitesNaoGravados() + QLatin1Char('\n') + falha; }
 } // namespace msg
 
 } // namespace pqx

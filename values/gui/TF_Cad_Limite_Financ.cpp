@@ -270,7 +270,17 @@ void TF_Cad_Limite_Financ::SortGrid_Lim_FinancKeyUp(int key)
     mostraGrid();
 }
 
-bool TF_Cad_Limite_Financ::BitBtn2Click() { return Grava_Limites(m_ctx, m_linhas); }
+bool TF_Cad_Limite_Financ::BitBtn2Click()
+{
+    try {
+        Grava_Limites(m_ctx, m_linhas);
+    } catch (const Falha &e) {
+        m_ctx.dialogs.error(msg::limitesNaoGravados(e.message()));
+        return false;
+    }
+    m_ctx.dialogs.info(msg::limitesGravados());
+    return true;
+}
 
 bool TF_Cad_Limite_Financ::eventFilter(QObject *watched, QEvent *event)
 {
