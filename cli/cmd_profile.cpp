@@ -56,8 +56,18 @@ int runProfile(Env &env)
     in.online = !txt && p.cnsOnline == QLatin1String("S");
     in.path = p.dirCns;
     AppContext ctx = env.ctx();
-    const ProfileSave r = saveProfile(ctx, in);
-    if (!r.saved) return 1;
+    ProfileSave r;
+    try {
+        r = saveProfile(ctx, in);
+    } catch (const DbError &e) {
+        env.dialogs.error(msg::perfilNaoGravado(e.message()));
+        return 1;
+    }
+    if (!r.saved) {
+        env.dialogs.warning(r.recusa);
+        return 1;
+    }
+    env.dialogs.info(msg::perfilGravado());
     print(env, loadProfile(env.dm->tx()));
     return 0;
 }

@@ -81,8 +81,9 @@ TEST_F(ProfileDb, SaveChecksInOrderAndWritesNothingOnRefusal)
         const ProfileSave r = saveProfile(ctx, in);
         EXPECT_FALSE(r.saved) << c.message;
         EXPECT_EQ(r.focus, c.focus) << c.message;
-        EXPECT_EQ(t.dialogs().lastText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(r.recusa, QString::fromUtf8(c.message));
     }
+    EXPECT_TRUE(t.dialogs().texts().isEmpty()); // the window or the command line shows the refusal
     EXPECT_EQ(stored(), before);
 }
 
@@ -96,8 +97,7 @@ TEST_F(ProfileDb, SaveIsCommittedAndSurvivesARollback)
     in.mn = QStringLiteral("355030");
     in.path = QStringLiteral("ignorado");
     const ProfileSave r = saveProfile(ctx, in);
-    ASSERT_TRUE(r.saved) << t.dialogs().lastText().toStdString();
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Informações Gravadas com Sucesso"));
+    ASSERT_TRUE(r.saved) << r.recusa.toStdString();
     t.tx().rollbackSilently(); // as the main window does after the editor
     EXPECT_EQ(stored(), QStringList{QStringLiteral("C|1234567|HOSPITAL SAO JOSE  NDIO|355030|N|")});
     EXPECT_EQ(t.session().Tipo_Gestao, QStringLiteral("C"));
@@ -122,11 +122,7 @@ TEST_F(ProfileDb, DatabaseErrorWhileSavingIsShownAndNothingChanges)
     in.tipo = 1;
     in.nome = QStringLiteral("SECRETARIA");
     in.mn = QStringLiteral("355030");
-    const ProfileSave r = saveProfile(ctx, in);
-    EXPECT_FALSE(r.saved);
-    ASSERT_FALSE(t.dialogs().entries().isEmpty());
-    EXPECT_EQ(t.dialogs().entries().last().kind, MsgKind::Error);
-    EXPECT_TRUE(t.dialogs().lastText().startsWith(QStringLiteral("Problemas para Conectar com o Banco de Dados\n")));
+    EXPECT_THROW(saveProfile(ctx, in), LockConflictError);
     other->tx().rollback();
     EXPECT_FALSE(t.tx().active());
     // The program goes on: the same save now succeeds.
@@ -155,10 +151,10 @@ TEST_F(ProfileDb, OnlineRegistryMustBeAtTheSameCompetence)
     ProfileSave r = saveProfile(ctx, in);
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.rzolCompetencia, QStringLiteral("202602"));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("a Competência do RZOL é diferente do PQX-ZEL, altere a "
-                                                     "competênca ou marque como acesso a txt´s gerados pelo SRZOL!"));
+    EXPECT_EQ(r.recusa, QStringLiteral("a Competência do RZOL é diferente do PQX-ZEL, altere a "
+                                       "competênca ou marque como acesso a txt´s gerados pelo SRZOL!"));
     in.competencia = QStringLiteral("202602");
     r = saveProfile(ctx, in);
-    ASSERT_TRUE(r.saved) << t.dialogs().lastText().toStdString();
+    ASSERT_TRUE(r.saved) << r.recusa.toStdString();
     EXPECT_EQ(stored(), QStringList{QStringLiteral("M||SECRETARIA|355030|S|") + rzol.dbFile()});
 }

@@ -52,6 +52,7 @@ TEST_F(ProfileWindow, CodeIsKeptWhenTheTypeChanges)
     EXPECT_FALSE(code->isVisible());
     EXPECT_EQ(child<QLabel>(&w, QStringLiteral("Tipo_Label"))->text(), QStringLiteral("Secretaria Municipal da Saúde"));
     EXPECT_TRUE(w.BitBtn1Click());
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Informações Gravadas com Sucesso"));
     EXPECT_EQ(stored(), QStringList{QStringLiteral("M|7654321|GESTOR|355030|N|")});
     child<QRadioButton>(&w, QStringLiteral("RadioGroup1_4"))->click();
     test::shot(w, QStringLiteral("TF_Cad_Gestor"));
@@ -124,6 +125,8 @@ TEST_F(ProfileWindow, OnlineRoadOnlyFromAStoredChoice)
     TF_Cad_Gestor w(ctx);
     EXPECT_TRUE(child<QRadioButton>(&w, QStringLiteral("SRZOL_online_RadioButton"))->isChecked());
     EXPECT_FALSE(w.BitBtn1Click());
+    EXPECT_EQ(t.dialogs().entries().last().kind, MsgKind::Warning);
+    EXPECT_TRUE(t.dialogs().lastText().startsWith(QStringLiteral("não foi possivel acessar a base do RZOL")));
     EXPECT_EQ(child<QLineEdit>(&w, QStringLiteral("RZOL_path_LabeledEdit"))->text(),
               QStringLiteral("localhost:/nao/existe/RZOL.GDB"));
     // Choosing the text files clears the path and saves.

@@ -91,9 +91,9 @@ QString rzolCompetencia(DataModule &dm)
     return cmp;
 }
 
-bool refuse(AppContext &ctx, ProfileSave &r, const QString &text, ProfileField focus)
+bool refuse(AppContext &, ProfileSave &r, const QString &text, ProfileField focus)
 {
-    ctx.dialogs.warning(text);
+    r.recusa = text;
     r.focus = focus;
     return false;
 }
@@ -194,16 +194,14 @@ ProfileSave saveProfile(AppContext &ctx, const ProfileInput &in)
 
         writeProfile(tr, in, r.path);
         tr.commit();
-    } catch (const DbError &e) {
+    } catch (...) {
         tr.rollbackSilently();
-        ctx.dialogs.error(QStringLiteral("Problemas para Conectar com o Banco de Dados\n") + e.message());
-        return r;
+        throw;
     }
     r.saved = true;
     ctx.session.Municipio_Instalacao = in.mn;
     ctx.session.Nome_Gestor = Tira_Acentos(in.nome);
     Atualiza_Condicao_Gestao(ctx);
-    ctx.dialogs.info(QStringLiteral("Informações Gravadas com Sucesso"));
     return r;
 }
 

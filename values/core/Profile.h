@@ -37,14 +37,24 @@ enum class ProfileField { None, Tipo, CodUni, Nome, Municipio, Path };
 
 struct ProfileSave {
     bool saved = false;
+    QString recusa;                          // why the input was refused (a warning), empty when it was not
     ProfileField focus = ProfileField::None; // where the window puts the focus after a refusal
     QString path;                            // the path as tried ("localhost:" may have been put in front)
     QString rzolCompetencia;                 // competence found in the registry database, for its label
 };
 
-// The checks, the registry check and the write, with every message shown through ctx.dialogs.
-// The profile is committed; a database error shows its message and leaves the database as it was.
+// The checks, the registry check and the write. A refused input comes back in recusa; the saved
+// profile is committed; a database error throws DbError and leaves the database as it was.
 ProfileSave saveProfile(AppContext &ctx, const ProfileInput &in);
+
+namespace msg
+{
+inline QString perfilGravado() { return QStringLiteral("Informações Gravadas com Sucesso"); }
+inline QString perfilNaoGravado(const QString &falha)
+{
+    return QStringLiteral("Problemas para Conectar com o Banco de Dados\n") + falha;
+}
+} // namespace msg
 
 // A refusal message of the municipality field, or empty when the code names a municipality.
 QString checkMunicipio(Transaction &tr, const QString &code, QString *name = nullptr);

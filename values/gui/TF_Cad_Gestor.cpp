@@ -272,13 +272,21 @@ bool TF_Cad_Gestor::BitBtn1Click()
     in.online = m_online->isChecked();
     in.path = m_path->text();
     in.competencia = m_competencia;
-    const ProfileSave r = saveProfile(m_ctx, in);
+    ProfileSave r;
+    try {
+        r = saveProfile(m_ctx, in);
+    } catch (const Falha &e) {
+        m_ctx.dialogs.error(msg::perfilNaoGravado(e.message()));
+        return false;
+    }
     m_path->setText(r.path);
     if (!r.rzolCompetencia.isEmpty()) m_rzolMsg->setText(r.rzolCompetencia);
     if (!r.saved) {
+        m_ctx.dialogs.warning(r.recusa);
         if (QWidget *w = fieldOf(int(r.focus))) w->setFocus();
         return false;
     }
+    m_ctx.dialogs.info(msg::perfilGravado());
     m_nome->setText(Tira_Acentos(m_nome->text()));
     return true;
 }
