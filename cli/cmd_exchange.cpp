@@ -137,12 +137,15 @@ int runFollowup(Env &env)
     AppContext ctx = env.ctx();
     ImportacaoAcompanhamento imp(ctx);
     TextProgress progress;
-    if (!imp.Le_Arquivo(file, progress)) return 1;
+    imp.Le_Arquivo(file, progress);
     const qsizetype total = imp.linhas().size();
     imp.Define_Filtro(f.item, f.codigo, financ);
-    imp.Aplica_Filtro();
-    const qsizetype escolhidas = imp.selecionadas();
-    if (!imp.Importa(progress)) return 1;
+    if (!imp.Aplica_Filtro()) return 1;
+    const qsizetype escolhidas = imp.Importa(progress);
+    if (escolhidas == 0) {
+        env.dialogs.warning(QStringLiteral("Nenhuma linha do arquivo foi escolhida pelo filtro: nada foi importado."));
+        return 1;
+    }
     env.out << MSG_ACOMPANHAMENTO_GRAVADO << ": " << escolhidas << " linhas de " << total << Qt::endl;
     return 0;
 }

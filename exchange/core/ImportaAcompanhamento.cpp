@@ -86,22 +86,18 @@ qsizetype ImportacaoAcompanhamento::selecionadas() const
     return n;
 }
 
-bool ImportacaoAcompanhamento::Le_Arquivo(const QString &path, Progress &progress)
+void ImportacaoAcompanhamento::Le_Arquivo(const QString &path, Progress &progress)
 {
     m_financ = {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")};
     m_rejeicoes.reinicia();
     m_linhas.clear();
     m_arquivo.clear();
-    const std::optional<QByteArray> bytes = Le_Arquivo_Importacao(m_ctx, path);
-    if (!bytes) return false;
+    const QByteArray bytes = Le_Bytes_Importacao(path);
     progress.setText(QStringLiteral("Aguarde, lendo arquivo ") + path);
-    LeituraAcompanhamento lidas = Le_Linhas_Acompanhamento(*bytes, path);
+    LeituraAcompanhamento lidas = Le_Linhas_Acompanhamento(bytes, path);
     if (!lidas.erro.isEmpty()) {
-        if (lidas.vazio)
-            m_ctx.dialogs.warning(lidas.erro);
-        else
-            m_ctx.dialogs.error(lidas.erro);
-        return false;
+        if (lidas.vazio) throw Recusa(lidas.erro);
+        throw Falha(lidas.erro);
     }
     m_linhas.reserve(lidas.linhas.size());
     for (LinhaAcompanhamento &l : lidas.linhas) {
@@ -113,9 +109,6 @@ bool ImportacaoAcompanhamento::Le_Arquivo(const QString &path, Progress &progres
         m_linhas.append(std::move(g));
     }
     m_arquivo = path;
-    m_ctx.dialogs.info(QStringLiteral("OK. Agora defina e aplique o Filtro para Importação \n\n e depois clique no "
-                                      "botão IMPORTAR"));
-    return true;
 }
 
 void ImportacaoAcompanhamento::Define_Filtro(std::optional<ItemFiltro> item, const QString &codigo,
@@ -143,15 +136,11 @@ bool ImportacaoAcompanhamento::Aplica_Filtro()
     return true;
 }
 
-bool ImportacaoAcompanhamento::Importa(Progress &progress)
+qsizetype ImportacaoAcompanhamento::Importa(Progress &progress)
 {
     Aplica_Filtro();
-    if (selecionadas() == 0) {
-        m_ctx.dialogs.warning(QString(21, QLatin1Char(' ')) +
-                              QStringLiteral("Nenhuma linha selecionada.\n\nAplique o Filtro para Importação e clique "
-                                             "novamnte no botão IMPORTAR"));
-        return false;
-    }
+    const qsizetype escolhidas = selecionadas();
+    if (escolhidas == 0) return 0;
     const QString cmp = m_linhas.first().cmp;
     QStringList estabs;
     QSet<QString> seen;
@@ -205,23 +194,18 @@ bool ImportacaoAcompanhamento::Importa(Progress &progress)
             ins.exec();
             if ((i & 511) == 0) {
                 progress.setValue(i);
-                if (progress.cancelled()) {
-                    tr.rollback();
-                    m_ctx.dialogs.warning(QStringLiteral("Importação cancelada. O acompanhamento ficou como estava."));
-                    return false;
-                }
+                progress.stopIfCancelled();
             }
         }
         tr.commit();
-    } catch (const DbError &e) {
+    } catch (...) {
         tr.rollbackSilently();
-        m_ctx.dialogs.error(QStringLiteral("Problemas para importar arquivo\n\n") + e.message());
-        return false;
+        throw;
     }
     progress.setValue(m_linhas.size());
     progress.setText(MSG_ACOMPANHAMENTO_GRAVADO);
     m_linhas.clear();
-    return true;
+    return escolhidas;
 }
 
 QString ImportacaoAcompanhamento::Grava_Rejeicoes(const QString &escolhido)

@@ -27,11 +27,15 @@ class ImportacaoAcompanhamento
 public:
     explicit ImportacaoAcompanhamento(AppContext &ctx) : m_ctx(ctx) {}
 
-    // False (message shown, no rows kept) when the file is refused.
-    bool Le_Arquivo(const QString &path, Progress &progress);
+    // Reads the file; one that is refused throws (Recusa when empty or none was chosen, Falha
+    // otherwise) and no rows are kept.
+    void Le_Arquivo(const QString &path, Progress &progress);
     void Define_Filtro(std::optional<ItemFiltro> item, const QString &codigo, const QSet<QString> &financiamentos);
     bool Aplica_Filtro(); // false when the filter refused its code (rows left as they were)
-    bool Importa(Progress &progress);
+    // Replaces the stored follow-up of the chosen rows and returns how many were written: 0 when
+    // none was chosen (nothing changed). A database failure (DbError) or a cancel (Cancelado)
+    // leaves the stored follow-up as it was.
+    qsizetype Importa(Progress &progress);
     QString Grava_Rejeicoes(const QString &escolhido = {});
 
     const QString &arquivo() const { return m_arquivo; }

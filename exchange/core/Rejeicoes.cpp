@@ -78,23 +78,25 @@ std::optional<Selecao> Selecao_Importacao(AppContext &ctx, std::optional<ItemFil
     return Seleciona_Estabelecimentos(ctx, ctx.dm.tx(), *item, codigo, EstiloFiltro::Importacao);
 }
 
+QByteArray Le_Bytes_Importacao(const QString &path)
+{
+    if (path.isEmpty()) throw Recusa(QStringLiteral("Por favor, selecione um arquivo"));
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, f.errorString());
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw Falha(Frase_Erro_Arquivo(OperacaoArquivo::Leitura, path, EIO), f.errorString());
+    return bytes;
+}
+
 std::optional<QByteArray> Le_Arquivo_Importacao(AppContext &ctx, const QString &path)
 {
-    if (path.isEmpty()) {
-        ctx.dialogs.warning(QStringLiteral("Por favor, selecione um arquivo"));
+    try {
+        return Le_Bytes_Importacao(path);
+    } catch (const Falha &e) {
+        ctx.dialogs.falha(e);
         return std::nullopt;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        ctx.dialogs.error(Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, f.errorString()).message());
-        return std::nullopt;
-    }
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        ctx.dialogs.error(Falha(Frase_Erro_Arquivo(OperacaoArquivo::Leitura, path, EIO), f.errorString()).message());
-        return std::nullopt;
-    }
-    return bytes;
 }
 
 QStringList Codigos_Financiamento(const QSet<QString> &nomes)

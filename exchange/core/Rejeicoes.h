@@ -56,6 +56,8 @@ std::optional<Selecao> Selecao_Importacao(AppContext &ctx, std::optional<ItemFil
 // The bytes of a chosen file: an empty name shows "Por favor, selecione um arquivo", a file that
 // cannot be read the system's message; both give nullopt.
 std::optional<QByteArray> Le_Arquivo_Importacao(AppContext &ctx, const QString &path);
+// The same without a word: no file chosen throws Recusa, a file that cannot be read Falha.
+QByteArray Le_Bytes_Importacao(const QString &path);
 
 // IPU_TPFIN / PRD_TPFIN codes of the checked financing names, padded to three with "" (which
 // matches no row), for "TPFIN in (:F1, :F2, :F3)".

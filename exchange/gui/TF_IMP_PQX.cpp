@@ -2,6 +2,7 @@
 #include "exchange/gui/FiltroImportacaoWidget.h"
 #include "exchange/gui/GradeModel.h"
 #include "maintenance/gui/GaugeProgress.h"
+#include "ui/core/Dialogs.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -38,7 +39,18 @@ TF_IMP_PQX::TF_IMP_PQX(AppContext &ctx, QWidget *parent) : ImportacaoJanela(ctx,
     monta(modelo, QStringLiteral("Arquivo de PQX (*.IMP)|*.IMP"));
 }
 
-bool TF_IMP_PQX::le(const QString &path, Progress &p) { return m_logica.Le_Arquivo(path, p); }
+bool TF_IMP_PQX::le(const QString &path, Progress &p)
+{
+    try {
+        m_logica.Le_Arquivo(path, p);
+    } catch (const Falha &e) {
+        m_ctx.dialogs.falha(e);
+        return false;
+    }
+    m_ctx.dialogs.info(QStringLiteral("OK. Agora defina e aplique o Filtro para Importação \n\n e depois clique no "
+                                      "botão IMPORTAR"));
+    return true;
+}
 
 bool TF_IMP_PQX::filtra(bool)
 {
@@ -51,7 +63,17 @@ bool TF_IMP_PQX::filtra(bool)
 bool TF_IMP_PQX::importa(Progress &p)
 {
     m_logica.Define_Filtro(m_filtro->item(), m_filtro->codigo(), m_filtro->financiamentos());
-    return m_logica.Importa(p);
+    try {
+        if (m_logica.Importa(p) > 0) return true;
+        m_ctx.dialogs.warning(QString(21, QLatin1Char(' ')) +
+                              QStringLiteral("Nenhuma linha selecionada.\n\nAplique o Filtro para Importação e clique "
+                                             "novamnte no botão IMPORTAR"));
+    } catch (const Cancelado &) {
+        m_ctx.dialogs.warning(QStringLiteral("Importação cancelada. O acompanhamento ficou como estava."));
+    } catch (const Falha &e) {
+        m_ctx.dialogs.error(QStringLiteral("Problemas para importar arquivo\n\n") + e.message());
+    }
+    return false;
 }
 
 } // namespace pqx

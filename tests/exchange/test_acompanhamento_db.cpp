@@ -1,4 +1,5 @@
 // The follow-up import against a database.
+#include "db/core/DbError.h"
 #include "exchange/core/ImportaAcompanhamento.h"
 #include "tests/exchange/ExchangeFixture.h"
 #include "ui/core/Progress.h"
@@ -54,14 +55,13 @@ protected:
 TEST_F(Acompanhamento, StoresQuantityTimesUnitValueWhateverTheFileTotalsSay)
 {
     ImportacaoAcompanhamento imp(ctx);
-    ASSERT_TRUE(
-        imp.Le_Arquivo(arquivo({itemKwt(QStringLiteral("202509"), QStringLiteral("1234567"),
-                                        QStringLiteral("030101001"), '2', 3, 1050, QStringLiteral("999999999999999"))}),
-                       progress));
+    imp.Le_Arquivo(arquivo({itemKwt(QStringLiteral("202509"), QStringLiteral("1234567"), QStringLiteral("030101001"),
+                                    '2', 3, 1050, QStringLiteral("999999999999999"))}),
+                   progress);
     ASSERT_EQ(imp.linhas().size(), 1);
     EXPECT_EQ(Celula_Acompanhamento(imp.linhas().first(), 8), QStringLiteral("9.999.999.999.999,99"));
     imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("MAC")});
-    ASSERT_TRUE(imp.Importa(progress));
+    ASSERT_EQ(imp.Importa(progress), 1);
     // Another competence than the working one is stored under its own.
     EXPECT_EQ(stored(), QStringList{QStringLiteral("202509|1234567|030101001|2|4|3|10.5|31.5|2|1|2|1|0.5|0.5")});
     EXPECT_TRUE(imp.linhas().isEmpty());
@@ -75,15 +75,15 @@ TEST_F(Acompanhamento, ReplacesOnlyTheCheckedFinancingOfTheChosenEstablishment)
     prd("7654321", "2", 30); // another establishment: kept
     commit();
     ImportacaoAcompanhamento imp(ctx);
-    ASSERT_TRUE(imp.Le_Arquivo(
+    imp.Le_Arquivo(
         arquivo({itemKwt(QStringLiteral("202603"), QStringLiteral("1234567"), QStringLiteral("030101001"), '1', 1, 1),
                  itemKwt(QStringLiteral("202603"), QStringLiteral("1234567"), QStringLiteral("030101002"), '2', 2, 1),
                  itemKwt(QStringLiteral("202603"), QStringLiteral("7654321"), QStringLiteral("030101001"), '2', 3, 1)}),
-        progress));
+        progress);
     imp.Define_Filtro(ItemFiltro::Municipio, QStringLiteral("355030"), {QStringLiteral("MAC")});
     ASSERT_TRUE(imp.Aplica_Filtro());
     EXPECT_EQ(imp.selecionadas(), 1);
-    ASSERT_TRUE(imp.Importa(progress));
+    ASSERT_EQ(imp.Importa(progress), 1);
     EXPECT_EQ(rows(QStringLiteral("select PRD_UID, PRD_PA, PRD_TPFIN, PRD_QT_O from S_PRD order by 1, 3, 2")),
               (QStringList{QStringLiteral("1234567|030101001|1|10"), QStringLiteral("1234567|030101002|2|2"),
                            QStringLiteral("7654321|030101001|2|30")}));
@@ -97,10 +97,14 @@ TEST_F(Acompanhamento, FailingInsertLeavesTheStoredFollowUp)
     const QByteArray dup =
         itemKwt(QStringLiteral("202603"), QStringLiteral("1234567"), QStringLiteral("030101009"), '2', 1, 1);
     ImportacaoAcompanhamento imp(ctx);
-    ASSERT_TRUE(imp.Le_Arquivo(arquivo({dup, dup}), progress));
+    imp.Le_Arquivo(arquivo({dup, dup}), progress);
     imp.Define_Filtro(ItemFiltro::Estabelecimento, QStringLiteral("1234567"), {QStringLiteral("MAC")});
-    EXPECT_FALSE(imp.Importa(progress));
-    EXPECT_TRUE(t.dialogs().lastText().startsWith(QStringLiteral("Problemas para importar arquivo")));
+    EXPECT_THROW(imp.Importa(progress), DbError);
+    EXPECT_EQ(stored(), before);
+    // A cancel likewise.
+    cancelRequested() = true;
+    EXPECT_THROW(imp.Importa(progress), Cancelado);
+    cancelRequested() = false;
     EXPECT_EQ(stored(), before);
 }
 
@@ -110,11 +114,15 @@ TEST_F(Acompanhamento, CorruptFileLoadsNothingAndKeepsRunning)
         itemKwt(QStringLiteral("202603"), QStringLiteral("1234567"), QStringLiteral("030101001"), '2', 1, 1);
     bad[30] = 'x';
     ImportacaoAcompanhamento imp(ctx);
-    EXPECT_FALSE(imp.Le_Arquivo(arquivo({bad}), progress));
-    EXPECT_TRUE(t.dialogs().lastText().contains(QStringLiteral("Linha:                    2")));
+    try {
+        imp.Le_Arquivo(arquivo({bad}), progress);
+        ADD_FAILURE() << "a corrupt file was read";
+    } catch (const Falha &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Linha:                    2"))) << e.message().toStdString();
+    }
     EXPECT_TRUE(imp.linhas().isEmpty());
     imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("MAC")});
-    EXPECT_FALSE(imp.Importa(progress));
-    EXPECT_TRUE(t.dialogs().lastText().contains(QStringLiteral("Nenhuma linha selecionada.")));
+    EXPECT_EQ(imp.Importa(progress), 0);
+    EXPECT_TRUE(t.dialogs().texts().isEmpty());
     EXPECT_EQ(imp.Grava_Rejeicoes(path(QStringLiteral("rel.txt"))), path(QStringLiteral("rel.rej")));
 }

@@ -105,6 +105,8 @@ TEST_F(Janelas, FollowUpWindowReadsFiltersAndStores)
     EXPECT_FALSE(aplica->isEnabled());
     t.dialogs().queueFile(path(QStringLiteral("a.IMP")));
     w.Selecionar_ArquivoClick();
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("OK. Agora defina e aplique o Filtro para Importação \n\n e "
+                                                     "depois clique no botão IMPORTAR"));
     auto *grid = child<QTableView>(&w, QStringLiteral("Arquivo_Grid"));
     ASSERT_EQ(grid->model()->rowCount(), 1);
     EXPECT_EQ(grid->model()->columnCount(), 15);
