@@ -48,7 +48,8 @@ QString Frase_Erro_Arquivo(OperacaoArquivo op, const QString &path, int erro)
     case ETXTBSY:
         return QStringLiteral("O arquivo %1 está em uso por outro programa.").arg(nome);
     case EIO:
-        return QStringLiteral("Erro do disco ao %1 o arquivo %2.").arg(le ? QStringLiteral("ler") : QStringLiteral("gravar"), nome);
+        return QStringLiteral("Erro do disco ao %1 o arquivo %2.")
+            .arg(le ? QStringLiteral("ler") : QStringLiteral("gravar"), nome);
     default:
         return le ? QStringLiteral("Não foi possível ler o arquivo %1.").arg(nome)
                   : QStringLiteral("Não foi possível gravar o arquivo %1.").arg(nome);
@@ -68,11 +69,13 @@ Falha Falha_Abrir_Arquivo(OperacaoArquivo op, const QString &path, const QString
     if (f.isDir()) {
         erro = EISDIR;
     } else if (op == OperacaoArquivo::Leitura || f.exists()) {
-        if (::access(QFile::encodeName(path).constData(), op == OperacaoArquivo::Leitura ? R_OK : W_OK) != 0) erro = errno;
+        if (::access(QFile::encodeName(path).constData(), op == OperacaoArquivo::Leitura ? R_OK : W_OK) != 0)
+            erro = errno;
     } else if (::access(QFile::encodeName(f.absolutePath()).constData(), W_OK) != 0) {
         erro = errno;
     }
-    return Falha(Frase_Erro_Arquivo(op, path, erro), detalhe.isEmpty() && erro ? QString::fromLocal8Bit(std::strerror(erro)) : detalhe);
+    return Falha(Frase_Erro_Arquivo(op, path, erro),
+                 detalhe.isEmpty() && erro ? QString::fromLocal8Bit(std::strerror(erro)) : detalhe);
 }
 
 } // namespace pqx

@@ -5,7 +5,8 @@ namespace pqx {
 
 // A failure reported by the database. frase() is the Portuguese sentence for the causes a user
 // meets (empty for the others), detalhe() the engine's own text; message() shows both.
-class DbError : public Falha {
+class DbError : public Falha
+{
 public:
     // A failure the program states itself.
     explicit DbError(const QString &message, long code = 0) : Falha(message), m_code(code) {}

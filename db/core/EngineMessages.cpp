@@ -52,17 +52,19 @@ QString Frase_Status_Motor(const StatusMotor &s, const QString &arquivo)
             .arg(nativo(banco), nativo(QFileInfo(banco).absolutePath()));
     }
     if (!es.arquivo.isEmpty() && s.erroSistema) {
-        const bool grava = es.operacao.startsWith(QLatin1String("write")) || es.operacao.contains(QLatin1String("CREAT")) ||
-                           es.operacao.startsWith(QLatin1String("create")) || es.operacao.startsWith(QLatin1String("flush")) ||
-                           es.operacao.startsWith(QLatin1String("fsync"));
-        return Frase_Erro_Arquivo(grava ? OperacaoArquivo::Gravacao : OperacaoArquivo::Leitura, es.arquivo, s.erroSistema);
+        const bool grava =
+            es.operacao.startsWith(QLatin1String("write")) || es.operacao.contains(QLatin1String("CREAT")) ||
+            es.operacao.startsWith(QLatin1String("create")) || es.operacao.startsWith(QLatin1String("flush")) ||
+            es.operacao.startsWith(QLatin1String("fsync"));
+        return Frase_Erro_Arquivo(grava ? OperacaoArquivo::Gravacao : OperacaoArquivo::Leitura, es.arquivo,
+                                  s.erroSistema);
     }
     if (tem(s, {isc_bad_db_format}) || (!es.arquivo.isEmpty() && es.operacao == QLatin1String("read")))
         return QStringLiteral("O arquivo %1 não é um banco de dados do programa, ou está danificado.")
             .arg(nativo(es.arquivo.isEmpty() ? (s.textos.isEmpty() ? arquivo : s.textos.first()) : es.arquivo));
     if (tem(s, {isc_unique_key_violation, isc_no_dup})) {
-        const QString chave = s.textos.size() >= 2 ? QStringLiteral(" (%1 da tabela %2)").arg(s.textos.at(0), s.textos.at(1))
-                                                   : QString();
+        const QString chave =
+            s.textos.size() >= 2 ? QStringLiteral(" (%1 da tabela %2)").arg(s.textos.at(0), s.textos.at(1)) : QString();
         return QStringLiteral("Registro repetido: já existe um registro com a mesma chave%1.").arg(chave);
     }
     if (tem(s, {isc_string_truncation})) {
@@ -82,8 +84,7 @@ QString Frase_Status_Motor(const StatusMotor &s, const QString &arquivo)
     if (tem(s, {isc_conn_lost, isc_shutdown, isc_att_shutdown}))
         return QStringLiteral("A conexão com o banco de dados foi interrompida.");
     // The backup tool.
-    if (tem(s, {isc_gbak_disk_space_ex}))
-        return Frase_Erro_Arquivo(OperacaoArquivo::Gravacao, arquivo, ENOSPC);
+    if (tem(s, {isc_gbak_disk_space_ex})) return Frase_Erro_Arquivo(OperacaoArquivo::Gravacao, arquivo, ENOSPC);
     if (tem(s, {isc_gbak_open_bkup_error, isc_gbak_open_error}))
         return causaArquivoBackup(!arquivo.isEmpty() || s.textos.isEmpty() ? arquivo : s.textos.first());
     if (tem(s, {isc_gbak_unexp_eof, isc_gbak_missing_bkup_desc, isc_gbak_inv_bkup_ver, isc_gbak_inv_bkup_ver2,

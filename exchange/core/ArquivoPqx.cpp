@@ -159,7 +159,8 @@ LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo)
         for (qsizetype c = 0; c < bytesLinha.size(); ++c) {
             const uchar b = uchar(bytesLinha.at(c));
             if (b < 0x20 || b == 0x7F)
-                return recusa(numero, QStringLiteral("caractere de controle (código %1) na posição %2.").arg(b).arg(c + 1));
+                return recusa(numero,
+                              QStringLiteral("caractere de controle (código %1) na posição %2.").arg(b).arg(c + 1));
         }
         const QString line = fromAnsi(bytesLinha);
         if (line.size() < 62)

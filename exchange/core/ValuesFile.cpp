@@ -202,7 +202,7 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
                 return;
             }
             if (!out.registro(c, r, mun, QStringLiteral("01"), fs, fh, fp, QStringLiteral("04"),
-                                        QStringLiteral("04") + componente(e)))
+                              QStringLiteral("04") + componente(e)))
                 return;
         }
         if (!(w > QLatin1String("202206") && w < QLatin1String("202303"))) {
@@ -212,7 +212,7 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
                     return;
                 }
                 if (!out.registro(c, r, mun, QStringLiteral("01"), fs, fh, fp, QStringLiteral("04"),
-                                            QStringLiteral("04") + componenteS(w)))
+                                  QStringLiteral("04") + componenteS(w)))
                     return;
             } else if (e23 && janelaFederal) {
                 out.falha(
@@ -262,7 +262,7 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
             if (e == QLatin1String("2") || (e == QLatin1String("3") && w <= QLatin1String("201507"))) {
                 if (Valor_Federal_Valido(QString(), rSH, rSP, fc, sa, rSA, sp, sh) &&
                     !out.registro(c, proc, ibge, QStringLiteral("01"), sa, sh, sp, QStringLiteral("04"),
-                                            QStringLiteral("04") + componente(e)))
+                                  QStringLiteral("04") + componente(e)))
                     return;
             }
             if (e == QLatin1String("S") && (entre(w, "201508", "201512") || w >= QLatin1String("201706"))) {
@@ -272,7 +272,7 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
                     return;
                 }
                 if (!out.registro(c, proc, ibge, QStringLiteral("01"), sa, sh, sp, QStringLiteral("04"),
-                                            QStringLiteral("04") + componenteS(w)))
+                                  QStringLiteral("04") + componenteS(w)))
                     return;
             }
         }
@@ -297,7 +297,7 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
                 return;
             }
             if (!out.registro(vc, r, mun, QStringLiteral("01"), fs, fh, fp, QStringLiteral("04"),
-                                 QStringLiteral("04") + componente(v.str(QStringLiteral("PA_ELETIVA")).trimmed())))
+                              QStringLiteral("04") + componente(v.str(QStringLiteral("PA_ELETIVA")).trimmed())))
                 return;
         }
         v.close();
@@ -320,9 +320,9 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
                 out.falha(kProblema201212 + QStringLiteral(" (") + fc + QLatin1Char(' ') + proc + QLatin1Char(')'));
                 return;
             }
-            if (!out.registro(fc, proc, f.str(QStringLiteral("FED_IBGE")).trimmed(), QStringLiteral("01"), sa, sh,
-                                 sp, QStringLiteral("04"),
-                                 QStringLiteral("04") + componente(f.str(QStringLiteral("PA_ELETIVA")).trimmed())))
+            if (!out.registro(fc, proc, f.str(QStringLiteral("FED_IBGE")).trimmed(), QStringLiteral("01"), sa, sh, sp,
+                              QStringLiteral("04"),
+                              QStringLiteral("04") + componente(f.str(QStringLiteral("PA_ELETIVA")).trimmed())))
                 return;
         }
     }

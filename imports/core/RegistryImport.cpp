@@ -282,7 +282,8 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 throw ImportError(QStringLiteral("Arquivo %1 termina no meio da linha %2: o arquivo está incompleto.")
                                       .arg(nome)
                                       .arg(l.numero()));
-            if (linhas.empty()) throw ImportError(QStringLiteral("Arquivo %1 não traz nenhum estabelecimento.").arg(nome));
+            if (linhas.empty())
+                throw ImportError(QStringLiteral("Arquivo %1 não traz nenhum estabelecimento.").arg(nome));
             const QStringList cols{
                 QStringLiteral("UPS_CMP"),    QStringLiteral("UPS_ID"),   QStringLiteral("UPS_UNIDADE_ID"),
                 QStringLiteral("UPS_IN_FJ"),  QStringLiteral("UPS_RZSC"), QStringLiteral("UPS_NMFN"),

@@ -1,6 +1,6 @@
 #include "maintenance/core/BackupRestore.h"
-#include "db/core/DataModule.h"
 #include "base/Encoding.h"
+#include "db/core/DataModule.h"
 #include "db/core/EngineMessages.h"
 #include "db/core/FbStatus.h"
 #include "programming/core/RulesCache.h"
@@ -11,8 +11,8 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <ibase.h>
 #include <unistd.h>
@@ -95,9 +95,11 @@ void runService(const ServiceTarget &target, const DbCredentials &cred, const QB
         }
     } guard{svc};
 
-    fb::call([&](ThrowStatusWrapper &st) {
-        svc->start(&st, unsigned(startSpb.size()), reinterpret_cast<const unsigned char *>(startSpb.constData()));
-    }, backupFile);
+    fb::call(
+        [&](ThrowStatusWrapper &st) {
+            svc->start(&st, unsigned(startSpb.size()), reinterpret_cast<const unsigned char *>(startSpb.constData()));
+        },
+        backupFile);
 
     // Asking for stdin as well routes gbak's "next volume" prompt to us instead of the console:
     // a backup file that ends too soon is then seen as the error it is.
@@ -105,9 +107,11 @@ void runService(const ServiceTarget &target, const DbCredentials &cred, const QB
     std::vector<unsigned char> out(32 * 1024);
     for (bool done = false; !done;) {
         if (cancelavel && cancelRequested().load()) throw Cancelado();
-        fb::call([&](ThrowStatusWrapper &st) {
-            svc->query(&st, 0, nullptr, sizeof request, request, unsigned(out.size()), out.data());
-        }, backupFile);
+        fb::call(
+            [&](ThrowStatusWrapper &st) {
+                svc->query(&st, 0, nullptr, sizeof request, request, unsigned(out.size()), out.data());
+            },
+            backupFile);
         const unsigned char *p = out.data();
         const unsigned char *end = p + out.size();
         bool lineEnded = false;
@@ -222,7 +226,8 @@ void runRestore(const ServiceTarget &target, const DbCredentials &cred, const QB
         std::fwrite(said.constData(), 1, size_t(cut), stdout);
         std::fflush(stdout);
     }
-    if (cut < said.size()) throw DbError(Frase_Backup_Danificado(backupFile), QString::fromLocal8Bit(said.mid(cut)).trimmed(), 0);
+    if (cut < said.size())
+        throw DbError(Frase_Backup_Danificado(backupFile), QString::fromLocal8Bit(said.mid(cut)).trimmed(), 0);
 }
 
 QByteArray restoreSpb(const QString &backupFile, const QString &target)

@@ -76,7 +76,8 @@ ResultadoComparacao Compara_Tabelas(AppContext &ctx, const QString &c1, const QS
         throw;
     }
     for (const QString &c : {c1, c2})
-        if ((c == c1 ? a : b).empty()) throw Recusa(QStringLiteral("Não há procedimentos cadastrados na competencia ") + c);
+        if ((c == c1 ? a : b).empty())
+            throw Recusa(QStringLiteral("Não há procedimentos cadastrados na competencia ") + c);
 
     QStringList rel{QStringLiteral("Comparação entre Tabela de Procedimentos das competencias ") + c1 +
                         QStringLiteral(" e ") + c2,
@@ -119,8 +120,7 @@ ResultadoComparacao Compara_Tabelas(AppContext &ctx, const QString &c1, const QS
                 bool cabecalho = false;
                 const auto titulo = [&] {
                     if (!cabecalho)
-                        rel << QStringLiteral("Procedimento: ") + p.id + QStringLiteral(" (") + p.dc +
-                                   QLatin1Char(')');
+                        rel << QStringLiteral("Procedimento: ") + p.id + QStringLiteral(" (") + p.dc + QLatin1Char(')');
                     cabecalho = true;
                 };
                 const auto par = [&](const char *rotulo, const QString &de, const QString &para) {

@@ -196,8 +196,8 @@ TEST_F(Processes, SignalDuringBackupOrRestoreEndsOnceAndReleasesTheEngine)
         QFile::remove(file);
         QProcess p;
         QByteArray out;
-        ASSERT_TRUE(signalWhen(p, QStringList{"--db", dir.path()} + kLogin + QStringList{"backup", file}, "gbak:", sig,
-                               out));
+        ASSERT_TRUE(
+            signalWhen(p, QStringList{"--db", dir.path()} + kLogin + QStringList{"backup", file}, "gbak:", sig, out));
         ASSERT_TRUE(p.waitForFinished(15000)) << "still running after the signal";
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(endings(err), 1) << err.toStdString();

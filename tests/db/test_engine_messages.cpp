@@ -62,7 +62,8 @@ TEST(EngineMessages, AttachNamesTheFileAndItsCause)
 TEST(EngineMessages, RepeatedKeyAndLongValueNameTheirCause)
 {
     test::TestDb t;
-    execSql(t.tx(), QStringLiteral("create table T (K varchar(9) not null, N varchar(4), constraint T01 primary key (K))"));
+    execSql(t.tx(),
+            QStringLiteral("create table T (K varchar(9) not null, N varchar(4), constraint T01 primary key (K))"));
     t.tx().commit();
     execSql(t.tx(), QStringLiteral("insert into T values ('a', 'b')"));
     const auto failure = [&](const QString &sql) {

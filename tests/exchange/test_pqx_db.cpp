@@ -227,8 +227,8 @@ TEST_F(Pqx, FileLevelRefusals)
                                                      "Execute a importação das Tabelas Nacionais do KWT"));
     // A missing file and a folder: the message names them and says which it is.
     EXPECT_FALSE(imp.Le_Arquivo(path(QStringLiteral("nao-existe.PQX")), progress));
-    EXPECT_TRUE(t.dialogs().lastText().startsWith(QStringLiteral("O arquivo ") + path(QStringLiteral("nao-existe.PQX")) +
-                                                  QStringLiteral(" não foi encontrado.")))
+    EXPECT_TRUE(t.dialogs().lastText().startsWith(
+        QStringLiteral("O arquivo ") + path(QStringLiteral("nao-existe.PQX")) + QStringLiteral(" não foi encontrado.")))
         << t.dialogs().lastText().toStdString();
     const QString pasta = QFileInfo(path(QStringLiteral("x"))).absolutePath();
     EXPECT_FALSE(imp.Le_Arquivo(pasta, progress));

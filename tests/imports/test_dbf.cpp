@@ -125,7 +125,8 @@ TEST(DbfTable, HeaderThatMisdescribesTheRecordsIsRefused)
 
     const QString zero = writeTable(dir.filePath(QStringLiteral("S_PACBO.DBF")), 3, 0);
     EXPECT_EQ(errorOf([&] { DbfTable x(zero); }),
-              QStringLiteral("Arquivo ") + zero + QStringLiteral(" não é uma tabela dBASE válida (campo NOME sem tamanho)!"));
+              QStringLiteral("Arquivo ") + zero +
+                  QStringLiteral(" não é uma tabela dBASE válida (campo NOME sem tamanho)!"));
 }
 
 // A control byte in a field (a NUL in a code) stops the reading at its record and field.

@@ -192,7 +192,8 @@ TEST_F(RegistryTest, DamagedEstablishmentFileChangesNothing)
 // competence keeps its habilitations although this export does not carry it.
 TEST_F(RegistryTest, CrLinesAndHabilitationsOfStoredEstablishments)
 {
-    exec(QStringLiteral("insert into S_UPS (UPS_CMP, UPS_ID, UPS_UNIDADE_ID) values ('202603', '3333333', 'UNIDADEC')"));
+    exec(
+        QStringLiteral("insert into S_UPS (UPS_CMP, UPS_ID, UPS_UNIDADE_ID) values ('202603', '3333333', 'UNIDADEC')"));
     writeRegistry("202603");
     write("lvmux045.txt", {linha({{1, "UNIDADEA"}, {32, "0101"}, {36, "202601"}, {42, "209912"}}),
                            linha({{1, "UNIDADEC"}, {32, "0202"}, {36, "202601"}, {42, "209912"}})});

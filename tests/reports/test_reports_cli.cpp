@@ -109,7 +109,8 @@ TEST_F(ReportsCli, RefusesNothingToPrintAndUngrantedUsers)
         r = run({QStringLiteral("followup"), QStringLiteral("--meses"), meses, QStringLiteral("--todos"),
                  QStringLiteral("--pdf"), path("x.pdf")});
         EXPECT_EQ(r.rc, 2) << meses.toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("--meses pede um número de meses maior que zero"))) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("--meses pede um número de meses maior que zero")))
+            << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(path("x.pdf")));
     }
 

@@ -43,7 +43,8 @@ QString Motivo_Registro_VTP(const QString &competencia, const QString &procedime
 {
     const QString fim = QStringLiteral("; o arquivo não foi gerado.");
     for (const Money v : {sa, sh, sp}) {
-        if (v.cents() < 0) return QStringLiteral("Registro com valor negativo no procedimento %1").arg(procedimento) + fim;
+        if (v.cents() < 0)
+            return QStringLiteral("Registro com valor negativo no procedimento %1").arg(procedimento) + fim;
         if (Valor_VTP(v).size() != 8)
             return QStringLiteral("Registro com valor acima de 999.999,99 no procedimento %1").arg(procedimento) + fim;
     }

@@ -93,9 +93,7 @@ bool TFrmCopiarVlrFederalPassado::BtnSelecionarClick()
     NullProgress progress;
     QStringList log;
     bool ok = false;
-    std::function<void()> fim = [this] {
-        m_ctx.dialogs.info(msg::copiaFederalSucesso(), QStringLiteral("SUCESSO"));
-    };
+    std::function<void()> fim = [this] { m_ctx.dialogs.info(msg::copiaFederalSucesso(), QStringLiteral("SUCESSO")); };
     try {
         Copia_Valores_Federais(m_ctx, alvos, progress, log);
         ok = true;
