@@ -79,6 +79,54 @@ void valor(QByteArray &out, Money v, int width)
 
 } // namespace
 
+QString Motivo_Linha_PQX(const ItemPqx &it)
+{
+    const struct {
+        const char *nome;
+        const QString &texto;
+        int largura;
+    } textos[] = {{"a competência", it.cmp, 6},
+                  {"o código do estabelecimento", it.uid, 7},
+                  {"o código do procedimento", it.pa, 9},
+                  {"o tipo de financiamento", it.tpfin, 1},
+                  {"o nível de apuração", it.napu, 1}};
+    for (const auto &t : textos)
+        if (t.texto.size() > t.largura)
+            return QStringLiteral("%1 (%2) tem %3 caracteres; o campo tem %4")
+                .arg(QString::fromUtf8(t.nome), t.texto)
+                .arg(t.texto.size())
+                .arg(t.largura);
+    const auto digitos = [](quint64 v) {
+        int n = 1;
+        while (v >= 10) {
+            v /= 10;
+            ++n;
+        }
+        return n;
+    };
+    if (it.quantidade < 0) return QStringLiteral("a Quantidade Orçada (%1) é negativa").arg(it.quantidade);
+    if (digitos(quint64(it.quantidade)) > 8)
+        return QStringLiteral("a Quantidade Orçada (%1) tem mais de 8 dígitos").arg(it.quantidade);
+    const struct {
+        const char *nome;
+        Money valor;
+        int largura;
+    } valores[] = {{"o Valor Unitário/Médio", it.valorUnitario, 15},
+                   {"o Valor Orçado", it.valorOrcado, 15},
+                   {"o Percentual de Incremento", it.percentualIncr, 5},
+                   {"o Valor do Incremento", it.valorIncr, 15},
+                   {"o Valor Total", it.total, 15}};
+    for (const auto &v : valores) {
+        const int64_t c = v.valor.cents();
+        if (c < 0) return QStringLiteral("%1 (%2) é negativo").arg(QString::fromUtf8(v.nome), v.valor.format(2));
+        if (digitos(quint64(c)) > v.largura)
+            return QStringLiteral("%1 (%2) tem mais de %3 dígitos")
+                .arg(QString::fromUtf8(v.nome), v.valor.format(2))
+                .arg(v.largura);
+    }
+    return {};
+}
+
 QString Campo_Valor(Money v, int width)
 {
     QByteArray b;

@@ -21,6 +21,10 @@ struct ItemPqx {
     Money valorUnitario, valorOrcado, percentualIncr, valorIncr, total;
 };
 
+// Why the item cannot be written in its fields, empty when it can: a text or number wider than its
+// field, a negative quantity or amount (the fields carry no sign).
+QString Motivo_Linha_PQX(const ItemPqx &item);
+
 // The 97-character line (shorter when a number overflows its field and is written as "X").
 // Text fields are padded with blanks to their widths so that the positions never move.
 QString Linha_PQX(const ItemPqx &item);

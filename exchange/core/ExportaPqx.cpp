@@ -67,6 +67,16 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
             it.percentualIncr = money(PC);
             it.valorIncr = money(VI);
             it.total = money(TT);
+            // A field that cannot hold its number refuses the file, as its own import would.
+            if (const QString motivo = Motivo_Linha_PQX(it); !motivo.isEmpty()) {
+                q.close();
+                tr.commit();
+                ctx.dialogs.error(QStringLiteral("Item não exportado: estabelecimento %1, procedimento %2, "
+                                                 "financiamento %3: %4.")
+                                      .arg(it.uid, it.pa, it.tpfin.trimmed(), motivo));
+                r.registros = 0;
+                return naoGerado();
+            }
             Anexa_Linha_PQX(content, it);
             content += "\r\n";
             ++r.registros;

@@ -121,6 +121,35 @@ TEST_F(Pqx, ExportThatWritesNothingLeavesNoFile)
     EXPECT_EQ(read(path(QStringLiteral("old.PQX"))), "antigo");
 }
 
+// An item whose number does not fit its field, or is negative, is refused by name and no file is
+// written: the file would carry "X" or lose the sign, and its own import would refuse it.
+TEST_F(Pqx, ExportRefusesAnItemItsFieldsCannotHold)
+{
+    const struct {
+        qint64 qt;
+        double vu;
+        const char *motivo;
+    } casos[] = {
+        {-5, 1.0, "a Quantidade Orçada (-5) é negativa"},
+        {123456789, 1.0, "a Quantidade Orçada (123456789) tem mais de 8 dígitos"},
+        {1, -2.0, "o Valor Unitário/Médio (-2,00) é negativo"},
+        {1, 1e13, "o Valor Unitário/Médio (10.000.000.000.000,00) tem mais de 15 dígitos"},
+    };
+    for (const auto &c : casos) {
+        execSql(t.tx(), QStringLiteral("delete from S_IPU"));
+        item(QStringLiteral("1234567"), kProc1, QStringLiteral("2"), c.qt, c.vu);
+        commit();
+        t.dialogs().clearEntries();
+        EXPECT_FALSE(Exporta_PQX(ctx, kCmp, {QStringLiteral("1234567")}, progress, path(QStringLiteral("ruim"))).gerado);
+        EXPECT_EQ(t.dialogs().texts(),
+                  (QStringList{QStringLiteral("Item não exportado: estabelecimento 1234567, procedimento 030101001, "
+                                              "financiamento 2: ") +
+                                   QString::fromUtf8(c.motivo) + QLatin1Char('.'),
+                               MSG_PQX_NAO_GERADO}));
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("ruim.PQX"))));
+    }
+}
+
 TEST_F(Pqx, RoundTripGivesTheSameProgramming)
 {
     item(QStringLiteral("1234567"), kProc1, QStringLiteral("1"), 150, 12.34);
