@@ -118,7 +118,7 @@ int runImport(Env &env)
     AppContext ctx = env.ctx();
     ImportacaoPqx imp(ctx);
     TextProgress progress;
-    if (!imp.Le_Arquivo(file, progress)) return 1;
+    imp.Le_Arquivo(file, progress);
     printRejeicoes(env, imp.rejeicoes());
     if (!rejFile.isEmpty() && imp.Grava_Rejeicoes(rejFile).isEmpty()) return 1;
     imp.Define_Filtro(f.item, f.codigo, financ);

@@ -108,7 +108,12 @@ void BM_Le_PQX(benchmark::State &state)
     qint64 rejeicoes = 0;
     for (auto _ : state) {
         ImportacaoPqx imp(*w->ctx);
-        if (!imp.Le_Arquivo(pqxFile(), progress)) state.SkipWithError(qPrintable(w->dialogs.lastText()));
+        try {
+            imp.Le_Arquivo(pqxFile(), progress);
+        } catch (const Falha &e) {
+            state.SkipWithError(qPrintable(e.message()));
+            break;
+        }
         rejeicoes = imp.rejeicoes().quantidade();
     }
     state.counters["linhas"] = double(w->itens);
@@ -126,8 +131,10 @@ void BM_Importa_PQX(benchmark::State &state)
         QElapsedTimer t;
         t.start();
         ImportacaoPqx imp(*w->ctx);
-        if (!imp.Le_Arquivo(pqxFile(), progress)) {
-            state.SkipWithError(qPrintable(w->dialogs.lastText()));
+        try {
+            imp.Le_Arquivo(pqxFile(), progress);
+        } catch (const Falha &e) {
+            state.SkipWithError(qPrintable(e.message()));
             break;
         }
         leitura = t.elapsed() / 1000.0;

@@ -104,45 +104,37 @@ void ImportacaoPqx::checaLinha(LinhaImportacao &l)
     if (!(servico && cbo && hab && tp)) l.erro = true;
 }
 
-bool ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
+void ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
 {
     m_financ = {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")};
     m_rejeicoes.reinicia();
     m_linhas.clear();
     m_arquivo.clear();
-    const std::optional<QByteArray> bytes = Le_Arquivo_Importacao(m_ctx, path);
-    if (!bytes) return false;
+    const QByteArray bytes = Le_Bytes_Importacao(path);
     progress.setText(QStringLiteral("Aguarde, lendo arquivo ") + path);
-    LeituraPqx lidas = Le_Linhas_PQX(*bytes, path);
-    if (!lidas.erro.isEmpty()) {
-        m_ctx.dialogs.error(lidas.erro);
-        return false;
-    }
-    if (lidas.linhas.isEmpty()) {
-        m_ctx.dialogs.warning(QStringLiteral("ARQUIVO ") + path + QStringLiteral(" VAZIO!!\n\nNADA A IMPORTAR !!"));
-        return false;
-    }
+    LeituraPqx lidas = Le_Linhas_PQX(bytes, path);
+    if (!lidas.erro.isEmpty()) throw Falha(lidas.erro);
+    if (lidas.linhas.isEmpty())
+        throw Recusa(QStringLiteral("ARQUIVO ") + path + QStringLiteral(" VAZIO!!\n\nNADA A IMPORTAR !!"));
     const QString cmp = lidas.linhas.first().cmp;
     QString atual;
     Transaction &tr = m_ctx.dm.tx();
     try {
-        {
-            Query q(tr, QStringLiteral("select first 1 PA_ID from S_PA where PA_CMP = cast(:CMP as varchar(6))"));
-            q.bind(QStringLiteral("CMP"), cmp);
-            if (!q.first()) {
-                q.close();
-                tr.commit();
-                m_ctx.dialogs.warning(QStringLiteral("Tabela de Procedimentos VAZIA para a competência ") + cmp +
-                                      QStringLiteral("\n\nExecute a importação das Tabelas Nacionais do KWT"));
-                return false;
-            }
+        Query q(tr, QStringLiteral("select first 1 PA_ID from S_PA where PA_CMP = cast(:CMP as varchar(6))"));
+        q.bind(QStringLiteral("CMP"), cmp);
+        const bool temTabela = q.first();
+        q.close();
+        if (temTabela) {
+            Query c(tr, QStringLiteral("select CTR_MVM from S_CTR"));
+            if (c.first()) atual = c.str(QStringLiteral("CTR_MVM")).trimmed();
         }
-        Query c(tr, QStringLiteral("select CTR_MVM from S_CTR"));
-        if (c.first()) atual = c.str(QStringLiteral("CTR_MVM")).trimmed();
-    } catch (const DbError &e) {
+        tr.commit();
+        if (!temTabela)
+            throw Recusa(QStringLiteral("Tabela de Procedimentos VAZIA para a competência ") + cmp +
+                         QStringLiteral("\n\nExecute a importação das Tabelas Nacionais do KWT"));
+    } catch (const DbError &) {
         tr.rollbackSilently();
-        m_ctx.dialogs.error(e.message());
-        return false;
+        throw;
     }
 
     QList<LinhaImportacao> linhas;
@@ -179,27 +171,19 @@ bool ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
                 checaLinha(linhas[i]);
                 if ((i & 255) == 0) {
                     progress.setValue(i);
-                    if (progress.cancelled()) {
-                        tr.rollbackSilently();
-                        m_rejeicoes.reinicia();
-                        return false;
-                    }
+                    progress.stopIfCancelled();
                 }
             }
             tr.commit();
-        } catch (const DbError &e) {
+        } catch (...) {
             tr.rollbackSilently();
             m_rejeicoes.reinicia();
-            m_ctx.dialogs.error(e.message());
-            return false;
+            throw;
         }
         progress.setValue(linhas.size());
     }
     m_linhas = std::move(linhas);
     m_arquivo = path;
-    m_ctx.dialogs.info(QStringLiteral("OK. Agora defina e aplique o Filtro para Importação \n\n e depois clique no "
-                                      "botão IMPORTAR"));
-    return true;
 }
 
 void ImportacaoPqx::Define_Filtro(std::optional<ItemFiltro> item, const QString &codigo,
@@ -210,7 +194,7 @@ void ImportacaoPqx::Define_Filtro(std::optional<ItemFiltro> item, const QString 
     m_financ = financiamentos;
 }
 
-bool ImportacaoPqx::Aplica_Filtro(bool mostraMensagem)
+bool ImportacaoPqx::Aplica_Filtro()
 {
     std::optional<Selecao> s;
     try {
@@ -225,13 +209,12 @@ bool ImportacaoPqx::Aplica_Filtro(bool mostraMensagem)
     for (LinhaImportacao &l : m_linhas)
         l.selecionada =
             l.financiamento != QLatin1String("ERRO") && m_financ.contains(l.financiamento) && s->contem(l.uid);
-    if (mostraMensagem) m_ctx.dialogs.info(QStringLiteral("Filtro aplicado com sucesso."));
     return true;
 }
 
 bool ImportacaoPqx::Importa(Progress &progress)
 {
-    Aplica_Filtro(false);
+    Aplica_Filtro();
     if (selecionadas() == 0) {
         m_ctx.dialogs.warning(QStringLiteral("Nenhuma Linha Selecionada. Nada a Importar."));
         return false;

@@ -34,13 +34,15 @@ public:
     ~ImportacaoPqx();
     ImportacaoPqx(ImportacaoPqx &&) noexcept;
 
-    // Reads and checks the file. False (message shown, no rows kept) when it is refused.
-    bool Le_Arquivo(const QString &path, Progress &progress);
+    // Reads and checks the file. A file that is refused throws and no rows are kept: Recusa when it
+    // is empty or its competence has no procedure table, Falha when a line is damaged or the file
+    // cannot be read, DbError, Cancelado.
+    void Le_Arquivo(const QString &path, Progress &progress);
 
     // Filter: the chosen radio item (none: nullopt), its code and the checked financing names.
     void Define_Filtro(std::optional<ItemFiltro> item, const QString &codigo, const QSet<QString> &financiamentos);
     // False when the filter refused its code (message shown, rows left as they were).
-    bool Aplica_Filtro(bool mostraMensagem);
+    bool Aplica_Filtro();
     // True when rows were imported (and the values and increments brought up to date).
     bool Importa(Progress &progress);
     // The rejection report; empty when cancelled or failed.

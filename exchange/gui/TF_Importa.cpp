@@ -27,13 +27,29 @@ void TF_Importa::antesDeAbrir()
     m_ctx.dialogs.info(QStringLiteral("Esta rotina abre o arquivo selecionado e mostra seu conteudo na tela."));
 }
 
-bool TF_Importa::le(const QString &path, Progress &p) { return m_logica.Le_Arquivo(path, p); }
+bool TF_Importa::le(const QString &path, Progress &p)
+{
+    try {
+        m_logica.Le_Arquivo(path, p);
+    } catch (const Cancelado &) {
+        return false;
+    } catch (const Falha &e) {
+        m_ctx.dialogs.falha(e);
+        return false;
+    }
+    m_ctx.dialogs.info(QStringLiteral("OK. Agora defina e aplique o Filtro para Importação \n\n e depois clique no "
+                                      "botão IMPORTAR"));
+    return true;
+}
 
 bool TF_Importa::filtra(bool mostraMensagem)
 {
     m_logica.Define_Filtro(m_filtro->item(), m_filtro->codigo(), m_filtro->financiamentos());
-    const bool ok = m_logica.Aplica_Filtro(mostraMensagem);
-    if (!ok) m_filtro->edit()->setFocus();
+    const bool ok = m_logica.Aplica_Filtro();
+    if (!ok)
+        m_filtro->edit()->setFocus();
+    else if (mostraMensagem)
+        m_ctx.dialogs.info(QStringLiteral("Filtro aplicado com sucesso."));
     return ok;
 }
 

@@ -59,6 +59,8 @@ TEST_F(Janelas, ExportThenImportThroughTheWindows)
     imp.show();
     t.dialogs().queueFile(path(QStringLiteral("prog.PQX")));
     imp.Selecionar_ArquivoClick();
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("OK. Agora defina e aplique o Filtro para Importação \n\n e "
+                                                     "depois clique no botão IMPORTAR"));
     EXPECT_EQ(imp.paginas()->tabText(0), QStringLiteral("Arquivo: prog.PQX"));
     auto *grid = child<QTableView>(&imp, QStringLiteral("Arquivo_Grid"));
     ASSERT_EQ(grid->model()->rowCount(), 1);

@@ -61,8 +61,20 @@ protected:
     ImportacaoPqx lido(const QString &f)
     {
         ImportacaoPqx imp(ctx);
-        EXPECT_TRUE(imp.Le_Arquivo(f, progress)) << t.dialogs().texts().join(QLatin1Char('|')).toStdString();
+        imp.Le_Arquivo(f, progress);
         return imp;
+    }
+    // The message of the failure that reading f throws; empty when it reads.
+    QString recusa(const QString &f)
+    {
+        ImportacaoPqx imp(ctx);
+        try {
+            imp.Le_Arquivo(f, progress);
+        } catch (const Falha &e) {
+            EXPECT_TRUE(imp.linhas().isEmpty());
+            return e.message();
+        }
+        return {};
     }
 };
 
@@ -203,7 +215,7 @@ TEST_F(Pqx, RowChecksRecordTheirRejectionsInOrder)
 
     // The financing error is never chosen, even by "Todos".
     imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
-    ASSERT_TRUE(imp.Aplica_Filtro(true));
+    ASSERT_TRUE(imp.Aplica_Filtro());
     EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Filtro aplicado com sucesso."));
     EXPECT_EQ(imp.selecionadas(), 2);
     EXPECT_FALSE(imp.linhas()[1].selecionada);
@@ -245,25 +257,20 @@ TEST_F(Pqx, OtherCompetenceMarksEveryRowAndImportsThemAsErrors)
 
 TEST_F(Pqx, FileLevelRefusals)
 {
-    ImportacaoPqx imp(ctx);
     write(path(QStringLiteral("vazio.PQX")), "\r\n");
-    EXPECT_FALSE(imp.Le_Arquivo(path(QStringLiteral("vazio.PQX")), progress));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("ARQUIVO ") + path(QStringLiteral("vazio.PQX")) +
-                                          QStringLiteral(" VAZIO!!\n\nNADA A IMPORTAR !!"));
-    EXPECT_FALSE(
-        imp.Le_Arquivo(file({it(QStringLiteral("1234567"), kProc1, "1", 1, 1, QStringLiteral("209912"))}), progress));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Tabela de Procedimentos VAZIA para a competência 209912\n\n"
-                                                     "Execute a importação das Tabelas Nacionais do KWT"));
+    EXPECT_EQ(recusa(path(QStringLiteral("vazio.PQX"))),
+              QStringLiteral("ARQUIVO ") + path(QStringLiteral("vazio.PQX")) +
+                  QStringLiteral(" VAZIO!!\n\nNADA A IMPORTAR !!"));
+    EXPECT_EQ(recusa(file({it(QStringLiteral("1234567"), kProc1, "1", 1, 1, QStringLiteral("209912"))})),
+              QStringLiteral("Tabela de Procedimentos VAZIA para a competência 209912\n\n"
+                             "Execute a importação das Tabelas Nacionais do KWT"));
     // A missing file and a folder: the message names them and says which it is.
-    EXPECT_FALSE(imp.Le_Arquivo(path(QStringLiteral("nao-existe.PQX")), progress));
-    EXPECT_TRUE(t.dialogs().lastText().startsWith(
-        QStringLiteral("O arquivo ") + path(QStringLiteral("nao-existe.PQX")) + QStringLiteral(" não foi encontrado.")))
-        << t.dialogs().lastText().toStdString();
+    EXPECT_TRUE(recusa(path(QStringLiteral("nao-existe.PQX")))
+                    .startsWith(QStringLiteral("O arquivo ") + path(QStringLiteral("nao-existe.PQX")) +
+                                QStringLiteral(" não foi encontrado.")));
     const QString pasta = QFileInfo(path(QStringLiteral("x"))).absolutePath();
-    EXPECT_FALSE(imp.Le_Arquivo(pasta, progress));
-    EXPECT_TRUE(t.dialogs().lastText().startsWith(pasta + QStringLiteral(" é uma pasta, não um arquivo.")))
-        << t.dialogs().lastText().toStdString();
-    EXPECT_TRUE(imp.linhas().isEmpty());
+    EXPECT_TRUE(recusa(pasta).startsWith(pasta + QStringLiteral(" é uma pasta, não um arquivo.")));
+    EXPECT_TRUE(t.dialogs().texts().isEmpty()); // the window or the command line shows them
     ImportacaoPqx none = lido(file({it(QStringLiteral("1234567"), kProc1, "1", 1, 1)}));
     none.Define_Filtro(std::nullopt, {}, {QStringLiteral("PAB")});
     EXPECT_FALSE(none.Importa(progress));
