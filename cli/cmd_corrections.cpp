@@ -5,6 +5,7 @@
 #include "db/core/Query.h"
 #include "maintenance/core/CompareTables.h"
 #include "maintenance/core/Corrections.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Progress.h"
 
@@ -34,9 +35,7 @@ bool noExtraArgs(Env &env)
 QString competenciaAtual(Env &env)
 {
     if (env.session.Competencia_Atual.size() == 6) return env.session.Competencia_Atual;
-    Query q(env.dm->tx(), QStringLiteral("select CTR_MVM from S_CTR"));
-    if (q.first()) env.session.Competencia_Atual = q.str(QStringLiteral("CTR_MVM")).trimmed();
-    q.close();
+    env.session.Competencia_Atual = ArmazemProgramacao(env.dm->tx()).competenciaTrabalho();
     env.dm->tx().commit();
     return env.session.Competencia_Atual;
 }

@@ -3,6 +3,7 @@
 #include "imports/core/ConsisteValores.h"
 #include "imports/core/KitImport.h"
 #include "imports/core/RegistryImport.h"
+#include "programming/core/ArmazemProgramacao.h"
 
 #include <QDir>
 

@@ -2,7 +2,8 @@
 #include "cli/Cli.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
-#include "programming/core/ApplyRules.h"
+#include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/Eligibility.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
@@ -18,11 +19,9 @@ void completeSession(Env &env)
     Session &s = env.session;
     if (!s.Competencia_Atual.isEmpty() && !s.Estado_Sistema.isEmpty()) return;
     try {
-        Query q(env.dm->tx(), QStringLiteral("select CTR_MVM, CTR_TAB from S_CTR"));
-        if (q.first()) {
-            if (s.Competencia_Atual.isEmpty()) s.Competencia_Atual = q.str(QStringLiteral("CTR_MVM")).trimmed();
-            if (s.Estado_Sistema.isEmpty()) s.Estado_Sistema = q.str(QStringLiteral("CTR_TAB")).trimmed();
-        }
+        if (s.Competencia_Atual.isEmpty()) s.Competencia_Atual = ArmazemProgramacao(env.dm->tx()).competenciaTrabalho();
+        Query q(env.dm->tx(), QStringLiteral("select CTR_TAB from S_CTR"));
+        if (q.first() && s.Estado_Sistema.isEmpty()) s.Estado_Sistema = q.str(QStringLiteral("CTR_TAB")).trimmed();
         q.close();
         env.dm->tx().commit();
     } catch (const DbError &) {

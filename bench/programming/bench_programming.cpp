@@ -10,6 +10,7 @@
 #include "session/core/Settings.h"
 #include "db/core/Query.h"
 #include "programming/core/ApplyRules.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/Eligibility.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"

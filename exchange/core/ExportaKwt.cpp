@@ -6,7 +6,7 @@
 #include "db/core/Query.h"
 #include "exchange/core/ArquivoKwt.h"
 #include "exchange/core/ValuesFile.h"
-#include "programming/core/ApplyRules.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
@@ -31,8 +31,10 @@ AberturaKwt Abre_Exportacao_Kwt(AppContext &ctx, const std::function<bool()> &ab
         return AberturaKwt::KitInvalido;
     }
     ctx.dialogs.info(QStringLiteral("O sistema irá preparar a base para consistência e exportação"));
-    Aplica_Valores_Locais(ctx, cmp);
-    Aplica_Incrementos(ctx, cmp);
+    PassosRecalculo passos;
+    passos.tipoFinanciamento = false;
+    // A pass that could not run leaves its message; the check that follows finds what it left.
+    Recalcula_Programacao(ctx, cmp, passos);
     s.Modo_Consistencia = QStringLiteral("EXP");
     if (!abreConsistencia()) {
         // The check did not finish (it said why): the statuses cannot be trusted for an export.

@@ -2,6 +2,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "ui/core/Dialogs.h"
 
 #include <QHash>
@@ -217,11 +218,9 @@ bool FiltroEstabelecimentos::Abre(bool preseleciona)
     try {
         Transaction &tr = m_ctx.dm.tx();
         {
-            Query q(tr, QStringLiteral("select CTR_MVM, CTR_TIPO from S_CTR"));
-            if (q.first()) {
-                m_cmp = q.str(QStringLiteral("CTR_MVM")).trimmed();
-                m_tipo = q.str(QStringLiteral("CTR_TIPO")).trimmed();
-            }
+            m_cmp = ArmazemProgramacao(tr).competenciaTrabalho();
+            Query q(tr, QStringLiteral("select CTR_TIPO from S_CTR"));
+            if (q.first()) m_tipo = q.str(QStringLiteral("CTR_TIPO")).trimmed();
         }
         if (preseleciona) m_item = Filtro_Do_Tipo(m_tipo);
         m_itens = Estabelecimentos_Com_Programacao(tr, m_cmp, m_soExportaveis);

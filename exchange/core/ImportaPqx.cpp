@@ -4,9 +4,9 @@
 #include "db/core/Query.h"
 #include "exchange/core/SubstituiProgramacao.h"
 #include "imports/core/ImportError.h"
-#include "programming/core/AjustaTipoFinanc.h"
-#include "programming/core/ApplyRules.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/ProgramModel.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/RulesCache.h"
 #include "schema/core/upgrade/Upgrade.h"
 #include "session/core/Relatorio.h"
@@ -124,10 +124,7 @@ void ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
         q.bind(QStringLiteral("CMP"), cmp);
         const bool temTabela = q.first();
         q.close();
-        if (temTabela) {
-            Query c(tr, QStringLiteral("select CTR_MVM from S_CTR"));
-            if (c.first()) atual = c.str(QStringLiteral("CTR_MVM")).trimmed();
-        }
+        if (temTabela) atual = ArmazemProgramacao(tr).competenciaTrabalho();
         tr.commit();
         if (!temTabela)
             throw Recusa(QStringLiteral("Tabela de Procedimentos VAZIA para a competência ") + cmp +
@@ -287,13 +284,16 @@ bool ImportacaoPqx::Importa(Progress &progress)
     }
     progress.setValue(qsizetype(itens.size()));
 
-    progress.setText(QStringLiteral("Aguarde, aplicando tabela Local de Valores"));
-    Aplica_Valores_Locais(m_ctx, cmp);
-    progress.setText(QStringLiteral("Aguarde, ajustando Tipo de Financiamento"));
-    Ajusta_Tipo_Financ_No_S_IPU(m_ctx);
-    progress.setText(QStringLiteral("Aguarde, aplicando incremento de acordo com as Habilitações"));
     if (!m_rules) m_rules = std::make_unique<RulesCache>(m_ctx);
-    Aplica_Incrementos(m_ctx, cmp, m_rules.get());
+    PassosRecalculo passos;
+    passos.regras = m_rules.get();
+    passos.antes = [&](Passo p) {
+        progress.setText(p == Passo::Valores             ? QStringLiteral("Aguarde, aplicando tabela Local de Valores")
+                         : p == Passo::TipoFinanciamento ? QStringLiteral("Aguarde, ajustando Tipo de Financiamento")
+                                                         : QStringLiteral("Aguarde, aplicando incremento de acordo com "
+                                                                          "as Habilitações"));
+    };
+    m_recalculo = Recalcula_Programacao(m_ctx, cmp, passos);
     m_ctx.dialogs.info(QStringLiteral("Dados importados com sucesso"));
     return true;
 }

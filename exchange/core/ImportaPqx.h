@@ -6,6 +6,7 @@
 // and the rejection report.
 #include "exchange/core/ArquivoPqx.h"
 #include "exchange/core/Rejeicoes.h"
+#include "programming/core/RecalculaProgramacao.h"
 
 #include <QSet>
 #include <memory>
@@ -52,6 +53,8 @@ public:
     const QList<LinhaImportacao> &linhas() const { return m_linhas; }
     const ListaRejeicoesArquivo &rejeicoes() const { return m_rejeicoes; }
     qsizetype selecionadas() const;
+    // What the passes after the last import did (which of them are left to run again).
+    const ResultadoRecalculo &recalculo() const { return m_recalculo; }
 
 private:
     void checaLinha(LinhaImportacao &l);
@@ -59,6 +62,7 @@ private:
 
     AppContext &m_ctx;
     std::unique_ptr<RulesCache> m_rules;
+    ResultadoRecalculo m_recalculo;
     QString m_arquivo;
     QList<LinhaImportacao> m_linhas;
     ListaRejeicoesArquivo m_rejeicoes;

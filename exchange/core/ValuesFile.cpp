@@ -4,6 +4,7 @@
 #include "db/core/DbError.h"
 #include "base/Encoding.h"
 #include "db/core/Query.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "schema/core/updates/ValueCodec.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
@@ -52,14 +53,14 @@ struct Controle {
 Controle leControle(Transaction &tr)
 {
     Controle c;
-    Query q(tr, QStringLiteral("SELECT CTR_MVM, CTR_TIPO, CTR_MN FROM S_CTR"));
+    Query q(tr, QStringLiteral("SELECT CTR_TIPO, CTR_MN FROM S_CTR"));
     if (q.first()) {
         c.existe = true;
-        c.mvm = q.str(QStringLiteral("CTR_MVM")).trimmed();
         c.tipo = q.str(QStringLiteral("CTR_TIPO")).trimmed();
         c.mn = q.str(QStringLiteral("CTR_MN")).trimmed();
     }
     q.close();
+    if (c.existe) c.mvm = ArmazemProgramacao(tr).competenciaTrabalho();
     return c;
 }
 

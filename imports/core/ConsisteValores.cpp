@@ -6,7 +6,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "imports/core/BulkWriter.h"
-#include "programming/core/ApplyRules.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
@@ -205,8 +205,10 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
     log.write();
 
     if (r.mudancas > 0) {
-        Aplica_Valores_Locais(ctx, ctx.session.Competencia_Atual);
-        if (incrementos) Aplica_Incrementos(ctx, ctx.session.Competencia_Atual);
+        PassosRecalculo passos;
+        passos.tipoFinanciamento = false;
+        passos.incrementos = incrementos;
+        r.recalculo = Recalcula_Programacao(ctx, ctx.session.Competencia_Atual, passos);
         ctx.dialogs.info(QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") + r.arquivo +
                          QStringLiteral("  na pasta\n") + Pasta_Relatorios());
     }

@@ -5,6 +5,7 @@
 // raised to it, and reductions the program must not apply are reported to the manager.
 // Shared by the kit import, the values window and the main-menu item.
 #include "base/Session.h"
+#include "programming/core/RecalculaProgramacao.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,7 @@ struct ConsistenciaValores {
     int mudancas = 0;   // insertions, deletions, updates and warnings
     QStringList linhas; // the log lines written, in order
     QString arquivo;    // "PAxVPA.TXT" or "PROCEDxVPA.TXT"
+    ResultadoRecalculo recalculo; // the passes run when something changed
 };
 
 // table: "S_PA" (before the cut-over of 201208) or "S_PROCED". flag "1" shows

@@ -1,4 +1,3 @@
-#include "programming/core/AjustaTipoFinanc.h"
 #include "db/core/ReferenceTables.h"
 #include "imports/core/KitImport.h"
 #include "base/Helpers.h"
@@ -11,8 +10,8 @@
 #include "imports/core/ConsisteValores.h"
 #include "imports/core/DbfTable.h"
 #include "imports/core/TableSync.h"
-#include "programming/core/AjustaTipoFinanc.h"
-#include "programming/core/ApplyRules.h"
+#include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
 #include "values/core/Municipio.h"
@@ -24,22 +23,6 @@
 
 namespace pqx
 {
-
-QString Competencia_Trabalho(AppContext &ctx)
-{
-    Transaction &tr = ctx.dm.tx();
-    const bool wasActive = tr.active();
-    QString cmp;
-    try {
-        Query q(tr, QStringLiteral("Select CTR_MVM from S_CTR"));
-        if (q.first()) cmp = q.str(QStringLiteral("CTR_MVM")).trimmed();
-        q.close();
-        if (!wasActive) tr.commit();
-    } catch (const DbError &) {
-        if (!wasActive) tr.rollbackSilently();
-    }
-    return cmp;
-}
 
 QString Arquivo_Na_Pasta(const QString &folder, const QString &name)
 {
@@ -587,7 +570,7 @@ public:
 
 } // namespace
 
-bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges g)
+bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges g, ResultadoRecalculo *recalculo)
 {
     const QString cmp = Competencia_Trabalho(ctx);
     if (cmp.isEmpty()) {
@@ -680,17 +663,18 @@ bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges g)
     if (run.temTabela(Tabela_Consistencia(cmp)))
         Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("0"), Tabela_Consistencia(cmp), incrementos);
     g.arquivo.setValue(1);
-    g.total.setText(QStringLiteral("Aplicando Valores Locais"));
-    g.arquivo.setText(QStringLiteral("Aplicando Valores Locais"));
-    Aplica_Valores_Locais(ctx, cmp);
-    g.arquivo.setValue(2);
-    g.total.setText(QStringLiteral("Ajustando Tipo de Financiamento"));
-    g.arquivo.setText(QStringLiteral("Ajustando Tipo de Financiamento"));
-    Ajusta_Tipo_Financ_No_S_IPU(ctx);
-    g.arquivo.setValue(3);
-    g.total.setText(QStringLiteral("Aplicando Incremento"));
-    g.arquivo.setText(QStringLiteral("Aplicando Incremento"));
-    if (incrementos) Aplica_Incrementos(ctx, cmp);
+    PassosRecalculo passos;
+    passos.incrementos = incrementos;
+    passos.antes = [&](Passo p) {
+        const QString texto = p == Passo::Valores             ? QStringLiteral("Aplicando Valores Locais")
+                              : p == Passo::TipoFinanciamento ? QStringLiteral("Ajustando Tipo de Financiamento")
+                                                              : QStringLiteral("Aplicando Incremento");
+        g.arquivo.setValue(p == Passo::Valores ? 1 : p == Passo::TipoFinanciamento ? 2 : 3);
+        g.total.setText(texto);
+        g.arquivo.setText(texto);
+    };
+    const ResultadoRecalculo feito = Recalcula_Programacao(ctx, cmp, passos);
+    if (recalculo) *recalculo = feito;
     g.arquivo.setValue(4);
     RulesCache::invalidate();
     ctx.dialogs.info(QStringLiteral("Importação Concluida!"));

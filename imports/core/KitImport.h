@@ -12,6 +12,8 @@
 namespace pqx
 {
 
+struct ResultadoRecalculo;
+
 // The two gauges of the window: the current file (with the record label) and the whole import
 // (with the table's title). Both are polled for a cancel.
 struct ImportGauges {
@@ -19,9 +21,6 @@ struct ImportGauges {
     Progress &total;
     bool cancelled() const { return arquivo.cancelled() || total.cancelled(); }
 };
-
-// Working competence from S_CTR (CTR_MVM); "" without a control record.
-QString Competencia_Trabalho(AppContext &ctx);
 
 // Name of a file of the folder whatever its case ("s_pa.dbf" for "S_PA.DBF"); "" when missing.
 QString Arquivo_Na_Pasta(const QString &folder, const QString &name);
@@ -32,7 +31,9 @@ QStringList Arquivos_Kit(const QString &competencia);
 // Whether the folder holds at least one "s_*.dbf" file (what enables "&Importa").
 bool Pasta_Tem_Kit(const QString &folder);
 
-// The whole import with its messages ("Importação Concluida!" at the end). True on success.
-bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges gauges);
+// The whole import with its messages ("Importação Concluida!" at the end). True on success;
+// *recalculo (when given) tells what the passes over the stored programming did.
+bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges gauges,
+                         ResultadoRecalculo *recalculo = nullptr);
 
 } // namespace pqx

@@ -7,6 +7,7 @@
 #include "imports/core/BulkWriter.h"
 #include "imports/core/DbfTable.h"
 #include "imports/core/ImportError.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
 #include "values/core/Municipio.h"

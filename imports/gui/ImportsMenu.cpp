@@ -3,6 +3,7 @@
 #include "imports/core/ConsisteValores.h"
 #include "imports/core/KitImport.h"
 #include "imports/gui/TFImp_KWT.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "ui/core/Dialogs.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 #include "imports/core/RegistryImport.h"
 #include "imports/gui/FolderBrowser.h"
 #include "maintenance/gui/GaugeProgress.h"
+#include "programming/core/ArmazemProgramacao.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,3 @@
-#include "programming/core/AjustaTipoFinanc.h"
 #include "session/core/Relatorio.h"
 #include "maintenance/core/ConverteTabUnif.h"
 #include "base/Helpers.h"
@@ -7,7 +6,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "schema/core/upgrade/Upgrade.h"
-#include "programming/core/AjustaTipoFinanc.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
 
@@ -254,8 +253,14 @@ bool Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
     }
     if (tr.active()) tr.commit();
 
-    p.setText(QStringLiteral("Aguarde,  Corrigindo Programação de acordo com o tipo de financiamento"));
-    Ajusta_Tipo_Financ_No_S_IPU(ctx);
+    PassosRecalculo tipo;
+    tipo.valores = tipo.incrementos = false;
+    tipo.antes = [&](Passo) {
+        p.setText(QStringLiteral("Aguarde,  Corrigindo Programação de acordo com o tipo de financiamento"));
+    };
+    // Its outcome does not change the conversion's ending: a failed adjustment leaves the
+    // converted programming as it is, to be adjusted by the next write.
+    Recalcula_Programacao(ctx, ctx.session.Competencia_Atual, tipo);
     p.setText(QString());
     RulesCache::invalidate();
     if (ok)

@@ -1,5 +1,5 @@
 #include "maintenance/core/UpgradeServices.h"
-#include "programming/core/AjustaTipoFinanc.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "session/core/StatusValues.h"
 
 namespace pqx
@@ -9,7 +9,7 @@ void Instala_Servicos_Atualizacao(UpgradeHooks &hooks)
 {
     hooks.refreshSessionValues = [](AppContext &ctx) { Muda_Label_CMP(ctx); };
     hooks.verifyDetails = [](AppContext &ctx) { return Verifica_Detalhes_CMP(ctx); };
-    hooks.adjustFinancingType = [](AppContext &ctx) { return Ajusta_Tipo_Financ_No_S_IPU(ctx); };
+    hooks.adjustFinancingType = [](AppContext &ctx) { return bool(Ajusta_Tipo_Financ_No_S_IPU(ctx)); };
 }
 
 } // namespace pqx

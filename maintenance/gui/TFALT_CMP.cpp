@@ -3,6 +3,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "maintenance/core/Rollover.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "ui/core/Dialogs.h"
 
 #include <QApplication>
@@ -71,19 +72,13 @@ TFALT_CMP::TFALT_CMP(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(
 void TFALT_CMP::FormActivate()
 {
     QString cmp;
-    bool found = false;
     try {
-        Query q(m_ctx.dm.tx(), QStringLiteral("SELECT CTR_MVM FROM S_CTR"));
-        if (q.first()) {
-            found = true;
-            cmp = q.str(QStringLiteral("CTR_MVM"));
-        }
-        q.close();
+        cmp = ArmazemProgramacao(m_ctx.dm.tx()).competenciaTrabalho();
     } catch (const DbError &e) {
         m_ctx.dialogs.error(e.message());
         return;
     }
-    if (!found) return;
+    if (cmp.isEmpty()) return;
     m_ano->setText(cmp.left(4));
     bool ok = false;
     const int mes = cmp.mid(4, 2).toInt(&ok);

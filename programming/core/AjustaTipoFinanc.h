@@ -1,8 +1,7 @@
 #pragma once
-// Programming rows left without a valid financing type ("0" when the procedure table gave none,
-// "E") move to the type their procedure's financing code now gives, by the programming rules:
-// single procedures only, never the ones whose type is a choice of the user (CNRAC, elective,
-// conditioned rules), never onto an item that already exists. Changes are logged to PAxIPU.TXT.
+// The financing type a programmed procedure belongs under by its table's financing code. The pass
+// that moves items left without a valid type (Ajusta_Tipo_Financ_No_S_IPU) is in
+// RecalculaProgramacao.h.
 #include "base/Session.h"
 
 #include <QString>
@@ -21,10 +20,6 @@ QString Novo_Tipo_Financiamento(RuleSource &rules, const QString &cmp, const QSt
 QString Nome_Tipo_Relatorio(const QString &tpfin);
 QString Linha_Relatorio_Tipo_Financ(const QString &cmp, const QString &uid, const QString &pa, const QString &de,
                                     const QString &para);
-
-
-// True on success (nothing to move included); the database is left as it was on failure.
-bool Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx);
 
 // Lets the upgrade run the adjustment after its chain.
 void Registra_Ajuste_Tipo_Financ(UpgradeHooks &hooks);

@@ -1,7 +1,6 @@
 #pragma once
-// The batch routines that rewrite the stored unit values and increments of a whole competence.
-// Called by the kit import, the programming file import, the export to KWT, the values window
-// and the command line.
+// Rules shared by the increments pass and the checks that compare against it. The passes
+// themselves are in RecalculaProgramacao.h.
 #include "base/Money.h"
 
 #include <QString>
@@ -12,18 +11,10 @@ namespace pqx
 struct AppContext;
 class RuleSource;
 
-// Unit and budget values from the local table (national table for FAEC up to 201509).
-// False when it stopped on a lock or reported an error.
-bool Aplica_Valores_Locais(AppContext &ctx, const QString &cmp);
-
 // Increment percentage of one single-procedure item (IPU_TPFIN "1", "2", "3"); the establishment
 // increment of estab must be loaded (Carrega_Incremento_Estabelecimento).
 Money Percentual_Incremento_Item(RuleSource &rules, const QString &tpfin, const QString &code, const QString &estab,
                                  const QString &cmp);
-
-// Increment percentage, increment value and total of every single-procedure item of the competence.
-// rules: the road to use (a RulesCache of its own when null).
-bool Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules = nullptr);
 
 // Whether the increments pass selects a stored code (VARCHAR) as a single procedure: the test of
 // its SQL, for writers that store an item as the pass would leave it.

@@ -1,6 +1,7 @@
 #include "programming/core/Localiza.h"
 #include "db/core/Database.h"
 #include "db/core/Query.h"
+#include "programming/core/ArmazemProgramacao.h"
 
 namespace pqx
 {
@@ -71,13 +72,7 @@ ConsultaLocaliza Monta_Localiza(TipoLocaliza tipo, const QString &base, bool por
     return c;
 }
 
-QString Competencia_Localiza(Transaction &tr)
-{
-    Query q(tr, QStringLiteral("select CTR_MVM from S_CTR"));
-    const QString cmp = q.first() ? q.str(QStringLiteral("CTR_MVM")).trimmed() : QString();
-    q.close();
-    return cmp;
-}
+QString Competencia_Localiza(Transaction &tr) { return ArmazemProgramacao(tr).competenciaTrabalho(); }
 
 QList<QStringList> Executa_Localiza(Transaction &tr, TipoLocaliza tipo, const ConsultaLocaliza &c)
 {

@@ -1,6 +1,7 @@
 // The financing-type adjustment of the programming, by the programming rules.
 #include "RulesFixture.h"
 #include "programming/core/AjustaTipoFinanc.h"
+#include "programming/core/RecalculaProgramacao.h"
 
 using namespace pqx;
 using namespace pqx::test;

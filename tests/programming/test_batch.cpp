@@ -2,6 +2,7 @@
 #include "RulesFixture.h"
 #include "schema/core/updates/ValueCodec.h"
 #include "programming/core/ApplyRules.h"
+#include "programming/core/RecalculaProgramacao.h"
 
 using namespace pqx;
 using namespace pqx::test;
@@ -106,6 +107,34 @@ TEST_F(Batch, LockedRowsStopTheRoutineWithTheLockMessages)
     t.dialogs().clearEntries();
     EXPECT_TRUE(Aplica_Valores_Locais(ctx, QStringLiteral("201510")));
     EXPECT_TRUE(t.dialogs().entries().isEmpty());
+}
+
+// What the passes did comes back, so that a caller can say which of them are left to run.
+TEST_F(Batch, RecalculationTellsWhichPassesAreLeft)
+{
+    PassosRecalculo passos;
+    passos.tipoFinanciamento = false;
+    QList<Passo> vistos;
+    passos.antes = [&](Passo p) { vistos << p; };
+    auto other = t.secondConnection();
+    execSql(other->tx(),
+            QStringLiteral("update S_IPU set IPU_QT_O = 3 where IPU_UID = '1000001' and IPU_CMP = '201510'"));
+    ResultadoRecalculo r = Recalcula_Programacao(ctx, QStringLiteral("201510"), passos);
+    EXPECT_EQ(vistos, (QList<Passo>{Passo::Valores, Passo::Incrementos}));
+    EXPECT_EQ(r.valores.situacao, SituacaoPasso::Bloqueado);
+    EXPECT_EQ(r.tipoFinanciamento.situacao, SituacaoPasso::NaoPedido);
+    EXPECT_EQ(r.incrementos.situacao, SituacaoPasso::Bloqueado);
+    EXPECT_EQ(r.pendentes(), (std::vector<Passo>{Passo::Valores, Passo::Incrementos}));
+    EXPECT_FALSE(r.ok());
+    other->tx().rollback();
+
+    r = Recalcula_Programacao(ctx, QStringLiteral("201510"), passos);
+    EXPECT_TRUE(r.ok());
+    // Every item of a selected code is rewritten: 030101001 under four types, 030101003 under
+    // two, and the FAEC item.
+    EXPECT_EQ(r.valores.alterados, 7);
+    EXPECT_GT(r.incrementos.alterados, 0);
+    EXPECT_EQ(Recalcula_Programacao(ctx, QStringLiteral("201510"), passos).valores.alterados, 0);
 }
 
 TEST_F(Batch, ADatabaseErrorIsReportedAndRolledBack)

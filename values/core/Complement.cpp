@@ -2,6 +2,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "schema/core/updates/ValueCodec.h"
 
 namespace pqx
@@ -70,11 +71,9 @@ std::optional<ValueCodecKeys> chaves(const ContextoCompl &c)
 ContextoCompl Le_Contexto_Compl(Transaction &tr)
 {
     ContextoCompl c;
-    Query q(tr, QStringLiteral("select CTR_MVM, CTR_MN from S_CTR"));
-    if (q.first()) {
-        c.cmp = q.str(QStringLiteral("CTR_MVM")).trimmed();
-        c.mn = q.str(QStringLiteral("CTR_MN")).trimmed();
-    }
+    c.cmp = ArmazemProgramacao(tr).competenciaTrabalho();
+    Query q(tr, QStringLiteral("select CTR_MN from S_CTR"));
+    if (q.first()) c.mn = q.str(QStringLiteral("CTR_MN")).trimmed();
     return c;
 }
 

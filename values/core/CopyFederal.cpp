@@ -3,6 +3,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "ui/core/Progress.h"
 
 namespace pqx
@@ -10,11 +11,7 @@ namespace pqx
 namespace
 {
 
-QString competenciaOrigem(Transaction &tr)
-{
-    Query q(tr, QStringLiteral("select CTR_MVM from S_CTR"));
-    return q.first() ? q.str(QStringLiteral("CTR_MVM")).trimmed() : QString();
-}
+QString competenciaOrigem(Transaction &tr) { return ArmazemProgramacao(tr).competenciaTrabalho(); }
 
 } // namespace
 

@@ -5,7 +5,8 @@
 #include "db/core/DbError.h"
 #include "base/Encoding.h"
 #include "db/core/Query.h"
-#include "programming/core/ApplyRules.h"
+#include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 #include "values/core/Municipio.h"
@@ -36,9 +37,9 @@ EstadoValores Le_Estado_Valores(AppContext &ctx)
     Transaction &tr = ctx.dm.tx();
     const bool started = !tr.active();
     try {
-        Query q(tr, QStringLiteral("SELECT CTR_MVM, CTR_TIPO, CTR_MN FROM S_CTR"));
+        e.competencia = ArmazemProgramacao(tr).competenciaTrabalho();
+        Query q(tr, QStringLiteral("SELECT CTR_TIPO, CTR_MN FROM S_CTR"));
         if (q.first()) {
-            e.competencia = q.str(QStringLiteral("CTR_MVM")).trimmed();
             e.tipo = q.str(QStringLiteral("CTR_TIPO")).trimmed();
             e.municipio = q.str(QStringLiteral("CTR_MN")).trimmed();
         }
@@ -311,8 +312,19 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
     return true;
 }
 
+PassosRecalculo Passos_Valores_Programacao(Progress &progress)
+{
+    PassosRecalculo passos;
+    passos.tipoFinanciamento = false;
+    passos.antes = [&progress](Passo p) {
+        progress.setText(p == Passo::Valores ? QStringLiteral("Aguarde, aplicando novos valores na programação")
+                                             : QStringLiteral("Aguarde, aplicando incremento na programação"));
+    };
+    return passos;
+}
+
 bool ImportaValores(AppContext &ctx, const QString &path, const EstadoValores &e, const QList<GestorArquivo> &gestores,
-                    QStringList &log, Progress &progress)
+                    QStringList &log, Progress &progress, ResultadoRecalculo *recalculo)
 {
     const QString p = path.trimmed();
     auto falhou = [&]() {
@@ -332,10 +344,8 @@ bool ImportaValores(AppContext &ctx, const QString &path, const EstadoValores &e
     progress.setRange(linhas);
     progress.setText(QStringLiteral("...Aguarde...."));
     if (!Importa_Valores(ctx, p, e, gestores, log, progress)) return falhou();
-    progress.setText(QStringLiteral("Aguarde, aplicando novos valores na programação"));
-    Aplica_Valores_Locais(ctx, e.competencia);
-    progress.setText(QStringLiteral("Aguarde, aplicando incremento na programação"));
-    Aplica_Incrementos(ctx, e.competencia);
+    const ResultadoRecalculo feito = Recalcula_Programacao(ctx, e.competencia, Passos_Valores_Programacao(progress));
+    if (recalculo) *recalculo = feito;
     log << QStringLiteral("FIM - Importação Concluida!");
     progress.setText(QStringLiteral("Importação Concluida!"));
     ctx.dialogs.info(QStringLiteral("O ARQUVIO DE VALORES(VTP) FOI IMPORTADO COM SUCESSO!"), QStringLiteral("SUCESSO"));

@@ -2,6 +2,7 @@
 // The import of a values file written by another installation: the managers found in it, and
 // the storing of the marked ones, all or nothing, followed by the re-pricing of the programming.
 #include "base/Session.h"
+#include "programming/core/RecalculaProgramacao.h"
 
 #include <QList>
 #include <QString>
@@ -44,8 +45,12 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
                      QStringList &log, Progress &progress);
 
 // The whole import of the window's button: path checks, line count, storing, re-pricing and the
-// final message. True when the file was imported.
+// final message. True when the file was imported; *recalculo (when given) tells what the passes
+// over the stored programming did.
 bool ImportaValores(AppContext &ctx, const QString &path, const EstadoValores &e, const QList<GestorArquivo> &gestores,
-                    QStringList &log, Progress &progress);
+                    QStringList &log, Progress &progress, ResultadoRecalculo *recalculo = nullptr);
+
+// The passes after new values (values and increments), with the status texts of the values windows.
+PassosRecalculo Passos_Valores_Programacao(Progress &progress);
 
 } // namespace pqx

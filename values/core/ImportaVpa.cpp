@@ -5,7 +5,7 @@
 #include "db/core/Query.h"
 #include "imports/core/ConsisteValores.h"
 #include "imports/core/DbfTable.h"
-#include "programming/core/ApplyRules.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
@@ -23,7 +23,8 @@ QString Arquivo_S_VPA(const QString &folder)
     return dir.filePath(QStringLiteral("S_VPA.DBF"));
 }
 
-bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, Progress &progress)
+bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, Progress &progress,
+                   ResultadoRecalculo *recalculo)
 {
     Transaction &tr = ctx.dm.tx();
     try {
@@ -101,10 +102,14 @@ bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, P
     }
     progress.setText(QStringLiteral("Aguarde, consistindo com Tabela de Procedimentos"));
     Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("0"), QStringLiteral("S_PA"));
-    progress.setText(QStringLiteral("Aplicando Valores Locais na Programação"));
-    Aplica_Valores_Locais(ctx, cmp);
-    progress.setText(QStringLiteral("Aplicando Incremento"));
-    Aplica_Incrementos(ctx, cmp);
+    PassosRecalculo passos;
+    passos.tipoFinanciamento = false;
+    passos.antes = [&](Passo p) {
+        progress.setText(p == Passo::Valores ? QStringLiteral("Aplicando Valores Locais na Programação")
+                                             : QStringLiteral("Aplicando Incremento"));
+    };
+    const ResultadoRecalculo feito = Recalcula_Programacao(ctx, cmp, passos);
+    if (recalculo) *recalculo = feito;
     ctx.dialogs.info(QStringLiteral("Importação Concluida!"));
     return true;
 }

@@ -1,4 +1,5 @@
 #include "values/core/Profile.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "session/core/StatusValues.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -53,17 +54,18 @@ Profile loadProfile(Transaction &tr)
 {
     Profile p;
     Query q(tr);
-    q.add(QStringLiteral("SELECT CTR_MVM, CTR_TIPO, CTR_CODUNI, CTR_NOME, CTR_MN, CTR_CNS_ONLINE, CTR_DIR_CNS"));
+    q.add(QStringLiteral("SELECT CTR_TIPO, CTR_CODUNI, CTR_NOME, CTR_MN, CTR_CNS_ONLINE, CTR_DIR_CNS"));
     q.add(QStringLiteral("FROM S_CTR"));
     if (!q.first()) return p;
     p.exists = true;
-    p.competencia = q.str(QStringLiteral("CTR_MVM"));
     p.tipo = q.str(QStringLiteral("CTR_TIPO"));
     p.codUni = q.str(QStringLiteral("CTR_CODUNI"));
     p.nome = q.str(QStringLiteral("CTR_NOME"));
     p.mn = q.str(QStringLiteral("CTR_MN"));
     p.cnsOnline = q.str(QStringLiteral("CTR_CNS_ONLINE"));
     p.dirCns = q.str(QStringLiteral("CTR_DIR_CNS"));
+    q.close();
+    p.competencia = ArmazemProgramacao(tr).competenciaTrabalho();
     return p;
 }
 

@@ -3,9 +3,10 @@
 #include "db/core/ReferenceTables.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
-#include "programming/core/ApplyRules.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
+#include "values/core/ImportaValores.h"
 #include "values/core/ValoresVigentes.h"
 
 #include <QHash>
@@ -117,10 +118,7 @@ bool ValoresVigentes::grava(Progress &progress)
         m_ctx.dialogs.error(QStringLiteral("ERRO AO ATUALIZAR VALOR!"), QStringLiteral("ERRO"));
         return false;
     }
-    progress.setText(QStringLiteral("Aguarde, aplicando novos valores na programação"));
-    Aplica_Valores_Locais(m_ctx, m_cmp);
-    progress.setText(QStringLiteral("Aguarde, aplicando incremento na programação"));
-    Aplica_Incrementos(m_ctx, m_cmp);
+    m_recalculo = Recalcula_Programacao(m_ctx, m_cmp, Passos_Valores_Programacao(progress));
     m_rows.clear();
     m_ctx.dialogs.info(QStringLiteral("Valores gravados!"), QStringLiteral("PQX-ZEL"));
     return true;

@@ -2,6 +2,7 @@
 // The local values of procedures of one competence as the values window holds them: the grid of
 // texts, the competence lock, the checks and the save, the updates that only touch the grid.
 #include "base/Session.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "values/core/FederalRules.h"
 
 #include <QList>
@@ -64,6 +65,8 @@ public:
     // Checks, writes the competence in one transaction, commits, re-prices the programming.
     // Messages through the dialogs; false when nothing was written.
     bool grava(Progress &progress);
+    // What the passes after the last save did.
+    const ResultadoRecalculo &recalculo() const { return m_recalculo; }
     void desfaz(); // rolls back the open transaction, which releases the lock
 
     // Grid-only updates (nothing is written until grava).
@@ -78,6 +81,7 @@ private:
     bool m_antesCorte = false;
     bool m_consulta = false;
     QList<QStringList> m_rows;
+    ResultadoRecalculo m_recalculo;
     QString corte() const;
     Resultado carregaLinhas(const QString &cmp);
 };

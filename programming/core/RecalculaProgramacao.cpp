@@ -1,0 +1,412 @@
+#include "programming/core/RecalculaProgramacao.h"
+#include "base/Session.h"
+#include "db/core/Catalog.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
+#include "programming/core/AjustaTipoFinanc.h"
+#include "programming/core/ApplyRules.h"
+#include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/Eligibility.h"
+#include "programming/core/ProgramModel.h"
+#include "programming/core/RulesCache.h"
+#include "session/core/Relatorio.h"
+#include "ui/core/Dialogs.h"
+#include "ui/core/Progress.h"
+
+#include <optional>
+#include <vector>
+
+namespace pqx
+{
+
+const ResultadoPasso &ResultadoRecalculo::de(Passo p) const
+{
+    switch (p) {
+    case Passo::Valores:
+        return valores;
+    case Passo::TipoFinanciamento:
+        return tipoFinanciamento;
+    case Passo::Incrementos:
+        break;
+    }
+    return incrementos;
+}
+
+std::vector<Passo> ResultadoRecalculo::pendentes() const
+{
+    std::vector<Passo> v;
+    for (Passo p : {Passo::Valores, Passo::TipoFinanciamento, Passo::Incrementos}) {
+        const SituacaoPasso s = de(p).situacao;
+        if (s != SituacaoPasso::NaoPedido && s != SituacaoPasso::Feito) v.push_back(p);
+    }
+    return v;
+}
+
+ResultadoRecalculo Recalcula_Programacao(AppContext &ctx, const QString &cmp, const PassosRecalculo &passos)
+{
+    ResultadoRecalculo r;
+    const auto antes = [&](Passo p) {
+        if (passos.antes) passos.antes(p);
+    };
+    if (passos.valores) {
+        antes(Passo::Valores);
+        r.valores = Aplica_Valores_Locais(ctx, cmp);
+    }
+    if (passos.tipoFinanciamento) {
+        antes(Passo::TipoFinanciamento);
+        r.tipoFinanciamento = Ajusta_Tipo_Financ_No_S_IPU(ctx);
+    }
+    if (passos.incrementos) {
+        antes(Passo::Incrementos);
+        r.incrementos = Aplica_Incrementos(ctx, cmp, passos.regras);
+    }
+    return r;
+}
+
+namespace
+{
+
+// Amounts are compared and written as four-decimal fixed point (NUMERIC(18,4)), the scale the
+// program computes in: a double read from a file and its product rarely match bit for bit, and a
+// double test would rewrite nearly every item on every run.
+QString money(const QString &expr) { return QStringLiteral("cast(%1 as numeric(18, 4))").arg(expr); }
+
+// The item differs from the table value when its unit value does, or its budget value is not
+// quantity times unit value.
+QString differs(const QString &item, const QString &value)
+{
+    return QStringLiteral("(%1 <> %2 or %3 <> cast(%4.IPU_QT_O * %5 as numeric(18, 4)))")
+        .arg(money(item + QStringLiteral(".IPU_VU_O")), money(value), money(item + QStringLiteral(".IPU_VL_O")), item,
+             money(item + QStringLiteral(".IPU_VU_O")));
+}
+
+// A single procedure: seven or nine characters, not ending as a form of organisation (the same
+// test as Procedimento_Dos_Incrementos).
+const QString kProcedimento =
+    QStringLiteral("((char_length(I.IPU_PA) = 7 and substring(I.IPU_PA from 6 for 2) <> '00') or "
+                   "(char_length(I.IPU_PA) = 9 and substring(I.IPU_PA from 7 for 3) <> '000'))");
+
+// Where a code's value comes from: table, key columns and value column.
+struct ValueSource {
+    const char *table, *cmp, *code, *value;
+};
+constexpr ValueSource kLocal{"S_VPA", "VPA_CMP", "VPA_PA", "VPA_TOTAL"};
+constexpr ValueSource kNational{"S_PA", "PA_CMP", "PA_ID", "PA_TOTAL"};
+
+QString sourceRow(const ValueSource &s, const QString &item)
+{
+    return QStringLiteral("from %1 V where V.%2 = %4.IPU_CMP and V.%3 = %4.IPU_PA")
+        .arg(QLatin1String(s.table), QLatin1String(s.cmp), QLatin1String(s.code), item);
+}
+
+// Unit value := the table value, budget value := quantity times it (a missing value counts 0).
+QString setValues(const ValueSource &s)
+{
+    const QString v = money(QStringLiteral("coalesce(V.%1, 0)").arg(QLatin1String(s.value)));
+    return QStringLiteral("update S_IPU I set IPU_VU_O = (select %1 %2), "
+                          "IPU_VL_O = (select cast(I.IPU_QT_O * %1 as numeric(18, 4)) %2)")
+        .arg(v, sourceRow(s, QStringLiteral("I")));
+}
+
+// One pass: where the values come from and which financing types it selects by ("in ('1', '2')").
+struct PassSql {
+    const ValueSource &source;
+    QString financing;
+    bool everyType; // the rewrite of a selected code reaches the items of every financing type
+};
+
+// True (never unknown) when the item's own values differ from the table's.
+QString ownDifference(const PassSql &p)
+{
+    return QStringLiteral("exists (select 1 %1 and %2)")
+        .arg(sourceRow(p.source, QStringLiteral("I")),
+             differs(QStringLiteral("I"), QStringLiteral("V.") + QLatin1String(p.source.value)));
+}
+
+// A code is selected when one of its items of the pass's types differs; every item of the code is
+// then rewritten, also those whose own test is unknown (a missing value or quantity). Two
+// statements, so that no subquery reads a row its own statement has changed: first the items of
+// selected codes that do not differ themselves (none of them comes to differ by the rewrite), then
+// the items that differ.
+QStringList passStatements(const PassSql &p)
+{
+    const QString head = setValues(p.source) + QStringLiteral(" where I.IPU_CMP = :CMP and ") + kProcedimento;
+    const QString own = ownDifference(p);
+    const QString selected =
+        QStringLiteral("exists (select 1 from S_IPU J join %1 V on V.%2 = J.IPU_CMP and V.%3 = J.IPU_PA where "
+                       "J.IPU_CMP = I.IPU_CMP and J.IPU_PA = I.IPU_PA and J.IPU_TPFIN %4 and %5)")
+            .arg(QLatin1String(p.source.table), QLatin1String(p.source.cmp), QLatin1String(p.source.code), p.financing,
+                 differs(QStringLiteral("J"), QStringLiteral("V.") + QLatin1String(p.source.value)));
+    const QString types = p.everyType ? QString() : QStringLiteral(" and I.IPU_TPFIN ") + p.financing;
+    return {head + types + QStringLiteral(" and not (I.IPU_TPFIN %1 and %2) and %3").arg(p.financing, own, selected),
+            head + QStringLiteral(" and I.IPU_TPFIN %1 and %2").arg(p.financing, own)};
+}
+
+// Whether any item of the pass's types differs, that is whether the pass has anything to rewrite.
+// Usually none does (a file read back, a second run), and this one reading costs far less than
+// the test of every item's code.
+QString anyDifference(const PassSql &p)
+{
+    return QStringLiteral("select first 1 1 N from S_IPU I where I.IPU_CMP = :CMP and I.IPU_TPFIN %1 and %2 and %3")
+        .arg(p.financing, kProcedimento, ownDifference(p));
+}
+
+struct PassStatements {
+    QString probe;
+    QStringList updates;
+};
+
+PassStatements passOf(const PassSql &p) { return {anyDifference(p), passStatements(p)}; }
+
+// One pass of new unit values over the whole competence, committed together. A lock stops the
+// whole routine; any other database error is shown and the next pass still runs.
+ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatements &pass, const QString &cmp,
+                            const QString &errorMessage)
+{
+    ResultadoPasso r;
+    try {
+        Query probe(tr, pass.probe);
+        probe.bind(QStringLiteral("CMP"), cmp);
+        const bool differs = probe.first();
+        probe.close();
+        if (!differs) {
+            tr.commit();
+            r.situacao = SituacaoPasso::Feito;
+            return r;
+        }
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        Mostra_Bloqueio_Programacao(ctx);
+        r.situacao = SituacaoPasso::Bloqueado;
+        return r;
+    }
+    try {
+        Query u(tr);
+        for (const QString &sql : pass.updates) {
+            u.setSql(sql);
+            u.bind(QStringLiteral("CMP"), cmp);
+            u.exec();
+            r.alterados += u.rowsAffected();
+        }
+        tr.commit();
+        r.situacao = SituacaoPasso::Feito;
+    } catch (const LockConflictError &) {
+        tr.rollbackSilently();
+        Mostra_Bloqueio_Programacao(ctx);
+        r = {SituacaoPasso::Bloqueado, 0};
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        ctx.dialogs.error(errorMessage);
+        r = {SituacaoPasso::Falhou, 0};
+    }
+    return r;
+}
+} // namespace
+
+ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp)
+{
+    Transaction &tr = ctx.dm.vlrTx();
+    static const PassStatements pabMacSql = passOf({kLocal, QStringLiteral("in ('1', '2')"), true});
+    const ResultadoPasso pabMac = updateValues(ctx, tr, pabMacSql, cmp, MSG_ERRO_VALORES_PAB_MAC);
+    if (pabMac.situacao == SituacaoPasso::Bloqueado) return pabMac;
+    // FAEC: the national value up to 201509, the local value after.
+    static const PassStatements faecLocal = passOf({kLocal, QStringLiteral("= '3'"), false});
+    static const PassStatements faecNational = passOf({kNational, QStringLiteral("= '3'"), false});
+    const ResultadoPasso faec =
+        updateValues(ctx, tr, cmp > QLatin1String("201509") ? faecLocal : faecNational, cmp, MSG_ERRO_VALORES_FAEC);
+    ResultadoPasso r{faec.situacao, pabMac.alterados + faec.alterados};
+    if (pabMac.situacao != SituacaoPasso::Feito) r.situacao = pabMac.situacao;
+    return r;
+}
+
+namespace
+{
+// Budget value of an item as the increments compute it: quantity times the four-decimal unit value.
+const QString kValorOrcado =
+    QStringLiteral("cast(coalesce(I.IPU_QT_O, 0) * cast(coalesce(I.IPU_VU_O, 0) as numeric(18, 4)) as numeric(18, 4))");
+
+// Most items have no increment. Those stored without one get its columns in one statement (only
+// where a column would change); the loop then writes only the items with an increment or whose
+// stored increment goes away.
+const QString kSemIncremento =
+    QStringLiteral("update S_IPU I set IPU_PC_INCR = 0, IPU_VL_INCR = 0, IPU_TT_O = %1 where I.IPU_CMP = :CMP and %2 "
+                   "and (I.IPU_PC_INCR is null or I.IPU_PC_INCR = 0) and (I.IPU_PC_INCR is distinct from 0 or "
+                   "I.IPU_VL_INCR is distinct from 0 or I.IPU_TT_O is distinct from %1)")
+        .arg(kValorOrcado, kProcedimento);
+} // namespace
+
+ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules)
+{
+    ResultadoPasso r;
+    struct Item {
+        QString uid, pa, tpfin;
+        qint64 qt;
+        Money vu;
+        std::optional<double> pc, vi, tt; // as stored
+    };
+    Transaction &tr = ctx.dm.vlrTx();
+    std::vector<Item> items;
+    try {
+        Query q(tr);
+        q.add(QStringLiteral("select IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, IPU_PC_INCR, IPU_VL_INCR, "
+                             "IPU_TT_O from S_IPU"));
+        q.add(QStringLiteral("where IPU_CMP = :CMP"));
+        q.bind(QStringLiteral("CMP"), cmp);
+        q.open();
+        enum { UID, PA, TPFIN, QT, VU, PC, VI, TT };
+        const auto stored = [&](int i) {
+            return q.isNull(i) ? std::nullopt : std::optional<double>(q.value(i).toDouble());
+        };
+        while (q.next())
+            items.push_back({q.value(UID).toString(), q.value(PA).toString(), q.value(TPFIN).toString(),
+                             q.value(QT).toLongLong(), Money::fromDouble(q.value(VU).toDouble()), stored(PC),
+                             stored(VI), stored(TT)});
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        Mostra_Bloqueio_Programacao(ctx);
+        r.situacao = SituacaoPasso::Bloqueado;
+        return r;
+    }
+    r.situacao = SituacaoPasso::Feito;
+    if (items.empty()) return r;
+
+    std::unique_ptr<RulesCache> own;
+    if (!rules) {
+        own = std::make_unique<RulesCache>(ctx);
+        rules = own.get();
+    }
+    try {
+        {
+            Query s(tr, kSemIncremento);
+            s.bind(QStringLiteral("CMP"), cmp);
+            s.exec();
+            r.alterados += s.rowsAffected();
+        }
+        Query u(tr);
+        u.add(QStringLiteral("update S_IPU set IPU_PC_INCR = :P, IPU_VL_INCR = :VI, IPU_TT_O = :TT"));
+        u.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and IPU_PA = :PA and IPU_TPFIN = :TPFIN"));
+        QString loaded;
+        for (const Item &it : items) {
+            if (cancelRequested().load()) { // stop at the next record; nothing of the pass stays
+                tr.rollbackSilently();
+                return {SituacaoPasso::Cancelado, 0};
+            }
+            if (!Eh_Procedimento(it.pa)) continue;
+            if (loaded != it.uid) { // same state as loading it again for every item
+                rules->Carrega_Incremento_Estabelecimento(it.uid, cmp);
+                loaded = it.uid;
+            }
+            const Money p = Percentual_Incremento_Item(*rules, it.tpfin, it.pa, it.uid, cmp);
+            const bool semIncrementoGravado = !it.pc || *it.pc == 0;
+            if (p.raw() == 0 && semIncrementoGravado) continue; // written by kSemIncremento
+            const TotaisItem t = Calcula_Totais(it.qt, it.vu, p);
+            const double pc = p.toDouble(), vi = t.valorIncr.toDouble(), tt = t.total.toDouble();
+            if (!semIncrementoGravado && it.pc == pc && it.vi == vi && it.tt == tt) continue; // untouched
+            u.bind(QStringLiteral("P"), pc)
+                .bind(QStringLiteral("VI"), vi)
+                .bind(QStringLiteral("TT"), tt)
+                .bind(QStringLiteral("CMP"), cmp)
+                .bind(QStringLiteral("UID"), it.uid)
+                .bind(QStringLiteral("PA"), it.pa)
+                .bind(QStringLiteral("TPFIN"), it.tpfin);
+            u.exec();
+            ++r.alterados;
+        }
+        tr.commit();
+    } catch (const LockConflictError &) {
+        tr.rollbackSilently();
+        Mostra_Bloqueio_Programacao(ctx);
+        return {SituacaoPasso::Bloqueado, 0};
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        ctx.dialogs.error(MSG_ERRO_INCREMENTOS);
+        return {SituacaoPasso::Falhou, 0};
+    }
+    return r;
+}
+
+namespace
+{
+
+struct ItemTipo {
+    QString cmp, uid, pa, tpfin;
+};
+
+// The new type, or "0" when the row stays as it is.
+QString novoTipo(RuleSource &rules, const ItemTipo &it)
+{
+    if (Eh_Procedimento(it.pa) && rules.Descricao_Procedimento(it.pa, it.cmp) == MSG_PROC_NAO_ENCONTRADO)
+        return QStringLiteral("0");
+    const QString t = Novo_Tipo_Financiamento(rules, it.cmp, it.pa, it.uid);
+    return t.isEmpty() ? QStringLiteral("0") : t;
+}
+
+} // namespace
+
+ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
+{
+    ResultadoPasso r;
+    Transaction &tr = ctx.dm.tx();
+    try {
+        qint64 qtd = 0;
+        {
+            Query q(tr);
+            q.add(QStringLiteral("select count(*) as QTD"));
+            q.add(QStringLiteral("from   S_IPU i"));
+            q.add(QStringLiteral("Where (i.IPU_TPFIN = '0'"));
+            q.add(QStringLiteral("Or     i.IPU_TPFIN = 'E')"));
+            qtd = q.first() ? q.integer(QStringLiteral("QTD")) : 0;
+        }
+        // The rules read columns of later table versions; on an older schema nothing is moved.
+        if (qtd == 0 || !columnExists(tr, QStringLiteral("S_PA"), QStringLiteral("PA_DOC")) ||
+            !columnExists(tr, QStringLiteral("S_PA"), QStringLiteral("PA_SECUN")) ||
+            !columnExists(tr, QStringLiteral("S_PA"), QStringLiteral("PA_CNRAC")) ||
+            !tableExists(tr, QStringLiteral("S_PAREGR"))) {
+            tr.commit();
+            r.situacao = SituacaoPasso::Feito;
+            return r;
+        }
+
+        std::vector<ItemTipo> items;
+        {
+            Query q(tr, QStringLiteral("SELECT IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN FROM S_IPU "
+                                       "WHERE IPU_TPFIN = '0' OR IPU_TPFIN = 'E'"));
+            q.open();
+            while (q.next())
+                items.push_back({q.str(QStringLiteral("IPU_CMP")).trimmed(), q.str(QStringLiteral("IPU_UID")).trimmed(),
+                                 q.str(QStringLiteral("IPU_PA")).trimmed(),
+                                 q.str(QStringLiteral("IPU_TPFIN")).trimmed()});
+        }
+
+        QStringList log;
+        RulesCache rules(ctx);
+        ArmazemProgramacao armazem(tr);
+        for (const ItemTipo &it : items) {
+            const QString novo = novoTipo(rules, it);
+            if (novo == QLatin1String("0")) continue;
+            {
+                Query q(tr, QStringLiteral("SELECT IPU_TPFIN FROM S_IPU WHERE IPU_CMP = :CMP AND IPU_UID = :UID "
+                                           "AND IPU_PA = :PA AND IPU_TPFIN = :TP"));
+                q.bind(QStringLiteral("CMP"), it.cmp).bind(QStringLiteral("UID"), it.uid);
+                q.bind(QStringLiteral("PA"), it.pa).bind(QStringLiteral("TP"), novo);
+                if (q.first()) continue; // the item already exists under the right type
+            }
+            armazem.alteraTipo(it.cmp, {it.uid, it.pa, it.tpfin}, novo);
+            log << Linha_Relatorio_Tipo_Financ(it.cmp, it.uid, it.pa, it.tpfin, novo);
+            ++r.alterados;
+        }
+        tr.commit();
+        // Written after the commit, so that the file never lists a change that was rolled back.
+        for (const QString &line : log)
+            Grava_Relatorio(ctx, line, QStringLiteral("PAxIPU.TXT"), false);
+        if (!log.isEmpty()) Grava_Relatorio(ctx, QString(88, QLatin1Char('-')), QStringLiteral("PAxIPU.TXT"), false);
+        r.situacao = SituacaoPasso::Feito;
+        return r;
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        return {SituacaoPasso::Falhou, 0};
+    }
+}
+
+} // namespace pqx

@@ -1,0 +1,67 @@
+#pragma once
+// The passes that bring the stored programming of a competence up to date after a write: unit
+// values from the value tables, the financing type of items left without one, increments from
+// the habilitations. Part of the programming store (see ArmazemProgramacao.h): with it, the only
+// code that writes S_IPU. Every writer of values, tables or programming runs them through
+// Recalcula_Programacao and reads what it did.
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+#include <vector>
+
+namespace pqx
+{
+
+struct AppContext;
+class RuleSource;
+
+enum class Passo { Valores, TipoFinanciamento, Incrementos };
+
+enum class SituacaoPasso {
+    NaoPedido, // not asked for
+    Feito,     // ran to the end and committed (nothing to change included)
+    Bloqueado, // another user holds the rows; nothing of this pass stays
+    Falhou,    // a database error; nothing of this pass stays (values: PAB/MAC may stay, see below)
+    Cancelado, // the cancel signal stopped it; nothing of this pass stays
+};
+
+struct ResultadoPasso {
+    SituacaoPasso situacao = SituacaoPasso::NaoPedido;
+    qint64 alterados = 0; // items written
+    explicit operator bool() const { return situacao == SituacaoPasso::Feito; }
+};
+
+struct ResultadoRecalculo {
+    ResultadoPasso valores, tipoFinanciamento, incrementos;
+    const ResultadoPasso &de(Passo p) const;
+    // Every pass asked for was done.
+    bool ok() const { return pendentes().empty(); }
+    // The passes asked for and not done, in the order they run.
+    std::vector<Passo> pendentes() const;
+};
+
+struct PassosRecalculo {
+    bool valores = true;
+    bool tipoFinanciamento = true;
+    bool incrementos = true;
+    // Told before each pass that runs (the caller's status text).
+    std::function<void(Passo)> antes;
+    // The rules for the increments pass (a cache of its own when null).
+    RuleSource *regras = nullptr;
+};
+
+// Runs the passes asked for, in the order values, financing type, increments; a pass that fails
+// does not stop the next ones (each reports its own failure to the user, as before).
+ResultadoRecalculo Recalcula_Programacao(AppContext &ctx, const QString &cmp, const PassosRecalculo &passos);
+
+// The passes one by one (the command line runs them alone).
+// Unit and budget values from the local table (national table for FAEC up to 201509). PAB/MAC
+// and FAEC are committed apart: a failure of the FAEC part leaves the PAB/MAC part written.
+ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp);
+// Items whose financing type is "0" or "E" move to the type their procedure now gives (every
+// competence); changes are logged to PAxIPU.TXT after the commit.
+ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx);
+// Increment percentage, increment value and total of every single-procedure item of the competence.
+ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules = nullptr);
+
+} // namespace pqx

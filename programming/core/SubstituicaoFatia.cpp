@@ -1,0 +1,289 @@
+#include "programming/core/SubstituicaoFatia.h"
+#include "base/Encoding.h"
+#include "db/core/DbError.h"
+#include "programming/core/ApplyRules.h"
+
+namespace pqx
+{
+
+namespace
+{
+
+const QStringList kChave{QStringLiteral("IPU_UID"), QStringLiteral("IPU_PA"), QStringLiteral("IPU_TPFIN")};
+const QStringList kValores{QStringLiteral("IPU_NAPU"), QStringLiteral("IPU_QT_O"), QStringLiteral("IPU_VU_O"),
+                           QStringLiteral("IPU_VL_O"), QStringLiteral("IPU_STATUS")};
+const QStringList kAcompanhamento{QStringLiteral("IPU_QT_P"), QStringLiteral("IPU_VU_P"), QStringLiteral("IPU_VL_P"),
+                                  QStringLiteral("IPU_QT_A"), QStringLiteral("IPU_VU_A"), QStringLiteral("IPU_VL_A")};
+const QStringList kIncrementos{QStringLiteral("IPU_PC_INCR"), QStringLiteral("IPU_VL_INCR"),
+                               QStringLiteral("IPU_TT_O")};
+
+QByteArray codifica(const std::vector<ColumnType> &tipos, const Row &celulas)
+{
+    QByteArray out(encodedWidth(tipos), '\0');
+    encodeCells(tipos, celulas.data(), out.data());
+    return out;
+}
+
+void texto(Cell &c, const QString &s)
+{
+    if (s.isEmpty())
+        c.setNull();
+    else
+        c.setText(toAnsi(s));
+}
+
+QString juntas(const QStringList &a) { return a.join(QStringLiteral(", ")); }
+
+} // namespace
+
+SubstituicaoFatia::SubstituicaoFatia(Transaction &tr, const Fatia &f) : m_tr(tr), m_fatia(f)
+{
+    for (const QString &e : f.estabs)
+        m_estabs.insert(e.trimmed());
+    for (const QString &t : f.tipos)
+        if (!t.trimmed().isEmpty()) m_tipos.insert(t.trimmed());
+}
+
+SubstituicaoFatia::~SubstituicaoFatia() = default;
+
+void SubstituicaoFatia::bloqueia(bool competencia)
+{
+    m_chave = columnTypes(m_tr, QStringLiteral("S_IPU"), kChave);
+    m_valores = columnTypes(m_tr, QStringLiteral("S_IPU"), kValores);
+    m_acompanhamento = columnTypes(m_tr, QStringLiteral("S_IPU"), kAcompanhamento);
+    m_incrementos = columnTypes(m_tr, QStringLiteral("S_IPU"), kIncrementos);
+    m_tipoCmp = columnTypes(m_tr, QStringLiteral("S_IPU"), {QStringLiteral("IPU_CMP")});
+    m_paVariavel = m_chave[1].sqlType().startsWith(QLatin1String("VARCHAR")); // its length is the code's
+    m_acompanhamentoVazio = codifica(m_acompanhamento, Row(kAcompanhamento.size()));
+    std::vector<ColumnType> todas = m_chave;
+    for (const auto *v : {&m_valores, &m_acompanhamento, &m_incrementos})
+        todas.insert(todas.end(), v->begin(), v->end());
+    const int wChave = encodedWidth(m_chave), wValores = encodedWidth(m_valores);
+    const int wAcomp = encodedWidth(m_acompanhamento), wIncr = encodedWidth(m_incrementos);
+    const int wUid = m_chave[0].encodedWidth(), wPa = m_chave[1].encodedWidth();
+
+    // Only the slice's items are kept; the lock may reach further (the whole competence).
+    const bool umEstab = !competencia && m_estabs.size() == 1;
+    QList<QByteArray> params{toAnsi(m_fatia.cmp)};
+    QString sql = QStringLiteral("select %1, %2, %3, %4 from S_IPU where IPU_CMP = ?")
+                      .arg(juntas(kChave), juntas(kValores), juntas(kAcompanhamento), juntas(kIncrementos));
+    if (umEstab) {
+        sql += QStringLiteral(" and IPU_UID = ?");
+        params << toAnsi(*m_estabs.cbegin());
+    }
+    sql += QStringLiteral(" for update with lock");
+    readEncoded(
+        m_tr, sql, todas,
+        [&](const char *r) {
+            const auto campo = [](const char *p, int w) {
+                int n = w - 1;
+                while (n > 0 && p[1 + n - 1] == ' ')
+                    --n;
+                return fromAnsi(QByteArray(p + 1, n));
+            };
+            if (!m_estabs.isEmpty() && !m_estabs.contains(campo(r, wUid))) return;
+            if (!m_tipos.isEmpty() && !m_tipos.contains(campo(r + wUid + wPa, m_chave[2].encodedWidth()))) return;
+            const char *v = r + wChave;
+            m_gravados.insert(QByteArray(r, wChave), Gravado{QByteArray(v, wValores), QByteArray(v + wValores, wAcomp),
+                                                             QByteArray(v + wValores + wAcomp, wIncr)});
+        },
+        params);
+}
+
+QByteArray SubstituicaoFatia::chaveCodificada(const ChaveItem &k) const
+{
+    Row c(kChave.size());
+    texto(c[0], k.uid);
+    texto(c[1], k.pa);
+    texto(c[2], k.tpfin);
+    return codifica(m_chave, c);
+}
+
+SubstituicaoFatia::Linha SubstituicaoFatia::linha(const ItemProgramacao &item, bool comoOPasso) const
+{
+    Linha l;
+    l.chave.resize(kChave.size());
+    texto(l.chave[0], item.uid);
+    texto(l.chave[1], item.pa);
+    texto(l.chave[2], item.tpfin);
+    l.valores.resize(kValores.size());
+    texto(l.valores[0], item.napu);
+    l.valores[1].setNumber(double(item.quantidade));
+    l.valores[2].setNumber(item.valorUnitario.toDouble());
+    l.valores[3].setNumber(item.valorOrcado.toDouble());
+    texto(l.valores[4], item.status);
+    l.incrementos.resize(kIncrementos.size());
+    if (item.incremento) {
+        l.incrementos[0].setNumber(item.incremento->percentual.toDouble());
+        l.incrementos[1].setNumber(item.incremento->valor.toDouble());
+        l.incrementos[2].setNumber(item.incremento->total.toDouble());
+    } else if (comoOPasso && m_paVariavel && Procedimento_Dos_Incrementos(item.pa)) {
+        // Any other item gets its increment from the pass, as a new row would.
+        l.incrementos[0].setNumber(0);
+        l.incrementos[1].setNumber(0);
+        l.incrementos[2].setNumber(Money::fromRaw(item.valorUnitario.raw() * item.quantidade).toDouble());
+    }
+    return l;
+}
+
+ResultadoSubstituicao SubstituicaoFatia::aplica(const std::vector<ItemProgramacao> &itens, const OpcoesSubstituicao &op)
+{
+    ResultadoSubstituicao res;
+    for (const ChaveItem &k : op.preserva) {
+        auto it = m_gravados.find(chaveCodificada(k));
+        if (it != m_gravados.end()) it->visto = true; // neither deleted nor written
+    }
+    // What each item needs, before anything is written: the deletions go first.
+    enum Acao : unsigned char { Manter, Alterar, Inserir };
+    std::vector<Acao> acoes(itens.size(), Inserir);
+    for (size_t i = 0; i < itens.size(); ++i) {
+        const Linha l = linha(itens[i], op.incrementoComoOPasso);
+        auto it = m_gravados.find(codifica(m_chave, l.chave));
+        if (it == m_gravados.end() || it->visto) continue;
+        it->visto = true;
+        // Kept only when it is byte for byte the row the write would leave: the passes after it
+        // then see the same rows either way.
+        const bool igual = it->valores == codifica(m_valores, l.valores) &&
+                           it->incrementos == codifica(m_incrementos, l.incrementos) &&
+                           (op.mantemAcompanhamento || it->acompanhamento == m_acompanhamentoVazio);
+        acoes[i] = igual ? Manter : Alterar;
+    }
+    m_atual = -1;
+    res.excluidos = exclui();
+    for (size_t i = 0; i < itens.size(); ++i) {
+        m_atual = qsizetype(i);
+        if (acoes[i] == Manter) {
+            ++res.mantidos;
+        } else {
+            const bool alterando = acoes[i] == Alterar;
+            try {
+                const Linha l = linha(itens[i], op.incrementoComoOPasso);
+                if (alterando)
+                    altera(l, op.mantemAcompanhamento);
+                else
+                    insere(l);
+                ++(alterando ? res.alterados : res.inseridos);
+            } catch (const DbError &e) {
+                using A = OpcoesSubstituicao::Acao;
+                if (!op.aoFalhar || !op.aoFalhar(qsizetype(i), alterando ? A::Altera : A::Insere, e)) throw;
+                ++res.recusados;
+            }
+        }
+        if (op.continua && !op.continua(qsizetype(i))) {
+            res.completa = false;
+            return res;
+        }
+    }
+    m_atual = -1;
+    return res;
+}
+
+void SubstituicaoFatia::altera(const Linha &l, bool mantemAcompanhamento)
+{
+    std::unique_ptr<BulkWriter> &w = mantemAcompanhamento ? m_updateMantendo : m_update;
+    const QStringList colunas = kValores + (mantemAcompanhamento ? QStringList() : kAcompanhamento) + kIncrementos;
+    if (!w) {
+        QStringList sets;
+        for (const QString &c : colunas)
+            sets << c + QStringLiteral(" = ?");
+        std::vector<ColumnType> tipos = m_valores;
+        if (!mantemAcompanhamento) tipos.insert(tipos.end(), m_acompanhamento.begin(), m_acompanhamento.end());
+        tipos.insert(tipos.end(), m_incrementos.begin(), m_incrementos.end());
+        tipos.insert(tipos.end(), m_chave.begin(), m_chave.end());
+        tipos.push_back(m_tipoCmp.front());
+        w = std::make_unique<BulkWriter>(
+            m_tr,
+            QStringLiteral("update S_IPU set %1 where IPU_UID = ? and IPU_PA = ? and IPU_TPFIN = ? and IPU_CMP = ?")
+                .arg(juntas(sets)),
+            tipos);
+        w->setBlockRows(1); // a refused row is the one being written
+    }
+    Row r = l.valores;
+    if (!mantemAcompanhamento) r.resize(r.size() + kAcompanhamento.size());
+    r.insert(r.end(), l.incrementos.begin(), l.incrementos.end());
+    r.insert(r.end(), l.chave.begin(), l.chave.end());
+    r.emplace_back().setText(toAnsi(m_fatia.cmp));
+    w->add(r);
+}
+
+void SubstituicaoFatia::insere(const Linha &l)
+{
+    if (!m_insert) {
+        std::vector<ColumnType> tipos = m_tipoCmp;
+        tipos.insert(tipos.end(), m_chave.begin(), m_chave.end());
+        tipos.insert(tipos.end(), m_valores.begin(), m_valores.end());
+        tipos.insert(tipos.end(), m_incrementos.begin(), m_incrementos.end());
+        const QStringList cols = QStringList{QStringLiteral("IPU_CMP")} + kChave + kValores + kIncrementos;
+        m_insert = std::make_unique<BulkWriter>(m_tr, insertSql(QStringLiteral("S_IPU"), cols), tipos);
+        m_insert->setBlockRows(1);
+    }
+    Row r(1);
+    r[0].setText(toAnsi(m_fatia.cmp));
+    r.insert(r.end(), l.chave.begin(), l.chave.end());
+    r.insert(r.end(), l.valores.begin(), l.valores.end());
+    r.insert(r.end(), l.incrementos.begin(), l.incrementos.end());
+    m_insert->add(r);
+}
+
+// The slice's items not given: an establishment that keeps none of them loses them in one
+// statement (per financing type replaced, or all of its types), the others one by one.
+qint64 SubstituicaoFatia::exclui()
+{
+    const int wUid = m_chave[0].encodedWidth(), wPa = m_chave[1].encodedWidth(), wTp = m_chave[2].encodedWidth();
+    QHash<QByteArray, int> fica; // establishment (encoded) -> items it keeps
+    for (auto it = m_gravados.cbegin(); it != m_gravados.cend(); ++it)
+        fica[it.key().left(wUid)] += it->visto ? 1 : 0;
+
+    const QStringList tipos(m_tipos.cbegin(), m_tipos.cend());
+    std::vector<ColumnType> tiposTodos{m_tipoCmp.front(), m_chave[0]};
+    QString sqlTodos = QStringLiteral("delete from S_IPU where IPU_CMP = ? and IPU_UID = ?");
+    if (!tipos.isEmpty()) {
+        QStringList marcas;
+        for (qsizetype i = 0; i < tipos.size(); ++i) {
+            tiposTodos.push_back(m_chave[2]);
+            marcas << QStringLiteral("?");
+        }
+        sqlTodos += QStringLiteral(" and IPU_TPFIN in (%1)").arg(juntas(marcas));
+    }
+    BulkWriter todos(m_tr, sqlTodos, tiposTodos);
+    todos.setBlockRows(1);
+    std::vector<ColumnType> tiposUm = m_chave;
+    tiposUm.push_back(m_tipoCmp.front());
+    BulkWriter um(
+        m_tr, QStringLiteral("delete from S_IPU where IPU_UID = ? and IPU_PA = ? and IPU_TPFIN = ? and IPU_CMP = ?"),
+        tiposUm);
+    um.setBlockRows(1);
+
+    const auto campo = [](Cell &c, const char *p, int w) {
+        if (*p == 0)
+            c.setNull();
+        else
+            c.setText(p + 1, w - 1);
+    };
+    qint64 excluidos = 0;
+    for (auto it = m_gravados.cbegin(); it != m_gravados.cend(); ++it)
+        excluidos += it->visto ? 0 : 1;
+    for (auto f = fica.cbegin(); f != fica.cend(); ++f) {
+        if (f.value() != 0) continue;
+        Row r(2 + tipos.size());
+        r[0].setText(toAnsi(m_fatia.cmp));
+        campo(r[1], f.key().constData(), wUid);
+        for (qsizetype i = 0; i < tipos.size(); ++i)
+            r[2 + i].setText(toAnsi(tipos[i]));
+        todos.add(r);
+    }
+    for (auto it = m_gravados.cbegin(); it != m_gravados.cend(); ++it) {
+        if (it->visto) continue;
+        const char *k = it.key().constData();
+        if (fica.value(it.key().left(wUid)) == 0) continue;
+        Row r(4);
+        campo(r[0], k, wUid);
+        campo(r[1], k + wUid, wPa);
+        campo(r[2], k + wUid + wPa, wTp);
+        r[3].setText(toAnsi(m_fatia.cmp));
+        um.add(r);
+    }
+    return excluidos;
+}
+
+} // namespace pqx

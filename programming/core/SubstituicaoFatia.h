@@ -1,0 +1,92 @@
+#pragma once
+// Replacing the stored programming of a slice (competence, establishments, financing types) by
+// a list of items, in the caller's transaction: part of the programming store, reached through
+// ArmazemProgramacao::substituicao. The outcome is that of deleting the slice's items and
+// inserting the new ones, but a stored item that comes back unchanged is left alone and a
+// changed one is updated in place: a slice mostly comes back as it was (a monthly file, an
+// editor's save), and rewriting 100,000 rows (plus the garbage the engine must later collect)
+// costs far more than reading them.
+#include "imports/core/BulkWriter.h"
+#include "programming/core/ArmazemProgramacao.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <functional>
+#include <memory>
+
+namespace pqx
+{
+
+class DbError;
+
+struct OpcoesSubstituicao {
+    enum class Acao { Altera, Insere };
+    // The follow-up columns (produced, approved): emptied as a new row has them (a replaced
+    // slice), or kept on the items that stay (the editor's save).
+    bool mantemAcompanhamento = false;
+    // An item without increment is written as the increments pass leaves one that has none, so
+    // that the pass has nothing to write for it; otherwise its increment columns stay empty.
+    bool incrementoComoOPasso = true;
+    // Stored items left as they are, neither deleted nor written (an entry that could not be read).
+    QSet<ChaveItem> preserva;
+    // Asked after item i; false stops (the caller rolls back).
+    std::function<bool(qsizetype i)> continua;
+    // A refused write of item i: true goes on with the next item (the stored item stays as it
+    // was), false (or no handler) throws the error.
+    std::function<bool(qsizetype i, Acao acao, const DbError &e)> aoFalhar;
+};
+
+struct ResultadoSubstituicao {
+    bool completa = true; // false when continua stopped it
+    qint64 mantidos = 0, alterados = 0, inseridos = 0, excluidos = 0, recusados = 0;
+};
+
+class SubstituicaoFatia
+{
+public:
+    ~SubstituicaoFatia();
+    SubstituicaoFatia(const SubstituicaoFatia &) = delete;
+    SubstituicaoFatia &operator=(const SubstituicaoFatia &) = delete;
+
+    // Writes the items: first the slice's stored items that are not given are deleted, then
+    // changed ones are updated and new ones inserted, in the given order. A key given twice is
+    // inserted again, so that the engine refuses it as it refuses any duplicate. Throws DbError
+    // (see OpcoesSubstituicao::aoFalhar).
+    ResultadoSubstituicao aplica(const std::vector<ItemProgramacao> &itens, const OpcoesSubstituicao &op = {});
+    // The item being written when aplica threw; -1 while deleting.
+    qsizetype atual() const { return m_atual; }
+
+private:
+    friend class ArmazemProgramacao;
+    SubstituicaoFatia(Transaction &tr, const Fatia &f);
+    void bloqueia(bool competencia);
+
+    struct Gravado {
+        QByteArray valores;        // encoded programmed columns
+        QByteArray acompanhamento; // encoded follow-up columns
+        QByteArray incrementos;    // encoded increment columns
+        bool visto = false;
+    };
+    struct Linha {
+        std::vector<Cell> chave, valores, incrementos;
+    };
+    Linha linha(const ItemProgramacao &item, bool comoOPasso) const;
+    qint64 exclui();
+    void altera(const Linha &l, bool mantemAcompanhamento);
+    void insere(const Linha &l);
+    QByteArray chaveCodificada(const ChaveItem &k) const;
+
+    Transaction &m_tr;
+    Fatia m_fatia;
+    QSet<QString> m_estabs, m_tipos;
+    std::vector<ColumnType> m_chave, m_valores, m_acompanhamento, m_incrementos;
+    std::vector<ColumnType> m_tipoCmp;
+    bool m_paVariavel = false;
+    QByteArray m_acompanhamentoVazio;
+    QHash<QByteArray, Gravado> m_gravados;
+    std::unique_ptr<BulkWriter> m_insert, m_update, m_updateMantendo;
+    qsizetype m_atual = -1;
+};
+
+} // namespace pqx
