@@ -29,6 +29,30 @@ int statusCancelado()
     const int sig = Sinal_Recebido();
     return sig ? Status_Sinal(sig) : 1;
 }
+
+int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, const ResultadoRecalculo &r)
+{
+    const std::vector<Passo> pendentes = r.pendentes();
+    if (pendentes.empty()) {
+        env.dialogs.info(sucesso);
+        return 0;
+    }
+    QStringList nomes, comandos;
+    bool cancelado = false;
+    for (const Passo p : pendentes) {
+        nomes << Nome_Passo(p);
+        comandos << QStringLiteral("pqxzel-cli ") + (p == Passo::Valores             ? QStringLiteral("apply-values")
+                                                     : p == Passo::TipoFinanciamento ? QStringLiteral("apply-financing")
+                                                                                     : QStringLiteral("apply-increments"));
+        cancelado = cancelado || r.de(p).situacao == SituacaoPasso::Cancelado;
+    }
+    const QString lista =
+        nomes.size() == 1 ? nomes.first() : nomes.mid(0, nomes.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + nomes.last();
+    env.dialogs.warning(feito + QStringLiteral(", mas não foram aplicados ") + lista +
+                        QStringLiteral(" na programação. Para concluir, execute ") +
+                        comandos.join(QStringLiteral(" e ")) + QLatin1Char('.'));
+    return cancelado ? statusCancelado() : 1;
+}
 const QList<Command> &commands() { return registry(); }
 void setLoginHook(LoginHook hook) { loginHook() = std::move(hook); }
 void addAfterConnectHook(std::function<void(Env &)> hook) { afterConnect().append(std::move(hook)); }

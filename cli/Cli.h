@@ -3,6 +3,7 @@
 // PQXZEL_CLI_COMMAND in its own file under cli/.
 #include "base/Session.h"
 #include "db/core/DataModule.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "ui/core/Dialogs.h"
 
 #include <QStringList>
@@ -36,6 +37,11 @@ struct Env {
 
 // Exit status of a command that stopped on a cancel: 128 + the signal, 1 when no signal came.
 int statusCancelado();
+
+// The one ending of a command whose writes are committed and which then ran the passes after a
+// write: sucesso when every pass asked for was done (exit 0); otherwise feito, the passes left
+// and the commands that finish them (exit 1, or 128 + signal when a cancel left them).
+int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, const ResultadoRecalculo &r);
 
 using Fn = std::function<int(Env &)>;
 

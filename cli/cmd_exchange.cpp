@@ -1,5 +1,6 @@
 // export-pqx, import-pqx, import-followup: the programming exchange files without windows.
 #include "cli/Cli.h"
+#include "db/core/DbError.h"
 #include "exchange/core/ExportaPqx.h"
 #include "exchange/core/FiltroEstabelecimentos.h"
 #include "exchange/core/ImportaAcompanhamento.h"
@@ -122,9 +123,23 @@ int runImport(Env &env)
     printRejeicoes(env, imp.rejeicoes());
     if (!rejFile.isEmpty() && imp.Grava_Rejeicoes(rejFile).isEmpty()) return 1;
     imp.Define_Filtro(f.item, f.codigo, financ);
-    if (!imp.Importa(progress)) return 1;
-    env.out << imp.selecionadas() << " linhas importadas de " << imp.linhas().size() << Qt::endl;
-    return 0;
+    ResultadoImportacaoPqx r;
+    try {
+        r = imp.Importa(progress);
+    } catch (const LockConflictError &) {
+        env.dialogs.warning(MSG_PQX_BLOQUEADA);
+        env.dialogs.error(MSG_PQX_IMPOSSIVEL);
+        return 1;
+    } catch (const FalhaImportacao &e) {
+        env.dialogs.error(QStringLiteral("Problemas para importar arquivo: ") + e.message());
+        return 1;
+    } catch (const Cancelado &) {
+        env.dialogs.warning(QStringLiteral("Importação cancelada. A programação ficou como estava."));
+        return statusCancelado();
+    }
+    env.out << r.gravadas << " linhas importadas de " << imp.linhas().size() << Qt::endl;
+    return fimComRecalculo(env, QStringLiteral("Dados importados com sucesso"),
+                           QStringLiteral("%1 linhas importadas").arg(r.gravadas), r.recalculo);
 }
 
 int runFollowup(Env &env)

@@ -183,11 +183,21 @@ int runApplyIncrements(Env &env)
     return 0;
 }
 
+int runApplyFinancing(Env &env)
+{
+    if (!env.open(QStringLiteral("UTLVAL")) || !needCompetence(env)) return 1;
+    AppContext ctx = env.ctx();
+    if (!Ajusta_Tipo_Financ_No_S_IPU(ctx)) return 1;
+    env.out << "Tipo de financiamento ajustado na programação" << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 PQXZEL_CLI_COMMAND("eligibility", "--estab CODIGO --financ PAB|MAC|FAEC CODIGO...", runEligibility);
 PQXZEL_CLI_COMMAND("increment", "--estab CODIGO --financ PAB|MAC|FAEC CODIGO", runIncrement);
 PQXZEL_CLI_COMMAND("apply-values", "", runApplyValues);
 PQXZEL_CLI_COMMAND("apply-increments", "", runApplyIncrements);
+PQXZEL_CLI_COMMAND("apply-financing", "", runApplyFinancing);
 
 } // namespace pqx::cli

@@ -141,7 +141,11 @@ void BM_Importa_PQX(benchmark::State &state)
         rejeicoes = imp.rejeicoes().quantidade();
         imp.Define_Filtro(ItemFiltro::Todos, {},
                           {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
-        if (!imp.Importa(progress)) state.SkipWithError(qPrintable(w->dialogs.lastText()));
+        try {
+            if (!imp.Importa(progress).recalculo.ok()) state.SkipWithError("the passes after the import were not all done");
+        } catch (const Falha &e) {
+            state.SkipWithError(qPrintable(e.message()));
+        }
     }
     state.counters["linhas"] = double(w->itens);
     state.counters["rejeicoes"] = double(rejeicoes);
@@ -188,13 +192,16 @@ bool importFile(benchmark::State &state, const QString &path)
 {
     NullProgress progress;
     ImportacaoPqx imp(*w->ctx);
-    if (!imp.Le_Arquivo(path, progress)) {
-        state.SkipWithError(qPrintable(w->dialogs.lastText()));
-        return false;
-    }
-    imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
-    if (!imp.Importa(progress)) {
-        state.SkipWithError(qPrintable(w->dialogs.lastText()));
+    try {
+        imp.Le_Arquivo(path, progress);
+        imp.Define_Filtro(ItemFiltro::Todos, {},
+                          {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
+        if (!imp.Importa(progress).recalculo.ok()) {
+            state.SkipWithError("the passes after the import were not all done");
+            return false;
+        }
+    } catch (const Falha &e) {
+        state.SkipWithError(qPrintable(e.message()));
         return false;
     }
     return true;
@@ -260,13 +267,15 @@ void BM_Importa_Acompanhamento(benchmark::State &state)
     NullProgress progress;
     for (auto _ : state) {
         ImportacaoAcompanhamento imp(*w->ctx);
-        if (!imp.Le_Arquivo(path, progress)) {
-            state.SkipWithError(qPrintable(w->dialogs.lastText()));
+        try {
+            imp.Le_Arquivo(path, progress);
+            imp.Define_Filtro(ItemFiltro::Todos, {},
+                              {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
+            if (imp.Importa(progress) == 0) state.SkipWithError("no row imported");
+        } catch (const Falha &e) {
+            state.SkipWithError(qPrintable(e.message()));
             break;
         }
-        imp.Define_Filtro(ItemFiltro::Todos, {},
-                          {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
-        if (!imp.Importa(progress)) state.SkipWithError(qPrintable(w->dialogs.lastText()));
     }
     state.counters["linhas"] = double(count("select count(*) N from S_PRD"));
 }

@@ -209,13 +209,10 @@ bool ImportacaoPqx::Aplica_Filtro()
     return true;
 }
 
-bool ImportacaoPqx::Importa(Progress &progress)
+ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
 {
     Aplica_Filtro();
-    if (selecionadas() == 0) {
-        m_ctx.dialogs.warning(QStringLiteral("Nenhuma Linha Selecionada. Nada a Importar."));
-        return false;
-    }
+    if (selecionadas() == 0) throw Recusa(MSG_NADA_A_IMPORTAR);
     const QString cmp = m_linhas.first().cmp;
     QSet<QString> estabs;
     for (const LinhaImportacao &l : m_linhas)
@@ -226,18 +223,9 @@ bool ImportacaoPqx::Importa(Progress &progress)
     Transaction &tr = m_ctx.dm.tx();
     try {
         subst.bloqueia();
-    } catch (const LockConflictError &) {
+    } catch (...) {
         tr.rollbackSilently();
-        m_ctx.dialogs.warning(QStringLiteral("A Programação desse estabelecimento está sendo alterada por outro "
-                                             "usuário!\n\n") +
-                              QString(15, QLatin1Char(' ')) +
-                              QStringLiteral("Enquanto isso a ficha orçamentária ficará BLOQUEADA."));
-        m_ctx.dialogs.warning(QStringLiteral("Impossivel Importar Programação"));
-        return false;
-    } catch (const DbError &e) {
-        tr.rollbackSilently();
-        m_ctx.dialogs.error(e.message());
-        return false;
+        throw;
     }
 
     // Deletion and insertion in one transaction: any failure leaves the stored rows as they were.
@@ -250,19 +238,6 @@ bool ImportacaoPqx::Importa(Progress &progress)
         itens.push_back({l.uid, l.pa, Tipo_Financiamento(l.financiamento), napu.isEmpty() ? l.napu : napu,
                          l.erro ? STATUS_ERRO : STATUS_PROGRAMADO, l.quantidade, l.valorUnitario, l.valorOrcado});
     }
-    const auto falha = [&](const QString &mensagem) {
-        tr.rollbackSilently();
-        m_ctx.dialogs.error(QStringLiteral("Problemas para importar arquivo"));
-        if (subst.atual() >= 0) {
-            const LinhaImportacao *atual = escolhidas[size_t(subst.atual())];
-            m_ctx.dialogs.error(QStringLiteral("CMPT ") + atual->cmp + QStringLiteral(" RZOL ") + atual->uid +
-                                QStringLiteral(" PROC ") + atual->pa + QStringLiteral(" NVL ") + atual->napu +
-                                QStringLiteral("\n\n") + mensagem);
-        } else {
-            m_ctx.dialogs.error(mensagem);
-        }
-        return false;
-    };
     try {
         progress.setText(QStringLiteral("Aguarde, gravando PQX no Banco de Dados"));
         progress.setRange(qsizetype(itens.size()));
@@ -271,19 +246,24 @@ bool ImportacaoPqx::Importa(Progress &progress)
             progress.setValue(i);
             return !progress.cancelled();
         });
-        if (!gravou) {
-            tr.rollback();
-            m_ctx.dialogs.warning(QStringLiteral("Importação cancelada. A programação ficou como estava."));
-            return false;
-        }
+        if (!gravou) throw Cancelado();
         tr.commit();
-    } catch (const DbError &e) {
-        return falha(e.message());
-    } catch (const ImportError &e) {
-        return falha(e.message());
+    } catch (const Cancelado &) {
+        tr.rollbackSilently();
+        throw;
+    } catch (const Falha &e) {
+        tr.rollbackSilently();
+        // The item the writing stopped at names the line of the file.
+        if (subst.atual() < 0) throw FalhaImportacao(e.message());
+        const LinhaImportacao *atual = escolhidas[size_t(subst.atual())];
+        throw FalhaImportacao(QStringLiteral("CMPT ") + atual->cmp + QStringLiteral(" RZOL ") + atual->uid +
+                              QStringLiteral(" PROC ") + atual->pa + QStringLiteral(" NVL ") + atual->napu +
+                              QStringLiteral("\n\n") + e.message());
     }
     progress.setValue(qsizetype(itens.size()));
 
+    ResultadoImportacaoPqx r;
+    r.gravadas = qsizetype(itens.size());
     if (!m_rules) m_rules = std::make_unique<RulesCache>(m_ctx);
     PassosRecalculo passos;
     passos.regras = m_rules.get();
@@ -293,9 +273,8 @@ bool ImportacaoPqx::Importa(Progress &progress)
                                                          : QStringLiteral("Aguarde, aplicando incremento de acordo com "
                                                                           "as Habilitações"));
     };
-    m_recalculo = Recalcula_Programacao(m_ctx, cmp, passos);
-    m_ctx.dialogs.info(QStringLiteral("Dados importados com sucesso"));
-    return true;
+    r.recalculo = m_recalculo = Recalcula_Programacao(m_ctx, cmp, passos);
+    return r;
 }
 
 QString ImportacaoPqx::Grava_Rejeicoes(const QString &escolhido)

@@ -28,6 +28,19 @@ struct LinhaImportacao : LinhaPqx {
 QStringList Titulos_Grade_Importacao();
 QString Celula_Importacao(const LinhaImportacao &l, int coluna);
 
+// What an import wrote: the rows, and what the passes after them did.
+struct ResultadoImportacaoPqx {
+    qsizetype gravadas = 0;
+    ResultadoRecalculo recalculo;
+};
+
+// A write of the import that failed half way (rolled back); message() names the item.
+class FalhaImportacao : public Falha
+{
+public:
+    using Falha::Falha;
+};
+
 class ImportacaoPqx
 {
 public:
@@ -44,8 +57,12 @@ public:
     void Define_Filtro(std::optional<ItemFiltro> item, const QString &codigo, const QSet<QString> &financiamentos);
     // False when the filter refused its code (message shown, rows left as they were).
     bool Aplica_Filtro();
-    // True when rows were imported (and the values and increments brought up to date).
-    bool Importa(Progress &progress);
+    // Replaces the stored programming of the chosen rows' establishments and financing types in
+    // one transaction, then runs the passes after a write. Before the commit nothing is written
+    // and it throws: Recusa (no row chosen), LockConflictError (another user holds the rows),
+    // FalhaImportacao (a write failed; names the item), DbError, Cancelado. After the commit it
+    // returns the rows written and what the passes did.
+    ResultadoImportacaoPqx Importa(Progress &progress);
     // The rejection report; empty when cancelled or failed.
     QString Grava_Rejeicoes(const QString &escolhido = {});
 
@@ -70,6 +87,13 @@ private:
     QString m_codigo;
     QSet<QString> m_financ{QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")};
 };
+
+inline const QString MSG_NADA_A_IMPORTAR = QStringLiteral("Nenhuma Linha Selecionada. Nada a Importar.");
+// The two warnings of programming held by another user.
+inline const QString MSG_PQX_BLOQUEADA = QStringLiteral("A Programação desse estabelecimento está sendo alterada por "
+                                                        "outro usuário!\n\n               Enquanto isso a ficha "
+                                                        "orçamentária ficará BLOQUEADA.");
+inline const QString MSG_PQX_IMPOSSIVEL = QStringLiteral("Impossivel Importar Programação");
 
 inline const QString MSG_COMPETENCIA_DIFERENTE =
     QStringLiteral("Competencia do arquivo diferente da competencia do PQX Zelvano");

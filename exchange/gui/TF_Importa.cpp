@@ -2,6 +2,7 @@
 #include "exchange/gui/FiltroImportacaoWidget.h"
 #include "exchange/gui/GradeModel.h"
 #include "maintenance/gui/GaugeProgress.h"
+#include "db/core/DbError.h"
 #include "ui/core/Dialogs.h"
 
 #include <QLineEdit>
@@ -56,7 +57,36 @@ bool TF_Importa::filtra(bool mostraMensagem)
 bool TF_Importa::importa(Progress &p)
 {
     m_logica.Define_Filtro(m_filtro->item(), m_filtro->codigo(), m_filtro->financiamentos());
-    return m_logica.Importa(p);
+    ResultadoImportacaoPqx r;
+    try {
+        r = m_logica.Importa(p);
+    } catch (const LockConflictError &) {
+        m_ctx.dialogs.warning(MSG_PQX_BLOQUEADA);
+        m_ctx.dialogs.warning(MSG_PQX_IMPOSSIVEL);
+        return false;
+    } catch (const FalhaImportacao &e) {
+        m_ctx.dialogs.error(QStringLiteral("Problemas para importar arquivo"));
+        m_ctx.dialogs.error(e.message());
+        return false;
+    } catch (const Cancelado &) {
+        m_ctx.dialogs.warning(QStringLiteral("Importação cancelada. A programação ficou como estava."));
+        return false;
+    } catch (const Falha &e) {
+        m_ctx.dialogs.falha(e);
+        return false;
+    }
+    if (r.recalculo.ok()) {
+        m_ctx.dialogs.info(QStringLiteral("Dados importados com sucesso"));
+    } else {
+        // The rows are in; what the passes left is said, and importing the file again finishes it.
+        QStringList nomes;
+        for (const Passo passo : r.recalculo.pendentes())
+            nomes << Nome_Passo(passo);
+        m_ctx.dialogs.warning(QStringLiteral("Dados importados, mas não foram aplicados na programação: ") +
+                              nomes.join(QStringLiteral(", ")) +
+                              QStringLiteral(". Importe o arquivo novamente para concluir."));
+    }
+    return true;
 }
 
 } // namespace pqx

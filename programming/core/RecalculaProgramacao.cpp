@@ -33,6 +33,19 @@ const ResultadoPasso &ResultadoRecalculo::de(Passo p) const
     return incrementos;
 }
 
+QString Nome_Passo(Passo p)
+{
+    switch (p) {
+    case Passo::Valores:
+        return QStringLiteral("os valores locais");
+    case Passo::TipoFinanciamento:
+        return QStringLiteral("o ajuste do tipo de financiamento");
+    case Passo::Incrementos:
+        break;
+    }
+    return QStringLiteral("os incrementos");
+}
+
 std::vector<Passo> ResultadoRecalculo::pendentes() const
 {
     std::vector<Passo> v;
@@ -46,21 +59,21 @@ std::vector<Passo> ResultadoRecalculo::pendentes() const
 ResultadoRecalculo Recalcula_Programacao(AppContext &ctx, const QString &cmp, const PassosRecalculo &passos)
 {
     ResultadoRecalculo r;
-    const auto antes = [&](Passo p) {
+    // After a cancel the passes left are not run: they are left to do like the cancelled one.
+    const auto roda = [&](bool pedido, Passo p, ResultadoPasso &out, const auto &passo) {
+        if (!pedido) return;
+        if (cancelRequested().load()) {
+            out.situacao = SituacaoPasso::Cancelado;
+            return;
+        }
         if (passos.antes) passos.antes(p);
+        out = passo();
     };
-    if (passos.valores) {
-        antes(Passo::Valores);
-        r.valores = Aplica_Valores_Locais(ctx, cmp);
-    }
-    if (passos.tipoFinanciamento) {
-        antes(Passo::TipoFinanciamento);
-        r.tipoFinanciamento = Ajusta_Tipo_Financ_No_S_IPU(ctx);
-    }
-    if (passos.incrementos) {
-        antes(Passo::Incrementos);
-        r.incrementos = Aplica_Incrementos(ctx, cmp, passos.regras);
-    }
+    roda(passos.valores, Passo::Valores, r.valores, [&] { return Aplica_Valores_Locais(ctx, cmp); });
+    roda(passos.tipoFinanciamento, Passo::TipoFinanciamento, r.tipoFinanciamento,
+         [&] { return Ajusta_Tipo_Financ_No_S_IPU(ctx); });
+    roda(passos.incrementos, Passo::Incrementos, r.incrementos,
+         [&] { return Aplica_Incrementos(ctx, cmp, passos.regras); });
     return r;
 }
 
@@ -175,11 +188,17 @@ ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatemen
             r.situacao = SituacaoPasso::Feito;
             return r;
         }
-    } catch (const DbError &) {
+    } catch (const Cancelado &) { // a stop signal refuses the commit
+        tr.rollbackSilently();
+        return {SituacaoPasso::Cancelado, 0};
+    } catch (const LockConflictError &) {
         tr.rollbackSilently();
         Mostra_Bloqueio_Programacao(ctx);
-        r.situacao = SituacaoPasso::Bloqueado;
-        return r;
+        return {SituacaoPasso::Bloqueado, 0};
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        ctx.dialogs.error(errorMessage);
+        return {SituacaoPasso::Falhou, 0};
     }
     try {
         Query u(tr);
@@ -191,6 +210,9 @@ ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatemen
         }
         tr.commit();
         r.situacao = SituacaoPasso::Feito;
+    } catch (const Cancelado &) {
+        tr.rollbackSilently();
+        r = {SituacaoPasso::Cancelado, 0};
     } catch (const LockConflictError &) {
         tr.rollbackSilently();
         Mostra_Bloqueio_Programacao(ctx);
@@ -209,7 +231,7 @@ ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp)
     Transaction &tr = ctx.dm.vlrTx();
     static const PassStatements pabMacSql = passOf({kLocal, QStringLiteral("in ('1', '2')"), true});
     const ResultadoPasso pabMac = updateValues(ctx, tr, pabMacSql, cmp, MSG_ERRO_VALORES_PAB_MAC);
-    if (pabMac.situacao == SituacaoPasso::Bloqueado) return pabMac;
+    if (pabMac.situacao == SituacaoPasso::Bloqueado || pabMac.situacao == SituacaoPasso::Cancelado) return pabMac;
     // FAEC: the national value up to 201509, the local value after.
     static const PassStatements faecLocal = passOf({kLocal, QStringLiteral("= '3'"), false});
     static const PassStatements faecNational = passOf({kNational, QStringLiteral("= '3'"), false});
@@ -262,11 +284,15 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
             items.push_back({q.value(UID).toString(), q.value(PA).toString(), q.value(TPFIN).toString(),
                              q.value(QT).toLongLong(), Money::fromDouble(q.value(VU).toDouble()), stored(PC),
                              stored(VI), stored(TT)});
-    } catch (const DbError &) {
+    } catch (const LockConflictError &) {
         tr.rollbackSilently();
         Mostra_Bloqueio_Programacao(ctx);
         r.situacao = SituacaoPasso::Bloqueado;
         return r;
+    } catch (const DbError &) {
+        tr.rollbackSilently();
+        ctx.dialogs.error(MSG_ERRO_INCREMENTOS);
+        return {SituacaoPasso::Falhou, 0};
     }
     r.situacao = SituacaoPasso::Feito;
     if (items.empty()) return r;
@@ -288,10 +314,7 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
         u.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and IPU_PA = :PA and IPU_TPFIN = :TPFIN"));
         QString loaded;
         for (const Item &it : items) {
-            if (cancelRequested().load()) { // stop at the next record; nothing of the pass stays
-                tr.rollbackSilently();
-                return {SituacaoPasso::Cancelado, 0};
-            }
+            if (cancelRequested().load()) throw Cancelado(); // at the next record; nothing of the pass stays
             if (!Eh_Procedimento(it.pa)) continue;
             if (loaded != it.uid) { // same state as loading it again for every item
                 rules->Carrega_Incremento_Estabelecimento(it.uid, cmp);
@@ -314,6 +337,9 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
             ++r.alterados;
         }
         tr.commit();
+    } catch (const Cancelado &) { // the loop's own stop, or a stop signal that refused the commit
+        tr.rollbackSilently();
+        return {SituacaoPasso::Cancelado, 0};
     } catch (const LockConflictError &) {
         tr.rollbackSilently();
         Mostra_Bloqueio_Programacao(ctx);
@@ -403,6 +429,9 @@ ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
         if (!log.isEmpty()) Grava_Relatorio(ctx, QString(88, QLatin1Char('-')), QStringLiteral("PAxIPU.TXT"), false);
         r.situacao = SituacaoPasso::Feito;
         return r;
+    } catch (const Cancelado &) {
+        tr.rollbackSilently();
+        return {SituacaoPasso::Cancelado, 0};
     } catch (const DbError &) {
         tr.rollbackSilently();
         return {SituacaoPasso::Falhou, 0};

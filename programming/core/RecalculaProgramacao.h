@@ -16,6 +16,9 @@ struct AppContext;
 class RuleSource;
 
 enum class Passo { Valores, TipoFinanciamento, Incrementos };
+// "os valores locais", "o ajuste do tipo de financiamento", "os incrementos": for the sentence
+// that says what is left to do.
+QString Nome_Passo(Passo p);
 
 enum class SituacaoPasso {
     NaoPedido, // not asked for
@@ -51,7 +54,9 @@ struct PassosRecalculo {
 };
 
 // Runs the passes asked for, in the order values, financing type, increments; a pass that fails
-// does not stop the next ones (each reports its own failure to the user, as before).
+// does not stop the next ones (each reports its own failure to the user, as before). A cancel
+// (the cancel signal, or a stop signal that refuses commits) leaves the pass and those after it
+// Cancelado, with nothing of theirs written.
 ResultadoRecalculo Recalcula_Programacao(AppContext &ctx, const QString &cmp, const PassosRecalculo &passos);
 
 // The passes one by one (the command line runs them alone).

@@ -1,6 +1,7 @@
 // The program and the command line on one database at once, and stopped by a real signal while
 // they hold an attachment.
 #include "db/core/Query.h"
+#include "exchange/core/ArquivoPqx.h"
 #include "tests/support/TestDb.h"
 
 #include <QDir>
@@ -143,6 +144,14 @@ TEST_F(Processes, SignalStopsTheCommandLineAtTheNextRecordAndRollsBack)
     }
 }
 
+QVariant valor(Transaction &tr, const QString &sql)
+{
+    Query q(tr, sql);
+    const QVariant v = q.first() ? q.value(0) : QVariant();
+    q.close();
+    return v;
+}
+
 // Some 30 MB the backup tool takes a second or so to copy.
 void fill(Transaction &tr)
 {
@@ -233,6 +242,59 @@ TEST_F(Processes, SignalDuringBackupOrRestoreEndsOnceAndReleasesTheEngine)
         QString infoErr;
         EXPECT_EQ(runCli(dir.path(), kLogin + QStringList{"info"}, &infoErr), 0) << infoErr.toStdString();
     }
+}
+
+// A signal during the passes after an import's commit: the rows stay, the passes roll back, and
+// the one ending says what was imported, what is left and how to finish it; no lock message.
+TEST_F(Processes, SignalDuringThePassesAfterAnImportSaysWhatIsLeft)
+{
+    auto dm = connect();
+    Transaction &tr = dm->tx();
+    const QString cmp = valor(tr, QStringLiteral("select CTR_MVM from S_CTR")).toString().trimmed();
+    execSql(tr, QStringLiteral("delete from S_IPU"));
+    execSql(tr, QStringLiteral("insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_TOTAL, PA_DC, PA_CPX, PA_CTF) values "
+                               "(:C, '0301010', '1', 1, 'CONSULTA', 'AB', 'PAB')"),
+            {cmp});
+    // Items whose stored increment goes away: the increments pass writes them one by one for seconds.
+    execSql(tr, QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, "
+                               "IPU_PC_INCR, IPU_STATUS) with recursive N (I) as (select 0 from RDB$DATABASE union all "
+                               "select I + 1 from N where I < 999) select :C, '1234567', "
+                               "'03' || lpad(A.I * 1000 + B.I + 1, 7, '0'), '2', 1, 10, 5, '0' from N A cross join "
+                               "N B where A.I < 60"),
+            {cmp});
+    tr.commit();
+    ItemPqx it;
+    it.cmp = cmp;
+    it.uid = QStringLiteral("7654321");
+    it.pa = QStringLiteral("0301010");
+    it.tpfin = QStringLiteral("1");
+    it.napu = QStringLiteral("4");
+    it.quantidade = 2;
+    it.valorUnitario = Money::fromCents(100);
+    it.valorOrcado = Money::fromCents(200);
+    QFile f(dir.filePath("um.PQX"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(Linha_PQX(it).toLatin1() + "\r\n");
+    f.close();
+
+    QProcess p;
+    p.start(cli(), QStringList{"--db", dir.path()} + kLogin + QStringList{"import-pqx", f.fileName(), "--todos"});
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(waitForOther(tr, QStringLiteral("update S_IPU set IPU_PC_INCR"))) << "the passes never started";
+    ::kill(pid_t(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(30000)) << "still running after the signal";
+    EXPECT_EQ(p.exitCode(), 130);
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(err.contains(QString::fromUtf8("1 linhas importadas, mas não foram aplicados os incrementos na "
+                                               "programação. Para concluir, execute pqxzel-cli apply-increments.")))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains(QString::fromUtf8("sucesso"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QString::fromUtf8("outro usuário"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QString::fromUtf8("Operação cancelada"))) << err.toStdString();
+    EXPECT_EQ(valor(tr, QStringLiteral("select count(*) from S_IPU where IPU_UID = '7654321'")).toInt(), 1);
+    EXPECT_EQ(valor(tr, QStringLiteral("select count(*) from S_IPU where IPU_PC_INCR = 5")).toInt(), 60000)
+        << "nothing of the cancelled pass may stay";
+    tr.commit();
 }
 
 TEST_F(Processes, SignalClosesTheProgramAsItsCloseBoxDoes)

@@ -180,8 +180,10 @@ TEST_F(Pqx, RoundTripGivesTheSameProgramming)
     ImportacaoPqx imp = lido(r.arquivo);
     EXPECT_EQ(imp.rejeicoes().quantidade(), 0);
     imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
-    ASSERT_TRUE(imp.Importa(progress)) << t.dialogs().texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Dados importados com sucesso"));
+    const ResultadoImportacaoPqx r2 = imp.Importa(progress);
+    EXPECT_EQ(r2.gravadas, 2);
+    EXPECT_TRUE(r2.recalculo.ok());
+    EXPECT_TRUE(t.dialogs().texts().isEmpty());
     EXPECT_EQ(stored(), before);
     // The increments were recomputed: the total is at least the programmed value.
     EXPECT_EQ(rows(QStringLiteral("select count(*) from S_IPU where IPU_TT_O is null or IPU_TT_O < IPU_VL_O")),
@@ -216,7 +218,6 @@ TEST_F(Pqx, RowChecksRecordTheirRejectionsInOrder)
     // The financing error is never chosen, even by "Todos".
     imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
     ASSERT_TRUE(imp.Aplica_Filtro());
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Filtro aplicado com sucesso."));
     EXPECT_EQ(imp.selecionadas(), 2);
     EXPECT_FALSE(imp.linhas()[1].selecionada);
     EXPECT_FALSE(imp.linhas()[3].selecionada);
@@ -250,7 +251,7 @@ TEST_F(Pqx, OtherCompetenceMarksEveryRowAndImportsThemAsErrors)
     EXPECT_EQ(imp.rejeicoes().linhas(), (QList<RejeicaoArquivo>{{QString(), QStringLiteral("202604"), QString(),
                                                                  QString(), MSG_COMPETENCIA_DIFERENTE}}));
     imp.Define_Filtro(ItemFiltro::Estabelecimento, QStringLiteral("1234567"), {QStringLiteral("PAB")});
-    ASSERT_TRUE(imp.Importa(progress));
+    EXPECT_EQ(imp.Importa(progress).gravadas, 1);
     EXPECT_EQ(rows(QStringLiteral("select IPU_CMP, IPU_UID, IPU_STATUS from S_IPU")),
               QStringList{QStringLiteral("202604|1234567|E")});
 }
@@ -273,10 +274,13 @@ TEST_F(Pqx, FileLevelRefusals)
     EXPECT_TRUE(t.dialogs().texts().isEmpty()); // the window or the command line shows them
     ImportacaoPqx none = lido(file({it(QStringLiteral("1234567"), kProc1, "1", 1, 1)}));
     none.Define_Filtro(std::nullopt, {}, {QStringLiteral("PAB")});
-    EXPECT_FALSE(none.Importa(progress));
-    EXPECT_EQ(t.dialogs().texts().mid(t.dialogs().texts().size() - 2),
-              (QStringList{QStringLiteral("Precisa selecionar uma das opções de filtro"),
-                           QStringLiteral("Nenhuma Linha Selecionada. Nada a Importar.")}));
+    try {
+        none.Importa(progress);
+        ADD_FAILURE() << "imported with no row chosen";
+    } catch (const Recusa &e) {
+        EXPECT_EQ(e.message(), MSG_NADA_A_IMPORTAR);
+    }
+    EXPECT_EQ(t.dialogs().texts(), QStringList{QStringLiteral("Precisa selecionar uma das opções de filtro")});
 }
 
 TEST_F(Pqx, ImportReplacesOnlyTheCheckedFinancingOfTheChosenEstablishments)
@@ -289,7 +293,7 @@ TEST_F(Pqx, ImportReplacesOnlyTheCheckedFinancingOfTheChosenEstablishments)
         file({it(QStringLiteral("1234567"), kProc2, "1", 9, 100), it(QStringLiteral("1234567"), kProc1, "2", 8, 100),
               it(QStringLiteral("7654321"), kProc2, "1", 7, 100)}));
     imp.Define_Filtro(ItemFiltro::Estabelecimento, QStringLiteral("1234567"), {QStringLiteral("PAB")});
-    ASSERT_TRUE(imp.Importa(progress));
+    EXPECT_GT(imp.Importa(progress).gravadas, 0);
     EXPECT_EQ(rows(QStringLiteral("select IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O from S_IPU order by 1, 2, 3")),
               (QStringList{QStringLiteral("1234567|030101002|1|9"), QStringLiteral("1234567|030101002|2|2"),
                            QStringLiteral("7654321|030101001|1|3")}));
@@ -304,11 +308,16 @@ TEST_F(Pqx, FailingInsertLeavesTheStoredRows)
     ImportacaoPqx imp = lido(
         file({it(QStringLiteral("1234567"), kProc2, "1", 1, 100), it(QStringLiteral("1234567"), kProc2, "1", 2, 100)}));
     imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB")});
-    t.dialogs().clearEntries();
-    EXPECT_FALSE(imp.Importa(progress));
-    ASSERT_EQ(t.dialogs().texts().size(), 2);
-    EXPECT_EQ(t.dialogs().texts()[0], QStringLiteral("Problemas para importar arquivo"));
-    EXPECT_TRUE(t.dialogs().texts()[1].startsWith(QStringLiteral("CMPT 202603 RZOL 1234567 PROC 030101002 NVL 4")));
+    try {
+        imp.Importa(progress);
+        ADD_FAILURE() << "a repeated key was imported";
+    } catch (const FalhaImportacao &e) {
+        // The line, then the engine's cause in Portuguese, then its own text.
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("CMPT 202603 RZOL 1234567 PROC 030101002 NVL 4\n\n"
+                                                          "Registro repetido: já existe um registro com a mesma "
+                                                          "chave")))
+            << e.message().toStdString();
+    }
     EXPECT_EQ(stored(), before);
 }
 
@@ -320,9 +329,7 @@ TEST_F(Pqx, LockedProgrammingIsNotImported)
     auto other = t.secondConnection();
     execSql(other->tx(), QStringLiteral("update S_IPU set IPU_QT_O = 5"));
     imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB")});
-    t.dialogs().clearEntries();
-    EXPECT_FALSE(imp.Importa(progress));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Impossivel Importar Programação"));
+    EXPECT_THROW(imp.Importa(progress), LockConflictError);
     other->tx().rollback();
     EXPECT_EQ(stored().size(), 1);
 }
@@ -374,7 +381,7 @@ TEST_F(Pqx, ImportOverStoredItemsEndsAsImportIntoAnEmptySlice)
     const auto importa = [&] {
         ImportacaoPqx imp = lido(f);
         imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB"), QStringLiteral("MAC")});
-        ASSERT_TRUE(imp.Importa(progress)) << t.dialogs().texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(imp.Importa(progress).recalculo.ok());
     };
     const QString todas = QStringLiteral("select * from S_IPU order by IPU_UID, IPU_PA, IPU_TPFIN");
 
