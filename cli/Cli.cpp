@@ -37,18 +37,15 @@ int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, cons
         env.dialogs.info(sucesso);
         return 0;
     }
-    QStringList nomes, comandos;
+    QStringList comandos;
     bool cancelado = false;
     for (const Passo p : pendentes) {
-        nomes << Nome_Passo(p);
         comandos << QStringLiteral("pqxzel-cli ") + (p == Passo::Valores             ? QStringLiteral("apply-values")
                                                      : p == Passo::TipoFinanciamento ? QStringLiteral("apply-financing")
                                                                                      : QStringLiteral("apply-increments"));
         cancelado = cancelado || r.de(p).situacao == SituacaoPasso::Cancelado;
     }
-    const QString lista =
-        nomes.size() == 1 ? nomes.first() : nomes.mid(0, nomes.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" e ") + nomes.last();
-    env.dialogs.warning(feito + QStringLiteral(", mas não foram aplicados ") + lista +
+    env.dialogs.warning(feito + QStringLiteral(", mas não foram aplicados ") + r.textoPendentes() +
                         QStringLiteral(" na programação. Para concluir, execute ") +
                         comandos.join(QStringLiteral(" e ")) + QLatin1Char('.'));
     return cancelado ? statusCancelado() : 1;

@@ -43,6 +43,9 @@ int statusCancelado();
 // and the commands that finish them (exit 1, or 128 + signal when a cancel left them).
 int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, const ResultadoRecalculo &r);
 
+// The kit import of folder with its one ending (import-kit and the upgrade); the exit status.
+int importaKit(Env &env, AppContext &ctx, const QString &folder);
+
 using Fn = std::function<int(Env &)>;
 
 struct Command {

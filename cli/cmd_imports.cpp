@@ -1,5 +1,6 @@
 // import-kit, import-registry, consist-values: the import windows' operations without windows.
 #include "cli/Cli.h"
+#include "db/core/DbError.h"
 #include "imports/core/ConsisteValores.h"
 #include "imports/core/KitImport.h"
 #include "imports/core/RegistryImport.h"
@@ -26,6 +27,38 @@ QString folderArg(Env &env, const char *command)
     return dir;
 }
 
+} // namespace
+
+int importaKit(Env &env, AppContext &ctx, const QString &folder)
+{
+    NullProgress arquivo;
+    TextProgress total;
+    ResultadoKit r;
+    try {
+        r = Importa_Tabelas_KWT(ctx, folder, {arquivo, total});
+    } catch (const CompetenciaForaDoKit &e) {
+        env.dialogs.warning(e.message() + QStringLiteral(": nada foi importado."));
+        return 1;
+    } catch (const ImportError &e) {
+        env.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
+        return 1;
+    } catch (const DbError &e) {
+        env.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
+        return 1;
+    } catch (const Cancelado &) {
+        env.dialogs.warning(QStringLiteral("Importação cancelada: nada foi importado."));
+        return statusCancelado();
+    }
+    if (r.semProced)
+        env.dialogs.warning(QStringLiteral("Competencia de trabalho (") + Competencia_Trabalho(ctx) +
+                            QStringLiteral(") não localizada no Kit do KWT"));
+    return fimComRecalculo(env, QStringLiteral("Importação Concluida!"), QStringLiteral("Tabelas nacionais gravadas"),
+                           r.recalculo);
+}
+
+namespace
+{
+
 int runImportKit(Env &env)
 {
     const QString folder = folderArg(env, "import-kit");
@@ -33,9 +66,7 @@ int runImportKit(Env &env)
     if (!env.open(QStringLiteral("UTLKWT"))) return 1;
     AppContext ctx = env.ctx();
     ctx.session.Competencia_Atual = Competencia_Trabalho(ctx);
-    NullProgress arquivo;
-    TextProgress total;
-    return Importa_Tabelas_KWT(ctx, folder, {arquivo, total}) ? 0 : 1;
+    return importaKit(env, ctx, folder);
 }
 
 int runImportRegistry(Env &env)

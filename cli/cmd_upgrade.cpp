@@ -24,11 +24,8 @@ static int runUpgrade(Env &env)
         const QString folder = QDir(kit).absolutePath();
         if (!hooks.openRollover)
             hooks.openRollover = [](AppContext &c) { Altera_Competencia(c, QStringLiteral("2008"), 1, true); };
-        hooks.importNationalTables = [folder](AppContext &c) {
-            NullProgress arquivo;
-            TextProgress total;
-            Importa_Tabelas_KWT(c, folder, {arquivo, total});
-        };
+        // The upgrade then looks at the tables itself; the import says how it ended.
+        hooks.importNationalTables = [folder, &env](AppContext &c) { importaKit(env, c, folder); };
         hooks.convertToUnifiedTable = [](AppContext &c) {
             TextProgress p;
             Converte_Tabela_Unificada(c, p);

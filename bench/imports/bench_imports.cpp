@@ -26,7 +26,11 @@ struct FreshDb : bench::FreshDb {
     {
         NullProgress a, b;
         AppContext c = ctx();
-        return Importa_Tabelas_KWT(c, kitFolder(), {a, b});
+        try {
+            return Importa_Tabelas_KWT(c, kitFolder(), {a, b}).recalculo.ok();
+        } catch (const Falha &) {
+            return false;
+        }
     }
 };
 

@@ -79,11 +79,8 @@ bool TF_Importa::importa(Progress &p)
         m_ctx.dialogs.info(QStringLiteral("Dados importados com sucesso"));
     } else {
         // The rows are in; what the passes left is said, and importing the file again finishes it.
-        QStringList nomes;
-        for (const Passo passo : r.recalculo.pendentes())
-            nomes << Nome_Passo(passo);
-        m_ctx.dialogs.warning(QStringLiteral("Dados importados, mas não foram aplicados na programação: ") +
-                              nomes.join(QStringLiteral(", ")) +
+        m_ctx.dialogs.warning(QStringLiteral("Dados importados, mas não foram aplicados na programação ") +
+                              r.recalculo.textoPendentes() +
                               QStringLiteral(". Importe o arquivo novamente para concluir."));
     }
     return true;

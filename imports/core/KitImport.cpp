@@ -570,45 +570,29 @@ public:
 
 } // namespace
 
-bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges g, ResultadoRecalculo *recalculo)
+ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges g)
 {
     const QString cmp = Competencia_Trabalho(ctx);
-    if (cmp.isEmpty()) {
-        ctx.dialogs.error(QStringLiteral("Informe a Competência Atual!"));
-        return false;
-    }
+    if (cmp.isEmpty()) throw Falha(QStringLiteral("Informe a Competência Atual!"));
     const QStringList arquivos = Arquivos_Kit(cmp);
-    for (const QString &n : arquivos) {
-        if (Arquivo_Na_Pasta(folder, n).isEmpty()) {
-            ctx.dialogs.error(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(folder + QLatin1Char('/') + n) +
-                              QStringLiteral(" não encontrado!"));
-            return false;
-        }
-    }
+    for (const QString &n : arquivos)
+        if (Arquivo_Na_Pasta(folder, n).isEmpty())
+            throw Falha(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(folder + QLatin1Char('/') + n) +
+                        QStringLiteral(" não encontrado!"));
 
+    ResultadoKit r;
     const bool novo = cmp >= QLatin1String("201208");
     Transaction &tr = ctx.dm.tx();
     KitRun run(ctx, folder, cmp, g);
-    auto cancela = [&](const QString &msg) {
-        tr.rollbackSilently();
-        ctx.dialogs.error(QStringLiteral("Importação cancelada: ") + msg);
-        return false;
-    };
     try {
         run.abreArquivos(arquivos);
         if (tr.active()) tr.rollback(); // nothing of another window's work rides on this import
         tr.start();
         run.leCatalogo();
-        if (!run.importaPA()) {
-            tr.rollback();
-            ctx.dialogs.warning(QStringLiteral("Competencia de trabalho (") + cmp +
-                                QStringLiteral(") não localizada no Kit do KWT"));
-            if (novo) ctx.dialogs.warning(QStringLiteral("Importação cancelada"));
-            return false;
-        }
-        if (novo && !run.importaPROCED())
-            ctx.dialogs.warning(QStringLiteral("Competencia de trabalho (") + cmp +
-                                QStringLiteral(") não localizada no Kit do KWT"));
+        if (!run.importaPA())
+            throw CompetenciaForaDoKit(QStringLiteral("Competencia de trabalho (") + cmp +
+                                       QStringLiteral(") não localizada no Kit do KWT"));
+        if (novo && !run.importaPROCED()) r.semProced = true;
         run.importaPACBO();
         run.importaDistintos(QStringLiteral("S_PASRV.DBF"), QStringLiteral("Procedimento x Srv/Class."),
                              QStringLiteral("S_PASRV"),
@@ -636,18 +620,13 @@ bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges g,
                 {QStringLiteral("DET_CMP"), QStringLiteral("DET_PA"), QStringLiteral("DET_COD")}, true);
         run.importaPAIN();
         if (novo) run.importaPAREGR();
-        if (g.cancelled()) throw Cancelado{};
+        if (g.cancelled()) throw Cancelado();
         Marca_Tabelas_Referencia(tr);
         tr.commit();
         Tabelas_Referencia_Gravadas(tr.database());
-    } catch (const Cancelado &) {
+    } catch (...) {
         tr.rollbackSilently();
-        ctx.dialogs.warning(QStringLiteral("Importação cancelada"));
-        return false;
-    } catch (const ImportError &e) {
-        return cancela(e.message());
-    } catch (const DbError &e) {
-        return cancela(e.message());
+        throw;
     }
     RulesCache::invalidate();
     ctx.session.Versao_BDKWT = Descricao_Versao_BDKWT(ctx);
@@ -673,12 +652,10 @@ bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges g,
         g.total.setText(texto);
         g.arquivo.setText(texto);
     };
-    const ResultadoRecalculo feito = Recalcula_Programacao(ctx, cmp, passos);
-    if (recalculo) *recalculo = feito;
+    r.recalculo = Recalcula_Programacao(ctx, cmp, passos);
     g.arquivo.setValue(4);
     RulesCache::invalidate();
-    ctx.dialogs.info(QStringLiteral("Importação Concluida!"));
-    return true;
+    return r;
 }
 
 } // namespace pqx

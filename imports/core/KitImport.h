@@ -4,6 +4,7 @@
 // database error or a cancel leaves the database as it was. The re-pricing of the programming
 // runs after the commit and commits on its own.
 #include "base/Session.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "ui/core/Progress.h"
 
 #include <QString>
@@ -12,7 +13,6 @@
 namespace pqx
 {
 
-struct ResultadoRecalculo;
 
 // The two gauges of the window: the current file (with the record label) and the whole import
 // (with the table's title). Both are polled for a cancel.
@@ -31,9 +31,24 @@ QStringList Arquivos_Kit(const QString &competencia);
 // Whether the folder holds at least one "s_*.dbf" file (what enables "&Importa").
 bool Pasta_Tem_Kit(const QString &folder);
 
-// The whole import with its messages ("Importação Concluida!" at the end). True on success;
-// *recalculo (when given) tells what the passes over the stored programming did.
-bool Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges gauges,
-                         ResultadoRecalculo *recalculo = nullptr);
+// What a kit import did: its tables are committed; semProced when the kit's PROCED table lacks the
+// working competence (from 201208; the other tables are written all the same); what the passes
+// over the stored programming then did.
+struct ResultadoKit {
+    bool semProced = false;
+    ResultadoRecalculo recalculo;
+};
+
+// The working competence is not in the kit's procedure table (a refusal, shown as a warning).
+class CompetenciaForaDoKit : public Recusa
+{
+public:
+    using Recusa::Recusa;
+};
+
+// The whole import. Before its commit nothing is written and it throws: Falha (no working
+// competence, a file missing), CompetenciaForaDoKit, ImportError (a damaged file), DbError,
+// Cancelado.
+ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportGauges gauges);
 
 } // namespace pqx

@@ -1,6 +1,8 @@
 #include "imports/gui/TFImp_KWT.h"
+#include "db/core/DbError.h"
 #include "imports/core/KitImport.h"
 #include "imports/core/RegistryImport.h"
+#include "ui/core/Dialogs.h"
 #include "imports/gui/FolderBrowser.h"
 #include "maintenance/gui/GaugeProgress.h"
 #include "programming/core/ArmazemProgramacao.h"
@@ -124,7 +126,39 @@ TFImp_KWT::TFImp_KWT(AppContext &ctx, QWidget *parent)
 
 bool TFImp_KWT::executa(Progress &arquivo, Progress &total)
 {
-    return Importa_Tabelas_KWT(m_ctx, folder(), {arquivo, total});
+    ResultadoKit r;
+    try {
+        r = Importa_Tabelas_KWT(m_ctx, folder(), {arquivo, total});
+    } catch (const CompetenciaForaDoKit &e) {
+        m_ctx.dialogs.warning(e.message());
+        if (Competencia_Trabalho(m_ctx) >= QLatin1String("201208"))
+            m_ctx.dialogs.warning(QStringLiteral("Importação cancelada"));
+        return false;
+    } catch (const ImportError &e) {
+        m_ctx.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
+        return false;
+    } catch (const DbError &e) {
+        m_ctx.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
+        return false;
+    } catch (const Cancelado &) {
+        m_ctx.dialogs.warning(QStringLiteral("Importação cancelada"));
+        return false;
+    } catch (const Falha &e) {
+        m_ctx.dialogs.error(e.message());
+        return false;
+    }
+    if (r.semProced)
+        m_ctx.dialogs.warning(QStringLiteral("Competencia de trabalho (") + Competencia_Trabalho(m_ctx) +
+                              QStringLiteral(") não localizada no Kit do KWT"));
+    if (r.recalculo.ok()) {
+        m_ctx.dialogs.info(QStringLiteral("Importação Concluida!"));
+    } else {
+        // The tables are in; what the passes left is said, and importing again finishes it.
+        m_ctx.dialogs.warning(QStringLiteral("Tabelas importadas, mas não foram aplicados na programação ") +
+                              r.recalculo.textoPendentes() +
+                              QStringLiteral(". Importe as tabelas novamente para concluir."));
+    }
+    return true;
 }
 
 TFImp_SRZOL::TFImp_SRZOL(AppContext &ctx, QWidget *parent)

@@ -56,6 +56,16 @@ std::vector<Passo> ResultadoRecalculo::pendentes() const
     return v;
 }
 
+QString ResultadoRecalculo::textoPendentes() const
+{
+    QStringList nomes;
+    for (const Passo p : pendentes())
+        nomes << Nome_Passo(p);
+    if (nomes.size() < 2) return nomes.join(QString());
+    const QString ultimo = nomes.takeLast();
+    return nomes.join(QStringLiteral(", ")) + QStringLiteral(" e ") + ultimo;
+}
+
 ResultadoRecalculo Recalcula_Programacao(AppContext &ctx, const QString &cmp, const PassosRecalculo &passos)
 {
     ResultadoRecalculo r;

@@ -41,6 +41,8 @@ struct ResultadoRecalculo {
     bool ok() const { return pendentes().empty(); }
     // The passes asked for and not done, in the order they run.
     std::vector<Passo> pendentes() const;
+    // The same as a phrase: "os valores locais e os incrementos".
+    QString textoPendentes() const;
 };
 
 struct PassosRecalculo {

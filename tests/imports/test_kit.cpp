@@ -40,11 +40,26 @@ protected:
         exec(QStringLiteral("UPDATE S_CTR SET CTR_MVM = ?"), {c});
         session.Competencia_Atual = c;
     }
-    bool import(Progress *cancel = nullptr)
+    // How an import ended: ok with what it did, or the message of what stopped it ("cancelado").
+    struct Fim {
+        bool ok = false;
+        QString erro;
+        ResultadoKit r;
+    };
+    Fim import(Progress *cancel = nullptr)
     {
         NullProgress a, b;
         AppContext c = ctx();
-        return Importa_Tabelas_KWT(c, dir(), {a, cancel ? *cancel : b});
+        Fim f;
+        try {
+            f.r = Importa_Tabelas_KWT(c, dir(), {a, cancel ? *cancel : b});
+            f.ok = true;
+        } catch (const Cancelado &) {
+            f.erro = QStringLiteral("cancelado");
+        } catch (const Falha &e) {
+            f.erro = e.message();
+        }
+        return f;
     }
     // Every table the import writes, as text, to compare before and after.
     QStringList snapshot()
@@ -67,8 +82,11 @@ protected:
 TEST_F(KitTest, TableRulesOfAFullImport)
 {
     Kit().write(dir());
-    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Importação Concluida!"));
+    const Fim fim = import();
+    ASSERT_TRUE(fim.ok) << fim.erro.toStdString();
+    EXPECT_TRUE(fim.r.recalculo.ok());
+    EXPECT_FALSE(fim.r.semProced);
+    EXPECT_TRUE(dialogs.texts().isEmpty()); // the window or the command line says how it ended
 
     // Competence records only; accents folded; flags, amounts, complexity and financing converted.
     EXPECT_EQ(rows(QStringLiteral("select PA_ID, PA_DV, PA_DC, PA_CNRAC, PA_PRINC, PA_ELETIVA, PA_DOC, PA_TOTAL, "
@@ -101,13 +119,13 @@ TEST_F(KitTest, ReimportKeepsWhatTheKitDoesNotOwnAndDropsWhatItNoLongerHas)
 {
     Kit kit;
     kit.write(dir());
-    ASSERT_TRUE(import());
+    ASSERT_TRUE(import().ok);
     exec(QStringLiteral("UPDATE CADMUN SET PACTO = 'S'"));
     exec(QStringLiteral("INSERT INTO S_CDN (CDN_TB, CDN_IT, CDN_DSCR) VALUES ('06', '999', 'VELHO')"));
     exec(QStringLiteral("INSERT INTO S_PA (PA_CMP, PA_ID, PA_DV) VALUES ('202602', '030101009', '0')"));
     const QStringList before = snapshot();
 
-    ASSERT_TRUE(import()); // the same kit again changes nothing but what was added by hand
+    ASSERT_TRUE(import().ok); // the same kit again changes nothing but what was added by hand
     QStringList after = snapshot();
     EXPECT_EQ(count(QStringLiteral("S_CDN"), QStringLiteral("CDN_IT = '999'")), 0);
     EXPECT_EQ(scalar(QStringLiteral("select PACTO from CADMUN")), QStringLiteral("S"));
@@ -119,7 +137,7 @@ TEST_F(KitTest, ReimportKeepsWhatTheKitDoesNotOwnAndDropsWhatItNoLongerHas)
     kit[QStringLiteral("S_PA.DBF")].rows[1][3] = QStringLiteral("EXAME NOVO");
     kit[QStringLiteral("S_PASRV.DBF")].rows.push_back({"202603", "030101002", "135", "002"});
     kit.write(dir());
-    ASSERT_TRUE(import());
+    ASSERT_TRUE(import().ok);
     EXPECT_EQ(rows(QStringLiteral("select PACBO_CBO from S_PACBO")), QStringList{QStringLiteral("225125")});
     EXPECT_EQ(scalar(QStringLiteral("select PA_DC from S_PA where PA_ID = '030101002'")), QStringLiteral("EXAME NOVO"));
     EXPECT_EQ(count(QStringLiteral("S_PASRV")), 2);
@@ -128,28 +146,27 @@ TEST_F(KitTest, ReimportKeepsWhatTheKitDoesNotOwnAndDropsWhatItNoLongerHas)
 TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
 {
     Kit().write(dir());
-    ASSERT_TRUE(import());
+    ASSERT_TRUE(import().ok);
     const QStringList before = snapshot();
 
     struct Road {
         const char *name;
         std::function<void(Kit &)> change;
-        QStringList messages;
+        QString message;
     };
     const QString path = QDir(dir()).filePath(QStringLiteral("s_pacbo.dbf"));
     const Road roads[] = {
         {"competence not in the kit",
          [](Kit &k) { k[QStringLiteral("S_PA.DBF")].rows.resize(0); },
-         {QStringLiteral("Competencia de trabalho (202603) não localizada no Kit do KWT"),
-          QStringLiteral("Importação cancelada")}},
+         QStringLiteral("Competencia de trabalho (202603) não localizada no Kit do KWT")},
         {"a field the table lacks",
          [](Kit &k) { k[QStringLiteral("S_RUB.DBF")].layout.fields[1].first = QStringLiteral("RUB_DESC"); },
-         {QStringLiteral("Importação cancelada: Arquivo ") + QDir(dir()).filePath(QStringLiteral("s_rub.dbf")) +
-          QStringLiteral(": campo RUB_DC não encontrado!")}},
+         QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("s_rub.dbf")) +
+             QStringLiteral(": campo RUB_DC não encontrado!")},
         {"a file missing",
          [](Kit &k) { k.remove(QStringLiteral("S_CDX.DBF")); },
-         {QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("S_CDX.DBF")) +
-          QStringLiteral(" não encontrado!")}},
+         QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("S_CDX.DBF")) +
+             QStringLiteral(" não encontrado!")},
     };
     for (const Road &r : roads) {
         SCOPED_TRACE(r.name);
@@ -160,12 +177,7 @@ TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
             t[3] = QStringLiteral("MUDOU");
         r.change(k);
         k.write(dir());
-        dialogs.clearEntries();
-        EXPECT_FALSE(import());
-        QStringList msgs;
-        for (const auto &e : dialogs.entries())
-            msgs << e.text;
-        EXPECT_EQ(msgs, r.messages);
+        EXPECT_EQ(import().erro, r.message);
         EXPECT_EQ(snapshot(), before);
     }
 
@@ -178,18 +190,39 @@ TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.resize(f.size() - 10));
     f.close();
-    dialogs.clearEntries();
-    EXPECT_FALSE(import());
-    EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("Importação cancelada: Arquivo ") + path +
-                                              QStringLiteral(" incompleto")));
+    EXPECT_TRUE(import().erro.startsWith(QStringLiteral("Arquivo ") + path + QStringLiteral(" incompleto")));
     EXPECT_EQ(snapshot(), before);
 
     k.write(dir());
     CancelAt cancel(QStringLiteral("Rubricas"));
-    dialogs.clearEntries();
-    EXPECT_FALSE(import(&cancel));
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Importação cancelada"));
+    EXPECT_EQ(import(&cancel).erro, QStringLiteral("cancelado"));
     EXPECT_EQ(snapshot(), before);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+// A cancel after the tables' commit (a stop signal during the passes) leaves the tables written
+// and says which passes were not done, with nothing of theirs written.
+TEST_F(KitTest, CancelDuringThePassesKeepsTheTablesAndSaysWhatIsLeft)
+{
+    exec(QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, IPU_PC_INCR) "
+                        "VALUES ('202603', '1234567', '030101001', '2', 1, 1, 5)"));
+    Kit().write(dir());
+    // The cancel comes as the financing-type pass starts: the increments are never run.
+    struct CancelaNoTipo : NullProgress {
+        void setText(const QString &t) override
+        {
+            if (t == QLatin1String("Ajustando Tipo de Financiamento")) cancelRequested() = true;
+        }
+    } progress;
+    const Fim fim = import(&progress);
+    cancelRequested() = false;
+    ASSERT_TRUE(fim.ok) << fim.erro.toStdString();
+    EXPECT_EQ(count(QStringLiteral("S_PA")), 2);
+    EXPECT_EQ(fim.r.recalculo.valores.situacao, SituacaoPasso::Feito);
+    EXPECT_EQ(fim.r.recalculo.incrementos.situacao, SituacaoPasso::Cancelado);
+    EXPECT_FALSE(fim.r.recalculo.ok());
+    EXPECT_EQ(fim.r.recalculo.textoPendentes(), QStringLiteral("os incrementos"));
+    EXPECT_EQ(scalar(QStringLiteral("select IPU_PC_INCR from S_IPU")), QStringLiteral("5"));
 }
 
 TEST_F(KitTest, FilesNeededByCompetenceAndOptionalFields)
@@ -202,15 +235,12 @@ TEST_F(KitTest, FilesNeededByCompetenceAndOptionalFields)
         r.removeAt(8);
     kit.write(dir());
     setCompetence(QStringLiteral("201210"));
-    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(import().ok);
     EXPECT_EQ(rows(QStringLiteral("select distinct PA_ELETIVA from S_PA")), QStringList{QStringLiteral("N")});
 
     setCompetence(QStringLiteral("201211"));
-    dialogs.clearEntries();
-    EXPECT_FALSE(import());
-    EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("S_PAREGR.DBF")) +
-                          QStringLiteral(" não encontrado!")});
+    EXPECT_EQ(import().erro, QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("S_PAREGR.DBF")) +
+                                 QStringLiteral(" não encontrado!"));
 }
 
 // Run by the upgrade, the import finds the tables of an older version: it writes the columns and
@@ -225,9 +255,10 @@ TEST_F(KitTest, OlderTablesGetWhatTheyHave)
                         "('202603', '1234567', '030101001', '2', 1, 1)"));
     Kit kit;
     kit.write(dir());
-    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    const Fim fim = import();
+    ASSERT_TRUE(fim.ok) << fim.erro.toStdString();
+    EXPECT_TRUE(fim.r.recalculo.ok());
     EXPECT_EQ(texts(MsgKind::Error), QStringList{});
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Importação Concluida!"));
     EXPECT_EQ(rows(QStringLiteral("select * from S_PA order by PA_ID")),
               (QStringList{QStringLiteral("202603|030101001|5|1234.56|CONSULTA MEDICA|0001|0|0|NAO|PRD|"),
                            QStringLiteral("202603|030101002|3|0|EXAME|0001|0|0|M3|PCF|")}));
@@ -241,7 +272,7 @@ TEST_F(KitTest, OlderTablesGetWhatTheyHave)
     // A changed row is updated through the columns the table has.
     kit[QStringLiteral("S_PA.DBF")].rows[1][3] = QStringLiteral("EXAME NOVO");
     kit.write(dir());
-    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(import().ok);
     EXPECT_EQ(rows(QStringLiteral("select PA_ID, PA_DC from S_PA order by PA_ID")),
               (QStringList{QStringLiteral("030101001|CONSULTA MEDICA"), QStringLiteral("030101002|EXAME NOVO")}));
 }
