@@ -2,6 +2,7 @@
 // competence, written and sealed or read back as the windows do, and the values grid of a
 // competence as the Excel worksheet or as text.
 #include "cli/Cli.h"
+#include "db/core/StopSignals.h"
 #include "exchange/core/ValuesFile.h"
 #include "ui/core/Progress.h"
 #include "values/core/ImportaValores.h"
@@ -98,10 +99,12 @@ int runValuesImport(Env &env)
             env.out << (g.importar ? "SIM " : "NÃO ") << g.codigo << " " << g.nome
                     << " (já existe: " << (g.jaExiste ? "SIM" : "NÃO") << ")" << Qt::endl;
     }
-    const bool ok = ImportaValores(ctx, path, e, gestores, log, progress);
+    ResultadoRecalculo recalculo;
+    const bool ok = ImportaValores(ctx, path, e, gestores, log, progress, &recalculo);
     for (const QString &l : log)
         env.out << l << Qt::endl;
-    return ok ? 0 : 1;
+    if (!ok) return Sinal_Recebido() ? statusCancelado() : 1;
+    return fimComRecalculo(env, msg::valoresImportados(), QStringLiteral("Valores importados"), recalculo);
 }
 
 PQXZEL_CLI_COMMAND("values-export", "ARQUIVO", runValuesExport);

@@ -95,7 +95,6 @@ TEST_F(ValuesImport, OwnRecordsOfTheInstallationReplaceTheCompetence)
                                rec("201509", "030101001", "355030", "02", "00001000", "00000500", "00000300"),
                                rec("201509", "040101002", "355030", "01", "00000000", "00005000", "0000X000")});
     ASSERT_TRUE(import(path));
-    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("O ARQUVIO DE VALORES(VTP) FOI IMPORTADO COM SUCESSO!"));
     // 201508 keeps only the ambulatory part; the row not in the file is gone; "X" counts as 0.
     EXPECT_EQ(
         rows(QStringLiteral("select VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, "

@@ -348,7 +348,6 @@ bool ImportaValores(AppContext &ctx, const QString &path, const EstadoValores &e
     if (recalculo) *recalculo = feito;
     log << QStringLiteral("FIM - Importação Concluida!");
     progress.setText(QStringLiteral("Importação Concluida!"));
-    ctx.dialogs.info(QStringLiteral("O ARQUVIO DE VALORES(VTP) FOI IMPORTADO COM SUCESSO!"), QStringLiteral("SUCESSO"));
     return true;
 }
 

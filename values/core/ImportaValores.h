@@ -44,11 +44,16 @@ ListaGestores Apresenta_gestores_Arquivo(AppContext &ctx, const QString &path, c
 bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &e, const QList<GestorArquivo> &gestores,
                      QStringList &log, Progress &progress);
 
-// The whole import of the window's button: path checks, line count, storing, re-pricing and the
-// final message. True when the file was imported; *recalculo (when given) tells what the passes
-// over the stored programming did.
+// The whole import of the window's button: path checks, line count, storing and re-pricing. True
+// when the file was imported (the caller says so: msg::valoresImportados, or what the passes left
+// when *recalculo is not ok).
 bool ImportaValores(AppContext &ctx, const QString &path, const EstadoValores &e, const QList<GestorArquivo> &gestores,
                     QStringList &log, Progress &progress, ResultadoRecalculo *recalculo = nullptr);
+
+namespace msg
+{
+inline QString valoresImportados() { return QStringLiteral("O ARQUVIO DE VALORES(VTP) FOI IMPORTADO COM SUCESSO!"); }
+} // namespace msg
 
 // The passes after new values (values and increments), with the status texts of the values windows.
 PassosRecalculo Passos_Valores_Programacao(Progress &progress);

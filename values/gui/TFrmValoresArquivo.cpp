@@ -266,9 +266,15 @@ bool TFrmImportarValores::BtnSelecionarClick()
     m_aguarde->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GaugeProgress progress(m_gauge, nullptr, m_aguarde);
-    const bool ok = ImportaValores(m_ctx, m_caminho->text(), m_estado, gestores(), m_log, progress);
+    ResultadoRecalculo recalculo;
+    const bool ok = ImportaValores(m_ctx, m_caminho->text(), m_estado, gestores(), m_log, progress, &recalculo);
     QApplication::restoreOverrideCursor();
     mostraLog();
+    if (ok && recalculo.ok())
+        m_ctx.dialogs.info(msg::valoresImportados(), QStringLiteral("SUCESSO"));
+    else if (ok)
+        m_ctx.dialogs.warning(QStringLiteral("Valores importados, mas não foram aplicados na programação ") +
+                              recalculo.textoPendentes() + QStringLiteral(". Importe o arquivo novamente para concluir."));
     if (!ok) {
         m_aguarde->hide();
         m_importar->setEnabled(true);
