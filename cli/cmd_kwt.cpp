@@ -73,7 +73,7 @@ int runExportKwt(Env &env)
         if (r.concluida) Conclui_Consistencia(ctx, r);
         return r.concluida;
     });
-    if (abertura != AberturaKwt::Pronta) return 1;
+    if (abertura != AberturaKwt::Pronta && abertura != AberturaKwt::ProntaComAchados) return 1;
 
     QStringList marcados;
     try {

@@ -49,7 +49,7 @@ AberturaKwt Abre_Exportacao_Kwt(AppContext &ctx, const std::function<bool()> &ab
             return AberturaKwt::Desistiu;
         }
         s.Modo_Consistencia = QStringLiteral("EXP");
-        ctx.dialogs.info(QStringLiteral("Selecione os estabelecimentos e clique no botão EXPORTAR"));
+        return AberturaKwt::ProntaComAchados;
     }
     return AberturaKwt::Pronta;
 }

@@ -18,7 +18,8 @@ class Progress;
 // without window on the command line) with the consistency mode already "EXP"; false when the
 // check did not finish.
 enum class AberturaKwt {
-    Pronta,      // the user may choose the establishments
+    Pronta,           // the user may choose the establishments
+    ProntaComAchados, // the same, after the user chose to export although the check found alerts or errors
     KitInvalido, // the national tables are not the working competence's: the export stays disabled
     Desistiu     // the user declined to export with findings: the window closes
 };

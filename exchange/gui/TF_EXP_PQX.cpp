@@ -109,6 +109,9 @@ void TF_EXP_PQX::FormShow()
     case AberturaKwt::Desistiu:
         reject();
         return;
+    case AberturaKwt::ProntaComAchados:
+        m_ctx.dialogs.info(QStringLiteral("Selecione os estabelecimentos e clique no botão EXPORTAR"));
+        break;
     case AberturaKwt::Pronta:
         break;
     }

@@ -329,9 +329,10 @@ TEST_F(KwtExport, OpeningStepsByKitVersionAndFindings)
     EXPECT_EQ(Abre_Exportacao_Kwt(ctx, consistencia(QStringLiteral("ERRO"))), AberturaKwt::Desistiu);
     EXPECT_EQ(s.Modo_Consistencia, QStringLiteral("CONS"));
     t.dialogs().queueAnswer(true);
-    EXPECT_EQ(Abre_Exportacao_Kwt(ctx, consistencia(QStringLiteral("ERRO"))), AberturaKwt::Pronta);
+    EXPECT_EQ(Abre_Exportacao_Kwt(ctx, consistencia(QStringLiteral("ERRO"))), AberturaKwt::ProntaComAchados);
     EXPECT_EQ(s.Modo_Consistencia, QStringLiteral("EXP"));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Selecione os estabelecimentos e clique no botão EXPORTAR"));
+    // Which button to press is the window's to say.
+    EXPECT_TRUE(t.dialogs().entries().last().isQuestion);
     EXPECT_EQ(verificacoes, 3);
 }
 
