@@ -77,7 +77,20 @@ int runImportRegistry(Env &env)
     AppContext ctx = env.ctx();
     NullProgress arquivo;
     TextProgress total;
-    return Importa_Registro_RZOL(ctx, folder, {arquivo, total}) ? 0 : 1;
+    try {
+        Importa_Registro_RZOL(ctx, folder, {arquivo, total});
+    } catch (const ImportError &e) {
+        env.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
+        return 1;
+    } catch (const DbError &e) {
+        env.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
+        return 1;
+    } catch (const Cancelado &) {
+        env.dialogs.warning(QStringLiteral("Importação cancelada: nada foi importado."));
+        return statusCancelado();
+    }
+    env.dialogs.info(QStringLiteral("Importação Concluida!"));
+    return 0;
 }
 
 int runConsistValues(Env &env)

@@ -28,7 +28,12 @@ bool importRegistry(bench::FreshDb &db)
 {
     NullProgress a, b;
     AppContext c = db.ctx();
-    return Importa_Registro_RZOL(c, registryFolder(), {a, b});
+    try {
+        Importa_Registro_RZOL(c, registryFolder(), {a, b});
+        return true;
+    } catch (const Falha &) {
+        return false;
+    }
 }
 
 // Tables the import writes, with the scope of its rows.

@@ -156,14 +156,10 @@ QHash<QByteArray, QByteArray> unidadesDaCompetencia(Transaction &tr, const QStri
 
 } // namespace
 
-bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges g, bool *recusada)
+void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges g)
 {
-    if (recusada) *recusada = false;
     const QString C = Competencia_Trabalho(ctx);
-    if (C.isEmpty()) {
-        ctx.dialogs.error(QStringLiteral("Informe a Competência Atual!"));
-        return false;
-    }
+    if (C.isEmpty()) throw Falha(QStringLiteral("Informe a Competência Atual!"));
     QStringList nomes{QStringLiteral("CVMUX000.txt"), QStringLiteral("LVMUX004.txt"), QStringLiteral("LVMUX006.txt"),
                       QStringLiteral("LVMUX021.txt"), QStringLiteral("LVMUX032.txt"), QStringLiteral("NVMUX041.TXT"),
                       QStringLiteral("LVMUX045.TXT"), QStringLiteral("NVMUX005.TXT")};
@@ -174,11 +170,9 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
     QHash<QString, QString> arq;
     for (const QString &n : nomes) {
         const QString p = Arquivo_Na_Pasta(folder, n);
-        if (p.isEmpty()) {
-            ctx.dialogs.error(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(folder + QLatin1Char('/') + n) +
-                              QStringLiteral(" não encontrado!"));
-            return false;
-        }
+        if (p.isEmpty())
+            throw Falha(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(folder + QLatin1Char('/') + n) +
+                        QStringLiteral(" não encontrado!"));
         arq.insert(n.toUpper(), p);
     }
 
@@ -188,12 +182,9 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         c.next();
         g.total.setText(QStringLiteral("competência"));
         const ControleRegistro controle = Le_Controle_Registro(c);
-        if (controle.competencia != C) {
-            if (recusada) *recusada = true;
-            ctx.dialogs.error(QStringLiteral("A competência do arquivo txt do RZOL é diferente do PQX-Zel.!\n"
-                                             "                  Importação cancelada!"));
-            return false;
-        }
+        if (controle.competencia != C)
+            throw CompetenciaRegistroDiferente(QStringLiteral("A competência do arquivo txt do RZOL é diferente do "
+                                                              "PQX-Zel.!\n                  Importação cancelada!"));
         v = controle.versao;
     }
     const bool cabecalho = v >= 2240;
@@ -204,7 +195,7 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
     auto passo = [&](auto rotulo) {
         ++feito;
         if ((feito & 1023) == 0) {
-            if (g.cancelled()) throw Cancelado{};
+            if (g.cancelled()) throw Cancelado();
             g.total.setValue(feito);
             g.arquivo.setText(QString(rotulo()));
         }
@@ -654,25 +645,14 @@ bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             acrescenta->flush();
             nova->flush();
         }
-        if (g.cancelled()) throw Cancelado{};
+        if (g.cancelled()) throw Cancelado();
         g.total.setValue(total);
         tr.commit();
-    } catch (const Cancelado &) {
+    } catch (...) {
         tr.rollbackSilently();
-        ctx.dialogs.warning(QStringLiteral("Importação cancelada"));
-        return false;
-    } catch (const ImportError &e) {
-        tr.rollbackSilently();
-        ctx.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
-        return false;
-    } catch (const DbError &e) {
-        tr.rollbackSilently();
-        ctx.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
-        return false;
+        throw;
     }
     RulesCache::invalidate();
-    ctx.dialogs.info(QStringLiteral("Importação Concluida!"));
-    return true;
 }
 
 } // namespace pqx

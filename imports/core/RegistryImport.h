@@ -7,8 +7,16 @@
 namespace pqx
 {
 
-// The whole import with its messages ("Importação Concluida!" at the end). True on success.
-// recusada: set when the files are of another competence.
-bool Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges gauges, bool *recusada = nullptr);
+// The files are of another competence than the working one.
+class CompetenciaRegistroDiferente : public Falha
+{
+public:
+    using Falha::Falha;
+};
+
+// The whole import, committed once at its end. A failure throws and writes nothing: Falha (no
+// working competence, a file missing), CompetenciaRegistroDiferente, ImportError (a damaged
+// file), DbError, Cancelado.
+void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges gauges);
 
 } // namespace pqx

@@ -175,11 +175,28 @@ TFImp_SRZOL::TFImp_SRZOL(AppContext &ctx, QWidget *parent)
 
 bool TFImp_SRZOL::executa(Progress &arquivo, Progress &total)
 {
-    bool recusada = false;
-    const bool ok = Importa_Registro_RZOL(m_ctx, folder(), {arquivo, total}, &recusada);
-    // A refused competence keeps the lists and the button disabled until the window is opened again.
-    if (recusada) m_travado = true;
-    return ok;
+    try {
+        Importa_Registro_RZOL(m_ctx, folder(), {arquivo, total});
+    } catch (const CompetenciaRegistroDiferente &e) {
+        // The lists and the button stay disabled until the window is opened again.
+        m_travado = true;
+        m_ctx.dialogs.error(e.message());
+        return false;
+    } catch (const ImportError &e) {
+        m_ctx.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
+        return false;
+    } catch (const DbError &e) {
+        m_ctx.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
+        return false;
+    } catch (const Cancelado &) {
+        m_ctx.dialogs.warning(QStringLiteral("Importação cancelada"));
+        return false;
+    } catch (const Falha &e) {
+        m_ctx.dialogs.error(e.message());
+        return false;
+    }
+    m_ctx.dialogs.info(QStringLiteral("Importação Concluida!"));
+    return true;
 }
 
 } // namespace pqx

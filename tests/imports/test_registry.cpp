@@ -109,11 +109,21 @@ protected:
                                terc("7654321", "322205", "010", "20260401", "20261231"),
                                terc("5555555", "225125", "020", "20250101", "20261231")});
     }
+    QString erro; // what stopped the last import
     bool import()
     {
         NullProgress a, b;
         AppContext c = ctx();
-        return Importa_Registro_RZOL(c, dir(), {a, b});
+        erro.clear();
+        try {
+            Importa_Registro_RZOL(c, dir(), {a, b});
+            return true;
+        } catch (const Cancelado &) {
+            erro = QStringLiteral("cancelado");
+        } catch (const Falha &e) {
+            erro = e.message();
+        }
+        return false;
     }
 };
 
@@ -122,8 +132,8 @@ protected:
 TEST_F(RegistryTest, ImportsTheWorkingCompetence)
 {
     writeRegistry("202603");
-    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Importação Concluida!"));
+    ASSERT_TRUE(import()) << erro.toStdString();
+    EXPECT_TRUE(dialogs.texts().isEmpty()); // the window or the command line says how it ended
     // The unit that does not attend the public system and is not qualified is gone; from 201511
     // there is no address and the provider type is "00".
     EXPECT_EQ(rows(QStringLiteral("select UPS_ID, UPS_RZSC, UPS_LOGR, UPS_TP, UPS_NH, UPS_MN from S_UPS")),
@@ -142,17 +152,14 @@ TEST_F(RegistryTest, AnotherCompetenceOrAMissingFileChangesNothing)
 {
     writeRegistry("202602");
     EXPECT_FALSE(import());
-    EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("A competência do arquivo txt do RZOL é diferente do PQX-Zel.!\n"
-                                         "                  Importação cancelada!")});
+    EXPECT_EQ(erro, QStringLiteral("A competência do arquivo txt do RZOL é diferente do PQX-Zel.!\n"
+                                   "                  Importação cancelada!"));
     EXPECT_EQ(count(QStringLiteral("S_UPS")), 0);
     EXPECT_EQ(count(QStringLiteral("CADMUN"), QStringLiteral("CODMUNIC = '5030'")), 0);
 
     QFile::remove(file(QStringLiteral("PROFTERC.TXT")));
-    dialogs.clearEntries();
     EXPECT_FALSE(import());
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Arquivo ") + file(QStringLiteral("PROFTERC.TXT")) +
-                                           QStringLiteral(" não encontrado!")});
+    EXPECT_EQ(erro, QStringLiteral("Arquivo ") + file(QStringLiteral("PROFTERC.TXT")) + QStringLiteral(" não encontrado!"));
 }
 
 // An establishment file without any establishment, or cut in the middle of a line, is refused
@@ -179,10 +186,8 @@ TEST_F(RegistryTest, DamagedEstablishmentFileChangesNothing)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(c.bytes);
         f.close();
-        dialogs.clearEntries();
         EXPECT_FALSE(import());
-        EXPECT_TRUE(dialogs.lastText().contains(QStringLiteral("Arquivo ") + nome + c.trecho))
-            << dialogs.lastText().toStdString();
+        EXPECT_TRUE(erro.contains(QStringLiteral("Arquivo ") + nome + c.trecho)) << erro.toStdString();
         EXPECT_EQ(rows(QStringLiteral("select UPS_ID, UPS_RZSC from S_UPS")).join(QLatin1Char(';')), ups);
         EXPECT_EQ(rows(QStringLiteral("select UPSHA_UPS, UPSHA_HA from S_UPSHA")).join(QLatin1Char(';')), ha);
     }
@@ -204,7 +209,7 @@ TEST_F(RegistryTest, CrLinesAndHabilitationsOfStoredEstablishments)
         f.resize(0);
         f.write(b);
     }
-    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(import()) << erro.toStdString();
     EXPECT_EQ(rows(QStringLiteral("select UPS_ID, UPS_RZSC from S_UPS where UPS_ID = '1234567'")),
               QStringList{QStringLiteral("1234567|HOSPITAL A")});
     EXPECT_EQ(rows(QStringLiteral("select UPSHA_UPS, UPSHA_HA from S_UPSHA order by UPSHA_UPS")),
@@ -252,7 +257,7 @@ TEST_F(RegistryTest, ContractedProvidersFromTheDbaseTableBefore201407)
     DbfWriter(file(QStringLiteral("lvmuxkwt2.dbf")), kwt).finish();
     DbfWriter(file(QStringLiteral("lvmuxkwt3.dbf")), kwt).finish();
 
-    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(import()) << erro.toStdString();
     EXPECT_EQ(rows(QStringLiteral("select CNPJ_PREST, COD_CBO, NOME_PREST, QTD_PROF, QTD_HORAS from LVMUXKWT1 "
                                   "order by CNPJ_PREST, COD_CBO")),
               (QStringList{QStringLiteral("12345678000199|223505|SAUDE TERC|1|0"),
@@ -277,7 +282,7 @@ TEST_F(RegistryTest, AggregatesTheProfessionalsOfContractedProviders)
                                        "order by EMU_UID, EMU_CBO");
     const QStringList esperado{QStringLiteral("1111111|225125|3|50|5"), QStringLiteral("2222222|225125|2|40|0"),
                                QStringLiteral("7654321|223505|1|0|30"), QStringLiteral("7654321|225125|2|40|0")};
-    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(import()) << erro.toStdString();
     EXPECT_EQ(rows(emu), esperado);
     // Only the line of a contracted provider within the competence, with outpatient hours.
     EXPECT_EQ(rows(QStringLiteral("select COD_RZOL, COD_CBO, CG_AMB, DT_FIMATIV from S_PROFTERC")),
@@ -298,7 +303,7 @@ TEST_F(RegistryTest, StoredRowsOfOtherEstablishmentsTakePartInTheAggregation)
     exec(QStringLiteral("insert into S_SRV (SRV_UID, SRV_CMP, SRV_SR, SRV_CSF, SRV_TERC) "
                         "values ('8888888', '202603', '121', '001', '7654321')"));
     writeContracted({servico("UNIDADEA", "9999999")});
-    ASSERT_TRUE(import()) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(import()) << erro.toStdString();
     EXPECT_EQ(rows(QStringLiteral("select EMU_UID, EMU_CBO, EMU_QT_PR, EMU_QT_HR, EMU_QT_HR_OUT from S_EMU "
                                   "order by EMU_UID, EMU_CBO")),
               (QStringList{QStringLiteral("1111111|225125|3|50|5"), QStringLiteral("1111111|322205|1|30|0"),
