@@ -28,15 +28,7 @@ QString So_Digitos(const QString &text)
 
 Money Valor_Moeda(const QString &text)
 {
-    QString t = text.trimmed();
-    t.remove(QLatin1Char('.'));
-    t.remove(QLatin1Char(','));
-    bool neg = false;
-    if (t.startsWith(QLatin1Char('-'))) neg = true, t.remove(0, 1);
-    bool ok = false;
-    const qlonglong cents = t.toLongLong(&ok);
-    if (!ok) return Money();
-    return Money::fromCents(neg ? -cents : cents);
+    return Money::read(text, AmountForm::Typed, AmountRange::any(), Blank::Zero).value();
 }
 
 QString Formata_Valor(Money v) { return v.format(2); }

@@ -11,7 +11,9 @@ QString Zeros_Esquerda(const QString &text, int n);   // "5",3 -> "005"; longer 
 QString Alinha_Direita(const QString &text, int n);   // blanks on the left; longer -> first n chars
 QString Alinha_Esquerda(const QString &text, int n);  // blanks on the right; longer -> first n chars
 QString So_Digitos(const QString &text);              // only the digits, in order
-Money Valor_Moeda(const QString &text);               // "1.234,56" -> 1234.56; not a number -> 0
+// "1.234,56" -> 1234.56; not a number -> 0. Only for text the program formatted itself: what a
+// user typed or a file carries goes through Money::parse, which refuses instead.
+Money Valor_Moeda(const QString &text);
 QString Formata_Valor(Money v);                       // "1.234,56"
 
 } // namespace pqx
