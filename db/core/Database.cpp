@@ -2,6 +2,7 @@
 #include "db/core/EmbeddedEngine.h"
 #include "db/core/EngineMessages.h"
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 #include "db/core/FbStatus.h"
 #include "db/core/StopSignals.h"
 
@@ -82,6 +83,17 @@ QByteArray dpb(const DbCredentials &c, int pageSize)
         return out;
     });
 }
+
+// The file behind a database name when it lies on this machine: no host, or the local server.
+QString localFile(const QString &name)
+{
+    const QString server = serverOf(name);
+    if (server.isEmpty()) return name;
+    const QString bare = server.section(QLatin1Char('/'), 0, 0); // "host/port"
+    if (bare.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || bare == QLatin1String("127.0.0.1"))
+        return name.mid(server.size() + 1);
+    return QString();
+}
 } // namespace
 
 Database::Database() = default;
@@ -101,6 +113,20 @@ void Database::open()
         prov->release();
         return a;
     });
+    attached(m_att);
+}
+
+void Database::attached(IAttachment *att)
+{
+    m_att = att;
+    const QString file = localFile(m_name);
+    m_held = file.isEmpty() ? nullptr : std::make_unique<HeldFile>(file, HeldFile::Kind::Database);
+}
+
+void Database::detached()
+{
+    m_att = nullptr;
+    m_held.reset();
 }
 
 void Database::create(int pageSize)
@@ -114,13 +140,14 @@ void Database::create(int pageSize)
         prov->release();
         return a;
     });
+    attached(m_att);
 }
 
 void Database::drop()
 {
     if (!m_att) return;
     fb::call([&](ThrowStatusWrapper &st) { m_att->dropDatabase(&st); });
-    m_att = nullptr;
+    detached();
 }
 
 void Database::close()
@@ -132,7 +159,7 @@ void Database::close()
         // detach failed: keep the handle so that the caller can see it still open
         throw;
     }
-    m_att = nullptr;
+    detached();
 }
 
 bool Database::ping()
@@ -154,7 +181,7 @@ void Database::dropConnectionSilently()
     } catch (const DbError &) {
         m_att->release();
     }
-    m_att = nullptr;
+    detached();
 }
 
 QString serverOf(const QString &name)

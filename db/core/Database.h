@@ -12,6 +12,8 @@ class ITransaction;
 
 namespace pqx {
 
+class HeldFile;
+
 struct DbCredentials {
     QString user;
     QString password;
@@ -41,9 +43,13 @@ public:
     static Firebird::IMaster *master();
 
 private:
+    void attached(Firebird::IAttachment *att);
+    void detached();
+
     QString m_name;
     DbCredentials m_cred;
     Firebird::IAttachment *m_att = nullptr;
+    std::unique_ptr<HeldFile> m_held; // no file the program writes may land on the open database
 };
 
 // The server part of a database or folder name: "host" or "host/port" of "host:/path", empty for a

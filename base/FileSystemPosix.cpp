@@ -1,0 +1,96 @@
+#include "base/FileSystem.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pqx::fs {
+
+FileId fileId(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {quint64(st.st_dev), quint64(st.st_ino), true};
+}
+
+int createUnique(const QString &pattern, const QString &like, int &fd, QString &created)
+{
+    QByteArray name = QFile::encodeName(pattern);
+    fd = ::mkstemp(name.data());
+    if (fd < 0) return errno;
+    created = QFile::decodeName(name);
+    struct stat st;
+    mode_t mode;
+    if (::stat(QFile::encodeName(like).constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(name.constData());
+        fd = -1;
+        return e;
+    }
+    return 0;
+}
+
+int writeAll(int fd, const char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+int syncAndClose(int fd)
+{
+    int e = 0;
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) continue;
+        e = errno;
+        break;
+    }
+    if (::close(fd) != 0 && e == 0 && errno != EINTR) e = errno;
+    return e;
+}
+
+int close(int fd) { return ::close(fd) == 0 ? 0 : errno; }
+
+int syncPath(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return errno;
+    return syncAndClose(fd);
+}
+
+int syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return errno;
+    const int e = syncAndClose(fd);
+    // Some file systems cannot sync a folder; the file itself is already on disk.
+    return (e == EINVAL || e == ENOTSUP) ? 0 : e;
+}
+
+int replace(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
+}
+
+} // namespace pqx::fs

@@ -1,0 +1,257 @@
+#include "base/OutputFile.h"
+#include "base/FileSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+namespace pqx {
+
+namespace {
+
+// Bytes gathered before one system write: a listing of 100,000 short lines is not 100,000 calls.
+constexpr qsizetype kChunk = 256 * 1024;
+
+struct Held {
+    quint64 token;
+    fs::FileId id;
+    QString path;
+    HeldFile::Kind kind;
+};
+
+std::mutex g_heldMutex;
+std::vector<Held> g_held;
+quint64 g_nextToken = 1;
+
+std::mutex g_faultMutex;
+OutputFault g_fault;
+
+int injected(OutputStep step, const QString &target, qint64 written)
+{
+    std::lock_guard lock(g_faultMutex);
+    return g_fault ? g_fault(step, target, written) : 0;
+}
+
+QString absolute(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+} // namespace
+
+OutputError::OutputError(const QString &path, OutputStep step, int osError, Refusal refusal)
+    : std::runtime_error(QStringLiteral("%1: step %2, error %3").arg(path).arg(int(step)).arg(osError).toStdString()),
+      m_path(path), m_step(step), m_osError(osError), m_refusal(refusal)
+{
+}
+
+QString OutputError::cause() const
+{
+    switch (m_refusal) {
+    case Refusal::Database: return QStringLiteral("é o arquivo do banco de dados em uso");
+    case Refusal::HeldOpen: return QStringLiteral("o arquivo está aberto pelo programa");
+    case Refusal::Folder: return QStringLiteral("é uma pasta");
+    case Refusal::None: break;
+    }
+    return QString::fromLocal8Bit(std::strerror(m_osError));
+}
+
+QString OutputError::message() const
+{
+    return QStringLiteral("Erro na gravação do arquivo: ") + m_path + QStringLiteral(" (") + cause() +
+           QLatin1Char(')');
+}
+
+HeldFile::HeldFile(const QString &path, Kind kind)
+{
+    std::lock_guard lock(g_heldMutex);
+    m_token = g_nextToken++;
+    g_held.push_back({m_token, fs::fileId(path), absolute(path), kind});
+}
+
+HeldFile::~HeldFile()
+{
+    std::lock_guard lock(g_heldMutex);
+    std::erase_if(g_held, [this](const Held &h) { return h.token == m_token; });
+}
+
+OutputFaultScope::OutputFaultScope(OutputFault fault)
+{
+    std::lock_guard lock(g_faultMutex);
+    g_fault = std::move(fault);
+}
+
+OutputFaultScope::~OutputFaultScope()
+{
+    std::lock_guard lock(g_faultMutex);
+    g_fault = nullptr;
+}
+
+void OutputFile::checkTarget(const QString &target)
+{
+    const QFileInfo fi(target);
+    if (fi.isDir()) throw OutputError(target, OutputStep::Refused, 0, OutputError::Refusal::Folder);
+    const fs::FileId id = fs::fileId(target);
+    const QString path = absolute(target);
+    std::lock_guard lock(g_heldMutex);
+    for (const Held &h : g_held)
+        if ((id.valid && id == h.id) || path == h.path)
+            throw OutputError(target, OutputStep::Refused, 0,
+                              h.kind == HeldFile::Kind::Database ? OutputError::Refusal::Database
+                                                                 : OutputError::Refusal::HeldOpen);
+}
+
+OutputFile::OutputFile(const QString &target) : m_target(target) {}
+
+OutputFile::~OutputFile() { discard(); }
+
+void OutputFile::create(Mode mode)
+{
+    checkTarget(m_target);
+    QByteArray existing;
+    if (mode == Mode::Append && QFileInfo::exists(m_target)) {
+        QFile in(m_target);
+        if (!in.open(QIODevice::ReadOnly)) throw OutputError(m_target, OutputStep::Create, EACCES);
+        existing = in.readAll();
+        if (in.error() != QFileDevice::NoError) throw OutputError(m_target, OutputStep::Create, EIO);
+    }
+    const QFileInfo fi(m_target);
+    const QString pattern = fi.absoluteDir().filePath(QLatin1Char('.') + fi.fileName() + QStringLiteral(".XXXXXX"));
+    int err = injected(OutputStep::Create, m_target, 0);
+    if (err == 0) err = fs::createUnique(pattern, m_target, m_fd, m_temp);
+    if (err != 0) {
+        m_fd = -1;
+        throw OutputError(m_target, OutputStep::Create, err);
+    }
+    m_buffer.clear();
+    m_written = 0;
+    m_error.reset();
+    m_handedOver = false;
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (!existing.isEmpty()) put(existing);
+}
+
+void OutputFile::fail(OutputStep step, int err)
+{
+    if (!m_error) m_error = std::make_unique<OutputError>(m_target, step, err);
+    setErrorString(m_error->message());
+}
+
+bool OutputFile::drain()
+{
+    if (m_error) return false;
+    if (m_buffer.isEmpty()) return true;
+    int err = injected(OutputStep::Write, m_target, m_written + m_buffer.size());
+    if (err == 0) err = fs::writeAll(m_fd, m_buffer.constData(), m_buffer.size());
+    if (err != 0) {
+        fail(OutputStep::Write, err);
+        return false;
+    }
+    m_written += m_buffer.size();
+    m_buffer.clear();
+    return true;
+}
+
+qint64 OutputFile::writeData(const char *data, qint64 size)
+{
+    if (m_error || m_fd < 0 || m_handedOver) {
+        if (!m_error) fail(OutputStep::Write, EBADF);
+        return -1;
+    }
+    m_buffer.append(data, size);
+    if (m_buffer.size() >= kChunk && !drain()) return -1;
+    return size;
+}
+
+void OutputFile::put(QByteArrayView bytes)
+{
+    if (QIODevice::write(bytes.data(), bytes.size()) != bytes.size() || m_error) {
+        if (!m_error) fail(OutputStep::Write, EBADF);
+        const OutputError e = *m_error;
+        discard();
+        throw e;
+    }
+}
+
+QString OutputFile::handOver()
+{
+    if (!m_error && drain()) {
+        const int err = fs::syncAndClose(m_fd);
+        m_fd = -1;
+        if (err != 0) fail(OutputStep::Sync, err);
+    }
+    if (m_error) {
+        const OutputError e = *m_error;
+        discard();
+        throw e;
+    }
+    m_handedOver = true;
+    return m_temp;
+}
+
+void OutputFile::commit()
+{
+    if (m_temp.isEmpty()) throw OutputError(m_target, OutputStep::Create, EBADF);
+    if (!m_handedOver && drain()) {
+        int err = injected(OutputStep::Sync, m_target, m_written);
+        const int closed = fs::syncAndClose(m_fd);
+        m_fd = -1;
+        if (err == 0) err = closed;
+        if (err != 0) fail(OutputStep::Sync, err);
+    } else if (m_handedOver && !m_error) {
+        int err = injected(OutputStep::Sync, m_target, m_written);
+        if (err == 0) err = fs::syncPath(m_temp);
+        if (err != 0) fail(OutputStep::Sync, err);
+    }
+    if (!m_error) {
+        // The target may have become the database or a held file while the bytes were written.
+        try {
+            checkTarget(m_target);
+        } catch (const OutputError &e) {
+            m_error = std::make_unique<OutputError>(e);
+        }
+    }
+    if (!m_error) {
+        int err = injected(OutputStep::Rename, m_target, m_written);
+        if (err == 0) err = fs::replace(m_temp, m_target);
+        if (err != 0) fail(OutputStep::Rename, err);
+    }
+    if (m_error) {
+        const OutputError e = *m_error;
+        discard();
+        throw e;
+    }
+    m_temp.clear();
+    QIODevice::close();
+    // The rename itself reaches the disk with its folder; a failure here loses nothing written.
+    fs::syncFolder(QFileInfo(m_target).absolutePath());
+}
+
+void OutputFile::cancel() { discard(); }
+
+void OutputFile::discard()
+{
+    if (m_fd >= 0) {
+        fs::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temp.isEmpty()) {
+        QFile::remove(m_temp);
+        m_temp.clear();
+    }
+    m_buffer.clear();
+    if (isOpen()) QIODevice::close();
+}
+
+void OutputFile::save(const QString &target, QByteArrayView bytes, Mode mode)
+{
+    OutputFile f(target);
+    f.create(mode);
+    f.put(bytes);
+    f.commit();
+}
+
+} // namespace pqx
