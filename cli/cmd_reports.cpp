@@ -62,14 +62,15 @@ bool write(Env &env, const report::Report &r, const Outputs &o, bool textIsRepor
 {
     const QVector<report::Page> pages = r.paginate();
     QString why;
-    auto fail = [&](const QString &path) {
-        env.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral(" ") + why);
+    // The writers' message names the file and the cause.
+    auto fail = [&] {
+        env.dialogs.error(why);
         return false;
     };
-    if (!o.pdf.isEmpty() && !report::writePdfFile(r, pages, o.pdf, &why)) return fail(o.pdf);
-    if (!o.csv.isEmpty() && !report::writeTextFileAnsi(o.csv, report::toCsv(r), &why)) return fail(o.csv);
+    if (!o.pdf.isEmpty() && !report::writePdfFile(r, pages, o.pdf, &why)) return fail();
+    if (!o.csv.isEmpty() && !report::writeTextFileAnsi(o.csv, report::toCsv(r), &why)) return fail();
     if (textIsReport && !o.txt.isEmpty() && !report::writeTextFileAnsi(o.txt, report::toText(pages), &why))
-        return fail(o.txt);
+        return fail();
     env.out << "Paginas: " << pages.size() << Qt::endl;
     return true;
 }

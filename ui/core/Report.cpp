@@ -303,7 +303,7 @@ void setPdfWriter(PdfWriterFn fn) { pdfWriterSlot() = std::move(fn); }
 bool writePdfFile(const Report &report, const QVector<Page> &pages, const QString &path, QString *error)
 {
     if (!pdfWriterSlot()) {
-        if (error) *error = QStringLiteral("PDF indisponível");
+        if (error) *error = QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral(" (PDF indisponível)");
         return false;
     }
     return pdfWriterSlot()(report, pages, path, error);

@@ -168,7 +168,8 @@ QString formatMask(Money v, const QString &mask);
 // items placed by their position, pages separated by a form feed.
 QString toCsv(const Report &r, QChar sep = QLatin1Char(';'));
 QString toText(const QVector<Page> &pages);
-// Writes an export in Windows-1252; the file appears only when complete. False with *error.
+// Writes an export in Windows-1252 through the output writer; false with *error, the message
+// naming the file and the cause.
 bool writeTextFileAnsi(const QString &path, const QString &text, QString *error = nullptr);
 
 } // namespace pqx::report
@@ -180,7 +181,7 @@ namespace pqx::report
 // here, so that logic and the command line reach it without a window header.
 using PdfWriterFn = std::function<bool(const Report &, const QVector<Page> &, const QString &path, QString *error)>;
 void setPdfWriter(PdfWriterFn fn);
-// False with "PDF indisponível" when no painter is linked.
+// False with *error as writeTextFileAnsi; "PDF indisponível" when no painter is linked.
 bool writePdfFile(const Report &report, const QVector<Page> &pages, const QString &path, QString *error);
 
 } // namespace pqx::report

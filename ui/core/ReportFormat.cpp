@@ -1,8 +1,7 @@
 // Display masks and the CSV and plain-text exports of a report.
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 #include "ui/core/Report.h"
-
-#include <QSaveFile>
 
 #include <QMap>
 #include <algorithm>
@@ -124,14 +123,10 @@ QString toText(const QVector<Page> &pages)
 
 bool writeTextFileAnsi(const QString &path, const QString &text, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = toAnsi(text);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error) *error = file.errorString();
+    try {
+        OutputFile::save(path, toAnsi(text));
+    } catch (const OutputError &e) {
+        if (error) *error = e.message();
         return false;
     }
     return true;

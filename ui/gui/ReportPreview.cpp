@@ -33,11 +33,8 @@ void printPages(QPrinter &printer, const QVector<Page> &pages)
     p.end();
 }
 
-void failed(Dialogs &dialogs, const QString &path, const QString &why)
-{
-    dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path +
-                  (why.isEmpty() ? QString() : QStringLiteral("\n") + why));
-}
+// The writers' message names the file and the cause.
+void failed(Dialogs &dialogs, const QString &why) { dialogs.error(why); }
 
 } // namespace
 
@@ -47,7 +44,7 @@ void exportPdf(Dialogs &dialogs, const Report &report, const QVector<Page> &page
         dialogs.saveFile(QStringLiteral("Salvar PDF"), QStringLiteral("Arquivo PDF (*.pdf)")), QStringLiteral(".pdf"));
     if (path.isEmpty()) return;
     QString why;
-    if (!writePdf(report, pages, path, &why)) failed(dialogs, path, why);
+    if (!writePdf(report, pages, path, &why)) failed(dialogs, why);
 }
 
 void exportCsv(Dialogs &dialogs, const Report &report)
@@ -57,7 +54,7 @@ void exportCsv(Dialogs &dialogs, const Report &report)
                    QStringLiteral(".csv"));
     if (path.isEmpty()) return;
     QString why;
-    if (!writeTextFileAnsi(path, toCsv(report), &why)) failed(dialogs, path, why);
+    if (!writeTextFileAnsi(path, toCsv(report), &why)) failed(dialogs, why);
 }
 
 void exportText(Dialogs &dialogs, const QVector<Page> &pages)
@@ -67,7 +64,7 @@ void exportText(Dialogs &dialogs, const QVector<Page> &pages)
                    QStringLiteral(".txt"));
     if (path.isEmpty()) return;
     QString why;
-    if (!writeTextFileAnsi(path, toText(pages), &why)) failed(dialogs, path, why);
+    if (!writeTextFileAnsi(path, toText(pages), &why)) failed(dialogs, why);
 }
 
 void showPreview(QWidget *parent, Dialogs &dialogs, const ReportBuilder &rawBuild)

@@ -1,4 +1,5 @@
 #include "ui/paint/ReportPainter.h"
+#include "base/OutputFile.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRawFont>
-#include <QSaveFile>
 #include <memory>
 
 namespace pqx::report
@@ -184,33 +184,33 @@ void setupDevice(QPagedPaintDevice &device, const PageSetup &setup)
 
 bool writePdf(const Report &report, const QVector<Page> &pages, const QString &path, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error) *error = file.errorString();
-        return false;
-    }
-    {
-        QPdfWriter pdf(&file);
-        pdf.setTitle(report.title);
-        pdf.setCreator(QStringLiteral("pqxzel"));
-        pdf.setResolution(600);
-        setupDevice(pdf, report.page);
-        QPainter p;
-        if (!p.begin(&pdf)) {
-            file.cancelWriting();
-            if (error) *error = QStringLiteral("não foi possível iniciar o PDF");
-            return false;
+    try {
+        OutputFile file(path);
+        file.create();
+        {
+            QPdfWriter pdf(&file);
+            pdf.setTitle(report.title);
+            pdf.setCreator(QStringLiteral("pqxzel"));
+            pdf.setResolution(600);
+            setupDevice(pdf, report.page);
+            QPainter p;
+            if (!p.begin(&pdf)) {
+                if (error) *error = QStringLiteral("Erro na gravação do arquivo: ") + path +
+                                    QStringLiteral(" (não foi possível iniciar o PDF)");
+                return false;
+            }
+            const double dpm = pdf.resolution() / 25.4;
+            GlyphCache cache(&pdf, dpm);
+            for (int i = 0; i < pages.size(); ++i) {
+                if (i > 0) pdf.newPage();
+                paintPage(p, pages[i], dpm, &cache);
+            }
+            p.end();
         }
-        const double dpm = pdf.resolution() / 25.4;
-        GlyphCache cache(&pdf, dpm);
-        for (int i = 0; i < pages.size(); ++i) {
-            if (i > 0) pdf.newPage();
-            paintPage(p, pages[i], dpm, &cache);
-        }
-        p.end();
-    }
-    if (!file.commit()) {
-        if (error) *error = file.errorString();
+        // The PDF writer ignores failed writes; the file reports them here.
+        file.commit();
+    } catch (const OutputError &e) {
+        if (error) *error = e.message();
         return false;
     }
     return true;
