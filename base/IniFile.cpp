@@ -1,11 +1,11 @@
 #include "base/IniFile.h"
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -107,11 +107,14 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
         lines.raw << (QLatin1Char('[') + section + QLatin1Char(']')).toUtf8() << line;
     }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    for (const QByteArray &l : lines.raw)
-        if (f.write(l) != l.size() || f.write("\n", 1) != 1) return false;
-    return f.commit();
+    QByteArray bytes;
+    for (const QByteArray &l : lines.raw) bytes += l + '\n';
+    try {
+        OutputFile::save(m_path, bytes);
+    } catch (const OutputError &) {
+        return false;
+    }
+    return true;
 }
 
 QString programFolder()

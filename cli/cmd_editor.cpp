@@ -35,8 +35,8 @@ int runListing(Env &env)
         ed.confirmaCodigo(estab);
         if (!ed.carregado()) {
             rc = 1; // the messages (not registered, locked) were already printed
-        } else if (!Gera_Arquivo_Possiveis(ed, path)) {
-            env.err << "Erro: não foi possível gravar o arquivo " << path << Qt::endl;
+        } else if (QString erro; !Gera_Arquivo_Possiveis(ed, path, &erro)) {
+            env.err << "Erro: " << erro << Qt::endl;
             rc = 1;
         } else {
             env.out << "Arquivo texto gerado com sucesso: " << path << Qt::endl;
@@ -84,8 +84,9 @@ int runTotals(Env &env)
             return 0;
         }
         const QString path = Nome_Arquivo_TXT(env.args.first());
-        if (!Grava_Linhas(path, linhas)) {
-            env.err << "Erro: Erro na gravação do arquivo: " << path << Qt::endl;
+        QString erro;
+        if (!Grava_Linhas(path, linhas, &erro)) {
+            env.err << "Erro: " << erro << Qt::endl;
             return 1;
         }
         env.out << path << Qt::endl;

@@ -1,5 +1,6 @@
 // backup, restore and rollover: the maintenance windows' operations without windows.
 #include "cli/Cli.h"
+#include "base/OutputFile.h"
 #include "db/core/DbError.h"
 #include "maintenance/core/BackupRestore.h"
 #include "maintenance/core/Rollover.h"
@@ -35,6 +36,9 @@ int runBackup(Env &env)
         env.err << "Backup cancelado: o arquivo " << QDir::toNativeSeparators(file) << " não foi gravado." << Qt::endl;
         return statusCancelado();
     } catch (const DbError &e) {
+        env.dialogs.error(e.message());
+        return 1;
+    } catch (const OutputError &e) {
         env.dialogs.error(e.message());
         return 1;
     }

@@ -132,7 +132,7 @@ int runMirror(Env &env)
         QString why;
         if (!writeEspelhoText(
                 path, espelhoTextLines(data, cmp, env.session.Versao_Sistema, QDateTime::currentDateTime()), &why)) {
-            env.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral(" ") + why);
+            env.dialogs.error(why);
             return 1;
         }
         env.dialogs.info(msg::arquivoGerado(path));

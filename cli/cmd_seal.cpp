@@ -1,6 +1,7 @@
 // seal / verify: the line seal of a text file, with the default key and 15-character codes, as
 // the values file is sealed. No database is needed.
 #include "cli/Cli.h"
+#include "base/OutputFile.h"
 
 #include "DLLZORH2.h"
 
@@ -68,9 +69,32 @@ int runSeal(Env &env)
     QString path;
     if (!takeFileArgument(env, "seal", path)) return 2;
     if (!libraryVersionOk(env)) return 1;
-    errno = 0;
-    if (!cha(kEmptyKey, kCodeLength, QFile::encodeName(path).constData())) {
-        env.dialogs.error(QStringLiteral("Não foi possível selar o arquivo %1: %2").arg(path, systemError(errno)));
+    // Sealed on a copy beside it that replaces the file only when whole.
+    try {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
+            env.dialogs.error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, in.errorString()));
+            return 1;
+        }
+        const QByteArray bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError) {
+            env.dialogs.error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, in.errorString()));
+            return 1;
+        }
+        in.close();
+        OutputFile out(path);
+        out.create();
+        out.put(bytes);
+        const QByteArray copy = QFile::encodeName(out.handOver());
+        errno = 0;
+        if (!cha(kEmptyKey, kCodeLength, copy.constData())) {
+            out.cancel();
+            env.dialogs.error(QStringLiteral("Não foi possível selar o arquivo %1: %2").arg(path, systemError(errno)));
+            return 1;
+        }
+        out.commit();
+    } catch (const OutputError &e) {
+        env.dialogs.error(e.message());
         return 1;
     }
     env.dialogs.info(QStringLiteral("Arquivo %1 selado.").arg(path));

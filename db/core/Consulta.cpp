@@ -1,10 +1,10 @@
 #include "db/core/Consulta.h"
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 #include "db/core/Query.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace pqx
 {
@@ -144,13 +144,15 @@ QByteArray consultaFileContent(const QString &header, const QList<QStringList> &
     return toAnsi(text);
 }
 
-bool writeConsultaFile(const QString &path, const QString &header, const QList<QStringList> &rows)
+bool writeConsultaFile(const QString &path, const QString &header, const QList<QStringList> &rows, QString *error)
 {
-    if (QFileInfo::exists(path) && !QFile::remove(path)) return false;
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(consultaFileContent(header, rows));
-    return f.commit();
+    try {
+        OutputFile::save(path, consultaFileContent(header, rows));
+    } catch (const OutputError &e) {
+        if (error) *error = e.message();
+        return false;
+    }
+    return true;
 }
 
 } // namespace pqx

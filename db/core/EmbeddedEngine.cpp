@@ -1,9 +1,9 @@
 #include "db/core/EmbeddedEngine.h"
+#include "base/OutputFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #ifndef PQXZEL_FIREBIRD_ROOT
@@ -58,10 +58,12 @@ bool prepare(const QString &system, const QString &root)
     if (current.open(QIODevice::ReadOnly) && current.readAll() == text) return true;
     current.close();
     // Another process may start at the same moment: replace the file whole.
-    QSaveFile out(conf);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(text);
-    return out.commit();
+    try {
+        OutputFile::save(conf, text);
+    } catch (const OutputError &) {
+        return false;
+    }
+    return true;
 }
 } // namespace
 

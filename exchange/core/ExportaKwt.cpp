@@ -1,5 +1,6 @@
 #include "exchange/core/ExportaKwt.h"
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <vector>
 
@@ -136,44 +136,41 @@ bool gravaProgramacao(AppContext &ctx, const std::vector<ItemKwt> &itens, const 
         ctx.dialogs.error(problema + QStringLiteral("\n\nChaves do arquivo KWT: ") + motivo);
         return false;
     }
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly)) {
-        ctx.dialogs.error(problema);
-        return false;
-    }
-    progress.setRange(qint64(itens.size()));
-    const QByteArray fim("\r\n");
-    QByteArray bloco = Linha_Cabecalho_Kwt(itens.front().cmp, ctx.session.Versao_Sistema, *chaves) + fim;
-    constexpr qsizetype kBloco = 1 << 20; // written a block at a time
-    bloco.reserve(kBloco + 256);
-    bool ok = true;
-    for (size_t i = 0; ok && i < itens.size(); ++i) {
-        if (!Anexa_Linha_Item_Kwt(bloco, itens[i], *chaves)) {
-            ctx.dialogs.error(QStringLiteral("RZOL ") + itens[i].uid.trimmed() + QStringLiteral("\nProced ") +
-                              itens[i].pa.trimmed());
-            ok = false;
-            break;
-        }
-        bloco += fim;
-        if (bloco.size() >= kBloco || i + 1 == itens.size()) {
-            ok = f.write(bloco) >= 0;
-            bloco.resize(0);
-        }
-        if ((i & 1023) == 0) {
-            progress.setValue(qint64(i) + 1);
-            if (progress.cancelled()) {
-                f.cancelWriting();
+    OutputFile f(arquivo);
+    try {
+        f.create();
+        progress.setRange(qint64(itens.size()));
+        const QByteArray fim("\r\n");
+        QByteArray bloco = Linha_Cabecalho_Kwt(itens.front().cmp, ctx.session.Versao_Sistema, *chaves) + fim;
+        constexpr qsizetype kBloco = 1 << 20; // written a block at a time
+        bloco.reserve(kBloco + 256);
+        for (size_t i = 0; i < itens.size(); ++i) {
+            if (!Anexa_Linha_Item_Kwt(bloco, itens[i], *chaves)) {
+                f.cancel();
+                ctx.dialogs.error(QStringLiteral("RZOL ") + itens[i].uid.trimmed() + QStringLiteral("\nProced ") +
+                                  itens[i].pa.trimmed());
                 return false;
             }
+            bloco += fim;
+            if (bloco.size() >= kBloco || i + 1 == itens.size()) {
+                f.put(bloco);
+                bloco.resize(0);
+            }
+            if ((i & 1023) == 0) {
+                progress.setValue(qint64(i) + 1);
+                if (progress.cancelled()) {
+                    f.cancel();
+                    return false;
+                }
+            }
         }
+        progress.setValue(qint64(itens.size()));
+        f.commit();
+    } catch (const OutputError &e) {
+        ctx.dialogs.error(problema + QStringLiteral(" (") + e.cause() + QLatin1Char(')'));
+        return false;
     }
-    progress.setValue(qint64(itens.size()));
-    if (ok) ok = f.commit();
-    if (!ok) {
-        f.cancelWriting();
-        ctx.dialogs.error(problema);
-    }
-    return ok;
+    return true;
 }
 
 } // namespace
@@ -181,8 +178,7 @@ bool gravaProgramacao(AppContext &ctx, const std::vector<ItemKwt> &itens, const 
 bool Grava_Valores_Antigos(AppContext &ctx, const QString &arquivo, const QString &cmp)
 {
     auto valor = [](const Query &q, const char *campo) {
-        const qint64 c = Money::fromDouble(q.dbl(QLatin1String(campo))).cents();
-        return Zeros_Esquerda(QString::number(c < 0 ? -c : c), 15);
+        return QString::fromLatin1(Money::fromDouble(q.dbl(QLatin1String(campo))).hundredthsField(15));
     };
     QByteArray texto;
     try {
@@ -202,10 +198,11 @@ bool Grava_Valores_Antigos(AppContext &ctx, const QString &arquivo, const QStrin
         ctx.dialogs.error(QStringLiteral("Problemas para Gravar Arquivo de Valores Locais: ") + arquivo);
         return false;
     }
-    QSaveFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly) || f.write(texto) < 0 || !f.commit()) {
-        f.cancelWriting();
-        ctx.dialogs.error(QStringLiteral("Problemas para Gravar Arquivo de Valores Locais: ") + arquivo);
+    try {
+        OutputFile::save(arquivo, texto);
+    } catch (const OutputError &e) {
+        ctx.dialogs.error(QStringLiteral("Problemas para Gravar Arquivo de Valores Locais: ") + arquivo +
+                          QStringLiteral(" (") + e.cause() + QLatin1Char(')'));
         return false;
     }
     return true;

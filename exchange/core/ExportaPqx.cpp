@@ -2,12 +2,12 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 #include "db/core/Query.h"
 #include "exchange/core/ArquivoPqx.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
-#include <QSaveFile>
 #include <QSet>
 #include <algorithm>
 
@@ -102,9 +102,11 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
     }
     r.arquivo = Nome_Arquivo_PQX(chosen);
 
-    QSaveFile f(r.arquivo);
-    if (!f.open(QIODevice::WriteOnly)) {
-        ctx.dialogs.error(f.errorString());
+    OutputFile f(r.arquivo);
+    try {
+        f.create();
+    } catch (const OutputError &e) {
+        ctx.dialogs.error(e.message());
         r.registros = 0;
         return naoGerado();
     }
@@ -114,26 +116,27 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
     constexpr qsizetype kLinha = 99, kBloco = 4096;
     qsizetype pos = 0;
     qint64 escritos = 0;
-    bool ok = true;
-    while (ok && pos < content.size()) {
-        qsizetype end = std::min(content.size(), pos + kLinha * kBloco);
-        if (end < content.size()) {
-            const qsizetype nl = content.indexOf('\n', end - 1);
-            end = nl < 0 ? content.size() : nl + 1;
+    try {
+        while (pos < content.size()) {
+            qsizetype end = std::min(content.size(), pos + kLinha * kBloco);
+            if (end < content.size()) {
+                const qsizetype nl = content.indexOf('\n', end - 1);
+                end = nl < 0 ? content.size() : nl + 1;
+            }
+            f.put(QByteArrayView(content.constData() + pos, end - pos));
+            escritos += std::count(content.constData() + pos, content.constData() + end, '\n');
+            pos = end;
+            progress.setValue(escritos);
+            if (progress.cancelled()) {
+                f.cancel();
+                r.registros = 0;
+                return naoGerado();
+            }
         }
-        ok = f.write(content.constData() + pos, end - pos) == end - pos;
-        escritos += std::count(content.constData() + pos, content.constData() + end, '\n');
-        pos = end;
-        progress.setValue(escritos);
-        if (progress.cancelled()) {
-            f.cancelWriting();
-            r.registros = 0;
-            return naoGerado();
-        }
-    }
-    if (!ok || !f.commit()) {
-        f.cancelWriting();
-        ctx.dialogs.error(QStringLiteral("Problemas para Gravar Arquivo de PQX: ") + r.arquivo);
+        f.commit();
+    } catch (const OutputError &e) {
+        ctx.dialogs.error(QStringLiteral("Problemas para Gravar Arquivo de PQX: ") + r.arquivo + QStringLiteral(" (") +
+                          e.cause() + QLatin1Char(')'));
         r.registros = 0;
         return naoGerado();
     }

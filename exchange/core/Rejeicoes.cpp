@@ -4,13 +4,12 @@
 #include "base/Formats.h"
 #include "db/core/DataModule.h"
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 #include "exchange/core/ArquivoPqx.h"
 #include "programming/core/ProgramModel.h"
 #include "ui/core/Dialogs.h"
 
 #include <QFile>
-#include <cerrno>
-#include <QSaveFile>
 
 namespace pqx
 {
@@ -49,11 +48,11 @@ QString Grava_Relatorio_Rejeicoes(AppContext &ctx, const QString &arquivoImporta
                                       QStringLiteral("Procedimentos Rejeitados (*.REJ)|*.REJ"));
     if (chosen.isEmpty()) return {};
     const QString path = Nome_Arquivo_Rej(chosen);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) ||
-        f.write(Texto_Relatorio_Rejeicoes(QDateTime::currentDateTime(), arquivoImportado, linhas)) < 0 || !f.commit()) {
-        ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral("\n\n") +
-                          f.errorString());
+    try {
+        const HeldFile importado(arquivoImportado, HeldFile::Kind::Open); // never over the file it lists
+        OutputFile::save(path, Texto_Relatorio_Rejeicoes(QDateTime::currentDateTime(), arquivoImportado, linhas));
+    } catch (const OutputError &e) {
+        ctx.dialogs.error(e.message());
         return {};
     }
     ctx.dialogs.info(QStringLiteral("Arquivo texto gerado com sucesso"));

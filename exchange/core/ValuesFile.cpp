@@ -1,5 +1,6 @@
 #include "exchange/core/ValuesFile.h"
 #include "base/Helpers.h"
+#include "base/OutputFile.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "base/Encoding.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -332,33 +332,26 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
 
 QString erroSistema(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
-// Writes the lines beside the final name, seals them and puts the file in place.
+// Writes the lines beside the final name, seals them there and puts the file in place.
 bool gravaSelado(const QString &path, const QByteArray &dados, QString &erro)
 {
-    const QFileInfo fi(path);
-    QTemporaryFile tmp(fi.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(fi.fileName())));
-    tmp.setAutoRemove(true);
-    if (!tmp.open() || tmp.write(dados) != dados.size() || !tmp.flush()) {
-        erro = QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral(" (") + tmp.errorString() +
-               QLatin1Char(')');
+    try {
+        OutputFile f(path);
+        f.create();
+        f.put(dados);
+        const QByteArray tmpName = QFile::encodeName(f.handOver());
+        static const unsigned char kChaveVazia[1] = {0};
+        errno = 0;
+        if (!cha(kChaveVazia, kTamanhoSeloVTP, tmpName.constData())) {
+            f.cancel();
+            erro = QStringLiteral("Não foi possível selar o arquivo de valores: ") + erroSistema(errno);
+            return false;
+        }
+        f.commit();
+    } catch (const OutputError &e) {
+        erro = e.message();
         return false;
     }
-    tmp.close();
-    const QByteArray tmpName = QFile::encodeName(tmp.fileName());
-    static const unsigned char kChaveVazia[1] = {0};
-    errno = 0;
-    if (!cha(kChaveVazia, kTamanhoSeloVTP, tmpName.constData())) {
-        erro = QStringLiteral("Não foi possível selar o arquivo de valores: ") + erroSistema(errno);
-        return false;
-    }
-    if (std::rename(tmpName.constData(), QFile::encodeName(fi.absoluteFilePath()).constData()) != 0) {
-        erro = QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral(" (") + erroSistema(errno) +
-               QLatin1Char(')');
-        return false;
-    }
-    tmp.setAutoRemove(false);
-    QFile::setPermissions(fi.absoluteFilePath(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     return true;
 }
 

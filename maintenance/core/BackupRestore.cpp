@@ -2,7 +2,10 @@
 #include "base/Encoding.h"
 #include "db/core/DataModule.h"
 #include "db/core/EngineMessages.h"
+#include "base/FileSystem.h"
+#include "base/OutputFile.h"
 #include "db/core/FbStatus.h"
+#include "db/core/Query.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Progress.h"
 
@@ -11,6 +14,7 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -26,6 +30,13 @@ namespace pqx
 QString ServiceTarget::serviceManager() const
 {
     return host.isEmpty() ? QStringLiteral("service_mgr") : host + QStringLiteral(":service_mgr");
+}
+
+bool ServiceTarget::isLocal() const
+{
+    const QString bare = host.section(QLatin1Char('/'), 0, 0); // "host/port"
+    return host.isEmpty() || bare.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
+           bare == QLatin1String("127.0.0.1");
 }
 
 QString ServiceTarget::withHost(const QString &serverPath) const
@@ -247,6 +258,25 @@ QByteArray restoreSpb(const QString &backupFile, const QString &target)
     });
 }
 
+// Attachments to the database other than the caller's own (none: the caller has closed its own).
+int outrasConexoes(const ServiceTarget &target, const DbCredentials &cred)
+{
+    Database db;
+    db.setName(target.withHost(target.path));
+    db.setCredentials(cred);
+    db.open();
+    int n = 0;
+    {
+        Transaction tr(db, Transaction::Acesso::Leitura);
+        Query q(tr, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                   "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0"));
+        if (q.first()) n = q.value(0).toInt();
+        q.close();
+    }
+    db.close();
+    return n;
+}
+
 // Best effort: a scratch database that is left behind is replaced by the next restore anyway.
 void dropScratch(const ServiceTarget &target, const QString &scratch, const DbCredentials &cred)
 {
@@ -280,39 +310,28 @@ void backupDatabase(const QString &databaseName, const QString &backupFile, cons
                     const ServiceLineFn &onLine)
 {
     const ServiceTarget target = serviceTarget(databaseName);
-    // The engine writes a local file under another name and it takes the chosen one only when
-    // whole: a cancel or a failure never leaves half a backup that looks like one.
-    const bool local = target.host.isEmpty();
-    const QString temporario = local ? backupFile + QStringLiteral(".parcial") : backupFile;
+    // The server writes a file beside the chosen one that takes its name only when the backup
+    // ended well; a server on another machine writes on its own disk, out of our reach.
+    std::optional<OutputFile> out;
+    QString file = backupFile;
+    if (target.isLocal()) {
+        out.emplace(backupFile);
+        out->create();
+        file = out->handOver();
+        QFile::remove(file); // the server creates it, perhaps as another system user
+    }
     const QByteArray spb = fb::call([&](ThrowStatusWrapper &st) {
         IXpbBuilder *b = fb::master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::SPB_START, nullptr, 0);
         b->insertTag(&st, isc_action_svc_backup);
         b->insertString(&st, isc_spb_dbname, toAnsi(target.path).constData());
-        b->insertString(&st, isc_spb_bkp_file, toAnsi(temporario).constData());
+        b->insertString(&st, isc_spb_bkp_file, toAnsi(file).constData());
         b->insertTag(&st, isc_spb_verbose);
-        QByteArray out = buffer(st, b);
+        QByteArray spbBytes = buffer(st, b);
         b->dispose();
-        return out;
+        return spbBytes;
     });
-    if (local) {
-        if (QFileInfo(backupFile).isDir())
-            throw DbError(Frase_Erro_Arquivo(OperacaoArquivo::Gravacao, backupFile, EISDIR));
-        QFile::remove(temporario);
-    }
-    try {
-        runService(target, cred, spb, backupFile, onLine);
-    } catch (...) {
-        if (local) QFile::remove(temporario);
-        throw;
-    }
-    if (!local) return;
-    // One step that replaces an older backup of that name only when the new one is whole.
-    if (std::rename(QFile::encodeName(temporario).constData(), QFile::encodeName(backupFile).constData()) != 0) {
-        const int erro = errno;
-        QFile::remove(temporario);
-        throw DbError(Frase_Erro_Arquivo(OperacaoArquivo::Gravacao, backupFile, erro),
-                      QString::fromLocal8Bit(std::strerror(erro)), 0);
-    }
+    runService(target, cred, spb, backupFile, onLine);
+    if (out) out->commit();
 }
 
 void restoreDatabase(const QString &databaseName, const QString &backupFile, const DbCredentials &cred,
@@ -322,20 +341,38 @@ void restoreDatabase(const QString &databaseName, const QString &backupFile, con
     const ServiceTarget target = serviceTarget(databaseName);
     const QString scratch = target.path + QStringLiteral(".restaura.tmp");
 
-    // A replace drops the live database before it reads the backup; a bad file would leave
-    // nothing behind. Proving the file on a scratch copy first keeps the database as it was.
-    if (onLine) onLine(QStringLiteral("Verificando o arquivo de backup..."));
+    // The backup becomes a new database beside the live one, which stays as it was until the new
+    // one is whole: a bad file, a failure or the program stopped midway leave it untouched.
+    if (onLine) onLine(QStringLiteral("Restaurando o banco de dados..."));
     try {
         runRestore(target, cred, restoreSpb(backupFile, scratch), backupFile, onLine, true);
     } catch (...) {
         dropScratch(target, scratch, cred);
         throw;
     }
-    dropScratch(target, scratch, cred);
-
-    // Stopping this one half way would leave no database at all: it runs to its end.
-    if (onLine) onLine(QStringLiteral("Restaurando o banco de dados..."));
-    runRestore(target, cred, restoreSpb(backupFile, target.path), backupFile, onLine, false);
+    if (!target.isLocal()) {
+        // A server on another machine keeps its files out of our reach: the backup, now proven,
+        // is restored over the database by the server itself.
+        dropScratch(target, scratch, cred);
+        if (onLine) onLine(QStringLiteral("Substituindo o banco de dados..."));
+        runRestore(target, cred, restoreSpb(backupFile, target.path), backupFile, onLine, false);
+        return;
+    }
+    // A rename under someone still attached would leave them writing to a file nobody reads.
+    if (outrasConexoes(target, cred) > 0) {
+        dropScratch(target, scratch, cred);
+        throw DbError(QStringLiteral("O banco de dados está em uso por outro usuário ou programa. Feche-os e "
+                                     "restaure novamente; o banco ficou como estava."));
+    }
+    int err = fs::syncPath(scratch);
+    if (err == 0) err = fs::replace(scratch, target.path);
+    if (err != 0) {
+        dropScratch(target, scratch, cred);
+        throw DbError(QStringLiteral("Não foi possível pôr o banco restaurado no lugar de %1 (%2); o banco ficou "
+                                     "como estava.")
+                          .arg(target.path, QString::fromLocal8Bit(std::strerror(err))));
+    }
+    fs::syncFolder(QFileInfo(target.path).absolutePath());
 }
 
 void restoreApplicationDatabase(DataModule &dm, const QString &backupFile, const ServiceLineFn &onLine)

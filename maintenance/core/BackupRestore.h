@@ -21,17 +21,21 @@ struct ServiceTarget {
     QString path; // the database path as the server sees it
     QString serviceManager() const;
     QString withHost(const QString &serverPath) const; // "host:" + path, or the path alone
+    bool isLocal() const;                               // the embedded engine or a server on this machine
 };
 ServiceTarget serviceTarget(const QString &databaseName);
 
-// Runs a backup of databaseName into backupFile (a path the server can write). Throws DbError
-// with the server's text.
+// Runs a backup of databaseName into backupFile (a path the server can write). On this machine the
+// file goes through the output writer: it appears only when the backup is whole. Throws DbError
+// with the server's text, OutputError when the file cannot be put in place.
 void backupDatabase(const QString &databaseName, const QString &backupFile, const DbCredentials &cred,
                     const ServiceLineFn &onLine);
 
-// Restores backupFile over databaseName (replace, use all space, 3000 buffers, page size 4096).
-// The backup is first restored to a scratch database beside the target, so that a file that is
-// not a backup, or a damaged one, fails before the live database is touched. Throws DbError.
+// Restores backupFile in place of databaseName (use all space, 3000 buffers, page size 4096): into
+// a new file beside the database, which then takes its name in one rename, so that a bad file, a
+// failure or the program stopped midway leave the live database as it was. Refused while others
+// are attached. A server on another machine restores the proven backup over the database itself.
+// Throws DbError.
 void restoreDatabase(const QString &databaseName, const QString &backupFile, const DbCredentials &cred,
                      const ServiceLineFn &onLine);
 

@@ -2,14 +2,17 @@
 // then the findings themselves.
 #include "base/Helpers.h"
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 #include "maintenance/core/Consistencia.h"
 #include "ui/core/Dialogs.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <functional>
+    try {
+        f.commit();
+    } catch (const OutputError &e) {
+        ctx.dialogs.error(e.message());
 
 namespace pqx
 {
@@ -129,17 +132,15 @@ QString Grava_Rejeicoes(AppContext &ctx, const ResultadoConsistencia &r, const Q
     const QString branco = QStringLiteral(" ");
 
     // Written as the lines come: a state's findings do not fit in memory as one text.
-    QSaveFile f(destino);
-    bool ok = f.open(QIODevice::WriteOnly);
-    QByteArray buffer;
-    Linhas l{[&](const QString &linha) {
-        buffer += toAnsi(linha);
-        buffer += "\r\n";
-        if (buffer.size() >= (1 << 16)) {
-            ok = ok && f.write(buffer) == buffer.size();
-            buffer.clear();
-        }
-    }};
+    OutputFile f(destino);
+    try {
+        f.create();
+    } catch (const OutputError &e) {
+        ctx.dialogs.error(e.message());
+        return {};
+    }
+    // The writer buffers and records a failed write; commit() reports it.
+    Linhas l{[&](const QString &linha) { f.write(toAnsi(linha) + "\r\n"); }};
     l << QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
              QStringLiteral("              - Consistência da Programação -              Versão: ") +
              ctx.session.Versao_Sistema;
@@ -190,10 +191,10 @@ QString Grava_Rejeicoes(AppContext &ctx, const ResultadoConsistencia &r, const Q
         if (!a.aviso) l << linhaAchado(a.financ, a.unidade, a);
     l << branco << branco;
 
-    ok = ok && f.write(buffer) == buffer.size() && f.commit();
-    if (!ok) {
-        f.cancelWriting();
-        ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + destino);
+    try {
+        f.commit();
+    } catch (const OutputError &e) {
+        ctx.dialogs.error(e.message());
         return {};
     }
     ctx.dialogs.info(QStringLiteral("Arquivo texto gerado com sucesso"));

@@ -1,6 +1,7 @@
 #include "maintenance/gui/TFRM_BACKUP_RESTORE.h"
 #include "session/core/StatusValues.h"
 #include "db/core/DataModule.h"
+#include "base/OutputFile.h"
 #include "db/core/DbError.h"
 #include "maintenance/core/BackupRestore.h"
 #include "ui/core/Dialogs.h"
@@ -101,6 +102,9 @@ void TFRM_BACKUP_RESTORE::BtnBackupClick()
         WaitCursor wait;
         backupDatabase(m_banco, file, m_ctx.dm.db().credentials(), [this](const QString &l) { appendLine(l); });
     } catch (const DbError &e) {
+        m_ctx.dialogs.error(e.message());
+        return;
+    } catch (const OutputError &e) {
         m_ctx.dialogs.error(e.message());
         return;
     }

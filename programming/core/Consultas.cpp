@@ -3,13 +3,13 @@
 #include "base/Formats.h"
 #include "base/Helpers.h"
 #include "base/Money.h"
+#include "base/OutputFile.h"
 #include "db/core/Consulta.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RuleSource.h"
 
-#include <QSaveFile>
 
 namespace pqx
 {
@@ -403,17 +403,18 @@ QString Nome_Arquivo_TXT(const QString &chosen)
     return n + QStringLiteral(".TXT");
 }
 
-bool Grava_Linhas(const QString &path, const QStringList &lines)
+bool Grava_Linhas(const QString &path, const QStringList &lines, QString *erro)
 {
     QByteArray bytes;
     for (const QString &l : lines)
         bytes += toAnsi(l) + "\r\n";
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
+    try {
+        OutputFile::save(path, bytes);
+    } catch (const OutputError &e) {
+        if (erro) *erro = e.message();
         return false;
     }
-    return f.commit();
+    return true;
 }
 
 } // namespace pqx

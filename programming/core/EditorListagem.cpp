@@ -115,11 +115,13 @@ QStringList Linhas_Arquivo_Possiveis(const EditorPQX &ed, const QString &dataHor
     return out;
 }
 
-bool Gera_Arquivo_Possiveis(const EditorPQX &ed, const QString &path)
+bool Gera_Arquivo_Possiveis(const EditorPQX &ed, const QString &path, QString *erro)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    return Grava_Linhas(path, Linhas_Arquivo_Possiveis(ed, now.toString(kFormatoData) + QLatin1Char(' ') +
-                                                               now.toString(kFormatoHoraLonga)));
+    return Grava_Linhas(path,
+                        Linhas_Arquivo_Possiveis(ed, now.toString(kFormatoData) + QLatin1Char(' ') +
+                                                         now.toString(kFormatoHoraLonga)),
+                        erro);
 }
 
 void EditorPQX::Gerar_Arquivo()
@@ -128,8 +130,9 @@ void EditorPQX::Gerar_Arquivo()
         m_ctx.dialogs.saveFile(QStringLiteral("Gerar Arquivo"), QStringLiteral("Arquivo texto (*.txt)|*.txt"));
     if (chosen.isEmpty()) return;
     const QString path = consultaFileName(chosen);
-    if (!Gera_Arquivo_Possiveis(*this, path)) {
-        m_ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path);
+    QString erro;
+    if (!Gera_Arquivo_Possiveis(*this, path, &erro)) {
+        m_ctx.dialogs.error(erro);
         return;
     }
     m_ctx.dialogs.info(QStringLiteral("Arquivo texto gerado com sucesso"));

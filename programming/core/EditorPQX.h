@@ -181,6 +181,6 @@ QString Resumo_Gravacao(const QString &estab, const int gravados[3], qint64 excl
 // current grids; lines without their ends.
 QStringList Linhas_Arquivo_Possiveis(const EditorPQX &ed, const QString &dataHora);
 // Writes that file (Windows-1252, CRLF) through a temporary file; false when it cannot be written.
-bool Gera_Arquivo_Possiveis(const EditorPQX &ed, const QString &path);
+bool Gera_Arquivo_Possiveis(const EditorPQX &ed, const QString &path, QString *erro = nullptr);
 
 } // namespace pqx

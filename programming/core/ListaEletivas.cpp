@@ -42,7 +42,7 @@ QList<LinhaEletiva> Carrega_Lista_Eletivas(const QString &path, const QString &c
     return out;
 }
 
-bool Grava_Lista_Eletivas(const QString &path, QList<LinhaEletiva> linhas)
+bool Grava_Lista_Eletivas(const QString &path, QList<LinhaEletiva> linhas, QString *erro)
 {
     if (linhas.isEmpty()) return false;
     std::stable_sort(linhas.begin() + 1, linhas.end(),
@@ -50,7 +50,7 @@ bool Grava_Lista_Eletivas(const QString &path, QList<LinhaEletiva> linhas)
     QStringList texto;
     for (const LinhaEletiva &l : linhas)
         texto << cinco(l).join(QLatin1Char(';'));
-    return Grava_Linhas(path, texto);
+    return Grava_Linhas(path, texto, erro);
 }
 
 InclusaoEletiva Inclui_Eletiva(QList<LinhaEletiva> &linhas, const LinhaEletiva &linha)

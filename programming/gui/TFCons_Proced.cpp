@@ -124,7 +124,8 @@ void TF_Memo::Gerar_Arquivo()
         m_ctx.dialogs.saveFile(QStringLiteral("Gerar Arquivo"), QStringLiteral("Arquivo Texto (*.txt)|*.txt"));
     if (chosen.isEmpty()) return;
     const QString path = Nome_Arquivo_TXT(chosen);
-    if (!Grava_Linhas(path, m_lines)) m_ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path);
+    QString erro;
+    if (!Grava_Linhas(path, m_lines, &erro)) m_ctx.dialogs.error(erro);
 }
 
 namespace

@@ -229,8 +229,9 @@ void TF_Sel_Proc_Eletivas::ExcluirClick()
 
 bool TF_Sel_Proc_Eletivas::SalvarClick()
 {
-    if (!Grava_Lista_Eletivas(m_arquivo, m_linhas)) {
-        m_ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + m_arquivo);
+    QString erro;
+    if (!Grava_Lista_Eletivas(m_arquivo, m_linhas, &erro)) {
+        m_ctx.dialogs.error(erro);
         return false;
     }
     accept();

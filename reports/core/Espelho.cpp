@@ -2,13 +2,13 @@
 #include "base/Helpers.h"
 #include "db/core/Database.h"
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 #include "db/core/Query.h"
 #include "programming/core/RuleSource.h"
 #include "ui/core/Progress.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 namespace pqx
 {
@@ -270,16 +270,13 @@ QStringList espelhoTextLines(const DataSource &d, const QString &cmp, const QStr
 
 bool writeEspelhoText(const QString &path, const QStringList &lines, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
     QByteArray bytes;
     for (const QString &l : lines)
         bytes += toAnsi(l) + "\r\n";
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error) *error = f.errorString();
+    try {
+        OutputFile::save(path, bytes);
+    } catch (const OutputError &e) {
+        if (error) *error = e.message();
         return false;
     }
     return true;

@@ -96,7 +96,7 @@ bool TF_Rel_Espelho::ImprimirClick()
         QString why;
         if (!writeEspelhoText(
                 path, espelhoTextLines(data, cmp, m_ctx.session.Versao_Sistema, QDateTime::currentDateTime()), &why)) {
-            m_ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral("\n") + why);
+            m_ctx.dialogs.error(why);
             return false;
         }
         m_ctx.dialogs.info(msg::arquivoGerado(path));

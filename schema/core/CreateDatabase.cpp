@@ -1,6 +1,7 @@
 #include "schema/core/CreateDatabase.h"
 #include "base/PasswordHash.h"
 #include "base/IniFile.h"
+#include "base/OutputFile.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -8,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 
 namespace pqx
 {
@@ -266,8 +268,21 @@ bool Novo_Banco(AppContext &ctx, const QString &folder, const QString &templateP
         ctx.dialogs.error(QStringLiteral("Arquivo ") + source + QStringLiteral(" não encontrado!"));
         return false;
     }
-    if (!QFile::copy(source, target)) {
-        ctx.dialogs.error(QStringLiteral("Erro ao copiar o Arquivo ") + source + QStringLiteral(" para ") + target);
+    try {
+        // The copy appears under the database's name only when whole.
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly)) throw OutputError(target, OutputStep::Create, EACCES);
+        OutputFile out(target);
+        out.create();
+        while (!in.atEnd()) {
+            const QByteArray chunk = in.read(1 << 20);
+            if (chunk.isEmpty() && in.error() != QFileDevice::NoError) throw OutputError(target, OutputStep::Write, EIO);
+            out.put(chunk);
+        }
+        out.commit();
+    } catch (const OutputError &e) {
+        ctx.dialogs.error(QStringLiteral("Erro ao copiar o Arquivo ") + source + QStringLiteral(" para ") + target +
+                          QStringLiteral(" (") + e.cause() + QLatin1Char(')'));
         return false;
     }
     // An installed template may be read-only; the copy must be writable.

@@ -1,13 +1,12 @@
 #include "session/core/Relatorio.h"
 #include "base/Encoding.h"
 #include "base/IniFile.h"
+#include "base/OutputFile.h"
 #include "ui/core/Dialogs.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace pqx {
@@ -46,17 +45,11 @@ QString Grava_Relatorio_Linhas(AppContext &ctx, const QStringList &lines, const 
     }
     for (const QString &l : lines)
         text += now + QStringLiteral(" - ") + l + QStringLiteral("\r\n");
-    // A new report replaces the old one only once it is complete.
-    bool ok = false;
-    if (fresh) {
-        QSaveFile f(path);
-        ok = f.open(QIODevice::WriteOnly) && f.write(toAnsi(text)) >= 0 && f.commit();
-    } else {
-        QFile f(path);
-        ok = f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(toAnsi(text)) >= 0 && f.flush();
-    }
-    if (!ok) {
-        ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path);
+    // Appended lines too go through a whole new copy: a failure leaves the report as it was.
+    try {
+        OutputFile::save(path, toAnsi(text), fresh ? OutputFile::Mode::Replace : OutputFile::Mode::Append);
+    } catch (const OutputError &e) {
+        ctx.dialogs.error(e.message());
         return {};
     }
     return path;

@@ -173,8 +173,9 @@ void TF_Consulta::Gerar_Arquivo()
     const QString path = consultaFileName(chosen);
     const QString header =
         consultaFileHeader(QDateTime::currentDateTime(), m_def.caption, m_ctx.session.Versao_Sistema);
-    if (!writeConsultaFile(path, header, gridRows())) {
-        m_ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + path);
+    QString erro;
+    if (!writeConsultaFile(path, header, gridRows(), &erro)) {
+        m_ctx.dialogs.error(erro);
         return;
     }
     m_ctx.dialogs.info(QStringLiteral("Arquivo texto gerado com sucesso"));

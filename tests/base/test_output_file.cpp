@@ -1,13 +1,14 @@
 #include "base/OutputFile.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cerrno>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 
 using namespace pqx;
 
@@ -166,15 +167,9 @@ TEST(OutputFile, OutsideProducerWritesTheTemporaryFile)
 // A real full disk: a small file system mounted for the test where the run may mount one.
 TEST(OutputFile, FullDiskLeavesNoFile)
 {
-    QTemporaryDir dir;
-    const QByteArray mnt = QFile::encodeName(dir.path());
-    if (::mount("tmpfs", mnt.constData(), "tmpfs", 0, "size=64k") != 0)
-        GTEST_SKIP() << "cannot mount a small file system here (" << std::strerror(errno) << ")";
-    struct Unmount {
-        QByteArray at;
-        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
-    } unmount{mnt};
-    const QString target = dir.filePath(QStringLiteral("espelho.pdf"));
+    test::SmallDisk disk;
+    PQXZEL_NEED_SMALL_DISK(disk);
+    const QString target = disk.path(QStringLiteral("espelho.pdf"));
     writeRaw(target, "previous");
     for (qsizetype size : {qsizetype(100 * 1024), qsizetype(2 * 1024 * 1024)}) { // below and above one chunk
         try {
@@ -187,7 +182,7 @@ TEST(OutputFile, FullDiskLeavesNoFile)
             EXPECT_EQ(e.osError(), ENOSPC);
             EXPECT_EQ(e.step(), OutputStep::Write);
         }
-        EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("espelho.pdf")});
+        EXPECT_EQ(entries(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("espelho.pdf")});
         EXPECT_EQ(readAll(target), "previous");
     }
 }

@@ -1,11 +1,14 @@
 #include "MaintFixture.h"
+#include "base/OutputFile.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "maintenance/core/BackupRestore.h"
 #include "maintenance/gui/TFRM_BACKUP_RESTORE.h"
 #include "tests/support/TestDb.h"
 
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -149,6 +152,88 @@ TEST_F(BackupRestore, BadBackupFilesShowTheErrorAndLeaveTheDatabaseAsItWas)
         EXPECT_EQ(nome(), QStringLiteral("ORIGINAL"));
         EXPECT_FALSE(QFile::exists(db.dbFile() + QStringLiteral(".restaura.tmp")));
     }
+}
+
+// A backup stopped midway left a partial file under the final name; the name now appears only
+// when the service ended well.
+TEST_F(BackupRestore, TheBackupFileAppearsOnlyWhenWhole)
+{
+    int lines = 0;
+    bool seenBeforeEnd = false;
+    backupDatabase(db.dbFile(), backupPath(), db.dm().db().credentials(), [&](const QString &) {
+        ++lines;
+        seenBeforeEnd = seenBeforeEnd || QFile::exists(backupPath());
+    });
+    EXPECT_GT(lines, 0);
+    EXPECT_FALSE(seenBeforeEnd);
+    EXPECT_TRUE(QFile::exists(backupPath()));
+    EXPECT_EQ(QDir(db.folder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("copia")),
+              QStringList{QStringLiteral("copia.GDK")});
+    // Never over the database itself.
+    EXPECT_THROW(backupDatabase(db.dbFile(), db.dbFile(), db.dm().db().credentials(), {}), OutputError);
+    EXPECT_EQ(nome(), QStringLiteral("ORIGINAL"));
+}
+
+// A restore stopped midway (the program killed during its pass over the live file) left the
+// database half restored, and it no longer opened. The backup is now restored beside it and
+// swapped in whole.
+TEST_F(BackupRestore, ARestoreStoppedMidwayLeavesAWholeDatabase)
+{
+    execSql(db.tx(), QStringLiteral("CREATE TABLE T_MAIS (ID INTEGER NOT NULL, TXT VARCHAR(60))"));
+    db.tx().commit();
+    {
+        Query ins(db.tx(), QStringLiteral("INSERT INTO T_MAIS VALUES (:ID, 'LINHA DE TEXTO PARA OCUPAR ESPACO')"));
+        for (int i = 0; i < 20000; ++i)
+            ins.bind(QStringLiteral("ID"), i).exec();
+    }
+    db.tx().commit();
+    backupDatabase(db.dbFile(), backupPath(), db.dm().db().credentials(), {});
+    muda();
+    ASSERT_TRUE(db.dm().Desconecta_Banco());
+    for (int k : {1, 4, 12}) { // output lines after the restore began
+        SCOPED_TRACE(k);
+        QProcess p;
+        p.start(binDir() + QStringLiteral("/pqxzel-cli"),
+                {QStringLiteral("--db"), db.folder(), QStringLiteral("--user"), QStringLiteral("mestre"),
+                 QStringLiteral("--password"), QStringLiteral("m"), QStringLiteral("restore"), backupPath()});
+        int seen = -1;
+        while (seen < k && p.waitForReadyRead(60000))
+            while (seen < k && p.canReadLine()) {
+                const QByteArray l = p.readLine();
+                if (seen >= 0) ++seen;
+                else if (l.contains("Restaurando o banco de dados")) seen = 0;
+            }
+        p.kill();
+        p.waitForFinished();
+        ASSERT_TRUE(db.dm().Conecta_Banco()) << db.dm().lastError().toStdString();
+        const QString n = nome(); // the old database, or the restored one when the kill came late
+        EXPECT_TRUE(n == QStringLiteral("MUDADO") || n == QStringLiteral("ORIGINAL")) << n.toStdString();
+        EXPECT_EQ(scalar(db.tx(), QStringLiteral("SELECT COUNT(*) FROM T_MAIS")).toInt(), 20000);
+        db.tx().commit();
+        ASSERT_TRUE(db.dm().Desconecta_Banco());
+    }
+    ASSERT_TRUE(db.dm().Conecta_Banco());
+}
+
+// Swapping the file under another attachment would leave it writing to a file nobody reads.
+TEST_F(BackupRestore, RestoreWaitsForTheOtherConnectionsToClose)
+{
+    backupDatabase(db.dbFile(), backupPath(), db.dm().db().credentials(), {});
+    muda();
+    {
+        auto other = db.secondConnection();
+        try {
+            restoreApplicationDatabase(db.dm(), backupPath(), {});
+            ADD_FAILURE() << "restored under another connection";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("em uso"))) << e.message().toStdString();
+        }
+        EXPECT_TRUE(db.dm().db().isOpen());
+        EXPECT_EQ(nome(), QStringLiteral("MUDADO"));
+        EXPECT_FALSE(QFile::exists(db.dbFile() + QStringLiteral(".restaura.tmp")));
+    }
+    restoreApplicationDatabase(db.dm(), backupPath(), {});
+    EXPECT_EQ(nome(), QStringLiteral("ORIGINAL"));
 }
 
 TEST_F(BackupRestore, GbakReadsOurBackupAndWeRestoreGbaks)

@@ -2,9 +2,11 @@
 // the rejections file, and the run as one unit of work.
 #include "ConsistFixture.h"
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 #include "ui/core/Progress.h"
 
 #include <QFile>
+#include <cerrno>
 #include <QTemporaryDir>
 
 namespace pqx::test
@@ -287,6 +289,21 @@ TEST_F(ConsistDb, RejectionsFileLeavesWarningsOutAndListsErrorsAndValues)
     const int orc = int(lines.indexOf(QStringLiteral("INCONSISTENCIAS ENCONTRADAS NO ORCAMENTO")));
     ASSERT_GT(orc, 3);
     EXPECT_EQ(lines.mid(orc - 3, 3), QStringList(3, QStringLiteral(" ")));
+
+    // A full disk left a short file announced as written; now the earlier file stays and the
+    // message names the file and the cause.
+    t.dialogs().clearEntries();
+    {
+        OutputFaultScope cheio([](OutputStep s, const QString &, qint64) { return s == OutputStep::Write ? ENOSPC : 0; });
+        EXPECT_TRUE(Grava_Rejeicoes(ctx, r, dir.filePath(QStringLiteral("saida.txt"))).isEmpty());
+    }
+    EXPECT_TRUE(t.dialogs().lastText().startsWith(QStringLiteral("Erro na gravação do arquivo: ") + written +
+                                                  QStringLiteral(" (")))
+        << t.dialogs().lastText().toStdString();
+    EXPECT_FALSE(t.dialogs().texts().contains(QStringLiteral("Arquivo texto gerado com sucesso")));
+    QFile again(written);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), bytes);
 }
 
 TEST_F(ConsistDb, DatabaseErrorRollsTheWholeRunBack)

@@ -1,6 +1,7 @@
 // pqxzel-cli report: gated like the menu items, the three reports to PDF, CSV and text, the mirror
 // text file and its name.
 #include "tests/reports/ReportsFixture.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,42 @@ TEST_F(ReportsCli, WritesTheThreeReportsAndTheMirrorTextFile)
     QFile acomp(path("acomp.txt"));
     ASSERT_TRUE(acomp.open(QIODevice::ReadOnly));
     EXPECT_TRUE(acomp.readAll().contains("202601"));
+}
+
+// On a full disk the reports left a short or empty PDF and exited 0; over the open database's
+// file a CSV export replaced the database with text.
+TEST_F(ReportsCli, AFailedWriteLeavesNoFileAndFails)
+{
+    test::SmallDisk disk;
+    PQXZEL_NEED_SMALL_DISK(disk);
+    disk.fill();
+    const QStringList limits{QStringLiteral("limits"), QStringLiteral("--cmp"), c, QStringLiteral("--mun"),
+                             QStringLiteral("355030")};
+    const QStringList mirror{QStringLiteral("mirror"), QStringLiteral("--cmp"), c, QStringLiteral("--todos")};
+    const struct {
+        QStringList args;
+        QString file, cause;
+    } cases[] = {
+        {mirror + QStringList{QStringLiteral("--pdf"), disk.path(QStringLiteral("esp.pdf"))},
+         disk.path(QStringLiteral("esp.pdf")), QString()},
+        {limits + QStringList{QStringLiteral("--pdf"), disk.path(QStringLiteral("lim.pdf"))},
+         disk.path(QStringLiteral("lim.pdf")), QString()},
+        {mirror + QStringList{QStringLiteral("--txt"), disk.path(QStringLiteral("esp.txt"))},
+         disk.path(QStringLiteral("esp.txt")), QString()},
+        {limits + QStringList{QStringLiteral("--csv"), t.dbFile()}, t.dbFile(),
+         QStringLiteral("é o arquivo do banco de dados em uso")},
+    };
+    for (const auto &k : cases) {
+        const CliRun r = run(k.args);
+        EXPECT_NE(r.rc, 0) << k.file.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Erro na gravação do arquivo: ") + k.file + QStringLiteral(" (") +
+                                   k.cause))
+            << r.err.toStdString();
+        if (k.file != t.dbFile()) EXPECT_FALSE(QFile::exists(k.file)) << k.file.toStdString();
+    }
+    EXPECT_EQ(QDir(disk.path(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cheio")});
+    // The database is still a database.
+    EXPECT_EQ(run(limits + QStringList{QStringLiteral("--csv"), path("lim.csv")}).rc, 0);
 }
 
 TEST_F(ReportsCli, RefusesNothingToPrintAndUngrantedUsers)

@@ -1,12 +1,12 @@
 #include "ui/gui/StringGrid.h"
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 
 #include <QEvent>
 #include <QFile>
 #include <QHeaderView>
 #include <QStyle>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -382,18 +382,22 @@ int StringGrid::topRow() const
     return r < 0 ? -1 : r + m_fixedRows;
 }
 
-bool StringGrid::saveToFile(const QString &path, QChar delimiter) const
+bool StringGrid::saveToFile(const QString &path, QChar delimiter, QString *error) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray bytes;
     for (int r = 0; r < rowCount(); ++r) {
         QStringList fields;
         for (const QString &t : rowTexts(r))
             fields << quoteField(t, delimiter);
-        f.write(toAnsi(fields.join(delimiter)));
-        f.write("\r\n");
+        bytes += toAnsi(fields.join(delimiter)) + "\r\n";
     }
-    return f.commit();
+    try {
+        OutputFile::save(path, bytes);
+    } catch (const OutputError &e) {
+        if (error) *error = e.message();
+        return false;
+    }
+    return true;
 }
 
 bool StringGrid::loadFromFile(const QString &path, QChar delimiter)

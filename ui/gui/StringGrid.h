@@ -81,8 +81,9 @@ public:
     int gridRow(int tableRow) const { return tableRow < 0 ? -1 : tableRow + m_fixedRows; }
 
     // Delimited text, one line per row including the title row, Windows-1252, CRLF. Fields that
-    // hold the delimiter or a quote are quoted. False on a write or read error.
-    bool saveToFile(const QString &path, QChar delimiter = QLatin1Char(';')) const;
+    // hold the delimiter or a quote are quoted. False on a write or read error (*error names the
+    // file and the cause).
+    bool saveToFile(const QString &path, QChar delimiter = QLatin1Char(';'), QString *error = nullptr) const;
     bool loadFromFile(const QString &path, QChar delimiter = QLatin1Char(';'));
 
 protected:

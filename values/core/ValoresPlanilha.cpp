@@ -1,10 +1,10 @@
 // The values grid as an Excel 2.1 (BIFF2) worksheet and as ";"-separated text.
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 #include "values/core/ValoresVigentes.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
 
@@ -127,11 +127,10 @@ namespace
 {
 bool grava(const QString &path, const QByteArray &data, QString *erro)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
-        if (erro)
-            *erro = QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral(" (") + f.errorString() +
-                    QLatin1Char(')');
+    try {
+        OutputFile::save(path, data);
+    } catch (const OutputError &e) {
+        if (erro) *erro = e.message();
         return false;
     }
     return true;

@@ -5,11 +5,11 @@
 #include "schema/core/updates/ValueCodec.h"
 
 #include "base/IniFile.h"
+#include "base/OutputFile.h"
 #include "ui/core/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace pqx
 {
@@ -49,9 +49,11 @@ bool Desempacota(AppContext &ctx, const QString &name)
     why = Le_Pacote(path, *password, members);
     if (!why.isEmpty()) return fail(QStringLiteral("%1 (%2)").arg(why, fileName));
     for (const MembroPacote &m : members) {
-        QSaveFile out(QDir(unpackFolder()).filePath(m.nome));
-        if (!out.open(QIODevice::WriteOnly) || out.write(m.dados) != m.dados.size() || !out.commit())
-            return fail(QStringLiteral("%1 (%2)").arg(out.errorString(), m.nome));
+        try {
+            OutputFile::save(QDir(unpackFolder()).filePath(m.nome), m.dados);
+        } catch (const OutputError &e) {
+            return fail(e.message());
+        }
     }
     return true;
 }
