@@ -36,9 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QStringList a = linhas(path);
     exige(a == linhas(path));
     for (qsizetype i = 1; i < a.size(); ++i) {
-        const RegistroValores r = Le_Registro_Valores(a.at(i));
+        RegistroValores r;
+        try {
+            r = Le_Registro_Valores(a.at(i), int(i + 1));
+        } catch (const AmountError &) {
+            continue; // refused, as the import refuses the file
+        }
         exige(r.sa.raw() >= 0 && r.sh.raw() >= 0 && r.sp.raw() >= 0);
-        exige(r.naoNumericos.size() <= 3);
         if (r.competencia.size() != 6 || r.procedimento.size() != 9 || r.digito.size() != 1 ||
             r.municipio.size() != 6 || r.tipo.size() != 2)
             continue;
@@ -46,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                            r.sp, QStringLiteral("06"), QStringLiteral("0001"));
         const RegistroValores b = Le_Registro_Valores(again);
         exige(b.competencia == r.competencia && b.procedimento == r.procedimento && b.digito == r.digito &&
-              b.municipio == r.municipio && b.tipo == r.tipo && b.sa == r.sa && b.sh == r.sh && b.sp == r.sp &&
-              b.naoNumericos.isEmpty());
+              b.municipio == r.municipio && b.tipo == r.tipo && b.sa == r.sa && b.sh == r.sh && b.sp == r.sp);
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 #include "base/Encoding.h"
 #include "exchange/core/ArquivoPqx.h"
 
+#include <tuple>
+
 namespace pqx
 {
 
@@ -32,6 +34,24 @@ const Campo kCampos[] = {
 };
 
 QString campo(const QString &line, int inicio, int tamanho) { return line.mid(inicio - 1, tamanho); }
+
+// An amount field of hundredths (its digits were checked with the line).
+Money valor(const QString &line, int inicio, int tamanho)
+{
+    return Money::read(QStringView(line).mid(inicio - 1, tamanho), AmountForm::Hundredths,
+                       AmountRange::hundredths(tamanho))
+        .value();
+}
+
+// quantity x unit value, as the import stores it, must fit its double precision column.
+bool cabe(qint64 quantidade, Money unitario)
+{
+    try {
+        return AmountRange::doublePrecision().contains(unitario * quantidade);
+    } catch (const AmountError &) {
+        return false;
+    }
+}
 
 qint64 numero(const QString &line, int inicio, int tamanho)
 {
@@ -97,14 +117,23 @@ LeituraAcompanhamento Le_Linhas_Acompanhamento(const QByteArray &bytes, const QS
         l.tpfin = campo(line, 23, 1);
         l.napu = campo(line, 24, 1);
         l.qtO = numero(line, 25, 8);
-        l.vuO = Money::fromCents(numero(line, 33, 15));
-        l.vlO = Money::fromCents(numero(line, 48, 15));
+        l.vuO = valor(line, 33, 15);
+        l.vlO = valor(line, 48, 15);
         l.qtP = numero(line, 63, 8);
-        l.vuP = Money::fromCents(numero(line, 71, 15));
-        l.vlP = Money::fromCents(numero(line, 86, 15));
+        l.vuP = valor(line, 71, 15);
+        l.vlP = valor(line, 86, 15);
         l.qtA = numero(line, 101, 8);
-        l.vuA = Money::fromCents(numero(line, 109, 15));
-        l.vlA = Money::fromCents(numero(line, 124, 15));
+        l.vuA = valor(line, 109, 15);
+        l.vlA = valor(line, 124, 15);
+        for (const auto &[qt, vu, nome] : {std::tuple{l.qtO, l.vuO, "programado"}, std::tuple{l.qtP, l.vuP, "produzido"},
+                                          std::tuple{l.qtA, l.vuA, "aprovado"}})
+            if (!cabe(qt, vu))
+                return recusa(QStringLiteral("Arquivo %1 não pode ser importado.\n\nLinha %2: o valor %3 (quantidade %4 x "
+                                             "valor unitário %5) passa do limite de %6.")
+                                  .arg(nomeArquivo)
+                                  .arg(n)
+                                  .arg(QLatin1String(nome), QString::number(qt), vu.format(),
+                                       Money::fromRaw(AmountRange::doublePrecision().maxRaw()).format()));
         if (!r.linhas.isEmpty() && l.cmp != r.linhas.first().cmp)
             return recusa(QStringLiteral("Arquivo %1 não pode ser importado.\n\nLinha %2: a competência %3 difere da "
                                          "competência %4 da primeira linha de itens; um arquivo de acompanhamento "

@@ -19,6 +19,23 @@ QString trocaExtensao(const QString &chosen, const QString &ext, bool keepDot)
     return chosen.left(keepDot ? dot + 1 : dot) + (keepDot ? ext : QLatin1Char('.') + ext);
 }
 
+// The amount fields of a line: 15 digits of hundredths.
+const AmountRange kCampo15 = AmountRange::hundredths(15);
+// The largest increment percentage the file's 5-digit field holds (999,99 %).
+const Money kMaiorIncremento = Money::fromCents(99999);
+
+const AmountRange kTotal = AmountRange::doublePrecision();
+
+bool cabeComIncremento(Money valor, qint64 quantidade = 1)
+{
+    try {
+        const Money v = valor * quantidade;
+        return kTotal.contains(v + v.percent(kMaiorIncremento));
+    } catch (const AmountError &) {
+        return false;
+    }
+}
+
 // A trimmed run of digits, or nothing.
 bool digitos(const QString &field, qint64 &out)
 {
@@ -221,20 +238,25 @@ LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo)
         l.pa = line.mid(13, 9).trimmed();
         l.tpfin = line.mid(22, 1).trimmed();
         l.napu = line.mid(23, 1).trimmed();
-        qint64 vu = 0, vl = 0;
         if (!digitos(line.mid(24, 8), l.quantidade))
             return recusa(
                 numero,
                 QStringLiteral("a Quantidade Orçada (posições 25 a 32) não é um número: \"%1\".").arg(line.mid(24, 8)));
-        if (!digitos(line.mid(32, 15), vu))
-            return recusa(numero, QStringLiteral("o Valor Unitário/Médio (posições 33 a 47) não é um número: \"%1\".")
-                                      .arg(line.mid(32, 15)));
-        if (!digitos(line.mid(47, 15), vl))
-            return recusa(
-                numero,
-                QStringLiteral("o Valor Orçado (posições 48 a 62) não é um número: \"%1\".").arg(line.mid(47, 15)));
-        l.valorUnitario = Money::fromCents(vu);
-        l.valorOrcado = Money::fromCents(vl);
+        const AmountRead vu = Money::read(QStringView(line).mid(32, 15), AmountForm::Hundredths, kCampo15);
+        if (!vu.ok()) return recusa(numero, vu.message(QStringLiteral("Valor Unitário/Médio (posições 33 a 47)")));
+        const AmountRead vl = Money::read(QStringView(line).mid(47, 15), AmountForm::Hundredths, kCampo15);
+        if (!vl.ok()) return recusa(numero, vl.message(QStringLiteral("Valor Orçado (posições 48 a 62)")));
+        l.valorUnitario = vu.value();
+        l.valorOrcado = vl.value();
+        // The stored item is priced again (quantity x unit value) and takes its increment; with the
+        // largest increment the file can express it must still fit the total column, or no later
+        // pass could price the competence.
+        if (!cabeComIncremento(l.valorOrcado) || !cabeComIncremento(l.valorUnitario, l.quantidade))
+            return recusa(numero, QStringLiteral("o Valor Orçado (Quantidade %1 x Valor Unitário %2, ou %3 informado), "
+                                                 "com o maior incremento que o arquivo admite (999,99 %), passa do "
+                                                 "limite de %4.")
+                                      .arg(QString::number(l.quantidade), l.valorUnitario.format(),
+                                           l.valorOrcado.format(), Money::fromRaw(kTotal.maxRaw()).format()));
         if (!r.linhas.isEmpty() && l.cmp != r.linhas.first().cmp)
             return recusa(numero, QStringLiteral("a competência %1 difere da competência %2 da primeira linha; "
                                                  "um arquivo de PQX traz uma só competência.")

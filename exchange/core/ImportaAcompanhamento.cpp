@@ -12,13 +12,8 @@ namespace pqx
 
 namespace
 {
-// quantity x unit value; exact in fixed point unless a corrupt figure would overflow it.
-double produto(qint64 qt, Money vu)
-{
-    int64_t raw = 0;
-    if (!__builtin_mul_overflow(vu.raw(), qt, &raw)) return Money::fromRaw(raw).toDouble();
-    return double(qt) * vu.toDouble();
-}
+// quantity x unit value in fixed point; the file's reader refused a line where it does not fit.
+double produto(qint64 qt, Money vu) { return (vu * qt).toDouble(); }
 } // namespace
 
 QStringList Titulos_Grade_Acompanhamento()

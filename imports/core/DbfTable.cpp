@@ -183,4 +183,15 @@ QString DbfTable::text(int index) const
     return fromAnsi(v.data(), int(v.size()));
 }
 
+Money DbfTable::amount(int index, AmountForm textForm, AmountRange range) const
+{
+    const auto v = view(index);
+    const DbfField &f = field(index);
+    const AmountForm form = (f.type == 'N' || f.type == 'F') ? AmountForm::Decimal : textForm;
+    const AmountRead r = Money::read(QString::fromLatin1(v.data(), qsizetype(v.size())), form, range, Blank::Zero);
+    if (!r.ok())
+        throw ImportError(r.message(QStringLiteral("Arquivo %1, registro %2, campo %3").arg(m_path).arg(m_current).arg(f.name)));
+    return r.value();
+}
+
 } // namespace pqx

@@ -7,6 +7,7 @@
 // holds or fewer than it holds, a field of no width, a record number out of range, a field the
 // table lacks, a control byte in a text field) throws ImportError with a
 // Portuguese message naming the file, so the caller can stop its work and roll back.
+#include "base/Money.h"
 #include "imports/core/ImportError.h"
 
 #include <QByteArray>
@@ -70,6 +71,10 @@ public:
         return QByteArray(v.data(), qsizetype(v.size()));
     }
     QString text(int index) const; // decoded, untrimmed
+    // An amount field through the amount type (blank is 0): a numeric field with its "." decimals,
+    // a text field in the form the file's writer uses. One that is not a number or does not fit
+    // `range` throws ImportError naming the file, the record and the field.
+    Money amount(int index, AmountForm textForm, AmountRange range) const;
 
 private:
     [[noreturn]] void fail(const QString &what) const;

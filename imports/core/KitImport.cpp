@@ -103,7 +103,11 @@ QByteArray semAcentos(std::string_view v, bool upper = false)
     return toAnsi(Tira_Acentos(s)).trimmed();
 }
 
-double moeda(std::string_view v) { return Valor_Moeda(QString::fromLatin1(v.data(), qsizetype(v.size()))).toDouble(); }
+// The kit's text fields carry amounts with marks ("1.234,56"); they go to double precision columns.
+double moeda(const DbfTable &t, int campo)
+{
+    return t.amount(campo, AmountForm::Marked, AmountRange::doublePrecision()).toDouble();
+}
 
 double inteiro(std::string_view v)
 {
@@ -250,7 +254,7 @@ public:
             rows.add({text(m_cmpBytes), text(t.view(id)), text(t.view(dv)), text(semAcentos(t.view(dc))),
                       text(t.view(rub)), text(umCaractere(t, cnrac, "N")), text(t.view(princ)), text(t.view(secun)),
                       text(umCaractere(t, eletiva, "N")), text(umCaractere(t, doc, " ")),
-                      num(total ? moeda(t.view(total)) : 0), text(complexidade(trimmed(t.view(cpx)))),
+                      num(total ? moeda(t, total) : 0), text(complexidade(trimmed(t.view(cpx)))),
                       text(financiamento(trimmed(t.view(ctf)))), num(0), num(0), text(QByteArray(" "))});
         }
         if (rows.rows().empty()) return false;
@@ -294,7 +298,7 @@ public:
                       text(semAcentos(t.view(dc), true)), text(t.view(rub)), text(t.view(cpx)), text(t.view(ctf)),
                       num(inteiro(t.view(idmx))), num(inteiro(t.view(idmn))), num(inteiro(t.view(qtd))),
                       text(t.view(sexo)), text(eletiva ? t.bytes(eletiva) : QByteArray("N")),
-                      num(sh ? moeda(t.view(sh)) : 0), num(sp ? moeda(t.view(sp)) : 0), num(sa ? moeda(t.view(sa)) : 0),
+                      num(sh ? moeda(t, sh) : 0), num(sp ? moeda(t, sp) : 0), num(sa ? moeda(t, sa) : 0),
                       text(tp)});
         }
         if (!temCompetencia) return false;
@@ -515,7 +519,7 @@ public:
             if (!daCompetencia(t, cmp)) continue;
             registro(t.bytes(pa));
             Cell aux;
-            rows.add({text(m_cmpBytes), text(t.view(pa)), text(t.view(ha)), num(moeda(t.view(in))), aux});
+            rows.add({text(m_cmpBytes), text(t.view(pa)), text(t.view(ha)), num(moeda(t, in)), aux});
         }
         if (rows.rows().empty()) return;
         TableSync s(m_tr,

@@ -2,6 +2,7 @@
 #include "base/PasswordHash.h"
 #include "exchange/core/ArquivoAcompanhamento.h"
 #include "tests/exchange/ExchangeFixture.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QProcess>
 
@@ -84,3 +85,38 @@ TEST_F(ExchangeCli, ExportImportAndRefusals)
     EXPECT_EQ(r.rc, 2);
     EXPECT_TRUE(r.err.contains(QStringLiteral("--todos ou --filtro"))) << r.err.toStdString();
 }
+
+// A line whose items no pass could price (quantity x unit value past the total column) was
+// imported and broke the increments pass for the competence on every later run; the rejections
+// file on a full disk was left short and announced as written.
+TEST_F(ExchangeCli, UnpricedLinesAndFailedWritesAreRefused)
+{
+    CliRun r = run({QStringLiteral("export-pqx"), path(QStringLiteral("a.PQX")), QStringLiteral("--todos")});
+    ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+    const QByteArray line = read(path(QStringLiteral("a.PQX")));
+    ASSERT_TRUE(line.contains("00000007000000000000300"));
+
+    write(path(QStringLiteral("big.PQX")),
+          QByteArray(line).replace("00000007000000000000300", "99999999999999999999999"));
+    r = run({QStringLiteral("import-pqx"), path(QStringLiteral("big.PQX")), QStringLiteral("--todos")});
+    EXPECT_NE(r.rc, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Linha 1: o Valor Orçado (Quantidade 99999999 x Valor Unitário "
+                                              "9.999.999.999.999,99")))
+        << r.err.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select IPU_QT_O, IPU_VU_O from S_IPU")), QStringList{QStringLiteral("7|3")});
+
+    test::SmallDisk disk;
+    PQXZEL_NEED_SMALL_DISK(disk);
+    disk.fill();
+    const QString rej = disk.path(QStringLiteral("r.rej"));
+    r = run({QStringLiteral("import-pqx"), path(QStringLiteral("a.PQX")), QStringLiteral("--todos"),
+             QStringLiteral("--rejeicoes"), rej});
+    EXPECT_NE(r.rc, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Erro na gravação do arquivo: ") + rej)) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("gerado com sucesso"))) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(rej));
+    r = run({QStringLiteral("export-pqx"), disk.path(QStringLiteral("b.PQX")), QStringLiteral("--todos")});
+    EXPECT_NE(r.rc, 0);
+    EXPECT_FALSE(QFile::exists(disk.path(QStringLiteral("b.PQX"))));
+}
+

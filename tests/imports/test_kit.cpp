@@ -167,6 +167,19 @@ TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
          [](Kit &k) { k.remove(QStringLiteral("S_CDX.DBF")); },
          QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("S_CDX.DBF")) +
              QStringLiteral(" não encontrado!")},
+        // Such a total came back as -844674407370955.1; an amount that is not a number as 0.
+        {"a total past its column",
+         [](Kit &k) {
+             k[QStringLiteral("S_PA.DBF")].layout.fields[10].second = 20;
+             k[QStringLiteral("S_PA.DBF")].rows[0][10] = QStringLiteral("999999999999999,99");
+         },
+         QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("s_pa.dbf")) +
+             QStringLiteral(", registro 1, campo PA_TOTAL: o valor 999999999999999,99 está fora do limite aceito (de "
+                            "-9.999.999.999.999,99 a 9.999.999.999.999,99).")},
+        {"an amount that is not a number",
+         [](Kit &k) { k[QStringLiteral("S_PROCED.DBF")].rows[0][14] = QStringLiteral("10,5O"); },
+         QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("s_proced.dbf")) +
+             QStringLiteral(", registro 1, campo PA_SA: \"10,5O\" não é um valor válido.")},
     };
     for (const Road &r : roads) {
         SCOPED_TRACE(r.name);

@@ -66,6 +66,13 @@ TEST_F(Limits, EntryChecksInOrder)
         {"03/2026", -1, "", "10", "355030", "Entre com um Código de Financiamento", CampoLimite::Tipo},
         {"03/2026", kTipoFaec, "", "10", "355030", "Entre com um Código de Financiamento", CampoLimite::Faec},
         {"03/2026", 1, "", "", "355030", "Entre com um Valor", CampoLimite::Valor},
+        // Stored as 0,00, as -5,00 and wrapped to -5.670.419.503.621,18 before the amount type.
+        {"03/2026", 1, "", "abc", "355030", "Valor: \"abc\" não é um valor válido.", CampoLimite::Valor},
+        {"03/2026", 1, "", "-5", "355030",
+         "Valor: o valor -5 está fora do limite aceito (de 0,00 a 9.999.999.999.999,99).", CampoLimite::Valor},
+        {"03/2026", 1, "", "12345678901234567,89", "355030",
+         "Valor: o valor 12345678901234567,89 está fora do limite aceito (de 0,00 a 9.999.999.999.999,99).",
+         CampoLimite::Valor},
         {"01/2000", 0, "", "10", "355030", "", CampoLimite::Nenhum},
         {"3 /2026", 0, "", "10", "355030", "", CampoLimite::Nenhum},
     };

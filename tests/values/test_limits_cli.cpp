@@ -52,6 +52,14 @@ TEST_F(LimitsCli, SetListAndCopyGate)
     EXPECT_EQ(r.rc, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(),
               QStringLiteral("03/2026 | 355030 - SAO PAULO | 01-Federal | 0401 - CIRURGIAS ELETIVAS | 10,50"));
+    // A value past the column is refused, the command fails and the stored limit stays.
+    r = run({QStringLiteral("limits-set"), QStringLiteral("--cmp"), QStringLiteral("03/2026"), QStringLiteral("--mun"),
+             QStringLiteral("355030"), QStringLiteral("--financ"), QStringLiteral("0401"),
+             QStringLiteral("12345678901234567,89")});
+    EXPECT_NE(r.rc, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Valor: o valor 12345678901234567,89 está fora do limite aceito")))
+        << r.err.toStdString();
+    EXPECT_TRUE(run({QStringLiteral("limits")}).out.contains(QStringLiteral("CIRURGIAS ELETIVAS | 10,50")));
 
     // The copy is offered only while the competence is 201212.
     r = run({QStringLiteral("copy-federal"), QStringLiteral("201207")});

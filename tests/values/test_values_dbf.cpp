@@ -35,7 +35,7 @@ protected:
                 QStringLiteral("INSERT INTO S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL) VALUES ('201105', '0101001', 1)"));
         db.tx().commit();
     }
-    void write(const QString &name = QStringLiteral("s_vpa.dbf"))
+    void write(const QString &name = QStringLiteral("s_vpa.dbf"), const QString &total2 = QString())
     {
         DbfWriter w(dir.filePath(name), DbfLayout{{{QStringLiteral("VPA_PA"), 9},
                                                  {QStringLiteral("VPA_CMP"), 6},
@@ -44,8 +44,7 @@ protected:
                                                  {QStringLiteral("VPA_SA"), 12}}});
         w.add(QStringList{QStringLiteral("0101001"), QStringLiteral("201105"), QStringLiteral("12.50"),
                           QStringLiteral("2.5"), QStringLiteral("10")});
-        w.add(QStringList{QStringLiteral("0101002"), QStringLiteral("201105"), QStringLiteral("abc"), QString(),
-                          QStringLiteral("3")});
+        w.add(QStringList{QStringLiteral("0101002"), QStringLiteral("201105"), total2, QString(), QStringLiteral("3")});
         w.add(QStringList{QStringLiteral("0101003"), QStringLiteral("201104"), QStringLiteral("99")});
     }
     QStringList stored()
@@ -71,6 +70,18 @@ TEST_F(VpaDbf, RecordsOfTheCompetenceOverTheStoredOnes)
     EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Importação Concluida!"));
     EXPECT_EQ(stored(),
               (QStringList{QStringLiteral("0101001|12,50|2,50|10,00"), QStringLiteral("0101002|0,00|0,00|3,00")}));
+}
+
+// A value that is not a number was stored as 0; now it refuses the file and nothing changes.
+TEST_F(VpaDbf, AnAmountThatIsNotANumberRefusesTheFile)
+{
+    write(QStringLiteral("s_vpa.dbf"), QStringLiteral("abc"));
+    AppContext ctx = db.ctx();
+    EXPECT_FALSE(Importa_S_VPA(ctx, QStringLiteral("201105"), dir.path(), progress));
+    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Arquivo %1, registro 2, campo VPA_TOTAL: \"abc\" não é um valor "
+                                                      "válido.")
+                                           .arg(QDir(dir.path()).filePath(QStringLiteral("s_vpa.dbf"))));
+    EXPECT_EQ(stored(), QStringList{QStringLiteral("0101001|1,00|0,00|0,00")});
 }
 
 TEST_F(VpaDbf, UnreadableOrMissingFileImportsNothing)

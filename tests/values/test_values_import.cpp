@@ -93,15 +93,39 @@ TEST_F(ValuesImport, OwnRecordsOfTheInstallationReplaceTheCompetence)
 {
     const QString path = file({kHeader, rec("201508", "030101001", "355030", "02", "00001000", "00000500", "00000300"),
                                rec("201509", "030101001", "355030", "02", "00001000", "00000500", "00000300"),
-                               rec("201509", "040101002", "355030", "01", "00000000", "00005000", "0000X000")});
+                               rec("201509", "040101002", "355030", "01", "00000000", "00005000", "00000000")});
     ASSERT_TRUE(import(path));
-    // 201508 keeps only the ambulatory part; the row not in the file is gone; "X" counts as 0.
+    // 201508 keeps only the ambulatory part; the row not in the file is gone.
     EXPECT_EQ(
         rows(QStringLiteral("select VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, "
                             "VPA_SH_FEDERAL, VPA_SP_FEDERAL from S_VPA order by VPA_CMP, VPA_PA")),
         (QStringList{QStringLiteral("201508|030101001|12|10|0|0|0|0"), QStringLiteral("201509|030101001|12|10|5|3|0|0"),
                      QStringLiteral("201509|040101002|0|0|0|0|50|0")}));
-    EXPECT_TRUE(log.join(QLatin1Char('\n')).contains(QStringLiteral("valor SP não numérico, considerado 0")));
+}
+
+// An amount that is not a number (the "X" of one that did not fit its field) or does not fit the
+// column it goes to was stored as 0 or broke the import midway; now the file is refused whole.
+TEST_F(ValuesImport, AnAmountThatIsNotANumberOrDoesNotFitRefusesTheFile)
+{
+    const struct {
+        const char *u, *t, *sh, *sp;
+        QString motivo;
+    } cases[] = {
+        {"355030", "01", "00005000", "0000X000",
+         QStringLiteral("Linha 3, Valor SP (posições 41 a 48): \"0000X000\" não é um valor válido.")},
+        {"350010", "01", "01000000", "00000000", // another manager's complement: NUMERIC(6,2)
+         QStringLiteral("Linha 3, Valor SH: o valor 10.000,00 está fora do limite aceito (de -9.999,99 a 9.999,99).")},
+    };
+    for (const auto &c : cases) {
+        const QString path =
+            file({kHeader, rec("201509", "030101001", "355030", "02", "00001000", "00000500", "00000300"),
+                  rec("201509", "040101002", c.u, c.t, "00000000", c.sh, c.sp)});
+        EXPECT_FALSE(import(path));
+        EXPECT_EQ(db.dialogs().lastText(),
+                  QStringLiteral("Arquivo %1 não pode ser importado. Nada foi gravado.\n\n").arg(path) + c.motivo);
+        EXPECT_EQ(rows(QStringLiteral("select VPA_CMP, VPA_PA from S_VPA")), QStringList{QStringLiteral("201509|099999999")});
+        EXPECT_EQ(rows(QStringLiteral("select FED_IBGE from S_COMPL_FEDERAL")), QStringList{});
+    }
 }
 
 TEST_F(ValuesImport, OtherMunicipalitiesKeepOnlyElectiveProcedures)

@@ -9,6 +9,8 @@
 #include "values/gui/TFrmValoresArquivo.h"
 #include "values/gui/ValoresHooks.h"
 
+#include "tests/support/Keys.h"
+
 #include "DLLZORH2.h"
 
 #include <QApplication>
@@ -112,6 +114,36 @@ TEST_F(ValuesWindows, EditPercentagesSaveAndWorksheet)
     q.close();
     db.tx().commit();
     dialogoPercentuais() = {};
+}
+
+// "12.50" typed in an amount cell became 1250: the cell's validator dropped the "." before the
+// handler that turns it into "," could see it.
+TEST_F(ValuesWindows, DotTypedInAnAmountCellIsTheDecimalMark)
+{
+    AppContext ctx = db.ctx();
+    TF_cad_val w(ctx);
+    w.resize(1300, 500);
+    w.show();
+    w.FormShow();
+    ASSERT_TRUE(w.Procura_BitBtnClick());
+    StringGrid *g = w.grid();
+    QTableWidgetItem *own = g->item(0, 7); // own SA of 010101001
+    ASSERT_TRUE(own && (own->flags() & Qt::ItemIsEditable));
+    g->setCurrentItem(own);
+    g->editItem(own);
+    auto *e = g->findChild<QLineEdit *>(QStringLiteral("Valor_Editor"));
+    ASSERT_TRUE(e);
+    e->clear();
+    typeText(e, QStringLiteral("12.50"));
+    EXPECT_EQ(e->text(), QStringLiteral("12,50"));
+    key(e, Qt::Key_Return);
+    EXPECT_EQ(g->cell(7, 1), QStringLiteral("12,50"));
+    ASSERT_TRUE(w.Grava_BitBtnClick()) << db.dialogs().lastText().toStdString();
+    Query q(db.tx(), QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = '010101001'"));
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.money(QStringLiteral("VPA_SA_GESTOR")).format(), QStringLiteral("12,50"));
+    q.close();
+    db.tx().commit();
 }
 
 TEST_F(ValuesWindows, ExportThenImportThroughTheWindows)

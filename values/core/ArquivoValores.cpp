@@ -10,15 +10,16 @@ namespace pqx
 namespace
 {
 
-// An amount field in hundredths; 0 (and false) when it is not eight digits.
-bool valor(const QString &line, int pos, Money &out)
+// An amount field of 8 digits in hundredths; one that is not a number (blanks, the "X" of an
+// amount that did not fit, a short line) refuses the file rather than being stored as 0.
+Money valor(const QString &line, int pos, const char *nome, int numero)
 {
-    const QString f = line.mid(pos, 8);
-    bool ok = f.size() == 8;
-    for (QChar c : f)
-        ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    out = ok ? Money::fromCents(f.toLongLong()) : Money();
-    return ok;
+    const QStringView f = QStringView(line).mid(pos, 8);
+    const QString campo = QStringLiteral("%1 (posições %2 a %3)").arg(QLatin1String(nome)).arg(pos + 1).arg(pos + 8);
+    if (f.size() < 8)
+        throw AmountError(
+            AmountRead::refusal(AmountRead::NotANumber, f, AmountRange::hundredths(8)).message(campo, numero));
+    return Money::parse(f, AmountForm::Hundredths, AmountRange::hundredths(8), campo, numero);
 }
 
 } // namespace
@@ -91,7 +92,7 @@ bool LeitorArquivoValores::next(QString &line)
     return true;
 }
 
-RegistroValores Le_Registro_Valores(const QString &line)
+RegistroValores Le_Registro_Valores(const QString &line, int numero)
 {
     RegistroValores r;
     r.competencia = line.left(6);
@@ -99,9 +100,9 @@ RegistroValores Le_Registro_Valores(const QString &line)
     r.digito = line.mid(15, 1);
     r.municipio = line.mid(16, 6);
     r.tipo = line.mid(22, 2);
-    if (!valor(line, 24, r.sa)) r.naoNumericos << QStringLiteral("SA");
-    if (!valor(line, 32, r.sh)) r.naoNumericos << QStringLiteral("SH");
-    if (!valor(line, 40, r.sp)) r.naoNumericos << QStringLiteral("SP");
+    r.sa = valor(line, 24, "Valor SA", numero);
+    r.sh = valor(line, 32, "Valor SH", numero);
+    r.sp = valor(line, 40, "Valor SP", numero);
     return r;
 }
 

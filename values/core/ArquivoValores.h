@@ -45,10 +45,10 @@ private:
 
 struct RegistroValores {
     QString competencia, procedimento, digito, municipio, tipo; // 1-6, 7-15, 16, 17-22, 23-24
-    Money sa, sh, sp;         // 25-32, 33-40, 41-48 in hundredths; 0 when not a number
-    QStringList naoNumericos; // "SA", "SH", "SP": the amounts that were not numbers
+    Money sa, sh, sp; // 25-32, 33-40, 41-48 in hundredths
 };
-// Any line reads: missing positions give short texts and amounts 0.
-RegistroValores Le_Registro_Valores(const QString &linha);
+// Missing positions give short texts; an amount that is not eight digits throws AmountError naming
+// the field and the line `numero`.
+RegistroValores Le_Registro_Valores(const QString &linha, int numero = 0);
 
 } // namespace pqx

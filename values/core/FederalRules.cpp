@@ -147,38 +147,13 @@ QString Percentual_Do_Valor(Money valor, Money percentual)
     return Texto_Valor(Money::fromCents(r3 / 10));      // cut after the second decimal
 }
 
-QString Texto_Valor(Money v)
-{
-    const int64_t c = v.cents();
-    const int64_t a = c < 0 ? -c : c;
-    return (c < 0 ? QStringLiteral("-") : QString()) + QString::number(a / 100) + QLatin1Char(',') +
-           QString::number(a % 100).rightJustified(2, QLatin1Char('0'));
-}
+QString Texto_Valor(Money v) { return v.plain(2); }
 
 std::optional<Money> Le_Valor(const QString &text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty()) return Money();
-    bool neg = false;
-    if (t.startsWith(QLatin1Char('-'))) neg = true, t.remove(0, 1);
-    // The last "," is the decimal mark; a lone "." followed by one or two digits is one too.
-    qsizetype dec = t.lastIndexOf(QLatin1Char(','));
-    if (dec < 0) {
-        const qsizetype dot = t.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0 && t.count(QLatin1Char('.')) == 1 && t.size() - dot - 1 <= 2) dec = dot;
-    }
-    QString ip = dec >= 0 ? t.left(dec) : t;
-    const QString fp = dec >= 0 ? t.mid(dec + 1) : QString();
-    ip.remove(QLatin1Char('.'));
-    if (ip.isEmpty() && fp.isEmpty()) return std::nullopt;
-    if (fp.size() > 4) return std::nullopt;
-    for (QChar c : ip + fp)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    if (ip.size() > 13) return std::nullopt;
-    const int64_t whole = ip.isEmpty() ? 0 : ip.toLongLong();
-    const int64_t frac = fp.isEmpty() ? 0 : fp.leftJustified(4, QLatin1Char('0')).toLongLong();
-    const int64_t raw = whole * Money::kScale + frac;
-    return Money::fromRaw(neg ? -raw : raw);
+    // The complement columns are NUMERIC(15,2); an empty cell is 0.
+    const AmountRead r = Money::read(text, AmountForm::TypedDot, AmountRange::numeric(15, 2), Blank::Zero);
+    return r.ok() ? std::optional<Money>(r.value()) : std::nullopt;
 }
 
 bool Eh_Hospitalar(const QString &tpreg)

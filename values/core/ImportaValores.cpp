@@ -209,14 +209,10 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
                 return false;
             }
             if (n == 1) continue;
-            const RegistroValores reg = Le_Registro_Valores(line);
+            const RegistroValores reg = Le_Registro_Valores(line, int(n));
             const QString &k = reg.competencia, &p = reg.procedimento, &d = reg.digito, &u = reg.municipio,
                           &t = reg.tipo;
             Money sa = reg.sa, sh = reg.sh, sp = reg.sp;
-            if (!reg.naoNumericos.isEmpty())
-                log << QStringLiteral("Linha %1: valor %2 não numérico, considerado 0")
-                           .arg(n)
-                           .arg(reg.naoNumericos.join(QLatin1Char('/')));
             if (k <= QLatin1String("201508") && t == QLatin1String("02")) sh = sp = Money();
             const bool federal = t == QLatin1String("01");
             const Money osa = federal ? Money() : sa, osh = federal ? Money() : sh, osp = federal ? Money() : sp;
@@ -278,9 +274,11 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
                 }
                 insFed.bind(QStringLiteral("K"), k).bind(QStringLiteral("U"), u).bind(QStringLiteral("PD"), p + d);
                 insFed.bind(QStringLiteral("T"), t);
-                insFed.bindMoney(QStringLiteral("SA"), federal ? fsa : osa);
-                insFed.bindMoney(QStringLiteral("SH"), federal ? fsh : osh);
-                insFed.bindMoney(QStringLiteral("SP"), federal ? fsp : osp);
+                // The complement of another manager lies in NUMERIC(6,2) columns.
+                const AmountRange fed = AmountRange::numeric(6, 2);
+                insFed.bindMoney(QStringLiteral("SA"), (federal ? fsa : osa).checkedIn(fed, QStringLiteral("Valor SA"), int(n)));
+                insFed.bindMoney(QStringLiteral("SH"), (federal ? fsh : osh).checkedIn(fed, QStringLiteral("Valor SH"), int(n)));
+                insFed.bindMoney(QStringLiteral("SP"), (federal ? fsp : osp).checkedIn(fed, QStringLiteral("Valor SP"), int(n)));
                 insFed.bind(QStringLiteral("F"), f).bind(QStringLiteral("R"), r);
                 try {
                     insFed.exec();
@@ -300,6 +298,13 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
         tr.rollbackSilently();
         log << ex.message();
         ctx.dialogs.error(ex.message());
+        return false;
+    } catch (const AmountError &ex) {
+        tr.rollbackSilently();
+        const QString msg = QStringLiteral("Arquivo %1 não pode ser importado. Nada foi gravado.\n\n").arg(path) +
+                            ex.message();
+        log << msg;
+        ctx.dialogs.error(msg);
         return false;
     } catch (const std::exception &ex) {
         tr.rollbackSilently();

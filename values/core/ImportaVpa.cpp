@@ -48,10 +48,9 @@ bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, P
         ctx.dialogs.error(QStringLiteral("Arquivo ") + path + QStringLiteral(" não encontrado!"));
         return false;
     }
-    auto numero = [](const QString &t) {
-        bool ok = false;
-        const double v = t.trimmed().toDouble(&ok);
-        return ok ? v : 0.0;
+    // The old values file writes its amounts with "." decimals; they go to double precision columns.
+    auto numero = [](const DbfTable &t, int campo) {
+        return t.amount(campo, AmountForm::Decimal, AmountRange::doublePrecision()).toDouble();
     };
     try {
         DbfTable dbf(path);
@@ -81,9 +80,9 @@ bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, P
                 return false;
             }
             progress.setValue(++n);
-            ins.bind(QStringLiteral("vVPA_TOTAL"), numero(dbf.text(3)));
-            ins.bind(QStringLiteral("vVPA_SP"), numero(dbf.text(4)));
-            ins.bind(QStringLiteral("vVPA_SA"), numero(dbf.text(5)));
+            ins.bind(QStringLiteral("vVPA_TOTAL"), numero(dbf, 3));
+            ins.bind(QStringLiteral("vVPA_SP"), numero(dbf, 4));
+            ins.bind(QStringLiteral("vVPA_SA"), numero(dbf, 5));
             ins.bind(QStringLiteral("vVPA_CMP"), cmp);
             ins.bind(QStringLiteral("vVPA_ID"), dbf.text(1).trimmed());
             ins.exec();

@@ -12,6 +12,12 @@
 namespace pqx
 {
 
+namespace
+{
+// LF_VALOR is a double precision column; a limit is never negative.
+const AmountRange kFaixaLimite = AmountRange::doublePrecision().nonNegative();
+} // namespace
+
 const QStringList &Tipos_Financiamento_Limite()
 {
     static const QStringList tipos = {QStringLiteral("PAB - PISO DA ATENÇÃO BASICA"),
@@ -113,15 +119,8 @@ QString Ano_Entrada(const QString &competencia)
 
 QString Completa_Valor_Limite(const QString &typed)
 {
-    QString v = typed.trimmed();
-    const int sep = v.indexOf(QLatin1Char(','));
-    if (sep < 0)
-        v += QStringLiteral(",00");
-    else if (sep == v.size() - 1)
-        v += QStringLiteral("00");
-    else if (sep == v.size() - 2)
-        v += QLatin1Char('0');
-    return Alinha_Direita(Formata_Valor(Valor_Moeda(v)), 20);
+    // The amount reader completes the decimals ("10" is 10,00, "10,5" is 10,50).
+    return Alinha_Direita(Formata_Valor(Valor_Moeda(typed)), 20);
 }
 
 QChar Tecla_Valor_Limite(const QString &text, QChar c)
@@ -163,8 +162,10 @@ ResultadoLimite Inclui_Linha_Limite(QList<LinhaLimite> &linhas, const EntradaLim
     if (e.tipo < 0 || e.tipo >= Tipos_Financiamento_Limite().size()) return recusa(CampoLimite::Tipo, semTipo);
     if (e.tipo == kTipoFaec && e.faec.trimmed().isEmpty()) return recusa(CampoLimite::Faec, semTipo);
     if (e.valor.trimmed().isEmpty()) return recusa(CampoLimite::Valor, QStringLiteral("Entre com um Valor"));
+    const AmountRead lido = Money::read(e.valor, AmountForm::Typed, kFaixaLimite);
+    if (!lido.ok()) return recusa(CampoLimite::Valor, lido.message(QStringLiteral("Valor")));
 
-    const QString valor = Completa_Valor_Limite(e.valor);
+    const QString valor = Alinha_Direita(Formata_Valor(lido.value()), 20);
     const QString competencia = mes + QLatin1Char('/') + ano;
     const QString financiamento = e.tipo == kTipoFaec ? e.faec : Tipos_Financiamento_Limite().at(e.tipo);
     const QString mn = e.municipio.trimmed().left(6);
@@ -207,6 +208,16 @@ EntradaLimite Linha_Para_Entrada(const LinhaLimite &l)
 
 void Grava_Limites(AppContext &ctx, const QList<LinhaLimite> &linhas)
 {
+    // Every value is read before anything is deleted: one that does not fit stores nothing.
+    QList<Money> valores;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const AmountRead lido = Money::read(linhas.at(i).value(LimValor), AmountForm::Typed, kFaixaLimite);
+        if (!lido.ok()) {
+            ctx.dialogs.error(msg::limitesNaoGravados() + QLatin1Char('\n') + lido.message(QStringLiteral("Valor"), i + 1));
+            return false;
+        }
+        valores << lido.value();
+    }
     Transaction &tr = ctx.dm.tx();
     try {
         execSql(tr, QStringLiteral("Delete From S_LF"));
@@ -219,7 +230,8 @@ void Grava_Limites(AppContext &ctx, const QList<LinhaLimite> &linhas)
                                      "Values (:LF_CMP,:LF_MN,:LF_FONTE,:LF_TPFIN,:LF_RUBRICA,:LF_VALOR)"));
         Query upd(tr, QStringLiteral("Update S_LF set LF_VALOR = :LF_VALOR Where LF_CMP = :LF_CMP and "
                                      "LF_MN = :LF_MN and LF_FONTE = :LF_FONTE and LF_RUBRICA = :LF_RUBRICA"));
-        for (const LinhaLimite &l : linhas) {
+        for (int i = 0; i < linhas.size(); ++i) {
+            const LinhaLimite &l = linhas.at(i);
             const QString comp = l.at(LimCompetencia).trimmed();
             const QString cmp = comp.mid(3, 4) + comp.left(2);
             const QString mn = l.at(LimMunicipio).trimmed().left(6);
@@ -228,7 +240,7 @@ void Grava_Limites(AppContext &ctx, const QList<LinhaLimite> &linhas)
             const QString tpfin = rub == QLatin1String("PAB ")   ? QStringLiteral("1")
                                   : rub == QLatin1String("MAC ") ? QStringLiteral("2")
                                                                  : QStringLiteral("3");
-            const Money valor = Valor_Moeda(l.at(LimValor).trimmed());
+            const Money valor = valores.at(i);
             busca.bind(QStringLiteral("LF_CMP"), cmp).bind(QStringLiteral("LF_MN"), mn);
             busca.bind(QStringLiteral("LF_FONTE"), fonte).bind(QStringLiteral("LF_RUBRICA"), rub);
             const bool existe = busca.first();

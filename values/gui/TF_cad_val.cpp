@@ -28,7 +28,22 @@ namespace pqx
 namespace
 {
 
-// Amount cells take digits and one "," with two decimals; "." is typed as ",".
+// Amount cells take digits and one "," with two decimals; "." is typed as ",". The validator
+// itself turns it, since it sees every key before the field changes.
+class ValorValidator : public QRegularExpressionValidator
+{
+public:
+    explicit ValorValidator(QObject *parent)
+        : QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}(,[0-9]{0,2})?")), parent)
+    {
+    }
+    State validate(QString &input, int &pos) const override
+    {
+        input.replace(QLatin1Char('.'), QLatin1Char(','));
+        return QRegularExpressionValidator::validate(input, pos);
+    }
+};
+
 class ValorDelegate : public QStyledItemDelegate
 {
 public:
@@ -37,14 +52,7 @@ public:
     {
         auto *e = new QLineEdit(parent);
         e->setObjectName(QStringLiteral("Valor_Editor"));
-        e->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}(,[0-9]{0,2})?")), e));
-        QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
-            if (t.contains(QLatin1Char('.'))) {
-                QString s = t;
-                e->setText(s.replace(QLatin1Char('.'), QLatin1Char(',')));
-            }
-        });
+        e->setValidator(new ValorValidator(e));
         return e;
     }
 };
