@@ -9,6 +9,7 @@
 #include "values/core/ValoresVigentes.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace pqx::cli
 {
@@ -64,6 +65,70 @@ int runGrid(Env &env, const char *command, bool excel)
 int runValuesXls(Env &env) { return runGrid(env, "values-xls", true); }
 int runValuesCsv(Env &env) { return runGrid(env, "values-csv", false); }
 
+// The values window's edit of one procedure and its "Gravar": search (with the competence lock),
+// the own SA / SH / SP cells as typed, the save's checks, the write and the re-pricing.
+int runValuesSet(Env &env)
+{
+    const QString cmpOpt = env.option(QStringLiteral("--cmp")).trimmed();
+    struct Opcao {
+        const char *nome;
+        QString texto;
+        int antes, depois; // the column before and from the cut-over (-1: none)
+    } opcoes[] = {{"--sa", env.option(QStringLiteral("--sa")), ColVal::VigenteSA, ColVal::ProprioSA},
+                  {"--sh", env.option(QStringLiteral("--sh")), -1, ColVal::ProprioSH},
+                  {"--sp", env.option(QStringLiteral("--sp")), -1, ColVal::ProprioSP}};
+    const bool algum = std::any_of(std::begin(opcoes), std::end(opcoes), [](const Opcao &o) { return !o.texto.isNull(); });
+    if (env.args.size() != 1 || env.args.first().trimmed().isEmpty() || !algum) {
+        env.err << "uso: pqxzel-cli values-set CODIGO [--cmp AAAAMM] [--sa V] [--sh V] [--sp V]" << Qt::endl;
+        return 2;
+    }
+    // Every value is read before the competence is locked: a bad one changes nothing.
+    Money valores[3];
+    for (int k = 0; k < 3; ++k) {
+        if (opcoes[k].texto.isNull()) continue;
+        const AmountRead r =
+            Money::read(opcoes[k].texto, AmountForm::Typed, AmountRange::numeric(15, 2).nonNegative());
+        if (!r.ok()) {
+            env.dialogs.error(r.message(QLatin1String(opcoes[k].nome)));
+            return 2;
+        }
+        valores[k] = r.value();
+    }
+    if (!env.open(QStringLiteral("UTLVAL"))) return 1;
+    AppContext ctx = env.ctx();
+    const QString cmp = cmpOpt.isEmpty() ? env.session.Competencia_Atual : cmpOpt;
+    ValoresVigentes v(ctx);
+    if (v.procura(cmp) != ValoresVigentes::Resultado::Ok) return 1;
+    if (v.somenteConsulta()) {
+        v.desfaz();
+        return 1;
+    }
+    const QString codigo = env.args.first().trimmed();
+    const int row = v.linhaDoCodigo(codigo);
+    if (row < 0) {
+        v.desfaz();
+        env.dialogs.error(QStringLiteral("O procedimento %1 não está na tabela de valores da competência %2")
+                              .arg(codigo, cmp));
+        return 1;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (opcoes[k].texto.isNull()) continue;
+        const int col = v.antesCorte() ? opcoes[k].antes : opcoes[k].depois;
+        if (col < 0 || !v.defineValor(col, row, valores[k])) {
+            v.desfaz();
+            env.dialogs.error(QStringLiteral("O valor %1 do procedimento %2 não pode ser alterado na competência %3")
+                                  .arg(QLatin1String(opcoes[k].nome + 2).toUpper(), v.linhas().at(row).value(0), cmp));
+            return 1;
+        }
+    }
+    TextProgress progress;
+    if (!v.grava(progress)) {
+        v.desfaz();
+        return 1;
+    }
+    return 0;
+}
+
 int runValuesImport(Env &env)
 {
     QStringList wanted;
@@ -109,6 +174,7 @@ int runValuesImport(Env &env)
 
 PQXZEL_CLI_COMMAND("values-export", "ARQUIVO", runValuesExport);
 PQXZEL_CLI_COMMAND("values-import", "ARQUIVO [--gestor CODIGO]...", runValuesImport);
+PQXZEL_CLI_COMMAND("values-set", "CODIGO [--cmp AAAAMM] [--sa V] [--sh V] [--sp V]", runValuesSet);
 PQXZEL_CLI_COMMAND("values-xls", "ARQUIVO [--cmp AAAAMM]", runValuesXls);
 PQXZEL_CLI_COMMAND("values-csv", "ARQUIVO [--cmp AAAAMM]", runValuesCsv);
 

@@ -1,8 +1,11 @@
 // The values commands through the real executable: exit 0 only when the values file was written
 // and sealed; the grid as CSV; a manager the file does not carry.
 #include "tests/imports/ImportFixture.h"
+#include "db/core/Query.h"
+#include "tests/support/SmallDisk.h"
 #include "tests/support/TestDb.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace pqx;
@@ -43,6 +46,72 @@ TEST_F(ValuesCli, ExportSucceedsOnlyWithASealedFile)
     EXPECT_TRUE(r.err.contains(QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).")))
         << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(vtp));
+}
+
+// The values window's edit of one procedure and its "Gravar": the typed value is checked, stored
+// with the competence's other rows left alone, and refused with nothing stored when it is not a
+// number or the cell may not be edited.
+TEST_F(ValuesCli, SetOneProcedure)
+{
+    exec(QStringLiteral("insert into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL) values (:C, '099999999', 7)"), {cmp});
+    auto stored = [&] {
+        Query q(tx(), QStringLiteral("select VPA_TOTAL, VPA_SA_GESTOR from S_VPA where VPA_PA = '030101001'"));
+        const QString s = q.first() ? q.money(QStringLiteral("VPA_TOTAL")).format() + QLatin1Char('|') +
+                                          q.money(QStringLiteral("VPA_SA_GESTOR")).format()
+                                    : QString();
+        q.close();
+        tx().commit();
+        return s;
+    };
+    CliRun r = run({QStringLiteral("values-set"), QStringLiteral("030101001-7"), QStringLiteral("--sa"),
+                    QStringLiteral("15,5")});
+    ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Valores gravados!")));
+    EXPECT_EQ(stored(), QStringLiteral("25,50|15,50"));
+    EXPECT_EQ(count(QStringLiteral("S_VPA"), QStringLiteral("VPA_PA = '099999999'")), 1);
+
+    const struct {
+        QStringList args;
+        int rc;
+        QString message;
+    } refused[] = {
+        {{QStringLiteral("--sa"), QStringLiteral("abc")}, 2, QStringLiteral("--sa: \"abc\" não é um valor válido.")},
+        {{QStringLiteral("--sh"), QStringLiteral("5")}, 1, // no reference SH: the window does not let it be typed
+         QStringLiteral("O valor SH do procedimento 030101001-7 não pode ser alterado na competência ") + cmp},
+    };
+    for (const auto &c : refused) {
+        r = run(QStringList{QStringLiteral("values-set"), QStringLiteral("030101001")} + c.args);
+        EXPECT_EQ(r.rc, c.rc);
+        EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_EQ(stored(), QStringLiteral("25,50|15,50"));
+    }
+}
+
+// Given the open database's path, values-export and values-csv wrote text over the database and
+// reported success; on a full disk they left a short file.
+TEST_F(ValuesCli, FailedWritesLeaveNoFileAndTheDatabaseWhole)
+{
+    const QString banco = DataModule::databaseName(dbDir.path());
+    for (const QString &cmd : {QStringLiteral("values-export"), QStringLiteral("values-csv")}) {
+        const CliRun r = run({cmd, banco});
+        EXPECT_NE(r.rc, 0) << cmd.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Erro na gravação do arquivo: ") + banco +
+                                   QStringLiteral(" (é o arquivo do banco de dados em uso)")))
+            << r.err.toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("S_VPA")), 1); // still a database
+
+    test::SmallDisk disk;
+    PQXZEL_NEED_SMALL_DISK(disk);
+    disk.fill();
+    for (const QStringList &args : {QStringList{QStringLiteral("values-export"), disk.path(QStringLiteral("v.VTP"))},
+                                    QStringList{QStringLiteral("values-csv"), disk.path(QStringLiteral("g.csv"))},
+                                    QStringList{QStringLiteral("backup"), disk.path(QStringLiteral("c.gdk"))}}) {
+        const CliRun r = run(args);
+        EXPECT_NE(r.rc, 0) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(QFile::exists(args.at(1))) << args.join(QLatin1Char(' ')).toStdString();
+    }
+    EXPECT_EQ(QDir(disk.path(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cheio")});
 }
 
 TEST_F(ValuesCli, GridAsCsv)

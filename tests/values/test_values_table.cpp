@@ -4,6 +4,7 @@
 #include "ValuesSchema.h"
 #include "db/core/Query.h"
 #include "ui/core/Progress.h"
+#include "values/core/Complement.h"
 #include "values/core/ValoresVigentes.h"
 
 #include <QDir>
@@ -119,6 +120,56 @@ TEST_F(ValuesTable, SecondUserGetsTheLockMessage)
     v2.desfaz();
 }
 
+// "Gravar" deleted every value of the competence and wrote back the listed rows: a programmed
+// procedure the grid does not list lost its value, and the re-pricing set its items to 0.
+TEST_F(ValuesTable, SaveWritesOnlyWhatTheGridHolds)
+{
+    proc(C, "010101001", "N", "01", 10, 0, 0);   // listed
+    proc(C, "040101001", "N", "03", 0, 100, 40); // hospital, not elective: not listed
+    addVpa(db.tx(), vpa(C, QStringLiteral("010101001"), 1));
+    Vpa naoListado = vpa(C, QStringLiteral("040101001"), 0);
+    naoListado.total = 567.36;
+    addVpa(db.tx(), naoListado);
+    execSql(db.tx(), QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
+                                    "IPU_VU_O, IPU_VL_O, IPU_STATUS) VALUES (:C, '1234567', '040101001', '2', '4', 100, "
+                                    "567.36, 56736, '0')"),
+            {C});
+    db.tx().commit();
+    AppContext ctx = db.ctx();
+    ValoresVigentes v(ctx);
+    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+    ASSERT_EQ(codes(v), QStringList{QStringLiteral("010101001-1")});
+    ASSERT_TRUE(v.grava(progress));
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("010101001|11,00|1,00|0,00|0,00|0,00"),
+                                     QStringLiteral("040101001|567,36|0,00|0,00|0,00|0,00")}));
+    Query q(db.tx(), QStringLiteral("SELECT IPU_VL_O FROM S_IPU WHERE IPU_PA = '040101001'"));
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.money(QStringLiteral("IPU_VL_O")).format(), QStringLiteral("56.736,00"));
+    q.close();
+    db.tx().commit();
+}
+
+// The federal complement window, opened from the values window, saved through the shared
+// transaction: its commit released the values window's lock while that window stayed in edit state.
+TEST_F(ValuesTable, ComplementSaveKeepsTheValuesWindowsLock)
+{
+    proc(C, "010101001", "N", "01", 10, 0, 0);
+    addVpa(db.tx(), vpa(C, QStringLiteral("010101001"), 1));
+    db.tx().commit();
+    AppContext ctx = db.ctx();
+    ValoresVigentes v(ctx);
+    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+    ASSERT_TRUE(Grava_Complemento(ctx, ContextoCompl{C, QStringLiteral("355030")}, {}).ok);
+
+    auto other = db.secondConnection();
+    ScriptedDialogs d2;
+    Session s2 = db.session();
+    AppContext ctx2{*other, d2, s2};
+    ValoresVigentes v2(ctx2);
+    EXPECT_EQ(v2.procura(C), ValoresVigentes::Resultado::Bloqueada);
+    v.desfaz();
+}
+
 TEST_F(ValuesTable, SaveChecksEveryRowBeforeWritingAnything)
 {
     proc(QStringLiteral("202310"), "040101002", "S", "03", 0, 100, 40);
@@ -135,6 +186,8 @@ TEST_F(ValuesTable, SaveChecksEveryRowBeforeWritingAnything)
         {"federal SH 4,5x", 1, 12, "450,00", "Valor Federal Inválido para o Procedimento 040101002-1"},
         {"own SH without reference SH", 0, 8, "1,00", "Valor S.H. Próprio Inválido para o Procedimento 010101001-1"},
         {"not a number", 0, 7, "1,2x", "Valor Invalido para o Procedimento 010101001-1"},
+        {"past its NUMERIC(15,2) column", 0, 7, "10.000.000.000.000,00",
+         "Valor Invalido para o Procedimento 010101001-1"},
         {"federal SH 3,5x", 1, 12, "350,00", ""},
     };
     AppContext ctx = db.ctx();

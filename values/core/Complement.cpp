@@ -18,6 +18,10 @@ QString digitos(const QString &t)
     return d;
 }
 
+// What the federal complement columns hold.
+const AmountRange kFaixaCompl = AmountRange::numeric(6, 2).nonNegative();
+
+// A value the field check has passed (or a grid cell the program wrote).
 Money valor(const QString &t) { return Le_Valor(t).value_or(Money()); }
 
 // The select of elective procedures of the competence, with the maximum percentage from 202501.
@@ -149,6 +153,19 @@ ChecagemCompl Verifica_Campos_Compl(const ContextoCompl &c, const EntradaCompl &
                      {});
     if (e.proc.codigo.trimmed().isEmpty() || !e.proc.encontrado)
         return falha(CampoCompl::Procedimento, MsgKind::Warning, QStringLiteral("PROCEDIMENTO NÃO PREENCHIDO!"), aviso);
+    // FED_SA, FED_SH and FED_SP are NUMERIC(6,2): a value that is not a number or does not fit is
+    // refused here rather than stored as 0 or cut by the database.
+    const struct {
+        CampoCompl campo;
+        const QString &texto;
+        const char *nome;
+    } valores[] = {{CampoCompl::SA, e.sa, "Valor Ambulatorial"},
+                   {CampoCompl::SH, e.sh, "Valor Hospitalar"},
+                   {CampoCompl::SP, e.sp, "Valor Profissional"}};
+    for (const auto &v : valores) {
+        const AmountRead r = Money::read(v.texto, AmountForm::TypedDot, kFaixaCompl, Blank::Zero);
+        if (!r.ok()) return falha(v.campo, MsgKind::Warning, r.message(QString::fromUtf8(v.nome)), aviso);
+    }
     if (!Valor_Federal_Valido(e.proc.maximo, e.proc.refSH, e.proc.refSP, c.cmp, valor(e.sa), e.proc.refSA, valor(e.sp),
                               valor(e.sh)))
         return falha(CampoCompl::SH, MsgKind::Warning, QStringLiteral("CÁLCULO FEDERAL INCORRETO!"), aviso);
@@ -230,13 +247,14 @@ ChecagemCompl Altera_Linha_Compl(QList<LinhaCompl> &linhas, int linha, const Con
 GravacaoCompl Grava_Complemento(AppContext &ctx, const ContextoCompl &c, const QList<LinhaCompl> &linhas)
 {
     GravacaoCompl g;
-    Transaction &tr = ctx.dm.tx();
+    // A transaction of its own: committing the shared one would release the competence lock the
+    // values window (which opens this one) holds until its own save or cancel.
+    Transaction tr(ctx.dm.db());
     try {
         for (int i = 0; i < linhas.size(); ++i) {
             EntradaCompl e = Entrada_Da_Linha(tr, c, linhas.at(i));
             const ChecagemCompl k = Verifica_Campos_Compl(c, e);
             if (!k.ok) {
-                tr.commit();
                 g.linhaRecusada = i;
                 g.entrada = e;
                 g.checagem = k;

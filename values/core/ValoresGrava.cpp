@@ -70,19 +70,16 @@ bool ValoresVigentes::grava(Progress &progress)
     progress.setRange(m_rows.size());
     try {
         if (!tr.active()) tr.start();
-        execSql(tr, QStringLiteral("DELETE FROM S_VPA WHERE VPA_CMP =:CMPT"), {m_cmp});
-    } catch (const DbError &) {
-        tr.rollbackSilently();
-        m_ctx.dialogs.error(QStringLiteral("Erro ao Atualizar a tabela de valores! (") + m_cmp + QLatin1Char(')'));
-        return false;
-    }
-    try {
+        // Only the procedures the grid holds are written: the competence's other rows (procedures the
+        // grid does not list) keep their values, which price their programming.
         Query ins(tr);
-        ins.add(QStringLiteral("Insert Into S_VPA (VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, "
-                               "VPA_SH_FEDERAL, VPA_SP_FEDERAL, VPA_TOTAL, VPA_SP, VPA_SA, VPA_CMP, VPA_PA)"));
+        ins.add(QStringLiteral("Update Or Insert Into S_VPA (VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, "
+                               "VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL, VPA_TOTAL, VPA_SP, VPA_SA, VPA_CMP, "
+                               "VPA_PA)"));
         ins.add(QStringLiteral(
             "Values (:vVPA_SA_GESTOR, :vVPA_SH_GESTOR, :vVPA_SP_GESTOR, :vVPA_SA_FEDERAL, "
             ":vVPA_SH_FEDERAL, :vVPA_SP_FEDERAL, :vVPA_TOTAL, :vVPA_SP, :vVPA_SA, :vVPA_CMP, :vVPA_ID)"));
+        ins.add(QStringLiteral("Matching (VPA_CMP, VPA_PA)"));
         for (int i = 0; i < m_rows.size(); ++i) {
             const QStringList &r = m_rows.at(i);
             if (r[ColVal::Codigo].isEmpty()) continue;
@@ -98,7 +95,8 @@ bool ValoresVigentes::grava(Progress &progress)
                 const int cols[6] = {7, 8, 9, 11, 12, 13};
                 for (int k = 0; k < 6; ++k)
                     v[k] = *Le_Valor(r[cols[k]]);
-                total = *Le_Valor(r[ColVal::RefSA]) + v[0];
+                total = (*Le_Valor(r[ColVal::RefSA]) + v[0]).checkedIn(AmountRange::doublePrecision(),
+                                                                         QStringLiteral("Valor Vigente"));
             }
             const char *names[6] = {"vVPA_SA_GESTOR",  "vVPA_SH_GESTOR",  "vVPA_SP_GESTOR",
                                     "vVPA_SA_FEDERAL", "vVPA_SH_FEDERAL", "vVPA_SP_FEDERAL"};
@@ -116,6 +114,10 @@ bool ValoresVigentes::grava(Progress &progress)
     } catch (const DbError &) {
         tr.rollbackSilently();
         m_ctx.dialogs.error(QStringLiteral("ERRO AO ATUALIZAR VALOR!"), QStringLiteral("ERRO"));
+        return false;
+    } catch (const AmountError &e) {
+        tr.rollbackSilently();
+        m_ctx.dialogs.error(e.message(), QStringLiteral("ERRO"));
         return false;
     }
     m_recalculo = Recalcula_Programacao(m_ctx, m_cmp, Passos_Valores_Programacao(progress));

@@ -308,6 +308,24 @@ void ValoresVigentes::editou(int col, int row)
     if (sh && sp) r[ColVal::FederalHosp] = Texto_Valor(*sh + *sp);
 }
 
+int ValoresVigentes::linhaDoCodigo(const QString &codigo) const
+{
+    QString d = codigo;
+    d.removeIf([](QChar c) { return !c.isDigit(); });
+    if (d.size() < 9) return -1;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).value(ColVal::Codigo).left(9) == d.left(9)) return i;
+    return -1;
+}
+
+bool ValoresVigentes::defineValor(int col, int row, Money valor)
+{
+    if (!podeEditar(col, row)) return false;
+    m_rows[row][col] = Texto_Valor(valor);
+    editou(col, row);
+    return true;
+}
+
 ValoresVigentes::Cor ValoresVigentes::cor(int row) const
 {
     Cor c = Cor::Branco;

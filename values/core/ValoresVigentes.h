@@ -50,6 +50,10 @@ public:
     // Cell rules of the grid.
     bool podeEditar(int col, int row) const;
     void editou(int col, int row); // keeps column 14 = 12 + 13
+    // The row of a procedure ("010101001", "010101001-1", "0101010011"); -1 when it is not listed.
+    int linhaDoCodigo(const QString &codigo) const;
+    // A cell set as typing it would; false when the cell may not be edited.
+    bool defineValor(int col, int row, Money valor);
     enum class Cor { Branco, Aqua, Amarelo, Prata, Vermelho };
     Cor cor(int row) const;
     enum class Legenda { Eletiva, Faec, Mac };
