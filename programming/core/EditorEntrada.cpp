@@ -171,13 +171,9 @@ void EditorPQX::defineTextoEdicao(int g, int col, int row, const QString &text)
         recalculaLinha(g, row);
         break;
     case C_UNITARIO: {
-        // Decimal comma, rounded to four decimals.
-        QString t = text.trimmed();
-        t.remove(QLatin1Char('.'));
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        const double v = t.toDouble(&ok);
-        l.unitario = ok ? std::optional<Money>(Money::fromDouble(v)) : std::nullopt;
+        // Decimal comma; a text that is not an amount, or does not fit IPU_VU_O, is no value.
+        const AmountRead r = Money::read(text, AmountForm::Typed, AmountRange::doublePrecision().nonNegative());
+        l.unitario = r.ok() ? std::optional<Money>(r.value()) : std::nullopt;
         break;
     }
     default:
@@ -197,8 +193,22 @@ void EditorPQX::recalculaLinha(int g, int row)
     }
     if (!atual.unitario) return;
     Linha_Programacao &l = gr.altera(row);
-    const TotaisItem t =
-        Calcula_Totais(l.quantidade.valor(), centavos(*l.unitario), centavos(l.percentual.value_or(Money())));
+    TotaisItem t;
+    bool cabe = true;
+    try {
+        t = Calcula_Totais(l.quantidade.valor(), centavos(*l.unitario), centavos(l.percentual.value_or(Money())));
+        cabe = AmountRange::doublePrecision().contains(t.total);
+    } catch (const AmountError &) {
+        cabe = false;
+    }
+    if (!cabe) {
+        // Quantity x unit value past what IPU_TT_O holds: the row keeps no total to store.
+        l.orcado = l.valorIncremento = l.total = std::nullopt;
+        Totalizar();
+        m_ctx.dialogs.error(QStringLiteral("Valor Total (quantidade x valor unitário) passa do limite de %1.")
+                                .arg(Money::fromRaw(AmountRange::doublePrecision().maxRaw()).format()));
+        return;
+    }
     l.orcado = centavos(t.valorOrcado);
     l.valorIncremento = centavos(t.valorIncr);
     l.total = centavos(t.total);

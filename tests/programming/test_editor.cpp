@@ -297,6 +297,13 @@ TEST_F(Editor, QuantityChangeRecomputesTheRowAndBackspaceOnEmptyUnmarks)
     EXPECT_EQ(mac.cell(C_MARCA, 1), QStringLiteral(" "));
     EXPECT_EQ(mac.cor(1), QStringLiteral("Cinza"));
     EXPECT_EQ(ed.totalMAC, Money());
+
+    // Quantity x unit value past what the total column holds wrapped to a false total.
+    ed.defineTextoEdicao(G_MAC, C_UNITARIO, 1, QStringLiteral("9.999.999.999.999,99"));
+    ed.defineTextoEdicao(G_MAC, C_FISICO, 1, QStringLiteral("99999999"));
+    EXPECT_EQ(t.dialogs().lastText(),
+              QStringLiteral("Valor Total (quantidade x valor unitário) passa do limite de 9.999.999.999.999,99."));
+    EXPECT_EQ(mac.cell(C_TOTAL, 1), QString());
 }
 
 TEST_F(Editor, SecondUserGetsTheLockMessagesAndAnEmptyWindow)
