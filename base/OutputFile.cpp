@@ -42,28 +42,36 @@ QString absolute(const QString &path) { return QDir::cleanPath(QFileInfo(path).a
 
 } // namespace
 
-OutputError::OutputError(const QString &path, OutputStep step, int osError, Refusal refusal)
-    : std::runtime_error(QStringLiteral("%1: step %2, error %3").arg(path).arg(int(step)).arg(osError).toStdString()),
-      m_path(path), m_step(step), m_osError(osError), m_refusal(refusal)
+namespace
 {
-}
-
-QString OutputError::cause() const
+QString causa(int osError, OutputError::Refusal refusal)
 {
-    switch (m_refusal) {
-    case Refusal::Database: return QStringLiteral("é o arquivo do banco de dados em uso");
-    case Refusal::HeldOpen: return QStringLiteral("o arquivo está aberto pelo programa");
-    case Refusal::Folder: return QStringLiteral("é uma pasta");
-    case Refusal::None: break;
+    switch (refusal) {
+    case OutputError::Refusal::Database: return QStringLiteral("é o arquivo do banco de dados em uso");
+    case OutputError::Refusal::HeldOpen: return QStringLiteral("o arquivo está aberto pelo programa");
+    case OutputError::Refusal::Folder: return QStringLiteral("é uma pasta");
+    case OutputError::Refusal::None: break;
     }
-    return QString::fromLocal8Bit(std::strerror(m_osError));
+    return QString::fromLocal8Bit(std::strerror(osError));
 }
 
-QString OutputError::message() const
+QString mensagem(const QString &path, int osError, OutputError::Refusal refusal)
 {
-    return QStringLiteral("Erro na gravação do arquivo: ") + m_path + QStringLiteral(" (") + cause() +
+    return QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral(" (") + causa(osError, refusal) +
            QLatin1Char(')');
 }
+} // namespace
+
+// what() says what message() says, for whoever catches it as a std::exception.
+OutputError::OutputError(const QString &path, OutputStep step, int osError, Refusal refusal)
+    : std::runtime_error(mensagem(path, osError, refusal).toStdString()), m_path(path), m_step(step),
+      m_osError(osError), m_refusal(refusal)
+{
+}
+
+QString OutputError::cause() const { return causa(m_osError, m_refusal); }
+
+QString OutputError::message() const { return mensagem(m_path, m_osError, m_refusal); }
 
 HeldFile::HeldFile(const QString &path, Kind kind)
 {

@@ -114,7 +114,7 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
     const QString uf = ctr.mn.left(2);
     const bool comMaximo = c >= QLatin1String("202501");
     std::optional<ValueCodecKeys> keys;
-    if (comMaximo) keys = loadValueCodecKeys();
+    if (comMaximo) keys = Chaves_Valores(); // the maximum percentages are stored encoded
 
     progress.setText(QStringLiteral(".Aguarde (1/4)."));
     qint64 total = 0;
@@ -379,6 +379,8 @@ ResultadoVTP Grava_Arquivo_Valores(AppContext &ctx, const QString &path, const Q
         out.dados += toAnsi(c + Alinha_Esquerda(versao, 4) + QString(46, QLatin1Char('0'))) + "\r\n";
         montaArquivo(ctx, tr, c, w, ctr, progress, out);
     } catch (const DbError &e) {
+        out.falha(e.message());
+    } catch (const ChavesIndisponiveis &e) {
         out.falha(e.message());
     }
     if (started && tr.active()) tr.rollbackSilently();

@@ -114,7 +114,8 @@ Money valor(const Query &q, int i) { return q.isNull(i) ? Money() : Money::fromD
 void Consiste_VPA(AppContext &ctx, Transaction &tr, Progress &progress, const QString &c, ListaAchados &out)
 {
     const QString mn = ctx.session.Municipio_Instalacao;
-    const ValueCodecKeys chaves = loadValueCodecKeys().value_or(ValueCodecKeys{});
+    // The maximum percentages, from 202501, are stored encoded.
+    const ValueCodecKeys chaves = c >= QLatin1String("202501") ? Chaves_Valores() : ValueCodecKeys{};
     auto maximo = [&](const Query &q, int i, const QString &codigo) {
         if (q.isNull(i)) return QString();
         return Percentual_Maximo(q.value(i).toString(), c, codigo, chaves);

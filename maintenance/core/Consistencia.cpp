@@ -2,6 +2,7 @@
 #include "base/Encoding.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
+#include "schema/core/updates/ValueCodec.h"
 #include "db/core/Query.h"
 #include "maintenance/core/ConsistenciaInterna.h"
 #include "programming/core/ApplyRules.h"
@@ -561,6 +562,10 @@ void Executa_Consistencia(AppContext &ctx, Progress &progress, ResultadoConsiste
         ctx.dialogs.error(QStringLiteral("Problemas na Consistência da Programação. Nenhuma situação da programação "
                                          "foi alterada.\n\n") +
                           e.message());
+    } catch (const ChavesIndisponiveis &e) {
+        tr.rollbackSilently();
+        r = ResultadoConsistencia{};
+        ctx.dialogs.error(e.message());
     } catch (const std::bad_alloc &) {
         tr.rollbackSilently();
         r = ResultadoConsistencia{};

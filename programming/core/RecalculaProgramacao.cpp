@@ -10,6 +10,7 @@
 #include "programming/core/Eligibility.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
+#include "schema/core/updates/ValueCodec.h"
 #include "session/core/Relatorio.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
@@ -357,6 +358,11 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
     } catch (const DbError &) {
         tr.rollbackSilently();
         ctx.dialogs.error(MSG_ERRO_INCREMENTOS);
+        return {SituacaoPasso::Falhou, 0};
+    } catch (const ChavesIndisponiveis &e) {
+        // Without the keys every stored increment would read as none and be written as 0.
+        tr.rollbackSilently();
+        ctx.dialogs.error(e.message());
         return {SituacaoPasso::Falhou, 0};
     }
     return r;

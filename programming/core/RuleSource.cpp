@@ -61,7 +61,7 @@ void RuleSource::setCodecKeys(int oddMul, int oddAdd, int evenMul, int evenAdd)
 
 std::optional<QString> RuleSource::decodifica(const QString &stored) const
 {
-    if (!m_keysSet) return Decodifica_Valor(stored);
+    if (!m_keysSet) return Decodifica_Valor(stored, Chaves_Valores());
     ValueCodecKeys k;
     k.oddMul = m_keys[0];
     k.oddAdd = m_keys[1];
@@ -73,11 +73,18 @@ std::optional<QString> RuleSource::decodifica(const QString &stored) const
 QString RuleSource::primeiroIncremento(Query &q, const QString &estab) const
 {
     QString inc;
+    bool gravado = false;
     while (inc.isEmpty() && q.next()) {
         if (q.isNull(QStringLiteral("NU_INCREMENTO"))) continue;
+        gravado = true;
         const std::optional<QString> plain = decodifica(q.str(QStringLiteral("NU_INCREMENTO")));
         if (plain) inc = Incremento_Decodificado(*plain, q.str(QStringLiteral("CO_IBGE")), estab);
     }
+    // Every stored row names its establishment once decoded: none doing so means other keys.
+    if (gravado && inc.isEmpty())
+        throw ChavesIndisponiveis(QStringLiteral("as chaves de %1 não decodificam o incremento gravado do "
+                                                 "estabelecimento %2")
+                                      .arg(keysFilePath(), estab));
     return inc;
 }
 

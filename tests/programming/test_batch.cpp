@@ -205,4 +205,44 @@ TEST_F(Batch, IncrementsOfEveryItem)
     EXPECT_TRUE(t.dialogs().entries().isEmpty());
 }
 
+// With the keys file missing or other keys, every stored increment decoded to nothing and the
+// pass wrote 0 over it.
+TEST_F(Batch, IncrementsAreRefusedWithoutTheirKeys)
+{
+    const QString cmp = QStringLiteral("202603");
+    row("S_UPSHA", "UPSHA_UPS, UPSHA_HA, UPSHA_INI, UPSHA_FIM", {"100000", "3807", "200001", "999999"});
+    ValueCodecKeys k;
+    k.oddMul = 3, k.oddAdd = 7, k.evenMul = 5, k.evenAdd = 11;
+    row("S_ESTAB_INC", "CO_IBGE, CO_RZOL, NU_INCREMENTO, COMP_INI, COMP_FIM",
+        {"355030", "1000001", Codifica_Valor(QStringLiteral("1000001080"), k), "202511", "999999"});
+    row("S_PAHA", "PAHA_CMP, PAHA_PA, PAHA_GRP, PAHA_HA", {"202603", "030101005", "01", "3807"});
+    row("S_IPU",
+        "IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O, IPU_STATUS, IPU_PC_INCR, "
+        "IPU_VL_INCR, IPU_TT_O",
+        {"202603", "1000001", "030101005", "3", "4", 1, 10.0, 10.0, "0", 80.0, 8.0, 18.0});
+    commit();
+    const QString semArquivo = QStringLiteral("/nao/existe/pqxzel-keys.ini");
+    qputenv("PQXZEL_KEYS", semArquivo.toLocal8Bit());
+    struct Restaura {
+        ~Restaura() { qunsetenv("PQXZEL_KEYS"); }
+    } restaura;
+    struct Case {
+        const char *name;
+        bool outrasChaves;
+        QString motivo;
+    } cases[] = {
+        {"keys file missing", false, semArquivo},
+        {"other keys", true, QStringLiteral("não decodificam o incremento gravado do estabelecimento 1000001")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        t.dialogs().clearEntries();
+        RulesCache rules(ctx);
+        if (c.outrasChaves) rules.setCodecKeys(1, 2, 3, 4);
+        EXPECT_FALSE(Aplica_Incrementos(ctx, cmp, &rules));
+        EXPECT_TRUE(t.dialogs().lastText().contains(c.motivo)) << t.dialogs().lastText().toStdString();
+        EXPECT_EQ(stored("202603", "1000001", "030101005", "3"), QStringLiteral("10,00 10,00 80,00 8,00 18,00"));
+    }
+}
+
 } // namespace

@@ -64,10 +64,11 @@ ProcedimentoCompl leProcedimento(Query &q, const ContextoCompl &c, const std::op
     return p;
 }
 
+// From 202501 the maximum percentages are stored encoded: without the keys, ChavesIndisponiveis.
 std::optional<ValueCodecKeys> chaves(const ContextoCompl &c)
 {
     if (c.cmp < QLatin1String("202501")) return std::nullopt;
-    return loadValueCodecKeys();
+    return Chaves_Valores();
 }
 
 } // namespace
@@ -286,6 +287,10 @@ GravacaoCompl Grava_Complemento(AppContext &ctx, const ContextoCompl &c, const Q
     } catch (const DbError &) {
         tr.rollbackSilently();
         ctx.dialogs.error(QStringLiteral("ERRO AO GRAVAR"), QStringLiteral("ERRO"));
+        return g;
+    } catch (const ChavesIndisponiveis &e) {
+        tr.rollbackSilently();
+        ctx.dialogs.error(e.message());
         return g;
     }
     g.ok = true;

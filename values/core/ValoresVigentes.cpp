@@ -109,7 +109,15 @@ ValoresVigentes::Resultado ValoresVigentes::procura(const QString &cmp)
                                            "                    Enquanto isso a ficha ficará BLOQUEADA."));
         return Resultado::Bloqueada;
     }
-    const Resultado r = carregaLinhas(cmp);
+    Resultado r;
+    try {
+        r = carregaLinhas(cmp);
+    } catch (const ChavesIndisponiveis &e) {
+        tr.rollbackSilently();
+        m_rows.clear();
+        m_ctx.dialogs.error(e.message());
+        return Resultado::Erro;
+    }
     if (r == Resultado::SemProcedimentos) {
         tr.rollbackSilently();
         m_ctx.dialogs.error(
@@ -141,6 +149,10 @@ ValoresVigentes::Resultado ValoresVigentes::carrega(const QString &cmp)
     try {
         r = carregaLinhas(cmp);
     } catch (const DbError &e) {
+        m_ctx.dialogs.error(e.message());
+        r = Resultado::Erro;
+    } catch (const ChavesIndisponiveis &e) {
+        m_rows.clear();
         m_ctx.dialogs.error(e.message());
         r = Resultado::Erro;
     }
@@ -186,7 +198,7 @@ ValoresVigentes::Resultado ValoresVigentes::carregaLinhas(const QString &cmp)
 
     const bool comMaximo = cmp >= QLatin1String("202501");
     std::optional<ValueCodecKeys> keys;
-    if (comMaximo) keys = loadValueCodecKeys();
+    if (comMaximo) keys = Chaves_Valores(); // the maximum percentages are stored encoded
     q.add(QStringLiteral("Select A.PA_ID, A.PA_DV, A.PA_CMP, A.PA_DC, A.PA_SP, A.PA_SA, A.PA_CPX, A.PA_CTF, A.PA_RUB, "
                          "A.PA_IDADEMX, A.PA_IDADEMN, A.PA_SEXO, A.PA_QTDMAX, A.PA_ELETIVA, A.PA_SH, A.PA_TPREG,"));
     q.add(QStringLiteral(" B.VPA_TOTAL, B.VPA_SP, B.VPA_SA, B.VPA_SA_GESTOR, B.VPA_SH_GESTOR, B.VPA_SP_GESTOR, "

@@ -3,6 +3,7 @@
 #include "db/core/DbError.h"
 #include "programming/core/Localiza.h"
 #include "programming/gui/TFInf_Perc_Valor_Federal.h"
+#include "schema/core/updates/ValueCodec.h"
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"
 #include "values/gui/ComplDialogs.h"
@@ -191,6 +192,7 @@ TF_CAD_COMPL::TF_CAD_COMPL(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 void TF_CAD_COMPL::FormShow()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_carregado = true;
     try {
         LeituraAvulsa leitura(m_ctx.dm.tx()); // only read: the values window's open work and lock stay
         m_c = Le_Contexto_Compl(m_ctx.dm.tx());
@@ -199,11 +201,19 @@ void TF_CAD_COMPL::FormShow()
         QApplication::restoreOverrideCursor();
         m_ctx.dialogs.warning(QStringLiteral("Erro no carregamento interno(1)!"), QStringLiteral("AVISO"));
         QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_carregado = false;
+    } catch (const ChavesIndisponiveis &e) {
+        QApplication::restoreOverrideCursor();
+        m_ctx.dialogs.error(e.message());
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_carregado = false;
     }
     QApplication::restoreOverrideCursor();
     m_cmp->setText(m_c.cmp.mid(4, 2) + QLatin1Char('/') + m_c.cmp.left(4));
     mostraGrid();
     BtnNovoClick();
+    // An empty grid that failed to load must not replace the stored complement.
+    m_gravar->setEnabled(m_carregado);
 }
 
 void TF_CAD_COMPL::mostraGrid()
@@ -313,6 +323,9 @@ bool TF_CAD_COMPL::MskProcExit()
     } catch (const DbError &e) {
         m_ctx.dialogs.error(e.message());
         return false;
+    } catch (const ChavesIndisponiveis &e) {
+        m_ctx.dialogs.error(e.message());
+        return false;
     }
     if (!m_proc.encontrado) {
         m_descProc->clear();
@@ -346,6 +359,9 @@ void TF_CAD_COMPL::SortGrid_Lim_FinancDblClick(int row)
         LeituraAvulsa leitura(m_ctx.dm.tx());
         mostraEntrada(Entrada_Da_Linha(m_ctx.dm.tx(), m_c, m_linhas.at(row - 1)));
     } catch (const DbError &e) {
+        m_ctx.dialogs.error(e.message());
+        return;
+    } catch (const ChavesIndisponiveis &e) {
         m_ctx.dialogs.error(e.message());
         return;
     }
@@ -449,6 +465,10 @@ void TF_CAD_COMPL::Aplica_Perc_Federal_BitBtnClick()
         LeituraAvulsa leitura(m_ctx.dm.tx());
         Aplica_O_Perc_Federal_No_municipio(m_ctx.dm.tx(), m_c, m_linhas, p->municipio, p->percentuais, lista);
     } catch (const DbError &e) {
+        QApplication::restoreOverrideCursor();
+        m_ctx.dialogs.error(e.message());
+        return;
+    } catch (const ChavesIndisponiveis &e) {
         QApplication::restoreOverrideCursor();
         m_ctx.dialogs.error(e.message());
         return;

@@ -67,6 +67,7 @@ private:
     QList<LinhaCompl> m_linhas;
     ProcedimentoCompl m_proc;
     int m_linhaAtual = -1; // index in m_linhas of the row being changed
+    bool m_carregado = true; // the stored complement was read
 
     QLabel *m_cmp;
     QLineEdit *m_mun, *m_nomeMun, *m_proced, *m_descProc;

@@ -76,6 +76,29 @@ std::optional<ValueCodecKeys> loadValueCodecKeys(QString *why)
     return cached;
 }
 
+namespace
+{
+QString textoChaves(const QString &motivo)
+{
+    return QStringLiteral("As chaves de codificação não puderam ser usadas (%1). Os incrementos e valores "
+                          "codificados não podem ser lidos; nada foi alterado.")
+        .arg(motivo);
+}
+} // namespace
+
+ChavesIndisponiveis::ChavesIndisponiveis(const QString &motivo)
+    : std::runtime_error(textoChaves(motivo).toStdString()), m_message(textoChaves(motivo))
+{
+}
+
+ValueCodecKeys Chaves_Valores()
+{
+    QString why;
+    const auto keys = loadValueCodecKeys(&why);
+    if (!keys) throw ChavesIndisponiveis(why);
+    return *keys;
+}
+
 QString Codifica_Valor(const QString &plain, const ValueCodecKeys &keys)
 {
     QByteArray b = toAnsi(plain);

@@ -5,6 +5,7 @@
 // shipped with the update packages, never in the code.
 #include <QString>
 #include <optional>
+#include <stdexcept>
 
 namespace pqx
 {
@@ -21,6 +22,20 @@ struct ValueCodecKeys {
 QString keysFilePath();
 // Coefficients of the keys file; nullopt (and *why, in Portuguese) when the file or a key is missing.
 std::optional<ValueCodecKeys> loadValueCodecKeys(QString *why = nullptr);
+
+// The keys file cannot be read, or its keys do not decode the stored values: work that needs them
+// refuses rather than taking every encoded value as absent. message() names the file.
+class ChavesIndisponiveis : public std::runtime_error
+{
+public:
+    explicit ChavesIndisponiveis(const QString &motivo);
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+// The keys of the settings file, or ChavesIndisponiveis.
+ValueCodecKeys Chaves_Valores();
 
 // The encoded text is what the database stores: its Windows-1252 bytes are the shifted bytes, so
 // it survives toAnsi/fromAnsi unchanged and may hold a zero byte.
