@@ -52,6 +52,12 @@ int importaKit(Env &env, AppContext &ctx, const QString &folder)
     if (r.semProced)
         env.dialogs.warning(QStringLiteral("Competencia de trabalho (") + Competencia_Trabalho(ctx) +
                             QStringLiteral(") não localizada no Kit do KWT"));
+    if (!r.relatorioGravado) {
+        // The tables are in; what the consistency changed could not be logged.
+        env.dialogs.warning(QStringLiteral("Importação Concluida, mas o relatório da consistência de valores não "
+                                           "foi gravado."));
+        return 1;
+    }
     return fimComRecalculo(env, QStringLiteral("Importação Concluida!"), QStringLiteral("Tabelas nacionais gravadas"),
                            r.recalculo);
 }
@@ -106,7 +112,7 @@ int runConsistValues(Env &env)
     const ConsistenciaValores r = Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("1"), Tabela_Consistencia(cmp));
     for (const QString &l : r.linhas)
         env.out << l << Qt::endl;
-    return r.ok ? 0 : 1;
+    return r.ok && r.relatorioGravado ? 0 : 1;
 }
 
 } // namespace

@@ -51,7 +51,7 @@ class Log
 public:
     Log(AppContext &ctx, const QString &file, QStringList &lines) : m_ctx(ctx), m_file(file), m_lines(lines) {}
     void operator()(const QString &line) { m_lines << line; }
-    void write() { Grava_Relatorio_Linhas(m_ctx, m_lines, m_file, false); }
+    bool write() { return !Grava_Relatorio_Linhas(m_ctx, m_lines, m_file, false).isEmpty(); }
 
 private:
     AppContext &m_ctx;
@@ -202,15 +202,16 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
     if (flag == QLatin1String("1")) ctx.dialogs.info(QStringLiteral("Consistencia concluída com sucesso"));
     log(QStringLiteral("FIM DE CONSISTENCIA ") + QString(88, QLatin1Char('-')));
     log(QStringLiteral(" "));
-    log.write();
+    r.relatorioGravado = log.write();
 
     if (r.mudancas > 0) {
         PassosRecalculo passos;
         passos.tipoFinanciamento = false;
         passos.incrementos = incrementos;
         r.recalculo = Recalcula_Programacao(ctx, ctx.session.Competencia_Atual, passos);
-        ctx.dialogs.info(QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") + r.arquivo +
-                         QStringLiteral("  na pasta\n") + Pasta_Relatorios());
+        if (r.relatorioGravado)
+            ctx.dialogs.info(QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") + r.arquivo +
+                             QStringLiteral("  na pasta\n") + Pasta_Relatorios());
     }
     return r;
 }

@@ -19,6 +19,7 @@ struct ConsistenciaValores {
     QStringList linhas; // the log lines written, in order
     QString arquivo;    // "PAxVPA.TXT" or "PROCEDxVPA.TXT"
     ResultadoRecalculo recalculo; // the passes run when something changed
+    bool relatorioGravado = false; // the log file was written (its failure was shown)
 };
 
 // table: "S_PA" (before the cut-over of 201208) or "S_PROCED". flag "1" shows

@@ -644,7 +644,9 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
     g.arquivo.setText(consistindo);
     const bool incrementos = run.temRegrasIncremento();
     if (run.temTabela(Tabela_Consistencia(cmp)))
-        Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("0"), Tabela_Consistencia(cmp), incrementos);
+        r.relatorioGravado =
+            Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("0"), Tabela_Consistencia(cmp), incrementos)
+                .relatorioGravado;
     g.arquivo.setValue(1);
     PassosRecalculo passos;
     passos.incrementos = incrementos;

@@ -37,6 +37,7 @@ bool Pasta_Tem_Kit(const QString &folder);
 struct ResultadoKit {
     bool semProced = false;
     ResultadoRecalculo recalculo;
+    bool relatorioGravado = true; // the values consistency log was written (its failure was shown)
 };
 
 // The working competence is not in the kit's procedure table (a refusal, shown as a warning).

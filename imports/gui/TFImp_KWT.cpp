@@ -150,7 +150,10 @@ bool TFImp_KWT::executa(Progress &arquivo, Progress &total)
     if (r.semProced)
         m_ctx.dialogs.warning(QStringLiteral("Competencia de trabalho (") + Competencia_Trabalho(m_ctx) +
                               QStringLiteral(") não localizada no Kit do KWT"));
-    if (r.recalculo.ok()) {
+    if (!r.relatorioGravado) {
+        m_ctx.dialogs.warning(QStringLiteral("Importação Concluida, mas o relatório da consistência de valores não "
+                                             "foi gravado."));
+    } else if (r.recalculo.ok()) {
         m_ctx.dialogs.info(QStringLiteral("Importação Concluida!"));
     } else {
         // The tables are in; what the passes left is said, and importing again finishes it.

@@ -4,6 +4,7 @@
 #include "imports/core/KitImport.h"
 #include "tests/imports/ImportFixture.h"
 #include "tests/imports/KitFiles.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QFile>
 
@@ -236,6 +237,25 @@ TEST_F(KitTest, CancelDuringThePassesKeepsTheTablesAndSaysWhatIsLeft)
     EXPECT_FALSE(fim.r.recalculo.ok());
     EXPECT_EQ(fim.r.recalculo.textoPendentes(), QStringLiteral("os incrementos"));
     EXPECT_EQ(scalar(QStringLiteral("select IPU_PC_INCR from S_IPU")), QStringLiteral("5"));
+}
+
+// On a full disk the consistency log was left empty and the import still said "Importação
+// Concluida!" (and the command exited 0).
+TEST_F(KitTest, ALogThatCannotBeWrittenIsNotASuccess)
+{
+    test::SmallDisk disk;
+    PQXZEL_NEED_SMALL_DISK(disk);
+    disk.fill();
+    qputenv("PQXZEL_REPORT_DIR", disk.dir().toLocal8Bit());
+    Kit().write(dir());
+    const Fim fim = import();
+    ASSERT_TRUE(fim.ok) << fim.erro.toStdString();
+    EXPECT_FALSE(fim.r.relatorioGravado);
+    const QString log = disk.dir() + QStringLiteral("/PROCEDxVPA.TXT");
+    EXPECT_TRUE(texts(MsgKind::Error).join(QLatin1Char('\n')).contains(QStringLiteral("Erro na gravação do arquivo: ") + log))
+        << texts(MsgKind::Error).join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(QFile::exists(log));
+    EXPECT_EQ(count(QStringLiteral("S_PROCED")), 1); // the tables themselves are in
 }
 
 TEST_F(KitTest, FilesNeededByCompetenceAndOptionalFields)

@@ -120,7 +120,7 @@ TEST_F(ReportsCli, AFailedWriteLeavesNoFileAndFails)
             << r.err.toStdString();
         if (k.file != t.dbFile()) EXPECT_FALSE(QFile::exists(k.file)) << k.file.toStdString();
     }
-    EXPECT_EQ(QDir(disk.path(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cheio")});
+    EXPECT_EQ(QDir(disk.dir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cheio")});
     // The database is still a database.
     EXPECT_EQ(run(limits + QStringList{QStringLiteral("--csv"), path("lim.csv")}).rc, 0);
 }

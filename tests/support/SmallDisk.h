@@ -34,6 +34,7 @@ public:
 
     bool mounted() const { return m_mounted; }
     const std::string &why() const { return m_why; } // why the mount was refused
+    QString dir() const { return m_dir.path(); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
     // Takes every free byte, so that the next write fails.
     void fill()

@@ -111,7 +111,7 @@ TEST_F(ValuesCli, FailedWritesLeaveNoFileAndTheDatabaseWhole)
         EXPECT_NE(r.rc, 0) << args.join(QLatin1Char(' ')).toStdString();
         EXPECT_FALSE(QFile::exists(args.at(1))) << args.join(QLatin1Char(' ')).toStdString();
     }
-    EXPECT_EQ(QDir(disk.path(QString())).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cheio")});
+    EXPECT_EQ(QDir(disk.dir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cheio")});
 }
 
 TEST_F(ValuesCli, GridAsCsv)
