@@ -1,7 +1,7 @@
 #pragma once
 // A kit of national tables of real size, written as dBASE files, and the same rows as the import
 // writes them, for the floor: every record belongs to the competence given.
-#include "imports/core/BulkWriter.h"
+#include "db/core/BulkWriter.h"
 #include "tests/imports/DbfWrite.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "RegistryGenerator.h"
 #include "base/Encoding.h"
 #include "bench/support/BenchDb.h"
-#include "imports/core/BulkWriter.h"
+#include "db/core/BulkWriter.h"
 #include "imports/core/RegistryImport.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "exchange/core/SubstituiProgramacao.h"
 #include "base/Encoding.h"
-#include "imports/core/BulkWriter.h"
+#include "db/core/BulkWriter.h"
 #include "programming/core/ApplyRules.h"
 
 namespace pqx

@@ -5,7 +5,7 @@
 // changed one is updated in place: a monthly file mostly repeats what is stored, and rewriting
 // 100,000 rows (plus the garbage the engine must later collect) costs far more than reading them.
 #include "base/Money.h"
-#include "imports/core/BulkWriter.h"
+#include "db/core/BulkWriter.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -3,7 +3,7 @@
 // and of each file's line the fields the import uses, at their fixed positions (1-based). A line
 // shorter than its layout reads the missing positions as blanks. Nothing here touches the
 // database; names are given as the file has them (the import folds their accents).
-#include "imports/core/ImportError.h"
+#include "base/ImportError.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -8,7 +8,7 @@
 // table lacks, a control byte in a text field) throws ImportError with a
 // Portuguese message naming the file, so the caller can stop its work and roll back.
 #include "base/Money.h"
-#include "imports/core/ImportError.h"
+#include "base/ImportError.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -6,7 +6,7 @@
 // changed one is updated in place: a slice mostly comes back as it was (a monthly file, an
 // editor's save), and rewriting 100,000 rows (plus the garbage the engine must later collect)
 // costs far more than reading them.
-#include "imports/core/BulkWriter.h"
+#include "db/core/BulkWriter.h"
 #include "programming/core/ArmazemProgramacao.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 // The national tables import: the table rules, the re-import, and the roads that must leave the
 // database as it was (competence missing, damaged file, cancel).
-#include "imports/core/BulkWriter.h"
+#include "db/core/BulkWriter.h"
 #include "imports/core/KitImport.h"
 #include "tests/imports/ImportFixture.h"
 #include "tests/imports/KitFiles.h"

@@ -3,7 +3,7 @@
 // repeated in an EXECUTE BLOCK of many rows, prepared once and executed per block, with the
 // values copied straight into the engine's message. Used by the imports for tables of up to a
 // million rows, where building a QVariant per value would cost more than the engine's own work.
-#include "imports/core/ImportError.h"
+#include "base/ImportError.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "imports/core/TableSync.h"
+#include "db/core/TableSync.h"
 #include "db/core/Database.h"
 #include "db/core/Query.h"
 

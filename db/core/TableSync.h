@@ -7,7 +7,7 @@
 // Rows are given in any order; a key given twice keeps its first row (callers that want the
 // last one pass each key once). The stored rows of the scope are held as fixed-width records,
 // about 25 MB for a million short rows.
-#include "imports/core/BulkWriter.h"
+#include "db/core/BulkWriter.h"
 
 #include <QHash>
 #include <QSet>

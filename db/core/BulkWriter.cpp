@@ -1,4 +1,4 @@
-#include "imports/core/BulkWriter.h"
+#include "db/core/BulkWriter.h"
 #include "base/Encoding.h"
 #include "db/core/Database.h"
 #include "db/core/FbStatus.h"
