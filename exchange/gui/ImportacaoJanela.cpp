@@ -1,7 +1,7 @@
 #include "exchange/gui/ImportacaoJanela.h"
 #include "exchange/gui/FiltroImportacaoWidget.h"
 #include "exchange/gui/GradeModel.h"
-#include "maintenance/gui/GaugeProgress.h"
+#include "ui/gui/GaugeProgress.h"
 #include "ui/core/Dialogs.h"
 
 #include <QFileInfo>

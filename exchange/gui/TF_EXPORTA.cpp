@@ -1,7 +1,7 @@
 #include "exchange/gui/TF_EXPORTA.h"
 #include "exchange/core/ExportaPqx.h"
 #include "exchange/gui/FiltroEstabelecimentosWidget.h"
-#include "maintenance/gui/GaugeProgress.h"
+#include "ui/gui/GaugeProgress.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>

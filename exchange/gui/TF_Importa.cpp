@@ -1,7 +1,7 @@
 #include "exchange/gui/TF_Importa.h"
 #include "exchange/gui/FiltroImportacaoWidget.h"
 #include "exchange/gui/GradeModel.h"
-#include "maintenance/gui/GaugeProgress.h"
+#include "ui/gui/GaugeProgress.h"
 #include "db/core/DbError.h"
 #include "ui/core/Dialogs.h"
 

@@ -4,7 +4,7 @@
 #include "imports/core/RegistryImport.h"
 #include "ui/core/Dialogs.h"
 #include "imports/gui/FolderBrowser.h"
-#include "maintenance/gui/GaugeProgress.h"
+#include "ui/gui/GaugeProgress.h"
 #include "programming/core/ArmazemProgramacao.h"
 
 #include <QApplication>

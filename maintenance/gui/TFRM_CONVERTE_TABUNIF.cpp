@@ -1,6 +1,6 @@
 #include "maintenance/gui/TFRM_CONVERTE_TABUNIF.h"
 #include "maintenance/core/ConverteTabUnif.h"
-#include "maintenance/gui/GaugeProgress.h"
+#include "ui/gui/GaugeProgress.h"
 #include "maintenance/gui/TFRM_BACKUP_RESTORE.h"
 #include "ui/core/Dialogs.h"
 

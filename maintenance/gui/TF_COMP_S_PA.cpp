@@ -3,7 +3,7 @@
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
-#include "maintenance/gui/GaugeProgress.h"
+#include "ui/gui/GaugeProgress.h"
 #include "reports/gui/TextViewers.h"
 #include "ui/core/Dialogs.h"
 

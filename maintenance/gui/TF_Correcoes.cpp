@@ -2,7 +2,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "maintenance/core/Corrections.h"
-#include "maintenance/gui/GaugeProgress.h"
+#include "ui/gui/GaugeProgress.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
 

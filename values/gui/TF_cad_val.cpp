@@ -2,7 +2,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "imports/core/ConsisteValores.h"
-#include "maintenance/gui/GaugeProgress.h"
+#include "ui/gui/GaugeProgress.h"
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"
 #include "values/core/ImportaVpa.h"

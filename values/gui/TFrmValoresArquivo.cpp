@@ -1,6 +1,6 @@
 #include "values/gui/TFrmValoresArquivo.h"
 #include "exchange/core/ValuesFile.h"
-#include "maintenance/gui/GaugeProgress.h"
+#include "ui/gui/GaugeProgress.h"
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"
 

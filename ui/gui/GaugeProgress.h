@@ -1,5 +1,5 @@
 #pragma once
-// Progress of a maintenance run shown in the window's gauge and status field; the window stays
+// Progress of a long run shown in the window's gauge and status field; the window stays
 // responsive between records and its cancel sets the shared flag.
 #include "ui/core/Progress.h"
 

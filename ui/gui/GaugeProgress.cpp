@@ -1,4 +1,4 @@
-#include "maintenance/gui/GaugeProgress.h"
+#include "ui/gui/GaugeProgress.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
