@@ -5,7 +5,7 @@
 #include "ui/core/Progress.h"
 #include "values/core/CopyFederal.h"
 #include "values/core/Limits.h"
-#include "values/core/Municipio.h"
+#include "session/core/Municipio.h"
 
 namespace pqx::cli
 {

@@ -1,7 +1,7 @@
 // profile: prints the manager profile, or saves it with the window's checks and messages.
 #include "cli/Cli.h"
 #include "db/core/DbError.h"
-#include "values/core/Municipio.h"
+#include "session/core/Municipio.h"
 #include "values/core/Profile.h"
 
 namespace pqx::cli

@@ -5,7 +5,7 @@
 #include "reports/core/Espelho.h"
 #include "reports/core/LimiteFinanceiro.h"
 #include "ui/core/Progress.h"
-#include "values/core/Municipio.h"
+#include "session/core/Municipio.h"
 #include "values/core/Profile.h"
 
 #include <QDateTime>

@@ -16,7 +16,7 @@
 #include "programming/core/ApplyRules.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
-#include "values/core/Municipio.h"
+#include "session/core/Municipio.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 #include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
-#include "values/core/Municipio.h"
+#include "session/core/Municipio.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "db/core/Database.h"
 #include "db/core/Query.h"
 #include "ui/core/Progress.h"
-#include "values/core/Municipio.h"
+#include "session/core/Municipio.h"
 #include "values/core/Profile.h"
 
 namespace pqx

@@ -1,7 +1,7 @@
 #include "reports/core/LimiteFinanceiro.h"
 #include "db/core/Database.h"
 #include "db/core/Query.h"
-#include "values/core/Municipio.h"
+#include "session/core/Municipio.h"
 
 namespace pqx
 {

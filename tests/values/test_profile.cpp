@@ -1,6 +1,6 @@
 #include "db/core/DbError.h"
 #include "tests/values/ProfileFixture.h"
-#include "values/core/Municipio.h"
+#include "session/core/Municipio.h"
 #include "values/core/Profile.h"
 
 using namespace pqx;

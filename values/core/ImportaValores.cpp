@@ -9,7 +9,7 @@
 #include "programming/core/RecalculaProgramacao.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
-#include "values/core/Municipio.h"
+#include "session/core/Municipio.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "ui/core/Dialogs.h"
-#include "values/core/Municipio.h"
+#include "session/core/Municipio.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "db/core/DbError.h"
 #include "session/gui/TF_Consulta.h"
 #include "ui/core/Dialogs.h"
-#include "values/core/Municipio.h"
+#include "session/core/Municipio.h"
 #include "values/core/Profile.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "db/core/DbError.h"
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"
-#include "values/core/Municipio.h"
+#include "session/core/Municipio.h"
 
 #include <QComboBox>
 #include <QGridLayout>

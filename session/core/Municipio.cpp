@@ -1,4 +1,4 @@
-#include "values/core/Municipio.h"
+#include "session/core/Municipio.h"
 #include "db/core/Query.h"
 
 #include <QHash>
