@@ -3,7 +3,7 @@
 // competence as the Excel worksheet or as text.
 #include "cli/Cli.h"
 #include "db/core/StopSignals.h"
-#include "exchange/core/ValuesFile.h"
+#include "values/core/ValuesFile.h"
 #include "ui/core/Progress.h"
 #include "values/core/ImportaValores.h"
 #include "values/core/ValoresVigentes.h"

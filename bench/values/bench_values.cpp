@@ -9,7 +9,7 @@
 #include "base/IniFile.h"
 #include "base/Session.h"
 #include "db/core/DataModule.h"
-#include "exchange/core/ValuesFile.h"
+#include "values/core/ValuesFile.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 #include "values/core/ValoresVigentes.h"

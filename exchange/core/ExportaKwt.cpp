@@ -6,8 +6,9 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "exchange/core/ArquivoKwt.h"
-#include "exchange/core/ValuesFile.h"
+#include "values/core/ValuesFile.h"
 #include "programming/core/RecalculaProgramacao.h"
+#include "programming/core/ApplyRules.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 

@@ -1,5 +1,5 @@
 #include "values/gui/TFrmValoresArquivo.h"
-#include "exchange/core/ValuesFile.h"
+#include "values/core/ValuesFile.h"
 #include "ui/gui/GaugeProgress.h"
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"

@@ -1,9 +1,9 @@
 // The values file: its records, the federal windows, the failures that leave no file, and the
 // seal that our own library checks.
 #include "../support/TestDb.h"
-#include "../values/ValuesSchema.h"
+#include "ValuesSchema.h"
 #include "db/core/Query.h"
-#include "exchange/core/ValuesFile.h"
+#include "values/core/ValuesFile.h"
 #include "ui/core/Progress.h"
 
 #include "DLLZORH2.h"

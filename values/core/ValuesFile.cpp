@@ -1,4 +1,4 @@
-#include "exchange/core/ValuesFile.h"
+#include "values/core/ValuesFile.h"
 #include "base/Helpers.h"
 #include "base/OutputFile.h"
 #include "db/core/DataModule.h"
