@@ -1,9 +1,9 @@
 // The consultation and look-up windows drive their logic and paint what it holds.
 #include "EditorFixture.h"
-#include "programming/gui/TFInf_Perc_Valor_Federal.h"
+#include "values/gui/TFInf_Perc_Valor_Federal.h"
 #include "programming/gui/TF_CONS_UPS.h"
 #include "tests/support/Keys.h"
-#include "programming/gui/TF_Sel_Proc_Eletivas.h"
+#include "values/gui/TF_Sel_Proc_Eletivas.h"
 #include "programming/gui/TFrmLocalizaPadrao.h"
 #include "session/core/MenuActions.h"
 #include "tests/access/Shot.h"

@@ -1,7 +1,7 @@
 // The browse queries, the percentage checks and the elective procedure list, without windows.
-#include "programming/core/ListaEletivas.h"
+#include "values/core/ListaEletivas.h"
 #include "programming/core/Localiza.h"
-#include "programming/core/Percentuais.h"
+#include "values/core/Percentuais.h"
 #include "tests/values/ValuesFixture.h"
 #include "values/core/FederalRules.h"
 

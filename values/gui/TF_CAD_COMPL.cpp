@@ -2,7 +2,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "programming/core/Localiza.h"
-#include "programming/gui/TFInf_Perc_Valor_Federal.h"
+#include "values/gui/TFInf_Perc_Valor_Federal.h"
 #include "schema/core/updates/ValueCodec.h"
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"

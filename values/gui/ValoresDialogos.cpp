@@ -1,7 +1,7 @@
 // The small dialogs of the values window: percentages of the federal complement and the source
 // competence of the copy.
 #include "imports/gui/TFImp_VPA.h"
-#include "programming/gui/TFInf_Perc_Valor_Federal.h"
+#include "values/gui/TFInf_Perc_Valor_Federal.h"
 #include "values/core/ValoresVigentes.h"
 #include "values/gui/ValoresHooks.h"
 

@@ -1,4 +1,4 @@
-#include "programming/core/Percentuais.h"
+#include "values/core/Percentuais.h"
 
 namespace pqx
 {

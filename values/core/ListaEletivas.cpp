@@ -1,4 +1,4 @@
-#include "programming/core/ListaEletivas.h"
+#include "values/core/ListaEletivas.h"
 #include "base/Encoding.h"
 #include "programming/core/Consultas.h"
 

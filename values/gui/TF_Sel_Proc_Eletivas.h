@@ -2,7 +2,7 @@
 // "Seleção de procedimentos Eletivas para aplicação de % Incr.Financeiro": the list of elective
 // procedures with their own percentages kept in "rel_proc_elet_incr_fed.txt".
 #include "base/Session.h"
-#include "programming/core/ListaEletivas.h"
+#include "values/core/ListaEletivas.h"
 
 #include <QDialog>
 #include <functional>

@@ -3,7 +3,7 @@
 // municipality when the caller asks for one) before the values window or the complement window
 // applies them.
 #include "base/Session.h"
-#include "programming/core/Percentuais.h"
+#include "values/core/Percentuais.h"
 
 #include <QDialog>
 #include <functional>
