@@ -4,7 +4,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "ui/gui/GaugeProgress.h"
-#include "reports/gui/TextViewers.h"
+#include "ui/gui/TextViewers.h"
 #include "ui/core/Dialogs.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "reports/gui/TF_REL_LimFin.h"
 #include "reports/gui/TF_Rel_Acomp.h"
 #include "reports/gui/TF_Rel_Espelho.h"
-#include "reports/gui/TextViewers.h"
+#include "ui/gui/TextViewers.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "reports/core/Acompanhamento.h"
 #include "reports/core/Espelho.h"
 #include "reports/core/LimiteFinanceiro.h"
-#include "reports/core/TextFile.h"
+#include "base/TextFile.h"
 #include "tests/reports/ReportsFixture.h"
 
 #include <QDir>

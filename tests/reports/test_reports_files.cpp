@@ -3,7 +3,7 @@
 #include "reports/core/Espelho.h"
 #include "reports/core/LimiteFinanceiro.h"
 #include "reports/gui/TF_REL_LimFin.h"
-#include "reports/gui/TextViewers.h"
+#include "ui/gui/TextViewers.h"
 #include "tests/access/Shot.h"
 #include "tests/reports/ReportsFixture.h"
 #include "ui/paint/ReportPainter.h"

@@ -1,6 +1,6 @@
-#include "reports/gui/TextViewers.h"
+#include "ui/gui/TextViewers.h"
 #include "base/IniFile.h"
-#include "reports/core/TextFile.h"
+#include "base/TextFile.h"
 
 #include <QComboBox>
 #include <QDir>

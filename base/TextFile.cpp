@@ -1,4 +1,4 @@
-#include "reports/core/TextFile.h"
+#include "base/TextFile.h"
 #include "base/Encoding.h"
 
 #include <QDir>
