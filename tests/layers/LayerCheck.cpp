@@ -9,8 +9,9 @@
 namespace pqx::test {
 namespace {
 
-const QStringList kSubsystems{QStringLiteral("access"),  QStringLiteral("programming"), QStringLiteral("imports"),
-                              QStringLiteral("exchange"), QStringLiteral("values"),      QStringLiteral("maintenance"),
+// Subsystems bottom to top: each may use the ones before it, never one after it.
+const QStringList kSubsystems{QStringLiteral("access"),      QStringLiteral("programming"), QStringLiteral("imports"),
+                              QStringLiteral("values"),      QStringLiteral("maintenance"), QStringLiteral("exchange"),
                               QStringLiteral("reports")};
 
 // Layer -> the layers it may include (itself included). Bottom to top.
@@ -30,14 +31,20 @@ const QHash<QString, QSet<QString>> &table()
         m[QStringLiteral("ui/gui")] = m[QStringLiteral("ui/paint")] + QSet<QString>{QStringLiteral("ui/gui")};
         m[QStringLiteral("session/gui")] =
             m[QStringLiteral("session")] + m[QStringLiteral("ui/gui")] + QSet<QString>{QStringLiteral("session/gui")};
-        m[QStringLiteral("subsystem")] =
-            m[QStringLiteral("session")] + QSet<QString>{QStringLiteral("subsystem"), QStringLiteral("lineseal")};
-        m[QStringLiteral("subsystem/gui")] = m[QStringLiteral("subsystem")] + m[QStringLiteral("session/gui")] +
-                                             QSet<QString>{QStringLiteral("subsystem/gui")};
-        m[QStringLiteral("app")] = m[QStringLiteral("subsystem/gui")] + QSet<QString>{QStringLiteral("app")};
+        // A subsystem's logic uses the session and the logic of the subsystems below it; its windows
+        // add the windows below them.
+        QSet<QString> core = m[QStringLiteral("session")] + QSet<QString>{QStringLiteral("lineseal")};
+        QSet<QString> gui = m[QStringLiteral("session/gui")] + QSet<QString>{QStringLiteral("lineseal")};
+        for (const QString &s : kSubsystems) {
+            core += s;
+            gui += s;
+            gui += s + QStringLiteral("/gui");
+            m[s] = core;
+            m[s + QStringLiteral("/gui")] = gui;
+        }
+        m[QStringLiteral("app")] = gui + QSet<QString>{QStringLiteral("app")};
         // The command line stands beside the program: all logic, the start-up logic, no window.
-        m[QStringLiteral("cli")] =
-            m[QStringLiteral("subsystem")] + m[QStringLiteral("ui/paint")] + QSet<QString>{QStringLiteral("cli")};
+        m[QStringLiteral("cli")] = core + m[QStringLiteral("ui/paint")] + QSet<QString>{QStringLiteral("cli")};
         return m;
     }();
     return t;
@@ -46,8 +53,8 @@ const QHash<QString, QSet<QString>> &table()
 bool withoutWidgets(const QString &layer)
 {
     return layer == QLatin1String("base") || layer == QLatin1String("ui/core") || layer == QLatin1String("db") ||
-           layer == QLatin1String("schema") || layer == QLatin1String("session") ||
-           layer == QLatin1String("subsystem") || layer == QLatin1String("cli") || layer == QLatin1String("ui/paint");
+           layer == QLatin1String("schema") || layer == QLatin1String("session") || kSubsystems.contains(layer) ||
+           layer == QLatin1String("cli") || layer == QLatin1String("ui/paint");
 }
 
 bool isWidgetHeader(const QString &header)
@@ -85,8 +92,8 @@ QString layerOf(const QString &path)
         return {};
     }
     if (kSubsystems.contains(top)) {
-        if (second == QLatin1String("gui")) return QStringLiteral("subsystem/gui");
-        if (second == QLatin1String("core")) return QStringLiteral("subsystem");
+        if (second == QLatin1String("gui")) return top + QStringLiteral("/gui");
+        if (second == QLatin1String("core")) return top;
     }
     return {};
 }
