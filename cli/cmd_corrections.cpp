@@ -3,6 +3,7 @@
 #include "cli/Cli.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "maintenance/core/CompareTables.h"
 #include "maintenance/core/Corrections.h"
 #include "programming/core/ArmazemProgramacao.h"
@@ -50,10 +51,10 @@ int runFixUnregistered(Env &env)
     AppContext ctx = env.ctx();
     QList<EntradaSemCadastro> lista;
     try {
-        lista = Lista_Estab_Sem_Cadastro(env.dm->tx());
-        env.dm->tx().commit();
+        UnitOfWork uow(env.dm->tx());
+        lista = Lista_Estab_Sem_Cadastro(uow.tx());
+        uow.commit();
     } catch (const DbError &e) {
-        env.dm->tx().rollbackSilently();
         env.dialogs.error(e.message());
         return 1;
     }

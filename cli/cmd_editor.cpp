@@ -1,6 +1,7 @@
 // listing: the programming editor's loading without a window, written as its text listing.
 #include "cli/Cli.h"
 #include "db/core/DbError.h"
+#include "db/core/UnitOfWork.h"
 #include "programming/core/Consultas.h"
 #include "programming/core/EditorPQX.h"
 #include "programming/core/ProgramModel.h"
@@ -26,6 +27,7 @@ int runListing(Env &env)
         return 1;
     }
     AppContext ctx = env.ctx();
+    UnitOfWork leitura(env.dm->tx()); // nothing is kept: the loading's row locks end with the command
     TextProgress progress;
     int rc = 0;
     try {
@@ -45,8 +47,6 @@ int runListing(Env &env)
         env.err << "Erro: " << e.message() << Qt::endl;
         rc = 1;
     }
-    // The loading locked the establishment's rows; nothing was changed.
-    env.dm->tx().rollbackSilently();
     return rc;
 }
 
@@ -73,11 +73,11 @@ int runTotals(Env &env)
     }
     if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return 1;
     AppContext ctx = env.ctx();
+    UnitOfWork leitura(env.dm->tx()); // nothing is kept: the loading's row locks end with the command
     try {
         EditorPQX ed(ctx);
         if (!abreEditor(env, ed, estab)) return 1;
         const QStringList linhas = Totaliza_Grupos(ctx, ed.Competencia_Editor, ed.codigo, ed.nomeFantasia);
-        env.dm->tx().rollbackSilently();
         if (env.args.isEmpty()) {
             for (const QString &l : linhas)
                 env.out << l << Qt::endl;
@@ -91,7 +91,6 @@ int runTotals(Env &env)
         }
         env.out << path << Qt::endl;
     } catch (const DbError &e) {
-        env.dm->tx().rollbackSilently();
         env.err << "Erro: " << e.message() << Qt::endl;
         return 1;
     }
@@ -107,6 +106,7 @@ int runAverage(Env &env)
     }
     if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return 1;
     AppContext ctx = env.ctx();
+    UnitOfWork leitura(env.dm->tx()); // nothing is kept: the loading's row locks end with the command
     try {
         EditorPQX ed(ctx);
         if (!abreEditor(env, ed, estab)) return 1;
@@ -117,10 +117,8 @@ int runAverage(Env &env)
             env.out << l << Qt::endl;
     } catch (const DbError &e) {
         env.err << "Erro: " << e.message() << Qt::endl;
-        env.dm->tx().rollbackSilently();
         return 1;
     }
-    env.dm->tx().rollbackSilently();
     return 0;
 }
 
@@ -135,6 +133,7 @@ int runConsultProc(Env &env)
     if (cmp.isEmpty()) cmp = competencia(env);
     if (cmp.isEmpty()) return 1;
     AppContext ctx = env.ctx();
+    ReadScope leitura(env.dm->tx());
     try {
         const ConsultaProcedimento c = Consulta_Procedimento(ctx, cmp, env.args.first().trimmed());
         for (const QString &l : c.memo)
@@ -150,10 +149,8 @@ int runConsultProc(Env &env)
         }
     } catch (const DbError &e) {
         env.err << "Erro: " << e.message() << Qt::endl;
-        env.dm->tx().rollbackSilently();
         return 1;
     }
-    env.dm->tx().rollbackSilently();
     return 0;
 }
 
@@ -171,6 +168,7 @@ int runDeleteProgramming(Env &env)
     }
     if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return 1;
     AppContext ctx = env.ctx();
+    UnitOfWork trabalho(env.dm->tx());
     int rc = 0;
     try {
         EditorPQX ed(ctx);
@@ -189,8 +187,7 @@ int runDeleteProgramming(Env &env)
         rc = 1;
     }
     // Commit-retaining kept the transaction: end it so the rows are free.
-    if (rc == 0 && env.dm->tx().active()) env.dm->tx().commit();
-    env.dm->tx().rollbackSilently();
+    if (rc == 0) trabalho.commit();
     return rc;
 }
 
@@ -202,9 +199,9 @@ int runConsultEstab(Env &env)
     }
     if (!env.open(QStringLiteral("HLPCONUPS"))) return 1;
     AppContext ctx = env.ctx();
+    ReadScope leitura(env.dm->tx());
     try {
         const ConsultaUps c = Consulta_UPS(ctx, env.args.first().trimmed());
-        env.dm->tx().rollbackSilently();
         if (!c.encontrado) {
             env.err << "Informação: Estabelecimento não encontrado" << Qt::endl;
             return 1;
@@ -221,7 +218,6 @@ int runConsultEstab(Env &env)
                 env.out << l.join(QStringLiteral(" | ")) << Qt::endl;
         }
     } catch (const DbError &e) {
-        env.dm->tx().rollbackSilently();
         env.err << "Erro: " << e.message() << Qt::endl;
         return 1;
     }

@@ -1,6 +1,7 @@
 // export-kwt: the export to the KWT programming file and the values file, as its window runs it.
 #include "cli/Cli.h"
 #include "db/core/DbError.h"
+#include "db/core/UnitOfWork.h"
 #include "exchange/core/ExportaKwt.h"
 #include "exchange/core/FiltroEstabelecimentos.h"
 #include "maintenance/core/Consistencia.h"
@@ -77,20 +78,17 @@ int runExportKwt(Env &env)
 
     QStringList marcados;
     try {
-        Transaction &tr = env.dm->tx();
+        UnitOfWork uow(env.dm->tx());
+        Transaction &tr = uow.tx();
         std::optional<Selecao> selecao;
         if (item) {
             selecao = Seleciona_Estabelecimentos(ctx, tr, *item, codigo, EstiloFiltro::Exportacao);
-            if (!selecao) {
-                tr.rollbackSilently();
-                return 1;
-            }
+            if (!selecao) return 1;
         }
         for (const EstabelecimentoLista &e : Estabelecimentos_Com_Programacao(tr, env.session.Competencia_Atual, true))
             if (!selecao || selecao->contem(e.codigo)) marcados << e.codigo;
-        tr.commit();
+        uow.commit();
     } catch (const DbError &e) {
-        env.dm->tx().rollbackSilently();
         env.dialogs.error(e.message());
         return 1;
     }

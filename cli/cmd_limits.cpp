@@ -2,6 +2,7 @@
 // to past competences without windows.
 #include "cli/Cli.h"
 #include "db/core/DbError.h"
+#include "db/core/UnitOfWork.h"
 #include "ui/core/Progress.h"
 #include "values/core/CopyFederal.h"
 #include "values/core/Limits.h"
@@ -51,6 +52,7 @@ int runLimitsSet(Env &env)
     AppContext ctx = env.ctx();
     Transaction &tr = env.dm->tx();
     try {
+        ReadScope leitura(tr); // the limits are written by Grava_Limites, in a unit of its own
         // As the window's municipality field: an unknown code is refused before the line is added.
         if (!e.municipio.isEmpty()) {
             e.nome = Nome_Municipio(tr, e.municipio);
@@ -83,7 +85,6 @@ int runLimitsSet(Env &env)
         env.dialogs.info(msg::limitesGravados());
         printLimits(env);
     } catch (const DbError &err) {
-        tr.rollbackSilently();
         env.dialogs.error(err.message());
         return 1;
     }

@@ -4,6 +4,8 @@
 #include "db/core/Query.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RecalculaProgramacao.h"
+#include "db/core/UnitOfWork.h"
+#include "programming/core/ApplyRules.h"
 #include "programming/core/Eligibility.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
@@ -19,13 +21,14 @@ void completeSession(Env &env)
     Session &s = env.session;
     if (!s.Competencia_Atual.isEmpty() && !s.Estado_Sistema.isEmpty()) return;
     try {
-        if (s.Competencia_Atual.isEmpty()) s.Competencia_Atual = ArmazemProgramacao(env.dm->tx()).competenciaTrabalho();
-        Query q(env.dm->tx(), QStringLiteral("select CTR_TAB from S_CTR"));
+        UnitOfWork uow(env.dm->tx());
+        if (s.Competencia_Atual.isEmpty()) s.Competencia_Atual = ArmazemProgramacao(uow.tx()).competenciaTrabalho();
+        Query q(uow.tx(), QStringLiteral("select CTR_TAB from S_CTR"));
         if (q.first() && s.Estado_Sistema.isEmpty()) s.Estado_Sistema = q.str(QStringLiteral("CTR_TAB")).trimmed();
         q.close();
-        env.dm->tx().commit();
+        uow.commit();
     } catch (const DbError &) {
-        env.dm->tx().rollbackSilently();
+        // the commands that need the competence say so
     }
 }
 

@@ -106,10 +106,7 @@ int main(int argc, char **argv)
                 rc = 1;
             }
             if (const int sig = Sinal_Recebido()) {
-                if (env.dm) {
-                    env.dm->tx().rollbackSilently();
-                    env.dm->vlrTx().rollbackSilently();
-                }
+                if (env.dm) env.dm->rollbackOpenWork();
                 // One ending: the command's own when it gave one (a status of 128 and up, or a
                 // message after the signal); work that ended whole keeps its 0.
                 if (rc == 1 && env.mensagensAposSinal == 0) env.err << "Operação cancelada" << Qt::endl;

@@ -4,6 +4,7 @@
 #include "db/core/DbError.h"
 #include "base/Encoding.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 
 namespace pqx
 {
@@ -112,11 +113,12 @@ LoginCheck checkLogin(Transaction &tr, const QString &user, const QString &passw
     r.result = LoginResult::Ok;
     if (!isHashedPassword(stored)) {
         try {
+            UnitOfWork uow(tr);
             writePassword(tr, user, password);
-            tr.commit();
+            uow.commit();
             r.migrated = true;
         } catch (const DbError &) {
-            tr.rollbackSilently();
+            // the stored password is hashed at a later login
         }
     }
     return r;
@@ -139,13 +141,9 @@ QString changeOwnPassword(Transaction &tr, const QString &user, const QString &o
         stored = q.str(QStringLiteral("SENHA"));
     }
     if (!passwordMatches(oldPassword, stored)) return QStringLiteral("Senha Anterior Inválida.");
-    try {
-        writePassword(tr, user.trimmed(), newPassword);
-        tr.commit();
-    } catch (...) {
-        tr.rollbackSilently();
-        throw;
-    }
+    UnitOfWork uow(tr);
+    writePassword(tr, user.trimmed(), newPassword);
+    uow.commit();
     if (ok) *ok = true;
     return QStringLiteral("Senha Alterada !");
 }

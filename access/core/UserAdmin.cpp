@@ -3,6 +3,7 @@
 #include "base/PasswordHash.h"
 #include "db/core/Database.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 
 namespace pqx
 {
@@ -14,13 +15,9 @@ QString stored(const QString &code) { return code.isEmpty() ? QStringLiteral(" "
 
 template <typename F> void inTransaction(Transaction &tr, F &&work)
 {
-    try {
-        work();
-        tr.commit();
-    } catch (...) {
-        tr.rollbackSilently();
-        throw;
-    }
+    UnitOfWork uow(tr);
+    work();
+    uow.commit();
 }
 } // namespace
 

@@ -177,7 +177,7 @@ void TF_GAMENU::executaItem(const QString &itemName)
                            QString(item->caption).remove(QLatin1Char('&')));
     }
     // What the main window does once the item's window has closed.
-    if (item->rollbackAfter && m_ctx.dm.tx().active()) m_ctx.dm.tx().rollbackSilently();
+    if (item->rollbackAfter) m_ctx.dm.rollbackOpenWork();
     if (itemName == QLatin1String("UTLCMP")) {
         Muda_Label_CMP();
         Verifica_Detalhes_CMP(m_ctx);
@@ -223,8 +223,7 @@ void TF_GAMENU::encerra(int code)
 void TF_GAMENU::closeEvent(QCloseEvent *e)
 {
     // Whatever a window left uncommitted (and the row locks it holds) goes with the connection.
-    m_ctx.dm.tx().rollbackSilently();
-    m_ctx.dm.vlrTx().rollbackSilently();
+    m_ctx.dm.rollbackOpenWork();
     m_ctx.dm.Desconecta_Banco();
     e->accept();
 }

@@ -10,6 +10,7 @@
 #include "schema/core/CreateDatabase.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
+#include "db/core/UnitOfWork.h"
 #include "schema/core/upgrade/Upgrade.h"
 #include "ui/core/Dialogs.h"
 
@@ -80,14 +81,13 @@ bool TF_GAMENU::FormActivate()
     mostraStatus();
     QCoreApplication::processEvents();
 
-    const bool txAberta = m_ctx.dm.tx().active();
     try {
+        // A read of our own does not keep the shared transaction open.
+        ReadScope leitura(m_ctx.dm.tx());
         aplicaPermissoes(Permissions::load(m_ctx.dm.tx(), m_ctx.session.LM_USERNAME));
     } catch (const DbError &e) {
         m_ctx.dialogs.error(QStringLiteral("Erro ao ler as permissões do usuário: ") + e.message());
     }
-    // A read of our own does not keep the shared transaction open.
-    if (!txAberta) m_ctx.dm.tx().rollbackSilently();
     return true;
 }
 

@@ -72,7 +72,7 @@ void load(EditorPQX &ed, bool possiveis)
     ed.confirmaCodigo(w->estab);
 }
 
-void release() { w->dm->tx().rollbackSilently(); }
+void release() { w->dm->rollbackOpenWork(); }
 
 void counters(benchmark::State &state, EditorPQX &ed)
 {

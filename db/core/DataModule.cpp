@@ -14,9 +14,14 @@ DataModule::DataModule(const DbCredentials &cred)
 
 DataModule::~DataModule()
 {
+    rollbackOpenWork();
+    m_rzolTx.rollbackSilently();
+}
+
+void DataModule::rollbackOpenWork()
+{
     m_tx.rollbackSilently();
     m_vlrTx.rollbackSilently();
-    m_rzolTx.rollbackSilently();
 }
 
 QString DataModule::databaseName(const QString &folder)
@@ -26,13 +31,12 @@ QString DataModule::databaseName(const QString &folder)
 
 void DataModule::Define_Pasta_Banco(const QString &folder)
 {
-    m_tx.rollbackSilently();
-    m_vlrTx.rollbackSilently();
+    rollbackOpenWork();
     m_db.dropConnectionSilently();
     m_db.setName(databaseName(folder));
 }
 
-static bool connect(Database &db, Transaction &a, Transaction *b, QString &err)
+bool DataModule::connect(Database &db, Transaction &a, Transaction *b, QString &err)
 {
     if (db.isOpen() && !db.ping()) {
         a.rollbackSilently();
@@ -54,8 +58,7 @@ bool DataModule::Conecta_Banco() { return connect(m_db, m_tx, &m_vlrTx, m_lastEr
 bool DataModule::Desconecta_Banco()
 {
     try {
-        m_tx.rollbackSilently();
-        m_vlrTx.rollbackSilently();
+        rollbackOpenWork();
         m_db.close();
         return true;
     } catch (const DbError &) {

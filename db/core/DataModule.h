@@ -30,10 +30,16 @@ public:
     bool Conecta_Banco_Rzol();
     bool Desconecta_Banco_Rzol();
 
+    // Rolls back whatever the shared transactions hold uncommitted (a closed window's row locks, the
+    // work a signal interrupted); never raises.
+    void rollbackOpenWork();
+
     // The last failure of Conecta_Banco, for messages that want the server's text.
     const QString &lastError() const { return m_lastError; }
 
 private:
+    static bool connect(Database &db, Transaction &a, Transaction *b, QString &err);
+
     Database m_db;
     Transaction m_tx{m_db};
     Transaction m_vlrTx{m_db};

@@ -71,12 +71,18 @@ public:
     void rollback();
     void commitRetaining();
     bool active() const { return m_tra != nullptr; }
-    void rollbackSilently(); // used where the connection may already be gone
 
     Database &database() const { return m_db; }
     Firebird::ITransaction *handle(); // starts the transaction when it is not active
 
 private:
+    // Ends of work are scoped (UnitOfWork, ReadScope) or the data module's own; nobody else
+    // rolls back by hand.
+    friend class UnitOfWork;
+    friend class ReadScope;
+    friend class DataModule;
+    void rollbackSilently(); // also where the connection may already be gone
+
     Database &m_db;
     Acesso m_acesso;
     Firebird::ITransaction *m_tra = nullptr;

@@ -5,6 +5,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "exchange/core/ArquivoKwt.h"
 #include "values/core/ValuesFile.h"
 #include "programming/core/RecalculaProgramacao.h"
@@ -183,7 +184,8 @@ bool Grava_Valores_Antigos(AppContext &ctx, const QString &arquivo, const QStrin
     };
     QByteArray texto;
     try {
-        Transaction &tr = ctx.dm.tx();
+        UnitOfWork uow(ctx.dm.tx());
+        Transaction &tr = uow.tx();
         Query q(tr);
         q.add(QStringLiteral("select VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA from S_VPA"));
         q.add(QStringLiteral("where VPA_CMP = :CMP order by VPA_PA"));
@@ -193,9 +195,8 @@ bool Grava_Valores_Antigos(AppContext &ctx, const QString &arquivo, const QStrin
             texto += toAnsi(q.rawStr(QStringLiteral("VPA_CMP")) + q.rawStr(QStringLiteral("VPA_PA")) +
                             valor(q, "VPA_TOTAL") + valor(q, "VPA_SP") + valor(q, "VPA_SA") + QStringLiteral("\r\n"));
         q.close();
-        tr.commit();
+        uow.commit();
     } catch (const DbError &) {
-        ctx.dm.tx().rollbackSilently();
         ctx.dialogs.error(QStringLiteral("Problemas para Gravar Arquivo de Valores Locais: ") + arquivo);
         return false;
     }
@@ -218,9 +219,9 @@ ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados,
     if (!marcados.isEmpty()) {
         std::vector<ItemKwt> itens;
         try {
+            UnitOfWork uow(ctx.dm.tx());
             itens = itensExportaveis(ctx, marcados);
         } catch (const DbError &e) {
-            ctx.dm.tx().rollbackSilently();
             ctx.dialogs.error(e.message());
         }
         if (!itens.empty()) {

@@ -4,6 +4,7 @@
 #include "base/Encoding.h"
 #include "base/OutputFile.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "exchange/core/ArquivoPqx.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
@@ -35,6 +36,7 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
     Transaction &tr = ctx.dm.tx();
     progress.setText(QStringLiteral("Lendo a programação"));
     try {
+        UnitOfWork uow(tr);
         Query q(tr);
         q.add(QStringLiteral("select IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O,"));
         q.add(QStringLiteral("IPU_PC_INCR, IPU_VL_INCR, IPU_TT_O from S_IPU"));
@@ -83,9 +85,8 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
             if ((r.registros & 1023) == 0 && progress.cancelled()) break;
         }
         q.close();
-        tr.commit();
+        uow.commit();
     } catch (const DbError &e) {
-        tr.rollbackSilently();
         ctx.dialogs.error(e.message());
         return naoGerado();
     }

@@ -3,6 +3,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "db/core/UnitOfWork.h"
 #include "ui/core/Dialogs.h"
 
 #include <QHash>
@@ -216,7 +217,8 @@ bool FiltroEstabelecimentos::Abre(bool preseleciona)
     m_itens.clear();
     m_item.reset();
     try {
-        Transaction &tr = m_ctx.dm.tx();
+        UnitOfWork uow(m_ctx.dm.tx());
+        Transaction &tr = uow.tx();
         {
             m_cmp = ArmazemProgramacao(tr).competenciaTrabalho();
             Query q(tr, QStringLiteral("select CTR_TIPO from S_CTR"));
@@ -224,9 +226,8 @@ bool FiltroEstabelecimentos::Abre(bool preseleciona)
         }
         if (preseleciona) m_item = Filtro_Do_Tipo(m_tipo);
         m_itens = Estabelecimentos_Com_Programacao(tr, m_cmp, m_soExportaveis);
-        tr.commit();
+        uow.commit();
     } catch (const DbError &e) {
-        m_ctx.dm.tx().rollbackSilently();
         m_ctx.dialogs.error(e.message());
         return false;
     }
@@ -237,10 +238,10 @@ bool FiltroEstabelecimentos::Carrega_Lista(const QString &cmp)
 {
     m_cmp = cmp;
     try {
+        UnitOfWork uow(m_ctx.dm.tx());
         m_itens = Estabelecimentos_Com_Programacao(m_ctx.dm.tx(), cmp, m_soExportaveis);
-        m_ctx.dm.tx().commit();
+        uow.commit();
     } catch (const DbError &e) {
-        m_ctx.dm.tx().rollbackSilently();
         m_itens.clear();
         m_ctx.dialogs.error(e.message());
         return false;
@@ -273,10 +274,10 @@ bool FiltroEstabelecimentos::Busca(const QString &codigo)
         e.marcado = false;
     std::optional<Selecao> s;
     try {
+        UnitOfWork uow(m_ctx.dm.tx());
         s = Seleciona_Estabelecimentos(m_ctx, m_ctx.dm.tx(), *m_item, codigo, EstiloFiltro::Exportacao);
-        m_ctx.dm.tx().commit();
+        uow.commit();
     } catch (const DbError &e) {
-        m_ctx.dm.tx().rollbackSilently();
         m_ctx.dialogs.error(e.message());
         return false;
     }

@@ -3,6 +3,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "programming/core/ProgramModel.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
@@ -118,10 +119,10 @@ bool ImportacaoAcompanhamento::Aplica_Filtro()
 {
     std::optional<Selecao> s;
     try {
+        UnitOfWork uow(m_ctx.dm.tx());
         s = Selecao_Importacao(m_ctx, m_item, m_codigo);
-        m_ctx.dm.tx().commit();
+        uow.commit();
     } catch (const DbError &e) {
-        m_ctx.dm.tx().rollbackSilently();
         m_ctx.dialogs.error(e.message());
         return false;
     }
@@ -149,7 +150,8 @@ qsizetype ImportacaoAcompanhamento::Importa(Progress &progress)
 
     // Deletion and insertion in one transaction: any failure leaves the stored follow-up as it was.
     Transaction &tr = m_ctx.dm.tx();
-    try {
+    {
+        UnitOfWork uow(tr);
         Query del(tr);
         del.add(QStringLiteral("delete from S_PRD where PRD_CMP = :CMP and PRD_UID = :UID"));
         del.add(QStringLiteral("and PRD_TPFIN in (:F1, :F2, :F3)"));
@@ -192,10 +194,7 @@ qsizetype ImportacaoAcompanhamento::Importa(Progress &progress)
                 progress.stopIfCancelled();
             }
         }
-        tr.commit();
-    } catch (...) {
-        tr.rollbackSilently();
-        throw;
+        uow.commit();
     }
     progress.setValue(m_linhas.size());
     progress.setText(MSG_ACOMPANHAMENTO_GRAVADO);

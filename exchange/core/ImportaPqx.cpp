@@ -2,6 +2,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "exchange/core/SubstituiProgramacao.h"
 #include "base/ImportError.h"
 #include "programming/core/ArmazemProgramacao.h"
@@ -121,19 +122,17 @@ void ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
     const QString cmp = lidas.linhas.first().cmp;
     QString atual;
     Transaction &tr = m_ctx.dm.tx();
-    try {
+    {
+        UnitOfWork uow(tr);
         Query q(tr, QStringLiteral("select first 1 PA_ID from S_PA where PA_CMP = cast(:CMP as varchar(6))"));
         q.bind(QStringLiteral("CMP"), cmp);
         const bool temTabela = q.first();
         q.close();
         if (temTabela) atual = ArmazemProgramacao(tr).competenciaTrabalho();
-        tr.commit();
+        uow.commit();
         if (!temTabela)
             throw Recusa(QStringLiteral("Tabela de Procedimentos VAZIA para a competência ") + cmp +
                          QStringLiteral("\n\nExecute a importação das Tabelas Nacionais do KWT"));
-    } catch (const DbError &) {
-        tr.rollbackSilently();
-        throw;
     }
 
     QList<LinhaImportacao> linhas;
@@ -156,6 +155,7 @@ void ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
     } else {
         m_rules = std::make_unique<RulesCache>(m_ctx);
         try {
+            UnitOfWork uow(tr);
             // The registry data of every establishment of the file in one query per table, not
             // several per establishment.
             QStringList uids;
@@ -173,9 +173,8 @@ void ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
                     progress.stopIfCancelled();
                 }
             }
-            tr.commit();
+            uow.commit();
         } catch (...) {
-            tr.rollbackSilently();
             m_rejeicoes.reinicia();
             throw;
         }
@@ -197,10 +196,10 @@ bool ImportacaoPqx::Aplica_Filtro()
 {
     std::optional<Selecao> s;
     try {
+        UnitOfWork uow(m_ctx.dm.tx());
         s = Selecao_Importacao(m_ctx, m_item, m_codigo);
-        m_ctx.dm.tx().commit();
+        uow.commit();
     } catch (const DbError &e) {
-        m_ctx.dm.tx().rollbackSilently();
         m_ctx.dialogs.error(e.message());
         return false;
     }
@@ -222,14 +221,6 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
     // The financing types replaced: those checked (rows of other types are never chosen).
     SubstituicaoProgramacao subst(m_ctx.dm.tx(), cmp, estabs, Codigos_Financiamento(m_financ));
 
-    Transaction &tr = m_ctx.dm.tx();
-    try {
-        subst.bloqueia();
-    } catch (...) {
-        tr.rollbackSilently();
-        throw;
-    }
-
     // Deletion and insertion in one transaction: any failure leaves the stored rows as they were.
     std::vector<const LinhaImportacao *> escolhidas;
     std::vector<ItemGravacao> itens;
@@ -240,27 +231,27 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
         itens.push_back({l.uid, l.pa, Tipo_Financiamento(l.financiamento), napu.isEmpty() ? l.napu : napu,
                          l.erro ? STATUS_ERRO : STATUS_PROGRAMADO, l.quantidade, l.valorUnitario, l.valorOrcado});
     }
-    try {
-        progress.setText(QStringLiteral("Aguarde, gravando PQX no Banco de Dados"));
-        progress.setRange(qsizetype(itens.size()));
-        const bool gravou = subst.aplica(itens, [&](qsizetype i) {
-            if ((i & 511) != 0) return true;
-            progress.setValue(i);
-            return !progress.cancelled();
-        });
-        if (!gravou) throw Cancelado();
-        tr.commit();
-    } catch (const Cancelado &) {
-        tr.rollbackSilently();
-        throw;
-    } catch (const Falha &e) {
-        tr.rollbackSilently();
-        // The item the writing stopped at names the line of the file.
-        if (subst.atual() < 0) throw FalhaImportacao(e.message());
-        const LinhaImportacao *atual = escolhidas[size_t(subst.atual())];
-        throw FalhaImportacao(QStringLiteral("CMPT ") + atual->cmp + QStringLiteral(" RZOL ") + atual->uid +
-                              QStringLiteral(" PROC ") + atual->pa + QStringLiteral(" NVL ") + atual->napu +
-                              QStringLiteral("\n\n") + e.message());
+    {
+        UnitOfWork uow(m_ctx.dm.tx());
+        subst.bloqueia(); // a lock refused propagates as it is, before anything is written
+        try {
+            progress.setText(QStringLiteral("Aguarde, gravando PQX no Banco de Dados"));
+            progress.setRange(qsizetype(itens.size()));
+            const bool gravou = subst.aplica(itens, [&](qsizetype i) {
+                if ((i & 511) != 0) return true;
+                progress.setValue(i);
+                return !progress.cancelled();
+            });
+            if (!gravou) throw Cancelado();
+            uow.commit();
+        } catch (const Falha &e) {
+            // The item the writing stopped at names the line of the file.
+            if (subst.atual() < 0) throw FalhaImportacao(e.message());
+            const LinhaImportacao *atual = escolhidas[size_t(subst.atual())];
+            throw FalhaImportacao(QStringLiteral("CMPT ") + atual->cmp + QStringLiteral(" RZOL ") + atual->uid +
+                                  QStringLiteral(" PROC ") + atual->pa + QStringLiteral(" NVL ") + atual->napu +
+                                  QStringLiteral("\n\n") + e.message());
+        }
     }
     progress.setValue(qsizetype(itens.size()));
 

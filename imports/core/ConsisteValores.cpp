@@ -7,6 +7,7 @@
 #include "db/core/Query.h"
 #include "db/core/BulkWriter.h"
 #include "programming/core/RecalculaProgramacao.h"
+#include "db/core/UnitOfWork.h"
 #include "programming/core/ApplyRules.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
@@ -92,7 +93,12 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
         QString ctf;
     };
     std::vector<Linha> linhas;
+    Log log(ctx, r.arquivo, r.linhas);
+    const Regras regras = regrasDe(proced);
+    const bool ate201509 = cmp <= QLatin1String("201509");
+    bool lendo = true;
     try {
+        UnitOfWork uow(tr);
         sel.open();
         while (sel.next()) {
             const QString id = sel.str(QStringLiteral("PA_ID")).trimmed();
@@ -103,17 +109,8 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
                               sel.str(QStringLiteral("PA_CTF")).trimmed()});
         }
         sel.close();
-    } catch (const DbError &) {
-        tr.rollbackSilently();
-        ctx.dialogs.error(QStringLiteral("Problemas com acesso ao Banco de Dados: CONSPAVPA"));
-        return r;
-    }
+        lendo = false;
 
-    Log log(ctx, r.arquivo, r.linhas);
-    const Regras regras = regrasDe(proced);
-    const bool ate201509 = cmp <= QLatin1String("201509");
-    try {
-        if (!tr.active()) tr.start();
         Query del(tr), upd(tr);
         const QStringList cols{QStringLiteral("VPA_CMP"), QStringLiteral("VPA_PA"), QStringLiteral("VPA_TOTAL"),
                                QStringLiteral("VPA_SP"), QStringLiteral("VPA_SA")};
@@ -189,10 +186,13 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
         }
         ins.flush();
         Marca_Tabelas_Referencia(tr);
-        tr.commit();
+        uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());
     } catch (const DbError &) {
-        tr.rollbackSilently();
+        if (lendo) {
+            ctx.dialogs.error(QStringLiteral("Problemas com acesso ao Banco de Dados: CONSPAVPA"));
+            return r;
+        }
         r.linhas.clear();
         r.mudancas = 0;
         ctx.dialogs.error(QStringLiteral("Problemas na consistencia"));

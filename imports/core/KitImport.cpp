@@ -12,6 +12,7 @@
 #include "db/core/TableSync.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RecalculaProgramacao.h"
+#include "db/core/UnitOfWork.h"
 #include "programming/core/AjustaTipoFinanc.h"
 #include "programming/core/ApplyRules.h"
 #include "programming/core/RulesCache.h"
@@ -590,10 +591,9 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
     const bool novo = cmp >= QLatin1String("201208");
     Transaction &tr = ctx.dm.tx();
     KitRun run(ctx, folder, cmp, g);
-    try {
+    {
         run.abreArquivos(arquivos);
-        if (tr.active()) tr.rollback(); // nothing of another window's work rides on this import
-        tr.start();
+        UnitOfWork uow(tr, UnitOfWork::Fresh); // nothing of another window's work rides on this import
         run.leCatalogo();
         if (!run.importaPA())
             throw CompetenciaForaDoKit(QStringLiteral("Competencia de trabalho (") + cmp +
@@ -628,11 +628,8 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
         if (novo) run.importaPAREGR();
         if (g.cancelled()) throw Cancelado();
         Marca_Tabelas_Referencia(tr);
-        tr.commit();
+        uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());
-    } catch (...) {
-        tr.rollbackSilently();
-        throw;
     }
     RulesCache::invalidate();
     ctx.session.Versao_BDKWT = Descricao_Versao_BDKWT(ctx);

@@ -4,6 +4,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/BulkWriter.h"
+#include "db/core/UnitOfWork.h"
 #include "imports/core/ArquivosRegistro.h"
 #include "imports/core/DbfTable.h"
 #include "base/ImportError.h"
@@ -200,7 +201,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             g.arquivo.setText(QString(rotulo()));
         }
     };
-    try {
+    {
         qint64 total = 0, estabelecimentos = 0;
         for (const char *n : {"LVMUX004.TXT", "LVMUX006.TXT", "LVMUX021.TXT", "LVMUX032.TXT", "NVMUX041.TXT",
                               "NVMUX005.TXT", "LVMUX045.TXT"}) {
@@ -209,8 +210,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             if (qstrcmp(n, "LVMUX004.TXT") == 0) estabelecimentos = c;
         }
         g.total.setRange(total);
-        if (tr.active()) tr.rollback();
-        tr.start();
+        UnitOfWork uow(tr, UnitOfWork::Fresh);
 
         // Municipalities.
         g.total.setText(QStringLiteral("Municipios"));
@@ -647,10 +647,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         }
         if (g.cancelled()) throw Cancelado();
         g.total.setValue(total);
-        tr.commit();
-    } catch (...) {
-        tr.rollbackSilently();
-        throw;
+        uow.commit();
     }
     RulesCache::invalidate();
 }

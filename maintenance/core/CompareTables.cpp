@@ -4,6 +4,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "programming/core/RuleSource.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
@@ -67,13 +68,11 @@ ResultadoComparacao Compara_Tabelas(AppContext &ctx, const QString &c1, const QS
     ResultadoComparacao r;
     ContagemComparacao &n = r.n;
     std::vector<Proc> a, b;
-    try {
+    {
+        UnitOfWork uow(ctx.dm.tx());
         a = leTabela(ctx.dm.tx(), c1);
         if (!a.empty()) b = leTabela(ctx.dm.tx(), c2);
-        ctx.dm.tx().commit();
-    } catch (const DbError &) {
-        ctx.dm.tx().rollbackSilently();
-        throw;
+        uow.commit();
     }
     for (const QString &c : {c1, c2})
         if ((c == c1 ? a : b).empty())

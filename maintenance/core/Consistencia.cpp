@@ -4,6 +4,7 @@
 #include "db/core/DbError.h"
 #include "schema/core/updates/ValueCodec.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "maintenance/core/ConsistenciaInterna.h"
 #include "programming/core/ApplyRules.h"
 #include "programming/core/Eligibility.h"
@@ -524,7 +525,7 @@ void Executa_Consistencia(AppContext &ctx, Progress &progress, ResultadoConsiste
         rules = own.get();
     }
     try {
-        if (!tr.active()) tr.start();
+        UnitOfWork uow(tr);
         progress.setText(QStringLiteral("Aguarde: Consistência da Tabela de Valores 1/3"));
         Consiste_VPA(ctx, tr, progress, cmp, r.valores);
 
@@ -544,30 +545,25 @@ void Executa_Consistencia(AppContext &ctx, Progress &progress, ResultadoConsiste
             Verificador(ctx, *rules, progress, r, cmp).run();
         }
         if (progress.cancelled()) throw ConsistenciaCancelada{};
-        tr.commit();
+        uow.commit();
         r.concluida = true;
     } catch (const ConsistenciaCancelada &) {
-        tr.rollbackSilently();
         r = ResultadoConsistencia{};
         ctx.dialogs.warning(QStringLiteral("Consistência cancelada. Nenhuma situação da programação foi alterada."));
     } catch (const DbError &e) {
-        tr.rollbackSilently();
         r = ResultadoConsistencia{};
         ctx.dialogs.error(QStringLiteral("Problemas na Consistência da Programação. Nenhuma situação da programação "
                                          "foi alterada.\n\n") +
                           e.message());
     } catch (const ErroAchados &e) {
-        tr.rollbackSilently();
         r = ResultadoConsistencia{};
         ctx.dialogs.error(QStringLiteral("Problemas na Consistência da Programação. Nenhuma situação da programação "
                                          "foi alterada.\n\n") +
                           e.message());
     } catch (const ChavesIndisponiveis &e) {
-        tr.rollbackSilently();
         r = ResultadoConsistencia{};
         ctx.dialogs.error(e.message());
     } catch (const std::bad_alloc &) {
-        tr.rollbackSilently();
         r = ResultadoConsistencia{};
         ctx.dialogs.error(QStringLiteral("!Falta de memoria! Muitos erros para apresentar!"));
     }

@@ -5,6 +5,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "schema/core/upgrade/Upgrade.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/RulesCache.h"
@@ -35,12 +36,11 @@ struct Etapa {
     bool operator()(const QString &erro, const std::function<void()> &f)
     {
         try {
-            if (!tr.active()) tr.start();
+            UnitOfWork uow(tr);
             f();
-            tr.commit();
+            uow.commit();
             return true;
         } catch (const DbError &) {
-            tr.rollbackSilently();
             ctx.dialogs.error(erro);
             return false;
         }
@@ -245,10 +245,10 @@ bool Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
     // the next run's first step drops it. The programming is already converted and committed.
     if (ok && existeTemp(tr)) {
         try {
+            UnitOfWork uow(tr);
             execSql(tr, QStringLiteral("DROP TABLE S_IPU_TEMP"));
-            tr.commit();
+            uow.commit();
         } catch (const DbError &) {
-            tr.rollbackSilently();
         }
     }
     if (tr.active()) tr.commit();

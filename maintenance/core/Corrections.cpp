@@ -4,6 +4,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "programming/core/AjustaTipoFinanc.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RuleSource.h"
@@ -99,6 +100,7 @@ bool Exclui_Programacao_Estab(AppContext &ctx, const QList<EntradaSemCadastro> &
     if (entradas.isEmpty()) return false;
     Transaction &tr = ctx.dm.tx();
     try {
+        UnitOfWork uow(tr);
         Query d(tr);
         d.add(QStringLiteral("Delete From S_IPU"));
         d.add(QStringLiteral("Where IPU_CMP = :CMP and IPU_UID = :UID"));
@@ -106,9 +108,8 @@ bool Exclui_Programacao_Estab(AppContext &ctx, const QList<EntradaSemCadastro> &
             d.bind(QStringLiteral("CMP"), e.competencia).bind(QStringLiteral("UID"), e.estab);
             d.exec();
         }
-        tr.commit();
+        uow.commit();
     } catch (const DbError &) {
-        tr.rollbackSilently();
         ctx.dialogs.error(msg::problemasExcluir());
         return false;
     }
@@ -134,6 +135,7 @@ ResultadoCorrecao Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules,
     Transaction &tr = ctx.dm.tx();
     QStringList linhas;
     try {
+        UnitOfWork uow(tr);
         const std::vector<Item> itens = leItens(tr, cmp, true);
         r.lidos = qint64(itens.size());
         progress.setRange(r.lidos);
@@ -165,14 +167,12 @@ ResultadoCorrecao Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules,
             linhas << Linha_Relatorio_Tipo_Financ(cmp, it.uid, it.pa, it.tpfin, novo);
             ++r.alterados;
         }
-        tr.commit();
+        uow.commit();
     } catch (const DbError &) {
-        tr.rollbackSilently();
         ctx.dialogs.error(msg::problemasTipoFinanc());
         r.alterados = 0;
         return r;
     } catch (const Cancelado &) {
-        tr.rollbackSilently();
         ctx.dialogs.warning(QStringLiteral("Correção cancelada. A programação não foi alterada."));
         r.alterados = 0;
         return r;
@@ -189,6 +189,7 @@ ResultadoCorrecao Corrige_Nivel_Sem_Valor(AppContext &ctx, const QString &cmp, P
     Transaction &tr = ctx.dm.tx();
     QStringList linhas;
     try {
+        UnitOfWork uow(tr);
         const std::vector<Item> itens = leItens(tr, cmp, false);
         r.lidos = qint64(itens.size());
         progress.setRange(r.lidos);
@@ -209,14 +210,12 @@ ResultadoCorrecao Corrige_Nivel_Sem_Valor(AppContext &ctx, const QString &cmp, P
                           it.tpfin + QStringLiteral(" Nivel Anterior: ") + it.napu;
             ++r.alterados;
         }
-        tr.commit();
+        uow.commit();
     } catch (const DbError &) {
-        tr.rollbackSilently();
         ctx.dialogs.error(msg::problemasTipoFinanc());
         r.alterados = 0;
         return r;
     } catch (const Cancelado &) {
-        tr.rollbackSilently();
         ctx.dialogs.warning(QStringLiteral("Correção cancelada. A programação não foi alterada."));
         r.alterados = 0;
         return r;
@@ -238,6 +237,7 @@ ResultadoCorrecao Exclui_Procedimentos_Inexistentes(AppContext &ctx, const QStri
     const QString cmp = ctx.session.Competencia_Atual;
     Transaction &tr = ctx.dm.tx();
     try {
+        UnitOfWork uow(tr);
         progress.setText(QStringLiteral(" ... Aguarde ... "));
         const std::vector<Item> itens = leItens(tr, cmp, false);
         r.lidos = qint64(itens.size());
@@ -265,14 +265,12 @@ ResultadoCorrecao Exclui_Procedimentos_Inexistentes(AppContext &ctx, const QStri
             del.exec();
             ++r.alterados;
         }
-        tr.commit();
+        uow.commit();
     } catch (const DbError &e) {
-        tr.rollbackSilently();
         ctx.dialogs.error(e.message());
         r.alterados = 0;
         return r;
     } catch (const Cancelado &) {
-        tr.rollbackSilently();
         ctx.dialogs.warning(QStringLiteral("Exclusão cancelada. A programação não foi alterada."));
         r.alterados = 0;
         return r;

@@ -5,6 +5,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
 
@@ -93,63 +94,59 @@ RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, 
         return RolloverResult::ShortYear;
     }
     Transaction &tr = ctx.dm.tx();
-    try {
-        QString origem;
-        {
-            Query q(tr, QStringLiteral("SELECT MAX(IPU_CMP) as x FROM S_IPU"));
-            if (q.first()) origem = q.str(QStringLiteral("X"));
-        }
-        const QString nova = ano + QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
-        int ctrRows = 0;
-        bool atual = false;
-        {
-            Query q(tr, QStringLiteral("SELECT CTR_MVM FROM S_CTR"));
-            q.open();
-            while (q.next()) {
-                ++ctrRows;
-                if (q.str(QStringLiteral("CTR_MVM")) == nova) atual = true;
-            }
-        }
-        if (atual) {
-            ctx.dialogs.info(QStringLiteral("A Competência é a atual!"));
-            return RolloverResult::CurrentCompetence;
-        }
-
-        const bool temPa = hasCompetence(tr, "S_PA", "PA_CMP", nova);
-        const bool temIpu = hasCompetence(tr, "S_IPU", "IPU_CMP", nova);
-
-        if (ctrRows == 0)
-            execSql(tr, QStringLiteral("INSERT INTO S_CTR (CTR_MVM) VALUES (:PARAM0)"), {nova});
-        else
-            execSql(tr, QStringLiteral("UPDATE S_CTR SET CTR_MVM\n        = :PARAM0"), {nova});
-
-        if (!temPa && copiaKwt) {
-            for (const CopySpec &c : kTables) {
-                if (QLatin1String(c.table) == QLatin1String("S_PACBO")) {
-                    // Occupations of the kit are optional; a failed copy leaves the rest standing.
-                    try {
-                        copyCompetence(tr, c, nova, origem);
-                    } catch (const DbError &) {
-                    }
-                } else {
-                    copyCompetence(tr, c, nova, origem);
-                }
-            }
-        }
-        if (!temIpu && copiaKwt) copyCompetence(tr, kIpu, nova, origem);
-        if (!hasCompetence(tr, "S_VPA", "VPA_CMP", nova)) copyCompetence(tr, kVpa, nova, origem);
-
-        Marca_Tabelas_Referencia(tr);
-        tr.commit();
-        Tabelas_Referencia_Gravadas(tr.database());
-        RulesCache::invalidate(); // the rules now read another competence's tables
-        Define_Competencia_Sessao(ctx.session, nova);
-        Atualiza_Condicao_Gestao(ctx);
-        return RolloverResult::Done;
-    } catch (const DbError &) {
-        tr.rollbackSilently();
-        throw;
+    UnitOfWork uow(tr);
+    QString origem;
+    {
+        Query q(tr, QStringLiteral("SELECT MAX(IPU_CMP) as x FROM S_IPU"));
+        if (q.first()) origem = q.str(QStringLiteral("X"));
     }
+    const QString nova = ano + QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
+    int ctrRows = 0;
+    bool atual = false;
+    {
+        Query q(tr, QStringLiteral("SELECT CTR_MVM FROM S_CTR"));
+        q.open();
+        while (q.next()) {
+            ++ctrRows;
+            if (q.str(QStringLiteral("CTR_MVM")) == nova) atual = true;
+        }
+    }
+    if (atual) {
+        ctx.dialogs.info(QStringLiteral("A Competência é a atual!"));
+        return RolloverResult::CurrentCompetence;
+    }
+
+    const bool temPa = hasCompetence(tr, "S_PA", "PA_CMP", nova);
+    const bool temIpu = hasCompetence(tr, "S_IPU", "IPU_CMP", nova);
+
+    if (ctrRows == 0)
+        execSql(tr, QStringLiteral("INSERT INTO S_CTR (CTR_MVM) VALUES (:PARAM0)"), {nova});
+    else
+        execSql(tr, QStringLiteral("UPDATE S_CTR SET CTR_MVM\n        = :PARAM0"), {nova});
+
+    if (!temPa && copiaKwt) {
+        for (const CopySpec &c : kTables) {
+            if (QLatin1String(c.table) == QLatin1String("S_PACBO")) {
+                // Occupations of the kit are optional; a failed copy leaves the rest standing.
+                try {
+                    copyCompetence(tr, c, nova, origem);
+                } catch (const DbError &) {
+                }
+            } else {
+                copyCompetence(tr, c, nova, origem);
+            }
+        }
+    }
+    if (!temIpu && copiaKwt) copyCompetence(tr, kIpu, nova, origem);
+    if (!hasCompetence(tr, "S_VPA", "VPA_CMP", nova)) copyCompetence(tr, kVpa, nova, origem);
+
+    Marca_Tabelas_Referencia(tr);
+    uow.commit();
+    Tabelas_Referencia_Gravadas(tr.database());
+    RulesCache::invalidate(); // the rules now read another competence's tables
+    Define_Competencia_Sessao(ctx.session, nova);
+    Atualiza_Condicao_Gestao(ctx);
+    return RolloverResult::Done;
 }
 
 } // namespace pqx

@@ -3,6 +3,7 @@
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
+#include "db/core/UnitOfWork.h"
 #include "ui/gui/GaugeProgress.h"
 #include "ui/gui/TextViewers.h"
 #include "ui/core/Dialogs.h"
@@ -50,10 +51,10 @@ TF_COMP_S_PA::TF_COMP_S_PA(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 
     QStringList cmps{QString()};
     try {
-        cmps << Competencias_Tabela(ctx.dm.tx());
-        ctx.dm.tx().commit();
+        UnitOfWork uow(ctx.dm.tx());
+        cmps << Competencias_Tabela(uow.tx());
+        uow.commit();
     } catch (const DbError &e) {
-        ctx.dm.tx().rollbackSilently();
         ctx.dialogs.error(e.message());
     }
     m_c1 = new QComboBox(this);

@@ -1,6 +1,7 @@
 #include "maintenance/gui/TF_Correcoes.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
+#include "db/core/UnitOfWork.h"
 #include "maintenance/core/Corrections.h"
 #include "ui/gui/GaugeProgress.h"
 #include "programming/core/RulesCache.h"
@@ -24,11 +25,11 @@ namespace
 QStringList competenciasProgramadas(AppContext &ctx)
 {
     try {
-        const QStringList v = Competencias_Programadas(ctx.dm.tx());
-        ctx.dm.tx().commit();
+        UnitOfWork uow(ctx.dm.tx());
+        const QStringList v = Competencias_Programadas(uow.tx());
+        uow.commit();
         return v;
     } catch (const DbError &e) {
-        ctx.dm.tx().rollbackSilently();
         ctx.dialogs.error(e.message());
         return {};
     }

@@ -1,6 +1,7 @@
 #include "maintenance/gui/TF_Exclui_Estab_sem_PQX.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
+#include "db/core/UnitOfWork.h"
 #include "ui/core/Dialogs.h"
 
 #include <QApplication>
@@ -64,10 +65,10 @@ void TF_Exclui_Estab_sem_PQX::Timer1Timer()
     m_carregado = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        m_entradas = Lista_Estab_Sem_Cadastro(m_ctx.dm.tx());
-        m_ctx.dm.tx().commit();
+        UnitOfWork uow(m_ctx.dm.tx());
+        m_entradas = Lista_Estab_Sem_Cadastro(uow.tx());
+        uow.commit();
     } catch (const DbError &e) {
-        m_ctx.dm.tx().rollbackSilently();
         QApplication::restoreOverrideCursor();
         m_ctx.dialogs.error(e.message());
         m_status->clear();

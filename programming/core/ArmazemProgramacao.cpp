@@ -4,6 +4,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "programming/core/RuleSource.h"
 #include "programming/core/SubstituicaoFatia.h"
 
@@ -263,14 +264,11 @@ void ArmazemProgramacao::copiaCompetencia(const QString &origem, const QString &
 
 QString Competencia_Trabalho(AppContext &ctx)
 {
-    Transaction &tr = ctx.dm.tx();
-    const bool wasActive = tr.active();
     QString cmp;
     try {
-        cmp = ArmazemProgramacao(tr).competenciaTrabalho();
-        if (!wasActive) tr.commit();
+        ReadScope leitura(ctx.dm.tx());
+        cmp = ArmazemProgramacao(leitura.tx()).competenciaTrabalho();
     } catch (const DbError &) {
-        if (!wasActive) tr.rollbackSilently();
     }
     return cmp;
 }

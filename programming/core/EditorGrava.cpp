@@ -3,6 +3,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "programming/core/EditorInterno.h"
 #include "programming/core/EditorPQX.h"
 #include "programming/core/LinhaProgramacao.h"
@@ -77,7 +78,7 @@ void EditorPQX::Grava()
     const QString estab = codigo.trimmed();
     const QString cmp = Competencia_Editor;
     try {
-        if (!tr.active()) tr.start();
+        UnitOfWork uow(tr); // the rows locked at loading are released by its end, kept or not
         Query marca(tr);
         marca.add(QStringLiteral("update S_IPU set IPU_AUX = '*'"));
         marca.add(Parametros_Texto(QStringLiteral("where IPU_UID = :UID and IPU_CMP = :CMP")));
@@ -153,10 +154,9 @@ void EditorPQX::Grava()
         del.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
         del.exec();
         const qint64 excluidos = del.rowsAffected();
-        tr.commit();
+        uow.commit();
         m_resumo = Resumo_Gravacao(estab, gravados, excluidos, recusados);
     } catch (const std::exception &) {
-        tr.rollbackSilently();
         m_ctx.dialogs.error(QStringLiteral("Problemas ao Gravar a Programação Orçamentária"));
     }
     Cancela();
@@ -181,16 +181,15 @@ void EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
     if (m_ctx.dialogs.askYesNo(linhas.join(QLatin1Char('\n')))) {
         Transaction &tr = m_ctx.dm.tx();
         try {
-            if (!tr.active()) tr.start();
+            UnitOfWork uow(tr);
             Query del(tr);
             del.add(QStringLiteral("delete from S_IPU"));
             del.add(Parametros_Texto(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID")));
             del.add(QStringLiteral("and IPU_TPFIN in (") + lista.join(QLatin1Char(',')) + QLatin1Char(')'));
             del.bind(QStringLiteral("CMP"), Competencia_Editor).bind(QStringLiteral("UID"), codigo.trimmed());
             del.exec();
-            tr.commitRetaining();
+            uow.commitRetaining(); // the establishment stays open in the editor, its rows locked
         } catch (const DbError &) {
-            tr.rollbackSilently();
             m_ctx.dialogs.error(QStringLiteral("Problemas para Excluir Programação"));
             Totalizar();
             return;

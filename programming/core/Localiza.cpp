@@ -6,13 +6,6 @@
 namespace pqx
 {
 
-LeituraAvulsa::LeituraAvulsa(Transaction &tr) : m_tr(tr), m_ativa(tr.active()) {}
-
-LeituraAvulsa::~LeituraAvulsa()
-{
-    if (!m_ativa) m_tr.rollbackSilently(); // only read
-}
-
 const LocalizaDef &Localiza_Def(TipoLocaliza tipo)
 {
     static const LocalizaDef proc{

@@ -12,21 +12,6 @@ namespace pqx
 
 class Transaction;
 
-// A look-up on the shared transaction: ended afterwards only when the look-up started it, so a
-// caller's open work (and its row locks) is left as it was.
-class LeituraAvulsa
-{
-public:
-    explicit LeituraAvulsa(Transaction &tr);
-    ~LeituraAvulsa();
-    LeituraAvulsa(const LeituraAvulsa &) = delete;
-    LeituraAvulsa &operator=(const LeituraAvulsa &) = delete;
-
-private:
-    Transaction &m_tr;
-    bool m_ativa;
-};
-
 enum class TipoLocaliza { Procedimento, Municipio };
 
 struct LocalizaDef {

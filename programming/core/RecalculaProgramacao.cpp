@@ -4,6 +4,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "programming/core/AjustaTipoFinanc.h"
 #include "programming/core/ApplyRules.h"
 #include "programming/core/ArmazemProgramacao.h"
@@ -190,46 +191,28 @@ ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatemen
 {
     ResultadoPasso r;
     try {
+        UnitOfWork uow(tr);
         Query probe(tr, pass.probe);
         probe.bind(QStringLiteral("CMP"), cmp);
         const bool differs = probe.first();
         probe.close();
-        if (!differs) {
-            tr.commit();
-            r.situacao = SituacaoPasso::Feito;
-            return r;
+        if (differs) {
+            Query u(tr);
+            for (const QString &sql : pass.updates) {
+                u.setSql(sql);
+                u.bind(QStringLiteral("CMP"), cmp);
+                u.exec();
+                r.alterados += u.rowsAffected();
+            }
         }
-    } catch (const Cancelado &) { // a stop signal refuses the commit
-        tr.rollbackSilently();
-        return {SituacaoPasso::Cancelado, 0};
-    } catch (const LockConflictError &) {
-        tr.rollbackSilently();
-        Mostra_Bloqueio_Programacao(ctx);
-        return {SituacaoPasso::Bloqueado, 0};
-    } catch (const DbError &) {
-        tr.rollbackSilently();
-        ctx.dialogs.error(errorMessage);
-        return {SituacaoPasso::Falhou, 0};
-    }
-    try {
-        Query u(tr);
-        for (const QString &sql : pass.updates) {
-            u.setSql(sql);
-            u.bind(QStringLiteral("CMP"), cmp);
-            u.exec();
-            r.alterados += u.rowsAffected();
-        }
-        tr.commit();
+        uow.commit();
         r.situacao = SituacaoPasso::Feito;
-    } catch (const Cancelado &) {
-        tr.rollbackSilently();
+    } catch (const Cancelado &) { // a stop signal refuses the commit
         r = {SituacaoPasso::Cancelado, 0};
     } catch (const LockConflictError &) {
-        tr.rollbackSilently();
         Mostra_Bloqueio_Programacao(ctx);
         r = {SituacaoPasso::Bloqueado, 0};
     } catch (const DbError &) {
-        tr.rollbackSilently();
         ctx.dialogs.error(errorMessage);
         r = {SituacaoPasso::Falhou, 0};
     }
@@ -279,41 +262,36 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
         std::optional<double> pc, vi, tt; // as stored
     };
     Transaction &tr = ctx.dm.vlrTx();
-    std::vector<Item> items;
     try {
-        Query q(tr);
-        q.add(QStringLiteral("select IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, IPU_PC_INCR, IPU_VL_INCR, "
-                             "IPU_TT_O from S_IPU"));
-        q.add(QStringLiteral("where IPU_CMP = :CMP"));
-        q.bind(QStringLiteral("CMP"), cmp);
-        q.open();
-        enum { UID, PA, TPFIN, QT, VU, PC, VI, TT };
-        const auto stored = [&](int i) {
-            return q.isNull(i) ? std::nullopt : std::optional<double>(q.value(i).toDouble());
-        };
-        while (q.next())
-            items.push_back({q.value(UID).toString(), q.value(PA).toString(), q.value(TPFIN).toString(),
-                             q.value(QT).toLongLong(), Money::fromDouble(q.value(VU).toDouble()), stored(PC),
-                             stored(VI), stored(TT)});
-    } catch (const LockConflictError &) {
-        tr.rollbackSilently();
-        Mostra_Bloqueio_Programacao(ctx);
-        r.situacao = SituacaoPasso::Bloqueado;
-        return r;
-    } catch (const DbError &) {
-        tr.rollbackSilently();
-        ctx.dialogs.error(MSG_ERRO_INCREMENTOS);
-        return {SituacaoPasso::Falhou, 0};
-    }
-    r.situacao = SituacaoPasso::Feito;
-    if (items.empty()) return r;
+        UnitOfWork uow(tr);
+        std::vector<Item> items;
+        {
+            Query q(tr);
+            q.add(QStringLiteral("select IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, IPU_PC_INCR, IPU_VL_INCR, "
+                                 "IPU_TT_O from S_IPU"));
+            q.add(QStringLiteral("where IPU_CMP = :CMP"));
+            q.bind(QStringLiteral("CMP"), cmp);
+            q.open();
+            enum { UID, PA, TPFIN, QT, VU, PC, VI, TT };
+            const auto stored = [&](int i) {
+                return q.isNull(i) ? std::nullopt : std::optional<double>(q.value(i).toDouble());
+            };
+            while (q.next())
+                items.push_back({q.value(UID).toString(), q.value(PA).toString(), q.value(TPFIN).toString(),
+                                 q.value(QT).toLongLong(), Money::fromDouble(q.value(VU).toDouble()), stored(PC),
+                                 stored(VI), stored(TT)});
+        }
+        if (items.empty()) {
+            uow.commit();
+            r.situacao = SituacaoPasso::Feito;
+            return r;
+        }
 
-    std::unique_ptr<RulesCache> own;
-    if (!rules) {
-        own = std::make_unique<RulesCache>(ctx);
-        rules = own.get();
-    }
-    try {
+        std::unique_ptr<RulesCache> own;
+        if (!rules) {
+            own = std::make_unique<RulesCache>(ctx);
+            rules = own.get();
+        }
         {
             Query s(tr, kSemIncremento);
             s.bind(QStringLiteral("CMP"), cmp);
@@ -347,21 +325,18 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
             u.exec();
             ++r.alterados;
         }
-        tr.commit();
+        uow.commit();
+        r.situacao = SituacaoPasso::Feito;
     } catch (const Cancelado &) { // the loop's own stop, or a stop signal that refused the commit
-        tr.rollbackSilently();
         return {SituacaoPasso::Cancelado, 0};
     } catch (const LockConflictError &) {
-        tr.rollbackSilently();
         Mostra_Bloqueio_Programacao(ctx);
         return {SituacaoPasso::Bloqueado, 0};
     } catch (const DbError &) {
-        tr.rollbackSilently();
         ctx.dialogs.error(MSG_ERRO_INCREMENTOS);
         return {SituacaoPasso::Falhou, 0};
     } catch (const ChavesIndisponiveis &e) {
         // Without the keys every stored increment would read as none and be written as 0.
-        tr.rollbackSilently();
         ctx.dialogs.error(e.message());
         return {SituacaoPasso::Falhou, 0};
     }
@@ -391,6 +366,7 @@ ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
     ResultadoPasso r;
     Transaction &tr = ctx.dm.tx();
     try {
+        UnitOfWork uow(tr);
         qint64 qtd = 0;
         {
             Query q(tr);
@@ -405,7 +381,7 @@ ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
             !columnExists(tr, QStringLiteral("S_PA"), QStringLiteral("PA_SECUN")) ||
             !columnExists(tr, QStringLiteral("S_PA"), QStringLiteral("PA_CNRAC")) ||
             !tableExists(tr, QStringLiteral("S_PAREGR"))) {
-            tr.commit();
+            uow.commit();
             r.situacao = SituacaoPasso::Feito;
             return r;
         }
@@ -438,7 +414,7 @@ ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
             log << Linha_Relatorio_Tipo_Financ(it.cmp, it.uid, it.pa, it.tpfin, novo);
             ++r.alterados;
         }
-        tr.commit();
+        uow.commit();
         // Written after the commit, so that the file never lists a change that was rolled back.
         for (const QString &line : log)
             Grava_Relatorio(ctx, line, QStringLiteral("PAxIPU.TXT"), false);
@@ -446,10 +422,8 @@ ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
         r.situacao = SituacaoPasso::Feito;
         return r;
     } catch (const Cancelado &) {
-        tr.rollbackSilently();
         return {SituacaoPasso::Cancelado, 0};
     } catch (const DbError &) {
-        tr.rollbackSilently();
         return {SituacaoPasso::Falhou, 0};
     }
 }

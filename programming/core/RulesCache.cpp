@@ -4,6 +4,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/ReferenceTables.h"
+#include "db/core/UnitOfWork.h"
 #include "programming/core/RuleDecisions.h"
 #include "ui/core/Dialogs.h"
 
@@ -556,9 +557,10 @@ void RulesCache::Carrega_Tabelas_Competencia(const QString &cmp)
             db.setCredentials(cred);
             db.open();
             ligado = true;
-            Transaction t(db, Transaction::Acesso::Leitura);
-            loadSegundaParte(t, parte);
-            t.rollback();
+            {
+                Transaction t(db, Transaction::Acesso::Leitura); // ended before the detach
+                loadSegundaParte(t, parte);
+            }
             db.close();
         } catch (...) {
             erro = std::current_exception();
@@ -688,35 +690,40 @@ void RulesCache::Carrega_Incremento_Estabelecimento(const QString &estab, const 
     m_incProcs.clear();
     m_incSet.reset();
     if (!Incremento_Estabelecimento_Vigente(cmp)) return;
+    // A failed read leaves the transaction as it found it; one that went well keeps it open.
+    ReadScope leitura(m_ctx.dm.tx());
     try {
-        Estab &e = estabData(estab, cmp);
-        loadEstabHa(tr(), e);
-        if (!e.has3807) return;
-        if (!e.incLoaded) {
-            Query q(tr());
-            q.add(Parametros_Texto(QStringLiteral("select CO_IBGE, NU_INCREMENTO from S_ESTAB_INC")));
-            q.add(Parametros_Texto(QStringLiteral("where CO_RZOL = :UID and COMP_INI <= :CMP and COMP_FIM >= :CMP")));
-            q.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
-            q.open();
-            e.inc = primeiroIncremento(q, estab);
-            e.incLoaded = true;
-        }
-        if (e.inc.isEmpty()) return;
-        Cmp &c = cmpData(cmp);
-        if (!c.incProcs) {
-            auto set = std::make_shared<QSet<QString>>();
-            Query p(tr(), Parametros_Texto(QStringLiteral(
-                              "select distinct PAHA_PA from S_PAHA where PAHA_CMP <= :CMP and PAHA_HA >= '3807'")));
-            p.bind(QStringLiteral("CMP"), cmp);
-            eachCmpRow(p, [&](Query &r) { set->insert(r.str(QStringLiteral("PAHA_PA")).left(9)); });
-            c.incProcs = set;
-        }
-        m_incEstab = estab;
-        m_incValor = e.inc;
-        m_incSet = c.incProcs;
+        [&] {
+            Estab &e = estabData(estab, cmp);
+            loadEstabHa(tr(), e);
+            if (!e.has3807) return;
+            if (!e.incLoaded) {
+                Query q(tr());
+                q.add(Parametros_Texto(QStringLiteral("select CO_IBGE, NU_INCREMENTO from S_ESTAB_INC")));
+                q.add(
+                    Parametros_Texto(QStringLiteral("where CO_RZOL = :UID and COMP_INI <= :CMP and COMP_FIM >= :CMP")));
+                q.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
+                q.open();
+                e.inc = primeiroIncremento(q, estab);
+                e.incLoaded = true;
+            }
+            if (e.inc.isEmpty()) return;
+            Cmp &c = cmpData(cmp);
+            if (!c.incProcs) {
+                auto set = std::make_shared<QSet<QString>>();
+                Query p(tr(), Parametros_Texto(QStringLiteral(
+                                  "select distinct PAHA_PA from S_PAHA where PAHA_CMP <= :CMP and PAHA_HA >= '3807'")));
+                p.bind(QStringLiteral("CMP"), cmp);
+                eachCmpRow(p, [&](Query &r) { set->insert(r.str(QStringLiteral("PAHA_PA")).left(9)); });
+                c.incProcs = set;
+            }
+            m_incEstab = estab;
+            m_incValor = e.inc;
+            m_incSet = c.incProcs;
+        }();
+        leitura.keep();
     } catch (const DbError &err) {
         m_ctx.dialogs.error(Mensagem_Erro_Incremento(err.message()));
-        m_ctx.dm.tx().rollbackSilently();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "programming/core/RuleDecisions.h"
 #include "ui/core/Dialogs.h"
 
@@ -156,30 +157,34 @@ void SqlRules::Carrega_Incremento_Estabelecimento(const QString &estab, const QS
     m_incValor = QStringLiteral("0");
     m_incProcs.clear();
     if (!Incremento_Estabelecimento_Vigente(cmp)) return;
+    // A failed read leaves the transaction as it found it; one that went well keeps it open.
+    ReadScope leitura(m_ctx.dm.tx());
     try {
-        Query &h =
-            stmt({QStringLiteral("select first 1 UPSHA_HA from S_UPSHA where UPSHA_UPS = :UPS and UPSHA_HA = '3807'")});
-        h.bind(kUPS, estab.left(6));
-        if (!h.first()) return;
-        Query &q = stmt({QStringLiteral("select CO_IBGE, NU_INCREMENTO from S_ESTAB_INC"),
-                         QStringLiteral("where CO_RZOL = :UID and COMP_INI <= :CMP and COMP_FIM >= :CMP")});
-        q.bind(QStringLiteral("UID"), estab).bind(kCMP, cmp);
-        q.open();
-        const QString inc = primeiroIncremento(q, estab);
-        if (inc.isEmpty()) return;
-        Query &p = stmt({QStringLiteral(
-            "select PAHA_PA from S_PAHA where PAHA_CMP <= :CMP and PAHA_HA >= '3807' order by PAHA_PA")});
-        p.bind(kCMP, cmp);
-        p.open();
-        QStringList procs;
-        while (p.next())
-            procs << p.str(QStringLiteral("PAHA_PA"));
-        m_incEstab = estab;
-        m_incValor = inc;
-        m_incProcs = procs;
+        [&] {
+            Query &h = stmt(
+                {QStringLiteral("select first 1 UPSHA_HA from S_UPSHA where UPSHA_UPS = :UPS and UPSHA_HA = '3807'")});
+            h.bind(kUPS, estab.left(6));
+            if (!h.first()) return;
+            Query &q = stmt({QStringLiteral("select CO_IBGE, NU_INCREMENTO from S_ESTAB_INC"),
+                             QStringLiteral("where CO_RZOL = :UID and COMP_INI <= :CMP and COMP_FIM >= :CMP")});
+            q.bind(QStringLiteral("UID"), estab).bind(kCMP, cmp);
+            q.open();
+            const QString inc = primeiroIncremento(q, estab);
+            if (inc.isEmpty()) return;
+            Query &p = stmt({QStringLiteral(
+                "select PAHA_PA from S_PAHA where PAHA_CMP <= :CMP and PAHA_HA >= '3807' order by PAHA_PA")});
+            p.bind(kCMP, cmp);
+            p.open();
+            QStringList procs;
+            while (p.next())
+                procs << p.str(QStringLiteral("PAHA_PA"));
+            m_incEstab = estab;
+            m_incValor = inc;
+            m_incProcs = procs;
+        }();
+        leitura.keep();
     } catch (const DbError &e) {
         m_ctx.dialogs.error(Mensagem_Erro_Incremento(e.message()));
-        m_ctx.dm.tx().rollbackSilently();
     }
 }
 

@@ -1,4 +1,5 @@
 #include "programming/gui/TF_CONS_UPS.h"
+#include "db/core/UnitOfWork.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "programming/core/Consultas.h"
@@ -157,7 +158,7 @@ bool TF_CONS_UPS::procura(const QString &codigo, bool avisa)
     ConsultaUps c;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        LeituraAvulsa leitura(m_ctx.dm.tx());
+        ReadScope leitura(m_ctx.dm.tx());
         c = Consulta_UPS(m_ctx, codigo);
     } catch (const DbError &e) {
         QApplication::restoreOverrideCursor();

@@ -1,4 +1,5 @@
 #include "programming/gui/TFrmLocalizaPadrao.h"
+#include "db/core/UnitOfWork.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "ui/core/Dialogs.h"
@@ -24,7 +25,7 @@ namespace
 {
 template <typename F> auto leitura(AppContext &ctx, F &&f)
 {
-    LeituraAvulsa l(ctx.dm.tx());
+    ReadScope l(ctx.dm.tx());
     return f(ctx.dm.tx());
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "ui/core/Dialogs.h"
 
 #include <QFile>
@@ -206,7 +207,8 @@ const QStringList &firstGenerationDdl()
 void Cria_Banco(AppContext &ctx, const QDate &today)
 {
     Transaction &tr = ctx.dm.tx();
-    try {
+    {
+        UnitOfWork uow(tr);
         Query q(tr);
         for (const QString &statement : firstGenerationDdl()) {
             q.clear();
@@ -214,13 +216,11 @@ void Cria_Banco(AppContext &ctx, const QDate &today)
             q.exec();
         }
         q.clear();
-        tr.commit();
-        insertSeedRows(tr, today);
-        tr.commit();
-    } catch (const DbError &) {
-        tr.rollbackSilently();
-        throw;
+        uow.commit();
     }
+    UnitOfWork uow(tr);
+    insertSeedRows(tr, today);
+    uow.commit();
     ctx.dialogs.warning(QStringLiteral("ATENÇÃO : Lembre-se de alterar a competência/Gestor e importar as tabelas de "
                                        "procedimentos,RZOL e de valores, antes de cadastrar o orçamento!"));
 }

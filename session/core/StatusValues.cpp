@@ -2,29 +2,13 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "ui/core/Dialogs.h"
 
 namespace pqx
 {
 namespace
 {
-
-// Reads go through the shared transaction; one this code started is ended again, so that a
-// status refresh never keeps a transaction open behind the user's back.
-class ReadScope
-{
-public:
-    explicit ReadScope(Transaction &tr) : m_tr(tr), m_started(!tr.active()) {}
-    ~ReadScope()
-    {
-        if (m_started) m_tr.rollbackSilently();
-    }
-    Transaction &tr() { return m_tr; }
-
-private:
-    Transaction &m_tr;
-    bool m_started;
-};
 
 bool isDigits(const QString &s)
 {
@@ -65,7 +49,7 @@ bool Muda_Label_CMP(AppContext &ctx)
     {
         ReadScope rs(ctx.dm.tx());
         try {
-            Query q(rs.tr(), QStringLiteral("SELECT * FROM S_CTR CTR"));
+            Query q(rs.tx(), QStringLiteral("SELECT * FROM S_CTR CTR"));
             const bool row = q.first();
             auto field = [&](const char *name) { return row ? q.str(QString::fromLatin1(name)).trimmed() : QString(); };
             s.Competencia_Atual = field("CTR_MVM");
@@ -97,7 +81,7 @@ void Atualiza_Condicao_Gestao(AppContext &ctx)
     Session &s = ctx.session;
     ReadScope rs(ctx.dm.tx());
     try {
-        Query q(rs.tr(), QStringLiteral("SELECT CTR_TIPO FROM S_CTR CTR"));
+        Query q(rs.tx(), QStringLiteral("SELECT CTR_TIPO FROM S_CTR CTR"));
         s.Tipo_Gestao = q.first() ? q.str(QStringLiteral("CTR_TIPO")).trimmed() : QString();
         s.Condicao_Gestao = s.Tipo_Gestao;
         q.close();
@@ -109,7 +93,7 @@ void Atualiza_Condicao_Gestao(AppContext &ctx)
             s.Condicao_Gestao = QStringLiteral("EP");
             return;
         }
-        Query m(rs.tr());
+        Query m(rs.tx());
         m.add(QStringLiteral("SELECT CTR.ctr_mvm, CTR.CTR_MN, CADMUN.CONDIC, CADMUN.PACTO, "));
         m.add(QStringLiteral(
             "       CADMUN.PLENO_ORIG ,CADMUN.ENVIA , CADMUN.tp_mac ,CADMUN.ini_pacto ,CADMUN.fim_pacto FROM "
@@ -138,10 +122,10 @@ bool Verifica_Detalhes_CMP(AppContext &ctx)
         ReadScope rs(ctx.dm.tx());
         QString cmp;
         {
-            Query q(rs.tr(), QStringLiteral("SELECT * FROM S_CTR CTR"));
+            Query q(rs.tx(), QStringLiteral("SELECT * FROM S_CTR CTR"));
             if (q.first()) cmp = q.str(QStringLiteral("CTR_MVM")).trimmed();
         }
-        Query q(rs.tr());
+        Query q(rs.tx());
         q.add(QStringLiteral("select COUNT(*) as TOTAL"));
         q.add(QStringLiteral("from   S_PADET "));
         q.add(QStringLiteral("Where DET_CMP = :CMP"));
@@ -161,7 +145,7 @@ QString Descricao_Versao_BDKWT(AppContext &ctx)
 {
     try {
         ReadScope rs(ctx.dm.tx());
-        Query q(rs.tr());
+        Query q(rs.tx());
         q.add(QStringLiteral("Select CDN_DSCR"));
         q.add(QStringLiteral("From S_CDN"));
         q.add(QStringLiteral("Where CDN_TB = :parametro0"));

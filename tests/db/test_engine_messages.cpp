@@ -70,7 +70,7 @@ TEST(EngineMessages, RepeatedKeyAndLongValueNameTheirCause)
         try {
             execSql(t.tx(), sql);
         } catch (const DbError &e) {
-            t.tx().rollbackSilently();
+            t.dm().rollbackOpenWork();
             return e;
         }
         ADD_FAILURE() << sql.toStdString();

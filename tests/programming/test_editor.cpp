@@ -152,7 +152,7 @@ TEST_F(Editor, ImplausibleValuesAreAskedBeforeTheyAreAccepted)
                   QStringList{QStringLiteral("O valor orçado do item 030100000 (R$ 60.000.000,00) passa de R$ "
                                              "50.000.000,00 no mês.\n\nConfirma a quantidade e o valor?")});
         EXPECT_FALSE(pab.linha(sub).marcada());
-        t.tx().rollbackSilently();
+        t.dm().rollbackOpenWork();
     }
     EditorPQX ed(ctx);
     load(ed);
@@ -333,7 +333,7 @@ TEST_F(Editor, SecondUserGetsTheLockMessagesAndAnEmptyWindow)
     EXPECT_TRUE(second.codigo.isEmpty());
     EXPECT_FALSE(second.carregado());
     EXPECT_EQ(second.grade(G_PAB).rowCount(), 2);
-    other->tx().rollbackSilently();
+    other->rollbackOpenWork();
 }
 
 // The tables of a competence stay in memory between openings while the database's change marker
@@ -347,7 +347,7 @@ TEST_F(Editor, RulesKeptBetweenOpeningsUntilAnotherStationWrites)
         EditorPQX ed(ctx);
         load(ed);
         reads = RulesCache::tableReads() - before;
-        t.tx().rollbackSilently(); // the window closes
+        t.dm().rollbackOpenWork(); // the window closes
         // What the rules now answer (a new cache takes over the tables the editor's kept).
         return RulesCache(ctx).Valor_Local_Procedimento(QStringLiteral("202603"), QStringLiteral("030101001"),
                                                         QStringLiteral("TOTAL"))
@@ -400,7 +400,7 @@ TEST_F(Editor, RulesReadAgainWithoutTheMarker)
         EditorPQX ed(ctx);
         load(ed);
         reads = RulesCache::tableReads() - before;
-        t.tx().rollbackSilently();
+        t.dm().rollbackOpenWork();
     }
     EXPECT_GT(reads, 0u);
 }

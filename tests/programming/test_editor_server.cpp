@@ -51,7 +51,7 @@ protected:
         EditorPQX ed(s.ctx);
         load(ed);
         const QString q = ed.grade(g).cell(C_FISICO, ed.grade(g).findRow(proc));
-        s.dm->tx().rollbackSilently(); // the window closes without saving
+        s.dm->rollbackOpenWork(); // the window closes without saving
         return q;
     }
 
@@ -75,8 +75,8 @@ TEST_F(TwoStations, SecondUserIsRefusedWhileTheFirstEditsAndEachSeesTheOthersSav
                                               "ficará BLOQUEADA.(1)"),
                                QStringLiteral("Por favor, clique em OK e selecione outro estabelecimento")}));
         EXPECT_FALSE(second.carregado());
-        b->dm->tx().rollbackSilently();
-        a->dm->tx().rollbackSilently(); // the first closes without saving: the lock goes with it
+        b->dm->rollbackOpenWork();
+        a->dm->rollbackOpenWork(); // the first closes without saving: the lock goes with it
     }
     b->dialogs.clearEntries();
 

@@ -92,7 +92,7 @@ TEST_F(EditorKeys, TypingOnTheEmptyEntryRowEntersACode)
         const auto *dica = w.findChild<QLabel *>(QStringLiteral("Dica_Label"));
         ASSERT_NE(dica, nullptr);
         EXPECT_TRUE(dica->text().contains(QStringLiteral("Insert")));
-        t.tx().rollbackSilently();
+        t.dm().rollbackOpenWork();
     }
 }
 
@@ -155,7 +155,7 @@ TEST_F(EditorKeys, UnsavedChangesAreNotLostWithoutAQuestion)
         QTest::keyClick(w.grid(G_PAB), Qt::Key_Escape); // nothing changed: no question
         EXPECT_FALSE(w.isVisible());
         EXPECT_FALSE(t.dialogs().texts().contains(pergunta));
-        t.tx().rollbackSilently();
+        t.dm().rollbackOpenWork();
     }
     TF_CAD_FCO w(ctx);
     open(w);
@@ -176,7 +176,7 @@ TEST_F(EditorKeys, UnsavedChangesAreNotLostWithoutAQuestion)
     t.dialogs().queueAnswer(true);
     QTest::keyClick(pab, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
-    t.tx().rollbackSilently();
+    t.dm().rollbackOpenWork();
     EXPECT_TRUE(stored().contains(QStringLiteral("030101001/1/10/8/4/0")));
 
     QMainWindow main;
@@ -208,7 +208,7 @@ TEST_F(EditorKeys, BackspaceAndEnterKeepToTheEntryRules)
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(pab, Qt::Key_Return);
         EXPECT_EQ(pab->rowCount(), 3);
-        t.tx().rollbackSilently();
+        t.dm().rollbackOpenWork();
     }
     TF_CAD_FCO w(ctx);
     open(w, true);
@@ -229,7 +229,7 @@ TEST_F(EditorKeys, BackspaceAndEnterKeepToTheEntryRules)
     EXPECT_EQ(pab->cell(C_MARCA, 4), QStringLiteral("*"));
     QTest::keyClick(pab, Qt::Key_Backspace);
     EXPECT_EQ(pab->cell(C_MARCA, 4), QStringLiteral(" "));
-    t.tx().rollbackSilently();
+    t.dm().rollbackOpenWork();
 }
 
 TEST_F(EditorWindow, ShowsTheLoadedEstablishmentAndForwardsTyping)

@@ -226,13 +226,13 @@ TEST_F(Equivalence, TablesReadAtOnceOnTwoConnections)
     }
     for (const Tabela &tb : tabelas) {
         SCOPED_TRACE(tb.nome);
-        t.tx().rollbackSilently();
+        t.dm().rollbackOpenWork();
         execSql(t.tx(), QStringLiteral("drop table %1").arg(QLatin1String(tb.nome)));
         commit();
         RulesCache::invalidate();
         RulesCache cache(ctx);
         EXPECT_THROW(cache.Carrega_Tabelas_Competencia(cmp), DbError);
-        t.tx().rollbackSilently();
+        t.dm().rollbackOpenWork();
         execSql(t.tx(), QStringLiteral("create table %1 %2").arg(QLatin1String(tb.nome), QLatin1String(tb.ddl)));
         commit();
         row(tb.nome, tb.colunas, tb.linha);

@@ -1,5 +1,6 @@
 // The browse queries, the percentage checks and the elective procedure list, without windows.
 #include "values/core/ListaEletivas.h"
+#include "db/core/UnitOfWork.h"
 #include "programming/core/Localiza.h"
 #include "values/core/Percentuais.h"
 #include "tests/values/ValuesFixture.h"
@@ -100,7 +101,7 @@ TEST_F(Lookups, ALookUpLeavesTheCallersOpenWorkAlone)
     // The caller's uncommitted row (and its locks) survive a look-up on the shared transaction.
     execSql(t.tx(), QStringLiteral("insert into CADMUN (CODUF, CODMUNIC, NOME) values ('35', '9999', 'NOVA')"));
     {
-        LeituraAvulsa l(t.tx());
+        ReadScope l(t.tx());
         EXPECT_EQ(Executa_Localiza(
                       t.tx(), TipoLocaliza::Municipio,
                       Monta_Localiza(TipoLocaliza::Municipio, QStringLiteral("35"), false, QStringLiteral("nova")))
@@ -110,7 +111,7 @@ TEST_F(Lookups, ALookUpLeavesTheCallersOpenWorkAlone)
     EXPECT_TRUE(t.tx().active());
     t.tx().rollback();
     {
-        LeituraAvulsa l(t.tx());
+        ReadScope l(t.tx());
         EXPECT_TRUE(busca(TipoLocaliza::Municipio, "35", false, QStringLiteral("NOVA")).isEmpty());
         EXPECT_EQ(Competencia_Localiza(t.tx()), QStringLiteral("202603"));
     }

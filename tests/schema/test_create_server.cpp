@@ -44,5 +44,5 @@ TEST(CliCreateServer, TheServerMakesTheDatabaseOnceAndItIsComplete)
     dm.Define_Pasta_Banco(QStringLiteral("localhost:") + folder);
     ASSERT_TRUE(dm.Conecta_Banco()) << dm.lastError().toStdString();
     EXPECT_TRUE(tableExists(dm.tx(), QStringLiteral("S_CTR")));
-    dm.tx().rollbackSilently();
+    dm.rollbackOpenWork();
 }

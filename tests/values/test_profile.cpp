@@ -98,7 +98,7 @@ TEST_F(ProfileDb, SaveIsCommittedAndSurvivesARollback)
     in.path = QStringLiteral("ignorado");
     const ProfileSave r = saveProfile(ctx, in);
     ASSERT_TRUE(r.saved) << r.recusa.toStdString();
-    t.tx().rollbackSilently(); // as the main window does after the editor
+    t.dm().rollbackOpenWork(); // as the main window does after the editor
     EXPECT_EQ(stored(), QStringList{QStringLiteral("C|1234567|HOSPITAL SAO JOSE  NDIO|355030|N|")});
     EXPECT_EQ(t.session().Tipo_Gestao, QStringLiteral("C"));
     EXPECT_EQ(t.session().Condicao_Gestao, QStringLiteral("C")); // recomputed at once

@@ -3,6 +3,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "db/core/UnitOfWork.h"
 #include "schema/core/updates/ValueCodec.h"
 
 namespace pqx
@@ -252,10 +253,12 @@ GravacaoCompl Grava_Complemento(AppContext &ctx, const ContextoCompl &c, const Q
     // values window (which opens this one) holds until its own save or cancel.
     Transaction tr(ctx.dm.db());
     try {
+        UnitOfWork uow(tr);
         for (int i = 0; i < linhas.size(); ++i) {
             EntradaCompl e = Entrada_Da_Linha(tr, c, linhas.at(i));
             const ChecagemCompl k = Verifica_Campos_Compl(c, e);
             if (!k.ok) {
+                uow.commit();
                 g.linhaRecusada = i;
                 g.entrada = e;
                 g.checagem = k;
@@ -283,13 +286,11 @@ GravacaoCompl Grava_Complemento(AppContext &ctx, const ContextoCompl &c, const Q
             ins.bind(QStringLiteral("FED_RUBRICA"), l.at(CplRubrica));
             ins.exec();
         }
-        tr.commit();
+        uow.commit();
     } catch (const DbError &) {
-        tr.rollbackSilently();
         ctx.dialogs.error(QStringLiteral("ERRO AO GRAVAR"), QStringLiteral("ERRO"));
         return g;
     } catch (const ChavesIndisponiveis &e) {
-        tr.rollbackSilently();
         ctx.dialogs.error(e.message());
         return g;
     }

@@ -4,6 +4,8 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "db/core/UnitOfWork.h"
+#include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
 namespace pqx
@@ -106,7 +108,8 @@ void Copia_Valores_Federais(AppContext &ctx, const QStringList &alvos, Progress 
         if (alvos.contains(c)) ordem << c;
     log << QStringLiteral("Inicio...");
     progress.setRange(ordem.size());
-    try {
+    {
+        UnitOfWork uow(tr);
         int n = 0;
         for (const QString &alvo : ordem) {
             progress.stopIfCancelled();
@@ -121,11 +124,8 @@ void Copia_Valores_Federais(AppContext &ctx, const QStringList &alvos, Progress 
         }
         progress.stopIfCancelled();
         Marca_Tabelas_Referencia(tr);
-        tr.commit();
+        uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());
-    } catch (...) {
-        tr.rollbackSilently();
-        throw;
     }
 }
 

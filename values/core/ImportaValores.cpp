@@ -7,6 +7,8 @@
 #include "db/core/Query.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RecalculaProgramacao.h"
+#include "db/core/UnitOfWork.h"
+#include "programming/core/ApplyRules.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 #include "session/core/Municipio.h"
@@ -34,11 +36,10 @@ bool marcado(const QList<GestorArquivo> &g, const QString &code)
 EstadoValores Le_Estado_Valores(AppContext &ctx)
 {
     EstadoValores e;
-    Transaction &tr = ctx.dm.tx();
-    const bool started = !tr.active();
     try {
-        e.competencia = ArmazemProgramacao(tr).competenciaTrabalho();
-        Query q(tr, QStringLiteral("SELECT CTR_TIPO, CTR_MN FROM S_CTR"));
+        ReadScope leitura(ctx.dm.tx());
+        e.competencia = ArmazemProgramacao(leitura.tx()).competenciaTrabalho();
+        Query q(leitura.tx(), QStringLiteral("SELECT CTR_TIPO, CTR_MN FROM S_CTR"));
         if (q.first()) {
             e.tipo = q.str(QStringLiteral("CTR_TIPO")).trimmed();
             e.municipio = q.str(QStringLiteral("CTR_MN")).trimmed();
@@ -47,7 +48,6 @@ EstadoValores Le_Estado_Valores(AppContext &ctx)
     } catch (const DbError &) {
         e = {};
     }
-    if (started && tr.active()) tr.rollbackSilently();
     if (e.tipo == QLatin1String("E") || e.tipo == QLatin1String("R") || e.tipo == QLatin1String("D"))
         e.municipio = e.municipio.left(2) + QStringLiteral("0000");
     return e;
@@ -100,10 +100,10 @@ ListaGestores Apresenta_gestores_Arquivo(AppContext &ctx, const QString &path, c
         return out;
     }
     Transaction &tr = ctx.dm.tx();
-    const bool started = !tr.active();
     QString line;
     qint64 n = 0;
     try {
+        ReadScope leitura(tr);
         Query existe(tr);
         existe.add(QStringLiteral("SELECT DISTINCT FED_IBGE FROM S_COMPL_FEDERAL "));
         existe.add(QStringLiteral(" WHERE FED_CMPT = :FED_CMPT AND FED_IBGE = :FED_IBGE"));
@@ -137,7 +137,6 @@ ListaGestores Apresenta_gestores_Arquivo(AppContext &ctx, const QString &path, c
         const auto *db = dynamic_cast<const DbError *>(&ex);
         log << (db ? db->message() : QString::fromLocal8Bit(ex.what()));
     }
-    if (started && tr.active()) tr.rollbackSilently();
     log << QStringLiteral("...Fim da verificação do arquivo!") << QString()
         << QStringLiteral("Marque o(s) Gestor(es) antes da importação!") << QString();
     progress.setValue(0);
@@ -165,7 +164,7 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
     }
     Transaction &tr = ctx.dm.tx();
     try {
-        if (!tr.active()) tr.start();
+        UnitOfWork uow(tr);
         for (const GestorArquivo &g : gestores) {
             if (!g.importar) continue;
             if (g.jaExiste) log << QStringLiteral("Excluindo Gestor ") + g.codigo + QStringLiteral(" ...");
@@ -204,7 +203,6 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
         while (in.next(line)) {
             progress.setValue(++n);
             if (progress.cancelled()) {
-                tr.rollback();
                 log << QStringLiteral("Importação cancelada pelo usuário.");
                 return false;
             }
@@ -292,22 +290,19 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
         log << QStringLiteral("...Fim da primeira etapa de importação do arquivo!")
             << QStringLiteral("...Aguarde o termino do ajuste Orçamentário...");
         Marca_Tabelas_Referencia(tr);
-        tr.commit();
+        uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());
     } catch (const DbError &ex) {
-        tr.rollbackSilently();
         log << ex.message();
         ctx.dialogs.error(ex.message());
         return false;
     } catch (const AmountError &ex) {
-        tr.rollbackSilently();
         const QString msg = QStringLiteral("Arquivo %1 não pode ser importado. Nada foi gravado.\n\n").arg(path) +
                             ex.message();
         log << msg;
         ctx.dialogs.error(msg);
         return false;
     } catch (const std::exception &ex) {
-        tr.rollbackSilently();
         const QString msg = QStringLiteral("Erro na leitura do arquivo: ") + path + QStringLiteral(" (") +
                             QString::fromLocal8Bit(ex.what()) + QLatin1Char(')');
         log << msg;

@@ -3,6 +3,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "imports/core/ConsisteValores.h"
 #include "imports/core/DbfTable.h"
 #include "programming/core/RecalculaProgramacao.h"
@@ -27,32 +28,27 @@ bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, P
                    ResultadoRecalculo *recalculo)
 {
     Transaction &tr = ctx.dm.tx();
+    bool bloqueando = true; // a failure while locking the competence is another user's lock
     try {
-        if (!tr.active()) tr.start();
-        Query lock(tr);
-        lock.add(QStringLiteral("Select VPA_CMP from S_VPA where VPA_CMP = :param00 FOR UPDATE WITH LOCK"));
-        lock.bind(QStringLiteral("param00"), cmp);
-        lock.open();
-        while (lock.next()) {
+        UnitOfWork uow(tr);
+        {
+            Query lock(tr);
+            lock.add(QStringLiteral("Select VPA_CMP from S_VPA where VPA_CMP = :param00 FOR UPDATE WITH LOCK"));
+            lock.bind(QStringLiteral("param00"), cmp);
+            lock.open();
+            while (lock.next()) {
+            }
         }
-        lock.close();
-    } catch (const DbError &) {
-        tr.rollbackSilently();
-        ctx.dialogs.error(
-            QStringLiteral("A Manutenção dos Valores Locais dessa competencia está sendo realizada por "
-                           "outro usuário!\r\r                    Enquanto isso a ficha ficará BLOQUEADA."));
-        return false;
-    }
-    const QString path = Arquivo_S_VPA(folder);
-    if (!QFileInfo::exists(path)) {
-        ctx.dialogs.error(QStringLiteral("Arquivo ") + path + QStringLiteral(" não encontrado!"));
-        return false;
-    }
-    // The old values file writes its amounts with "." decimals; they go to double precision columns.
-    auto numero = [](const DbfTable &t, int campo) {
-        return t.amount(campo, AmountForm::Decimal, AmountRange::doublePrecision()).toDouble();
-    };
-    try {
+        bloqueando = false;
+        const QString path = Arquivo_S_VPA(folder);
+        if (!QFileInfo::exists(path)) {
+            ctx.dialogs.error(QStringLiteral("Arquivo ") + path + QStringLiteral(" não encontrado!"));
+            return false;
+        }
+        // The old values file writes its amounts with "." decimals; they go to double precision columns.
+        auto numero = [](const DbfTable &t, int campo) {
+            return t.amount(campo, AmountForm::Decimal, AmountRange::doublePrecision()).toDouble();
+        };
         DbfTable dbf(path);
         if (dbf.fieldCount() < 5)
             throw ImportError(QStringLiteral("O arquivo %1 não tem os campos de valores esperados.").arg(path));
@@ -75,10 +71,7 @@ bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, P
         qint64 n = 0;
         while (dbf.next()) {
             if (dbf.text(2).trimmed() != cmp) continue;
-            if (progress.cancelled()) {
-                tr.rollbackSilently();
-                return false;
-            }
+            if (progress.cancelled()) return false;
             progress.setValue(++n);
             ins.bind(QStringLiteral("vVPA_TOTAL"), numero(dbf, 3));
             ins.bind(QStringLiteral("vVPA_SP"), numero(dbf, 4));
@@ -88,15 +81,18 @@ bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, P
             ins.exec();
         }
         Marca_Tabelas_Referencia(tr);
-        tr.commit();
+        uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());
     } catch (const ImportError &e) {
-        tr.rollbackSilently();
         ctx.dialogs.error(e.message());
         return false;
     } catch (const DbError &e) {
-        tr.rollbackSilently();
-        ctx.dialogs.error(QStringLiteral("ERRO AO ATUALIZAR VALOR!\n") + e.message(), QStringLiteral("ERRO"));
+        if (bloqueando)
+            ctx.dialogs.error(
+                QStringLiteral("A Manutenção dos Valores Locais dessa competencia está sendo realizada por "
+                               "outro usuário!\r\r                    Enquanto isso a ficha ficará BLOQUEADA."));
+        else
+            ctx.dialogs.error(QStringLiteral("ERRO AO ATUALIZAR VALOR!\n") + e.message(), QStringLiteral("ERRO"));
         return false;
     }
     progress.setText(QStringLiteral("Aguarde, consistindo com Tabela de Procedimentos"));

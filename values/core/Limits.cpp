@@ -3,6 +3,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "ui/core/Dialogs.h"
 #include "session/core/Municipio.h"
 
@@ -219,7 +220,8 @@ void Grava_Limites(AppContext &ctx, const QList<LinhaLimite> &linhas)
         valores << lido.value();
     }
     Transaction &tr = ctx.dm.tx();
-    try {
+    {
+        UnitOfWork uow(tr);
         execSql(tr, QStringLiteral("Delete From S_LF"));
         Query busca(tr);
         busca.add(QStringLiteral("SELECT LF_CMP,LF_MN,LF_FONTE,LF_RUBRICA,LF_VALOR"));
@@ -252,10 +254,7 @@ void Grava_Limites(AppContext &ctx, const QList<LinhaLimite> &linhas)
             if (!existe) w.bind(QStringLiteral("LF_TPFIN"), tpfin);
             w.exec();
         }
-        tr.commit();
-    } catch (...) {
-        tr.rollbackSilently();
-        throw;
+        uow.commit();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "ui/core/Dialogs.h"
 #include "session/core/Municipio.h"
 
@@ -83,13 +84,12 @@ QString rzolCompetencia(DataModule &dm)
 {
     QString cmp = msg::competenciaRzolInacessivel();
     try {
-        Query q(dm.rzolTx(), QStringLiteral("Select max(COMPETENCIA) CMP from RZOLHIST"));
+        ReadScope leitura(dm.rzolTx());
+        Query q(leitura.tx(), QStringLiteral("Select max(COMPETENCIA) CMP from RZOLHIST"));
         if (q.first()) cmp = q.str(QStringLiteral("CMP"));
-        q.close();
     } catch (const DbError &) {
         // A file without the registry's history table answers like an empty one.
     }
-    dm.rzolTx().rollbackSilently();
     return cmp;
 }
 
@@ -163,7 +163,8 @@ ProfileSave saveProfile(AppContext &ctx, const ProfileInput &in)
     ProfileSave r;
     r.path = in.path;
     Transaction &tr = ctx.dm.tx();
-    try {
+    {
+        UnitOfWork uow(tr);
         if (in.tipo < 0 || in.tipo >= kTipoCount)
             return refuse(ctx, r, QStringLiteral("Por Favor, selecione o Tipo de Gestor"), ProfileField::Tipo), r;
         if (in.tipo == kTipoEstabelecimento && in.codUni.trimmed().isEmpty())
@@ -195,10 +196,7 @@ ProfileSave saveProfile(AppContext &ctx, const ProfileInput &in)
         if (in.online && !checkRegistry(ctx, in, r)) return r;
 
         writeProfile(tr, in, r.path);
-        tr.commit();
-    } catch (...) {
-        tr.rollbackSilently();
-        throw;
+        uow.commit();
     }
     r.saved = true;
     ctx.session.Municipio_Instalacao = in.mn;

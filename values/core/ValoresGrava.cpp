@@ -4,6 +4,8 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "programming/core/RecalculaProgramacao.h"
+#include "db/core/UnitOfWork.h"
+#include "programming/core/ApplyRules.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 #include "values/core/ImportaValores.h"
@@ -69,7 +71,7 @@ bool ValoresVigentes::grava(Progress &progress)
     progress.setText(QStringLiteral("Aguarde, Salvando a tabela de valores"));
     progress.setRange(m_rows.size());
     try {
-        if (!tr.active()) tr.start();
+        if (!m_edicao) m_edicao.emplace(tr);
         // Only the procedures the grid holds are written: the competence's other rows (procedures the
         // grid does not list) keep their values, which price their programming.
         Query ins(tr);
@@ -84,7 +86,7 @@ bool ValoresVigentes::grava(Progress &progress)
             const QStringList &r = m_rows.at(i);
             if (r[ColVal::Codigo].isEmpty()) continue;
             if (progress.cancelled()) {
-                tr.rollbackSilently();
+                m_edicao.reset();
                 return false;
             }
             progress.setValue(i + 1);
@@ -109,14 +111,15 @@ bool ValoresVigentes::grava(Progress &progress)
             ins.exec();
         }
         Marca_Tabelas_Referencia(tr);
-        tr.commit();
+        m_edicao->commit();
+        m_edicao.reset();
         Tabelas_Referencia_Gravadas(tr.database());
     } catch (const DbError &) {
-        tr.rollbackSilently();
+        m_edicao.reset();
         m_ctx.dialogs.error(QStringLiteral("ERRO AO ATUALIZAR VALOR!"), QStringLiteral("ERRO"));
         return false;
     } catch (const AmountError &e) {
-        tr.rollbackSilently();
+        m_edicao.reset();
         m_ctx.dialogs.error(e.message(), QStringLiteral("ERRO"));
         return false;
     }

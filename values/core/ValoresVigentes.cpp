@@ -90,9 +90,9 @@ QStringList ValoresVigentes::competencias()
 ValoresVigentes::Resultado ValoresVigentes::procura(const QString &cmp)
 {
     Transaction &tr = m_ctx.dm.tx();
-    if (tr.active()) tr.rollback();
+    m_edicao.reset();
+    m_edicao.emplace(tr, UnitOfWork::Fresh);
     try {
-        tr.start();
         Query lock(tr);
         lock.add(QStringLiteral("Select VPA_CMP"));
         lock.add(QStringLiteral(" from S_VPA "));
@@ -104,7 +104,7 @@ ValoresVigentes::Resultado ValoresVigentes::procura(const QString &cmp)
         }
         lock.close();
     } catch (const DbError &) {
-        tr.rollbackSilently();
+        m_edicao.reset();
         m_ctx.dialogs.error(QStringLiteral("A Programação dessa competencia está sendo realizada por outro usuário!\r\r"
                                            "                    Enquanto isso a ficha ficará BLOQUEADA."));
         return Resultado::Bloqueada;
@@ -113,13 +113,13 @@ ValoresVigentes::Resultado ValoresVigentes::procura(const QString &cmp)
     try {
         r = carregaLinhas(cmp);
     } catch (const ChavesIndisponiveis &e) {
-        tr.rollbackSilently();
+        m_edicao.reset();
         m_rows.clear();
         m_ctx.dialogs.error(e.message());
         return Resultado::Erro;
     }
     if (r == Resultado::SemProcedimentos) {
-        tr.rollbackSilently();
+        m_edicao.reset();
         m_ctx.dialogs.error(
             QStringLiteral("Não foram encontrados procedimentos na tabela, por favor, importe a base KWT "
                            "da competência: ") +
@@ -143,10 +143,9 @@ ValoresVigentes::Resultado ValoresVigentes::procura(const QString &cmp)
 
 ValoresVigentes::Resultado ValoresVigentes::carrega(const QString &cmp)
 {
-    Transaction &tr = m_ctx.dm.tx();
-    const bool started = !tr.active();
     Resultado r;
     try {
+        ReadScope leitura(m_ctx.dm.tx());
         r = carregaLinhas(cmp);
     } catch (const DbError &e) {
         m_ctx.dialogs.error(e.message());
@@ -156,7 +155,6 @@ ValoresVigentes::Resultado ValoresVigentes::carrega(const QString &cmp)
         m_ctx.dialogs.error(e.message());
         r = Resultado::Erro;
     }
-    if (started && tr.active()) tr.rollbackSilently();
     return r;
 }
 
@@ -393,10 +391,6 @@ QString ValoresVigentes::legenda(Legenda l) const
     return QString();
 }
 
-void ValoresVigentes::desfaz()
-{
-    Transaction &tr = m_ctx.dm.tx();
-    if (tr.active()) tr.rollbackSilently();
-}
+void ValoresVigentes::desfaz() { m_edicao.reset(); }
 
 } // namespace pqx

@@ -3,6 +3,7 @@
 // texts, the competence lock, the checks and the save, the updates that only touch the grid.
 #include "base/Session.h"
 #include "programming/core/RecalculaProgramacao.h"
+#include "db/core/UnitOfWork.h"
 #include "values/core/FederalRules.h"
 
 #include <QList>
@@ -86,6 +87,8 @@ private:
     bool m_consulta = false;
     QList<QStringList> m_rows;
     ResultadoRecalculo m_recalculo;
+    // The competence's values stay locked from procura until grava commits them or desfaz.
+    std::optional<UnitOfWork> m_edicao;
     QString corte() const;
     Resultado carregaLinhas(const QString &cmp);
 };

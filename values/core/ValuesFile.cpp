@@ -6,6 +6,7 @@
 #include "base/Encoding.h"
 #include "db/core/Query.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "db/core/UnitOfWork.h"
 #include "schema/core/updates/ValueCodec.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
@@ -367,9 +368,9 @@ ResultadoVTP Grava_Arquivo_Valores(AppContext &ctx, const QString &path, const Q
         return res;
     }
     Transaction &tr = ctx.dm.tx();
-    const bool started = !tr.active();
     Escritor out;
     try {
+        ReadScope leitura(tr);
         const Controle ctr = leControle(tr);
         const QString c = ctr.existe && !ctr.mvm.isEmpty() ? ctr.mvm : competencia;
         const QString w = ctx.session.Competencia_Atual.isEmpty() ? c : ctx.session.Competencia_Atual;
@@ -383,7 +384,6 @@ ResultadoVTP Grava_Arquivo_Valores(AppContext &ctx, const QString &path, const Q
     } catch (const ChavesIndisponiveis &e) {
         out.falha(e.message());
     }
-    if (started && tr.active()) tr.rollbackSilently();
     if (out.falhou()) {
         res.erros = out.erros;
         return res;

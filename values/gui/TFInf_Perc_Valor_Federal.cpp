@@ -1,4 +1,5 @@
 #include "values/gui/TFInf_Perc_Valor_Federal.h"
+#include "db/core/UnitOfWork.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "values/gui/TF_Sel_Proc_Eletivas.h"
@@ -165,7 +166,7 @@ bool TFInf_Perc_Valor_Federal::MskMunExit()
     if (code.isEmpty() || saindoParaCancelar()) return true;
     QString nome;
     try {
-        LeituraAvulsa leitura(m_ctx.dm.tx());
+        ReadScope leitura(m_ctx.dm.tx());
         nome = code.size() == 6 ? Nome_Municipio_Compl(m_ctx.dm.tx(), code) : QString();
     } catch (const DbError &e) {
         m_ctx.dialogs.error(e.message());

@@ -1,4 +1,5 @@
 #include "values/gui/TF_CAD_COMPL.h"
+#include "db/core/UnitOfWork.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "programming/core/Localiza.h"
@@ -194,7 +195,7 @@ void TF_CAD_COMPL::FormShow()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_carregado = true;
     try {
-        LeituraAvulsa leitura(m_ctx.dm.tx()); // only read: the values window's open work and lock stay
+        ReadScope leitura(m_ctx.dm.tx()); // only read: the values window's open work and lock stay
         m_c = Le_Contexto_Compl(m_ctx.dm.tx());
         m_linhas = Carrega_Complemento(m_ctx.dm.tx(), m_c);
     } catch (const DbError &) {
@@ -296,7 +297,7 @@ bool TF_CAD_COMPL::MskMunExit()
     if (code.isEmpty() || saindoPara()) return true;
     QString nome;
     try {
-        LeituraAvulsa leitura(m_ctx.dm.tx());
+        ReadScope leitura(m_ctx.dm.tx());
         nome = Nome_Municipio_Compl(m_ctx.dm.tx(), code);
     } catch (const DbError &e) {
         m_ctx.dialogs.error(e.message());
@@ -318,7 +319,7 @@ bool TF_CAD_COMPL::MskProcExit()
     code.remove(QLatin1Char('.')).remove(QLatin1Char('-'));
     if (code.trimmed().isEmpty() || saindoPara()) return true;
     try {
-        LeituraAvulsa leitura(m_ctx.dm.tx());
+        ReadScope leitura(m_ctx.dm.tx());
         m_proc = Procura_Procedimento_Compl(m_ctx.dm.tx(), m_c, code);
     } catch (const DbError &e) {
         m_ctx.dialogs.error(e.message());
@@ -356,7 +357,7 @@ void TF_CAD_COMPL::SortGrid_Lim_FinancDblClick(int row)
 {
     if (row < 1 || row > m_linhas.size()) return;
     try {
-        LeituraAvulsa leitura(m_ctx.dm.tx());
+        ReadScope leitura(m_ctx.dm.tx());
         mostraEntrada(Entrada_Da_Linha(m_ctx.dm.tx(), m_c, m_linhas.at(row - 1)));
     } catch (const DbError &e) {
         m_ctx.dialogs.error(e.message());
@@ -462,7 +463,7 @@ void TF_CAD_COMPL::Aplica_Perc_Federal_BitBtnClick()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        LeituraAvulsa leitura(m_ctx.dm.tx());
+        ReadScope leitura(m_ctx.dm.tx());
         Aplica_O_Perc_Federal_No_municipio(m_ctx.dm.tx(), m_c, m_linhas, p->municipio, p->percentuais, lista);
     } catch (const DbError &e) {
         QApplication::restoreOverrideCursor();

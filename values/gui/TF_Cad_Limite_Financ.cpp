@@ -4,6 +4,7 @@
 #include "session/core/MenuActions.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
+#include "db/core/UnitOfWork.h"
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"
 #include "session/core/Municipio.h"
@@ -102,14 +103,14 @@ TF_Cad_Limite_Financ::TF_Cad_Limite_Financ(AppContext &ctx, QWidget *parent) : Q
 void TF_Cad_Limite_Financ::FormCreate()
 {
     try {
-        Transaction &tr = m_ctx.dm.tx();
+        UnitOfWork uow(m_ctx.dm.tx());
+        Transaction &tr = uow.tx();
         m_faec->clear();
         m_faec->addItems(Lista_FAEC(tr));
         m_faec->setCurrentIndex(-1);
         m_linhas = Carrega_Limites(tr);
-        tr.commit();
+        uow.commit();
     } catch (const DbError &e) {
-        m_ctx.dm.tx().rollbackSilently();
         m_ctx.dialogs.error(e.message());
     }
     mostraGrid();
@@ -166,10 +167,10 @@ bool TF_Cad_Limite_Financ::Edit1Exit()
     if (code.isEmpty()) return true; // nothing typed: the add button asks for it
     QString nome;
     try {
-        nome = Nome_Municipio(m_ctx.dm.tx(), code);
-        m_ctx.dm.tx().commit();
+        UnitOfWork uow(m_ctx.dm.tx());
+        nome = Nome_Municipio(uow.tx(), code);
+        uow.commit();
     } catch (const DbError &e) {
-        m_ctx.dm.tx().rollbackSilently();
         m_ctx.dialogs.error(e.message());
         return false;
     }

@@ -1,4 +1,5 @@
 #include "values/gui/TF_Sel_Proc_Eletivas.h"
+#include "db/core/UnitOfWork.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "programming/core/Localiza.h"
@@ -168,7 +169,7 @@ bool TF_Sel_Proc_Eletivas::MskProcExit()
     if (code.isEmpty() || saindoParaCancelar()) return true;
     ProcedimentoCompl p;
     try {
-        LeituraAvulsa leitura(m_ctx.dm.tx());
+        ReadScope leitura(m_ctx.dm.tx());
         p = Procura_Procedimento_Compl(m_ctx.dm.tx(), ContextoCompl{m_cmp, m_ctx.session.Municipio_Instalacao}, code);
     } catch (const DbError &e) {
         m_ctx.dialogs.error(e.message());

@@ -4,6 +4,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "schema/core/updates/ValueCodec.h"
 #include "ui/core/Dialogs.h"
 
@@ -25,13 +26,11 @@ bool change(AppContext &ctx, const std::function<void(Transaction &, const Value
         ctx.dialogs.error(QStringLiteral("Falha ao gravar: ") + why);
         return false;
     }
-    Transaction &tx = ctx.dm.tx();
     try {
-        if (!tx.active()) tx.start();
-        body(tx, *keys);
-        tx.commit();
+        UnitOfWork uow(ctx.dm.tx());
+        body(uow.tx(), *keys);
+        uow.commit();
     } catch (const DbError &) {
-        tx.rollbackSilently();
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "ui/core/Dialogs.h"
 
 #include <QFile>
@@ -57,10 +58,9 @@ bool Insere_Tabunif(AppContext &ctx)
         ctx.dialogs.error(QStringLiteral("Tabela unificada de procedimentos ausente ou danificada no programa."));
         return false;
     }
-    Transaction &tx = ctx.dm.tx();
     try {
-        if (!tx.active()) tx.start();
-        Query q(tx);
+        UnitOfWork uow(ctx.dm.tx());
+        Query q(uow.tx());
         q.add(QStringLiteral("INSERT INTO S_TABUNIF (COD, DESCRICAO, TOTAL) VALUES (:COD, :DESCRICAO, :TOTAL)"));
         for (const Row &r : rows) {
             q.bind(QStringLiteral("COD"), r.code);
@@ -68,8 +68,8 @@ bool Insere_Tabunif(AppContext &ctx)
             q.bind(QStringLiteral("TOTAL"), r.total);
             q.exec();
         }
+        uow.handOver(); // committed with the marker of the step that asked for it
     } catch (const DbError &e) {
-        tx.rollbackSilently();
         ctx.dialogs.error(QStringLiteral("Falha ao gravar: ") + e.message());
         return false;
     }

@@ -7,6 +7,7 @@
 #include "db/core/DbError.h"
 #include "base/Encoding.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "schema/core/updates/PacoteAtualizacao.h"
 #include "schema/core/updates/ValueCodec.h"
 #include "ui/core/Dialogs.h"
@@ -101,7 +102,7 @@ bool run(AppContext &ctx, const Load &load)
         qsizetype next = 0;
         bool first = true;
         do {
-            if (!tx.active()) tx.start();
+            UnitOfWork uow(tx);
             if (first && load.before) load.before(tx);
             first = false;
             Query q(tx);
@@ -110,10 +111,9 @@ bool run(AppContext &ctx, const Load &load)
                 load.bind(q, lines.at(next), *keys);
                 q.exec();
             }
-            tx.commit();
+            uow.commit();
         } while (next < lines.size());
     } catch (const DbError &e) {
-        tx.rollbackSilently();
         ctx.dialogs.error(failPrefix + e.message());
         return false;
     }

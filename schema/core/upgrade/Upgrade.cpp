@@ -4,6 +4,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/ReferenceTables.h"
+#include "db/core/UnitOfWork.h"
 #include "schema/core/updates/UpdateLoads.h"
 #include "schema/core/upgrade/SchemaEdit.h"
 #include "schema/core/upgrade/UpgradeSteps.h"
@@ -31,11 +32,12 @@ bool isBeta(const QString &marker) { return marker == QLatin1String("1") || mark
 void ensureWorkingIndexes(Transaction &tr)
 {
     try {
+        UnitOfWork uow(tr);
         // The values routines select and rewrite the items of one code across a competence.
         SchemaEdit(tr).createIndexIfAbsent(QStringLiteral("S_IPU02"), QStringLiteral("S_IPU"),
                                            QStringLiteral("IPU_CMP, IPU_PA"));
+        uow.commit();
     } catch (const DbError &) {
-        tr.rollbackSilently();
     }
 }
 
@@ -46,14 +48,16 @@ void ensureTablesMarker(Transaction &tr)
 {
     const QString name = QLatin1String(kGeradorTabelasReferencia);
     try {
+        ReadScope read(tr);
         Query q(tr, QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = :N"));
         q.bind(QStringLiteral("N"), name);
         if (q.first()) return;
         q.close();
         const qint64 start = 1 + qint64(QRandomGenerator::global()->bounded(quint64(1) << 52));
+        UnitOfWork uow(tr);
         SchemaEdit(tr).run(QStringLiteral("CREATE SEQUENCE %1 START WITH %2").arg(name).arg(start));
+        uow.commit();
     } catch (const DbError &) {
-        tr.rollbackSilently();
     }
 }
 } // namespace
@@ -73,7 +77,6 @@ bool Atualiza_Banco(AppContext &ctx, const UpgradeHooks &given)
     try {
         if (!up.start()) return false;
     } catch (const DbError &e) {
-        tr.rollbackSilently();
         ctx.dialogs.error(QStringLiteral("Falha ao ler a versão do banco de dados: ") + e.message());
         return false;
     }

@@ -3,6 +3,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/ReferenceTables.h"
+#include "db/core/UnitOfWork.h"
 #include "schema/core/updates/UpdateLoads.h"
 #include "ui/core/Dialogs.h"
 
@@ -99,10 +100,8 @@ bool Upgrader::start()
 
 bool Upgrader::readControl()
 {
-    if (!m_ddl.hasTable(QStringLiteral("S_CTR")) || !m_ddl.hasTable(QStringLiteral("S_IPU"))) {
-        m_tr.rollbackSilently();
-        return false;
-    }
+    UnitOfWork uow(m_tr);
+    if (!m_ddl.hasTable(QStringLiteral("S_CTR")) || !m_ddl.hasTable(QStringLiteral("S_IPU"))) return false;
     {
         Query q(m_tr, QStringLiteral("SELECT CTR_TAB FROM S_CTR"));
         m_marker = q.first() ? q.str(QStringLiteral("CTR_TAB")).trimmed() : QString();
@@ -113,7 +112,7 @@ bool Upgrader::readControl()
         q.add(QStringLiteral("from   S_IPU"));
         m_temProgramacao = q.first();
     }
-    m_tr.commit();
+    uow.commit();
     m_ctx.session.Estado_Sistema = m_marker;
     return true;
 }
@@ -137,11 +136,14 @@ StepResult Upgrader::runStep(const UpgradeStep &step)
         }
     }
     try {
-        return (this->*step.body)();
+        // A step commits its own work as it goes; what a failed step left pending is undone.
+        UnitOfWork uow(m_tr);
+        const StepResult r = (this->*step.body)();
+        if (r != StepResult::Failed) uow.commit();
+        return r;
     } catch (const std::exception &e) {
         const DbError *db = dynamic_cast<const DbError *>(&e);
         const QString text = db ? db->message() : QString::fromUtf8(e.what());
-        m_tr.rollbackSilently();
         if (step.failureText) m_ctx.dialogs.error(QStringLiteral("Falha ao gravar: ") + text);
         return StepResult::Failed;
     }

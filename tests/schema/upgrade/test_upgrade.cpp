@@ -131,7 +131,7 @@ TEST_F(UpgradeTest, KeptDataSurvivesTheRetypedKeys)
               QStringLiteral("[AB]"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT EMU_CBO FROM S_EMU")), QStringLiteral("22510"));
     EXPECT_THROW(exec(QStringLiteral("INSERT INTO S_CDN (CDN_TB, CDN_IT) VALUES ('55', 'AB')")), DbError);
-    db.tx().rollbackSilently();
+    db.dm().rollbackOpenWork();
 }
 
 TEST_F(UpgradeTest, DatabaseAt200RunsFromStep200B)
