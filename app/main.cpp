@@ -5,11 +5,12 @@
 #include "app/gui/TF_GAMENU.h"
 #include "db/core/DataModule.h"
 #include "db/core/StopSignals.h"
+#include "app/gui/AppMenu.h"
 #include "maintenance/core/UpgradeServices.h"
-#include "session/core/Settings.h"
 #include "maintenance/gui/MaintenanceMenu.h"
 #include "programming/core/AjustaTipoFinanc.h"
 #include "ui/gui/Larguras.h"
+#include "session/core/Settings.h"
 #include "ui/gui/QtDialogs.h"
 #include "ui/gui/Traducao.h"
 
@@ -53,10 +54,11 @@ int main(int argc, char **argv)
     QtDialogs dialogs;
     Session session;
     AppContext ctx{dm, dialogs, session};
-    Instala_Servicos_Atualizacao();
-    Registra_Janelas_Manutencao_Upgrade();
-    Registra_Ajuste_Tipo_Financ(upgradeHooks());
-    TF_GAMENU window(ctx);
+    // The program's wiring, all of it: what the menu items open and what the upgrade calls.
+    const MenuActions menus = programMenu();
+    UpgradeHooks upgrade = upgradeServices();
+    registerUpgradeWindows(upgrade);
+    TF_GAMENU window(ctx, menus, upgrade);
     dialogs.setParent(&window);
     app.setDialogs(&dialogs);
     Instala_Fechamento_Por_Sinal(&window);

@@ -5,6 +5,7 @@
 #include "reports/core/Espelho.h"
 #include "reports/core/LimiteFinanceiro.h"
 #include "ui/core/Progress.h"
+#include "ui/paint/ReportPainter.h"
 #include "session/core/Municipio.h"
 #include "values/core/Profile.h"
 
@@ -67,7 +68,7 @@ bool write(Env &env, const report::Report &r, const Outputs &o, bool textIsRepor
         env.dialogs.error(why);
         return false;
     };
-    if (!o.pdf.isEmpty() && !report::writePdfFile(r, pages, o.pdf, &why)) return fail();
+    if (!o.pdf.isEmpty() && !report::writePdf(r, pages, o.pdf, &why)) return fail();
     if (!o.csv.isEmpty() && !report::writeTextFileAnsi(o.csv, report::toCsv(r), &why)) return fail();
     if (textIsReport && !o.txt.isEmpty() && !report::writeTextFileAnsi(o.txt, report::toText(pages), &why))
         return fail();

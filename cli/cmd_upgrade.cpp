@@ -6,7 +6,7 @@
 #include "imports/core/KitImport.h"
 #include "maintenance/core/ConverteTabUnif.h"
 #include "maintenance/core/Rollover.h"
-#include "programming/core/AjustaTipoFinanc.h"
+#include "maintenance/core/UpgradeServices.h"
 
 #include <QDir>
 
@@ -19,11 +19,10 @@ static int runUpgrade(Env &env)
     // The start-up runs the upgrade for whichever user logged in.
     if (!env.open()) return 1;
     AppContext ctx = env.ctx();
-    UpgradeHooks hooks = upgradeHooks();
+    UpgradeHooks hooks = upgradeServices();
     if (!kit.isEmpty()) {
         const QString folder = QDir(kit).absolutePath();
-        if (!hooks.openRollover)
-            hooks.openRollover = [](AppContext &c) { Altera_Competencia(c, QStringLiteral("2008"), 1, true); };
+        hooks.openRollover = [](AppContext &c) { Altera_Competencia(c, QStringLiteral("2008"), 1, true); };
         // The upgrade then looks at the tables itself; the import says how it ended.
         hooks.importNationalTables = [folder, &env](AppContext &c) { importaKit(env, c, folder); };
         hooks.convertToUnifiedTable = [](AppContext &c) {

@@ -4,7 +4,6 @@
 #include "db/core/DataModule.h"
 #include "db/core/EmbeddedEngine.h"
 #include "db/core/StopSignals.h"
-#include "maintenance/core/UpgradeServices.h"
 #include "ui/core/Progress.h"
 
 #include <QCoreApplication>
@@ -59,7 +58,6 @@ int main(int argc, char **argv)
                                                          : new QCoreApplication(argc, argv));
     QCoreApplication &app = *appHolder;
     QCoreApplication::setApplicationName(QStringLiteral("PQX-ZEL"));
-    Instala_Servicos_Atualizacao();
     cli::Env env;
     QStringList args = app.arguments().mid(1);
     env.user = qEnvironmentVariable("PQXZEL_USER");

@@ -50,12 +50,12 @@ bool Conexao_Inicial(AppContext &ctx, IniFile &ini, const QString &templatePath,
     return true;
 }
 
-bool Atualiza_Banco_Inicial(AppContext &ctx, bool criadoAgora, const QStringList &avisosCriacao)
+bool Atualiza_Banco_Inicial(AppContext &ctx, const UpgradeHooks &hooks, bool criadoAgora, const QStringList &avisosCriacao)
 {
-    if (!criadoAgora) return Atualiza_Banco(ctx);
+    if (!criadoAgora) return Atualiza_Banco(ctx, hooks);
     DialogosRetidos retidos(ctx.dialogs);
     AppContext quieto{ctx.dm, retidos, ctx.session};
-    if (!Atualiza_Banco(quieto)) {
+    if (!Atualiza_Banco(quieto, hooks)) {
         // Why it failed is among what was held back.
         retidos.entrega();
         return false;

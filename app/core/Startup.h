@@ -2,6 +2,7 @@
 // The part of the start-up that finds and opens the database, without windows.
 #include "base/IniFile.h"
 #include "base/Session.h"
+#include "schema/core/upgrade/UpgradeHooks.h"
 
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,6 @@ bool Conexao_Inicial(AppContext &ctx, IniFile &ini, const QString &templatePath,
 // with one summary box, which carries the notices of its creation (avisosCriacao); the steps'
 // notices, meant for a database that held work, are held back, and shown only when the upgrade
 // fails. Any other database gets them as it is brought up to date.
-bool Atualiza_Banco_Inicial(AppContext &ctx, bool criadoAgora, const QStringList &avisosCriacao = {});
+bool Atualiza_Banco_Inicial(AppContext &ctx, const UpgradeHooks &hooks, bool criadoAgora, const QStringList &avisosCriacao = {});
 
 } // namespace pqx

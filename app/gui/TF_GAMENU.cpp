@@ -62,7 +62,8 @@ const StatusLabel kStatus[] = {
 };
 } // namespace
 
-TF_GAMENU::TF_GAMENU(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_ctx(ctx)
+TF_GAMENU::TF_GAMENU(AppContext &ctx, const MenuActions &menus, const UpgradeHooks &upgrade, QWidget *parent)
+    : QMainWindow(parent), m_ctx(ctx), m_menus(menus), m_upgrade(upgrade)
 {
     setObjectName(QStringLiteral("F_GAMENU"));
     setWindowTitle(QStringLiteral("PQX Zelvano - SUS"));
@@ -82,13 +83,13 @@ TF_GAMENU::TF_GAMENU(AppContext &ctx, QWidget *parent) : QMainWindow(parent), m_
     montaMenus();
     montaStatus();
     // The upgrade rewrites the table version (and may move the competence) step by step.
-    upgradeHooks().refreshStatus = [this](AppContext &) {
+    m_upgrade.refreshStatus = [this](AppContext &) {
         Muda_Label_CMP();
         statusBar()->repaint();
     };
 }
 
-TF_GAMENU::~TF_GAMENU() { upgradeHooks().refreshStatus = nullptr; }
+TF_GAMENU::~TF_GAMENU() = default;
 
 void TF_GAMENU::montaMenus()
 {
@@ -170,7 +171,7 @@ void TF_GAMENU::executaItem(const QString &itemName)
     const MenuItem *item = findMenuItem(itemName);
     if (!item) return;
     if (item->needsDetails && !Verifica_Detalhes_CMP(m_ctx)) return;
-    if (const MenuAction action = menuAction(itemName)) {
+    if (const MenuAction action = m_menus.find(itemName)) {
         action(m_ctx, this);
     } else if (itemName != QLatin1String("SERVIO1") && itemName != QLatin1String("CLASSSERVIO1")) {
         m_ctx.dialogs.info(QStringLiteral("Opção ainda não disponível nesta versão: ") +

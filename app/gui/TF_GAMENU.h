@@ -1,6 +1,8 @@
 #pragma once
 // The main window: menu tree, status bar, the start-up sequence and the close handler.
 #include "base/Session.h"
+#include "schema/core/upgrade/UpgradeHooks.h"
+#include "session/core/MenuActions.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -18,10 +20,14 @@ class TF_GAMENU : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TF_GAMENU(AppContext &ctx, QWidget *parent = nullptr);
+    // menus: what each item opens; upgrade: the services and windows the start-up's upgrade uses
+    // (the window adds its own status bar refresh).
+    TF_GAMENU(AppContext &ctx, const MenuActions &menus, const UpgradeHooks &upgrade, QWidget *parent = nullptr);
     ~TF_GAMENU() override;
 
     AppContext &ctx() { return m_ctx; }
+    // What the start-up's upgrade calls, the window's status bar refresh included.
+    const UpgradeHooks &upgradeHooks() const { return m_upgrade; }
 
     // Runs once, when the program's loop first runs with the window shown: connection, status
     // bar, login, upgrade, gating. Returns false when the program has to end.
@@ -55,6 +61,8 @@ private:
     void mostraPainel(const QString &text);
 
     AppContext &m_ctx;
+    MenuActions m_menus;
+    UpgradeHooks m_upgrade;
     QHash<QString, QAction *> m_actions;
     QHash<QString, QLabel *> m_labels;
     QLabel *m_panel = nullptr;

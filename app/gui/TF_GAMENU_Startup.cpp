@@ -66,7 +66,7 @@ bool TF_GAMENU::FormActivate()
 
     mostraPainel(QStringLiteral("Aguarde alguns segundos... verificando integridade do Banco de Dados"));
     const QString versaoAntes = m_ctx.session.Estado_Sistema;
-    if (!Atualiza_Banco_Inicial(m_ctx, criado, criacao.textos())) {
+    if (!Atualiza_Banco_Inicial(m_ctx, m_upgrade, criado, criacao.textos())) {
         m_ctx.dialogs.error(QStringLiteral("Problemas para Atualizar Banco de Dados\nO programa será finalizado"));
         encerra(1);
         return false;

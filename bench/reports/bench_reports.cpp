@@ -8,6 +8,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "reports/core/Espelho.h"
+#include "ui/paint/ReportPainter.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -111,7 +112,7 @@ void BM_Espelho_PDF(benchmark::State &state)
         const QVector<Page> p = r->paginate();
         pages = int(p.size());
         QString why;
-        if (!writePdfFile(*r, p, path, &why)) state.SkipWithError(qPrintable(why));
+        if (!writePdf(*r, p, path, &why)) state.SkipWithError(qPrintable(why));
     }
     state.counters["paginas"] = pages;
     state.counters["MB"] = QFileInfo(path).size() / 1e6;

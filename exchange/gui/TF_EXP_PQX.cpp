@@ -1,5 +1,4 @@
 #include "exchange/gui/TF_EXP_PQX.h"
-#include "session/core/MenuActions.h"
 #include "exchange/gui/FiltroEstabelecimentosWidget.h"
 #include "exchange/gui/TF_Nome_Arquivo_Exportacao.h"
 #include "maintenance/gui/TF_Consistencia.h"
@@ -126,16 +125,5 @@ void TF_EXP_PQX::ExportarClick()
     m_resultado = Exporta_Kwt(m_ctx, m_filtro->Marcados(), escolheNome, progress);
     m_gauge->setVisible(false);
 }
-
-namespace
-{
-void abreExportacaoKwt(AppContext &ctx, QWidget *parent)
-{
-    TF_EXP_PQX w(ctx, parent);
-    w.exec();
-}
-} // namespace
-
-PQXZEL_MENU_ACTION("ORCKWT", abreExportacaoKwt);
 
 } // namespace pqx

@@ -1,5 +1,5 @@
 // Main-menu items of the import windows and of the consistency of local values.
-#include "session/core/MenuActions.h"
+#include "imports/gui/ImportsMenu.h"
 #include "imports/core/ConsisteValores.h"
 #include "imports/core/KitImport.h"
 #include "imports/gui/TFImp_KWT.h"
@@ -12,18 +12,6 @@ namespace pqx
 {
 namespace
 {
-
-void abreImportaKit(AppContext &ctx, QWidget *parent)
-{
-    TFImp_KWT w(ctx, parent);
-    w.exec();
-}
-
-void abreImportaRegistro(AppContext &ctx, QWidget *parent)
-{
-    TFImp_SRZOL w(ctx, parent);
-    w.exec();
-}
 
 void consisteValores(AppContext &ctx, QWidget *)
 {
@@ -39,8 +27,11 @@ void consisteValores(AppContext &ctx, QWidget *)
 
 } // namespace
 
-PQXZEL_MENU_ACTION("UTLKWT", abreImportaKit);
-PQXZEL_MENU_ACTION("UTLCNS", abreImportaRegistro);
-PQXZEL_MENU_ACTION("CONSISTNCIAENTRETABELASNACIONALELOCALDEVALORESDEPROCEDIMENTO1", consisteValores);
+void registerImportsMenu(MenuActions &menus)
+{
+    menus.addModal<TFImp_KWT>(QStringLiteral("UTLKWT"));
+    menus.addModal<TFImp_SRZOL>(QStringLiteral("UTLCNS"));
+    menus.add(QStringLiteral("CONSISTNCIAENTRETABELASNACIONALELOCALDEVALORESDEPROCEDIMENTO1"), consisteValores);
+}
 
 } // namespace pqx

@@ -5,11 +5,13 @@
 namespace pqx
 {
 
-void Instala_Servicos_Atualizacao(UpgradeHooks &hooks)
+UpgradeHooks upgradeServices()
 {
+    UpgradeHooks hooks;
     hooks.refreshSessionValues = [](AppContext &ctx) { Muda_Label_CMP(ctx); };
     hooks.verifyDetails = [](AppContext &ctx) { return Verifica_Detalhes_CMP(ctx); };
     hooks.adjustFinancingType = [](AppContext &ctx) { return bool(Ajusta_Tipo_Financ_No_S_IPU(ctx)); };
+    return hooks;
 }
 
 } // namespace pqx

@@ -1,12 +1,12 @@
 #pragma once
 // The program-wide services the upgrade calls (status values, the details check, the financing-
-// type adjustment) sit above the schema layer; the program, the command line and the tests
-// install them once at start.
+// type adjustment) sit above the schema layer; whoever runs the upgrade starts from these.
 #include "schema/core/upgrade/UpgradeHooks.h"
 
 namespace pqx
 {
 
-void Instala_Servicos_Atualizacao(UpgradeHooks &hooks = upgradeHooks());
+// Hooks with refreshSessionValues, verifyDetails and adjustFinancingType filled; no window.
+UpgradeHooks upgradeServices();
 
 } // namespace pqx

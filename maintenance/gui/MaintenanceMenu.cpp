@@ -1,37 +1,38 @@
-// Main-menu items of the maintenance windows, and the same windows for the schema upgrade. The
-// main window refreshes the status bar and runs its details gate after the rollover.
 #include "maintenance/gui/MaintenanceMenu.h"
-#include "session/core/MenuActions.h"
-#include "schema/core/upgrade/UpgradeHooks.h"
 #include "imports/gui/TFImp_KWT.h"
 #include "maintenance/gui/TFALT_CMP.h"
-#include "maintenance/gui/TFRM_CONVERTE_TABUNIF.h"
 #include "maintenance/gui/TFRM_BACKUP_RESTORE.h"
+#include "maintenance/gui/TFRM_CONVERTE_TABUNIF.h"
+#include "maintenance/gui/TF_COMP_S_PA.h"
+#include "maintenance/gui/TF_Consistencia.h"
+#include "maintenance/gui/TF_Correcoes.h"
+#include "maintenance/gui/TF_Exclui_Estab_sem_PQX.h"
 
 #include <QApplication>
 
 namespace pqx
 {
-namespace
-{
 
-void abreAlteraCompetencia(AppContext &ctx, QWidget *parent)
+void registerMaintenanceMenu(MenuActions &menus)
 {
-    TFALT_CMP w(ctx, parent);
-    w.exec();
+    menus.addModal<TFALT_CMP>(QStringLiteral("UTLCMP"));
+    menus.add(QStringLiteral("UTLBKP"), Mostra_Backup);
+    menus.add(QStringLiteral("UTLCONS"), Mostra_Consistencia);
+    menus.addModal<TF_Exclui_Estab_sem_PQX>(QStringLiteral("UTLEXC"));
+    menus.addModal<TF_CORRIGE_TPFIN_NO_IPU>(QStringLiteral("UTLCOR"));
+    menus.addModal<TFExclui_proced_inexistentes>(QStringLiteral("UTLEPR"));
+    menus.addModal<TF_CORRIGE_NVZERO_NO_IPU>(QStringLiteral("UTLNVL"));
+    menus.addModal<TF_COMP_S_PA>(
+        QStringLiteral("COMPARATIVOENTRETABELADEPROCEDIMENTODESTACOMPETENCIAEDACOMPETENCIAANTERIOR1"));
 }
 
-void abreBackup(AppContext &ctx, QWidget *parent) { Mostra_Backup(ctx, parent); }
-
-} // namespace
-
-PQXZEL_MENU_ACTION("UTLCMP", abreAlteraCompetencia);
-PQXZEL_MENU_ACTION("UTLBKP", abreBackup);
-
-void Registra_Janelas_Manutencao_Upgrade(UpgradeHooks &h)
+void registerUpgradeWindows(UpgradeHooks &h)
 {
-    h.offerBackup = [](AppContext &ctx) { abreBackup(ctx, QApplication::activeWindow()); };
-    h.openRollover = [](AppContext &ctx) { abreAlteraCompetencia(ctx, QApplication::activeWindow()); };
+    h.offerBackup = [](AppContext &ctx) { Mostra_Backup(ctx, QApplication::activeWindow()); };
+    h.openRollover = [](AppContext &ctx) {
+        TFALT_CMP w(ctx, QApplication::activeWindow());
+        w.exec();
+    };
     // The "2.00.A" road: the kit import window, then the conversion of the stored programming.
     h.importNationalTables = [](AppContext &ctx) {
         TFImp_KWT w(ctx, QApplication::activeWindow());

@@ -1,12 +1,15 @@
 #pragma once
 #include "schema/core/upgrade/UpgradeHooks.h"
+#include "session/core/MenuActions.h"
 
 namespace pqx
 {
 
-// Puts the backup window (offerBackup), the rollover window (openRollover), the kit import
-// (importNationalTables) and the conversion to the unified table into the upgrade's hooks; the
-// program calls it once before the start-up runs the upgrade.
-void Registra_Janelas_Manutencao_Upgrade(UpgradeHooks &hooks = upgradeHooks());
+// The rollover, backup, consistency, corrections and table comparison of the main menu.
+void registerMaintenanceMenu(MenuActions &menus);
+
+// The windows the upgrade opens when it asks: the backup (offerBackup), the rollover
+// (openRollover), the kit import (importNationalTables) and the conversion to the unified table.
+void registerUpgradeWindows(UpgradeHooks &hooks);
 
 } // namespace pqx

@@ -1,5 +1,4 @@
 #include "maintenance/gui/TF_Consistencia.h"
-#include "session/core/MenuActions.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 #include "ui/gui/StringGrid.h"
@@ -232,12 +231,5 @@ void Mostra_Consistencia(AppContext &ctx, QWidget *parent)
     TF_Consistencia w(ctx, parent);
     w.exec();
 }
-
-namespace
-{
-void abreConsistencia(AppContext &ctx, QWidget *parent) { Mostra_Consistencia(ctx, parent); }
-} // namespace
-
-PQXZEL_MENU_ACTION("UTLCONS", abreConsistencia);
 
 } // namespace pqx

@@ -5,7 +5,6 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
-#include "schema/core/upgrade/UpgradeHooks.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/RulesCache.h"
@@ -38,11 +37,6 @@ QString Linha_Relatorio_Tipo_Financ(const QString &cmp, const QString &uid, cons
     return QStringLiteral("Alteração na Programação: Competência: ") + cmp + QStringLiteral(" - RZOL: ") + uid +
            QStringLiteral(" - Proc: ") + pa + QStringLiteral(" - Tipo de Financiamento: De: ") +
            Nome_Tipo_Relatorio(de) + QStringLiteral(" para: ") + Nome_Tipo_Relatorio(para);
-}
-
-void Registra_Ajuste_Tipo_Financ(UpgradeHooks &hooks)
-{
-    hooks.adjustFinancingType = [](AppContext &ctx) { return bool(Ajusta_Tipo_Financ_No_S_IPU(ctx)); };
 }
 
 } // namespace pqx

@@ -9,7 +9,6 @@
 namespace pqx
 {
 
-struct UpgradeHooks;
 class RuleSource;
 
 // The type a programmed single procedure belongs under by its table's financing code, or an
@@ -21,7 +20,5 @@ QString Nome_Tipo_Relatorio(const QString &tpfin);
 QString Linha_Relatorio_Tipo_Financ(const QString &cmp, const QString &uid, const QString &pa, const QString &de,
                                     const QString &para);
 
-// Lets the upgrade run the adjustment after its chain.
-void Registra_Ajuste_Tipo_Financ(UpgradeHooks &hooks);
 
 } // namespace pqx

@@ -1,5 +1,4 @@
 #include "programming/gui/TFCons_Proced.h"
-#include "session/core/MenuActions.h"
 #include "db/core/DbError.h"
 #include "programming/core/Consultas.h"
 #include "ui/core/Dialogs.h"
@@ -127,19 +126,5 @@ void TF_Memo::Gerar_Arquivo()
     QString erro;
     if (!Grava_Linhas(path, m_lines, &erro)) m_ctx.dialogs.error(erro);
 }
-
-namespace
-{
-// The main menu's procedure browse opens this consultation for each code chosen.
-struct RegistraConsulta {
-    RegistraConsulta()
-    {
-        procedureDetailsViewer() = [](AppContext &ctx, QWidget *parent, const QString &cmp, const QString &code) {
-            TFCons_Proced w(ctx, cmp, code, parent);
-            w.exec();
-        };
-    }
-} registraConsulta;
-} // namespace
 
 } // namespace pqx

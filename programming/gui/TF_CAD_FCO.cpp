@@ -1,6 +1,5 @@
 #include "programming/gui/TF_CAD_FCO.h"
 #include "base/IniFile.h"
-#include "session/core/MenuActions.h"
 #include "db/core/DbError.h"
 #include "session/gui/TF_Consulta.h"
 #include "programming/core/Consultas.h"
@@ -495,16 +494,5 @@ void TF_CAD_FCO::paint()
                                        "seguinte."));
     m_syncing = false;
 }
-
-namespace
-{
-void openEditor(AppContext &ctx, QWidget *parent)
-{
-    TF_CAD_FCO w(ctx, parent);
-    w.exec();
-}
-} // namespace
-
-PQXZEL_MENU_ACTION("ORCCAD", openEditor);
 
 } // namespace pqx

@@ -4,7 +4,6 @@
 #include "db/core/DbError.h"
 #include "programming/core/Consultas.h"
 #include "programming/core/Localiza.h"
-#include "session/core/MenuActions.h"
 #include "session/gui/TF_Consulta.h"
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"
@@ -213,16 +212,5 @@ bool TF_CONS_UPS::eventFilter(QObject *watched, QEvent *event)
     }
     return QDialog::eventFilter(watched, event);
 }
-
-namespace
-{
-void consultaRzol(AppContext &ctx, QWidget *parent)
-{
-    TF_CONS_UPS w(ctx, parent);
-    w.exec();
-}
-} // namespace
-
-PQXZEL_MENU_ACTION("HLPCONUPS", consultaRzol);
 
 } // namespace pqx

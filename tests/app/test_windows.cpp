@@ -4,6 +4,8 @@
 #include "session/core/MenuTree.h"
 #include "session/core/StatusValues.h"
 #include "session/core/MenuActions.h"
+#include "app/gui/AppMenu.h"
+#include "maintenance/core/UpgradeServices.h"
 #include "app/gui/TDir_param.h"
 #include "app/gui/TF_CeAbout.h"
 #include "app/gui/TF_GAMENU.h"
@@ -83,7 +85,9 @@ TEST_F(MainWindow, StatusBarMenusAndGating)
     execSql(db.tx(), "INSERT INTO ACESSO VALUES ('ANA', 'CON', ' ', ' ')");
     db.tx().commit();
     AppContext ctx = db.ctx();
-    TF_GAMENU w(ctx);
+    const MenuActions menus = programMenu();
+    const UpgradeHooks upgrade = upgradeServices();
+    TF_GAMENU w(ctx, menus, upgrade);
     w.resize(1024, 640);
     w.show();
     EXPECT_EQ(w.windowTitle(), "PQX Zelvano - SUS");
@@ -115,7 +119,7 @@ TEST_F(MainWindow, StatusBarMenusAndGating)
     shot(w, "TF_GAMENU");
 
     if (Permissions::load(db.tx(), "NINGUEM").all()) return; // permissions still grant everything
-    TF_GAMENU ana(ctx);
+    TF_GAMENU ana(ctx, menus, upgrade);
     ana.aplicaPermissoes(Permissions::load(db.tx(), "ANA"));
     EXPECT_TRUE(ana.menuItem("CON")->isEnabled());
     EXPECT_FALSE(ana.menuItem("CONUSU")->isEnabled());
@@ -126,13 +130,14 @@ TEST_F(MainWindow, DetailsGateAndRollbackAroundAnItem)
 {
     controle("201305", "5.00.A", "M");
     AppContext ctx = db.ctx();
-    TF_GAMENU w(ctx);
-    w.Muda_Label_CMP();
     int opened = 0;
-    registerMenuAction("ORCCAD", [&](AppContext &c, QWidget *) {
+    MenuActions menus;
+    menus.add("ORCCAD", [&](AppContext &c, QWidget *) {
         ++opened;
         execSql(c.dm.tx(), "UPDATE S_CTR SET CTR_NOME = 'NAO GRAVADO'"); // left uncommitted
     });
+    TF_GAMENU w(ctx, menus, UpgradeHooks{});
+    w.Muda_Label_CMP();
     w.executaItem("ORCCAD");
     EXPECT_EQ(opened, 0);
     EXPECT_TRUE(db.dialogs().lastText().startsWith(QString::fromUtf8("Atenção: após atualizar")));
@@ -150,7 +155,6 @@ TEST_F(MainWindow, DetailsGateAndRollbackAroundAnItem)
     db.dialogs().clearEntries();
     w.executaItem("SERVIO1"); // does nothing at all
     EXPECT_TRUE(db.dialogs().entries().isEmpty());
-    registerMenuAction("ORCCAD", {});
 }
 
 // "BANCO DE DADOS" ends the program once its dialog closes, whatever was chosen there.
@@ -158,13 +162,12 @@ TEST_F(MainWindow, DatabaseFolderItemEndsTheProgram)
 {
     controle("201305", "5.00.A", "M");
     AppContext ctx = db.ctx();
-    TF_GAMENU w(ctx);
-    w.show();
-    const MenuAction real = menuAction("UTLBCO");
     int shown = 0;
-    registerMenuAction("UTLBCO", [&](AppContext &, QWidget *) { ++shown; });
+    MenuActions menus;
+    menus.add("UTLBCO", [&](AppContext &, QWidget *) { ++shown; });
+    TF_GAMENU w(ctx, menus, UpgradeHooks{});
+    w.show();
     w.executaItem("UTLBCO");
-    registerMenuAction("UTLBCO", real);
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(w.ended());
     EXPECT_EQ(w.exitCode(), 0);
@@ -186,11 +189,11 @@ TEST(MainWindowUpgrade, StatusBarFollowsTheUpgrade)
     Cria_Banco(ctx, QDate(2013, 5, 20));
     execSql(db.tx(), "UPDATE S_CTR SET CTR_TIPO = 'E', CTR_MN = '350000'");
     db.tx().commit();
-    TF_GAMENU w(ctx);
+    TF_GAMENU w(ctx, MenuActions{}, upgradeServices());
     w.Muda_Label_CMP();
     EXPECT_EQ(label(w, "Estado_Sistema_Label"), "1.00.A");
     EXPECT_EQ(label(w, "Condic_Label"), "E");
-    ASSERT_TRUE(Atualiza_Banco(ctx)) << db.dialogs().texts().join(" | ").toStdString();
+    ASSERT_TRUE(Atualiza_Banco(ctx, w.upgradeHooks())) << db.dialogs().texts().join(" | ").toStdString();
     EXPECT_EQ(label(w, "Estado_Sistema_Label"), "5.00.A");
     EXPECT_EQ(label(w, "Condic_Label"), "EP");
     EXPECT_EQ(label(w, "AnoMes_Label"), "MAI/2013");

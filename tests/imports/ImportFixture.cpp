@@ -1,6 +1,7 @@
 #include "tests/imports/ImportFixture.h"
 #include "schema/core/CreateDatabase.h"
 #include "schema/core/upgrade/Upgrade.h"
+#include "maintenance/core/UpgradeServices.h"
 #include "tests/support/TestDb.h"
 
 #include <QDir>
@@ -25,7 +26,7 @@ QString upgradedTemplate()
         TestDb db;
         AppContext ctx = db.ctx();
         Cria_Banco(ctx, QDate(2026, 3, 10));
-        UpgradeHooks hooks;
+        UpgradeHooks hooks = upgradeServices();
         hooks.offerBackup = [](AppContext &) {};
         db.dialogs().setDefaultAnswer(true);
         if (!Atualiza_Banco(ctx, hooks)) throw std::runtime_error("upgrade of the test template failed");

@@ -6,6 +6,7 @@
 #include "values/gui/TF_Sel_Proc_Eletivas.h"
 #include "programming/gui/TFrmLocalizaPadrao.h"
 #include "session/core/MenuActions.h"
+#include "programming/gui/ProgrammingMenu.h"
 #include "tests/access/Shot.h"
 #include "tests/values/ValuesFixture.h"
 #include "ui/gui/StringGrid.h"
@@ -61,7 +62,9 @@ protected:
 
 TEST_F(ConsultaRzol, LooksUpByEnterOrSearchAndHidesTheAddressFrom201511)
 {
-    EXPECT_TRUE(hasMenuAction(QStringLiteral("HLPCONUPS")));
+    MenuActions menus;
+    registerProgrammingMenu(menus);
+    EXPECT_TRUE(menus.has(QStringLiteral("HLPCONUPS")));
     t.session().Competencia_Atual = QStringLiteral("201510");
     {
         TF_CONS_UPS w(ctx);

@@ -80,7 +80,7 @@ TEST_F(ReportFiles, PdfReadsBackInReadingOrder)
     auto r = espelho();
     const QString pdf = dir.filePath(QStringLiteral("espelho.pdf"));
     QString why;
-    ASSERT_TRUE(writePdfFile(*r, r->paginate(), pdf, &why)) << why.toStdString();
+    ASSERT_TRUE(writePdf(*r, r->paginate(), pdf, &why)) << why.toStdString();
     int rc = 0;
     const QString text = run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &rc);
     ASSERT_EQ(rc, 0);
@@ -97,7 +97,7 @@ TEST_F(ReportFiles, PdfReadsBackInReadingOrder)
 
     auto lim = buildLimFinReport(t.tx(), loadReportHeading(t.tx()), c, QStringLiteral("355030 - SAO PAULO"));
     const QString pdf2 = dir.filePath(QStringLiteral("limite.pdf"));
-    ASSERT_TRUE(writePdfFile(*lim, lim->paginate(), pdf2, &why));
+    ASSERT_TRUE(writePdf(*lim, lim->paginate(), pdf2, &why));
     EXPECT_TRUE(inOrder(run(pdftotext, {QStringLiteral("-layout"), pdf2, QStringLiteral("-")}),
                         {QStringLiteral("Limite Financeiro X Programação"), QStringLiteral("Competência: 03/2026"),
                          QStringLiteral("Valor do Limite Financeiro"), QStringLiteral("2"), QStringLiteral("MAC"),

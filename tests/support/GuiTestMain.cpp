@@ -1,6 +1,5 @@
 #include "maintenance/core/UpgradeServices.h"
 #include "ui/gui/Larguras.h"
-
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -11,6 +10,5 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     // As the program does: windows as wide as their titles.
     app.installEventFilter(new pqx::TitulosInteiros(&app));
-    pqx::Instala_Servicos_Atualizacao();
     return RUN_ALL_TESTS();
 }

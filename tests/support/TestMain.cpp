@@ -1,5 +1,3 @@
-#include "maintenance/core/UpgradeServices.h"
-
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
@@ -7,6 +5,5 @@ int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication app(argc, argv);
-    pqx::Instala_Servicos_Atualizacao();
     return RUN_ALL_TESTS();
 }

@@ -7,7 +7,6 @@
 #include "ui/gui/StringGrid.h"
 #include "values/gui/TF_cad_val.h"
 #include "values/gui/TFrmValoresArquivo.h"
-#include "values/gui/ValoresHooks.h"
 
 #include "tests/support/Keys.h"
 
@@ -93,7 +92,7 @@ TEST_F(ValuesWindows, EditPercentagesSaveAndWorksheet)
     // Percentages through the dialog of the window.
     PercentuaisFederais p;
     p.sh2 = Money::fromCents(5000), p.sp2 = Money::fromCents(5000);
-    dialogoPercentuais() = [p](AppContext &, QWidget *) { return std::optional<PercentuaisFederais>(p); };
+    w.pedePercentuais = [p] { return std::optional<PercentuaisFederais>(p); };
     db.dialogs().queueAnswer(true);
     w.Aplica_Perc_Federal_BitBtnClick();
     EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Percentuais aplicados!"));
@@ -113,7 +112,6 @@ TEST_F(ValuesWindows, EditPercentagesSaveAndWorksheet)
     EXPECT_EQ(q.money(QStringLiteral("VPA_SH_FEDERAL")).format(), QStringLiteral("50,00"));
     q.close();
     db.tx().commit();
-    dialogoPercentuais() = {};
 }
 
 // "12.50" typed in an amount cell became 1250: the cell's validator dropped the "." before the

@@ -285,28 +285,3 @@ private:
 QVector<Page> Report::paginate() const { return Paginator(*this).run(); }
 
 } // namespace pqx::report
-
-namespace pqx::report
-{
-
-namespace
-{
-PdfWriterFn &pdfWriterSlot()
-{
-    static PdfWriterFn fn;
-    return fn;
-}
-} // namespace
-
-void setPdfWriter(PdfWriterFn fn) { pdfWriterSlot() = std::move(fn); }
-
-bool writePdfFile(const Report &report, const QVector<Page> &pages, const QString &path, QString *error)
-{
-    if (!pdfWriterSlot()) {
-        if (error) *error = QStringLiteral("Erro na gravação do arquivo: ") + path + QStringLiteral(" (PDF indisponível)");
-        return false;
-    }
-    return pdfWriterSlot()(report, pages, path, error);
-}
-
-} // namespace pqx::report

@@ -173,15 +173,3 @@ QString toText(const QVector<Page> &pages);
 bool writeTextFileAnsi(const QString &path, const QString &text, QString *error = nullptr);
 
 } // namespace pqx::report
-
-namespace pqx::report
-{
-
-// The PDF writer lives with the painter (ui/gui). A program that links the painter registers it
-// here, so that logic and the command line reach it without a window header.
-using PdfWriterFn = std::function<bool(const Report &, const QVector<Page> &, const QString &path, QString *error)>;
-void setPdfWriter(PdfWriterFn fn);
-// False with *error as writeTextFileAnsi; "PDF indisponível" when no painter is linked.
-bool writePdfFile(const Report &report, const QVector<Page> &pages, const QString &path, QString *error);
-
-} // namespace pqx::report

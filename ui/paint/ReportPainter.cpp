@@ -217,11 +217,3 @@ bool writePdf(const Report &report, const QVector<Page> &pages, const QString &p
 }
 
 } // namespace pqx::report
-
-namespace
-{
-const bool kRegistered = [] {
-    pqx::report::setPdfWriter(&pqx::report::writePdf);
-    return true;
-}();
-} // namespace

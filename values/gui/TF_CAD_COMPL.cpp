@@ -8,7 +8,6 @@
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"
 #include "values/gui/ComplDialogs.h"
-#include "values/gui/ValoresHooks.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -41,14 +40,6 @@ QPushButton *botao(QWidget *parent, const QString &texto, const char *nome)
 }
 
 bool g_aberta = false;
-
-// The values window's "Outros Municipíos" opens this window through its hook.
-[[maybe_unused]] const bool g_registrada = [] {
-    janelaComplementoFederal() = [](AppContext &ctx, QWidget *parent, const QString &) {
-        Abre_Complemento_Federal(ctx, parent);
-    };
-    return true;
-}();
 
 } // namespace
 

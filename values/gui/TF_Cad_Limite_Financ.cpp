@@ -1,7 +1,6 @@
 #include "values/gui/TF_Cad_Limite_Financ.h"
 #include "ui/gui/Larguras.h"
 #include "base/Helpers.h"
-#include "session/core/MenuActions.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/UnitOfWork.h"
@@ -301,16 +300,5 @@ bool TF_Cad_Limite_Financ::eventFilter(QObject *watched, QEvent *event)
     }
     return QDialog::eventFilter(watched, event);
 }
-
-namespace
-{
-void abreLimites(AppContext &ctx, QWidget *parent)
-{
-    TF_Cad_Limite_Financ w(ctx, parent);
-    w.exec();
-}
-} // namespace
-
-PQXZEL_MENU_ACTION("CONFIN", abreLimites);
 
 } // namespace pqx

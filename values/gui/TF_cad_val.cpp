@@ -6,7 +6,9 @@
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"
 #include "values/core/ImportaVpa.h"
-#include "values/gui/ValoresHooks.h"
+#include "imports/gui/TFImp_VPA.h"
+#include "values/gui/TF_CAD_COMPL.h"
+#include "values/gui/ValoresDialogos.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -99,6 +101,9 @@ QLabel *legenda(QWidget *parent, const char *name, const QColor &c)
 
 TF_cad_val::TF_cad_val(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx), m_val(ctx)
 {
+    pedePercentuais = [this] { return pedePercentuaisFederais(m_ctx, this); };
+    escolheCompetencia = [this](const QStringList &cmps) { return escolheCompetenciaCopia(this, cmps); };
+    escolhePastaVpa = [this] { return Escolhe_Pasta_VPA(this); };
     setObjectName(QStringLiteral("TF_cad_val"));
     setWindowTitle(QStringLiteral("Cadastra Valores Vigentes!"));
     resize(1200, 700);
@@ -392,7 +397,7 @@ void TF_cad_val::Imp_VPA_BitBtnClick()
     if (!m_ctx.dialogs.askYesNo(QStringLiteral("ATENÇÃO : A importação vai sobrepor os valores atuais da competência "
                                                "selecionada na tabela!\rdeseja continuar?")))
         return;
-    const QString folder = dialogoPastaVpa()(this);
+    const QString folder = escolhePastaVpa();
     if (folder.isEmpty()) return;
     GaugeProgress progress(m_gauge, nullptr, m_status);
     Importa_S_VPA(m_ctx, cmp, folder, progress);
@@ -427,7 +432,7 @@ void TF_cad_val::Copia_valores_locais_de_comp_anterior_BitBtnClick()
     QStringList cmps;
     for (int i = 0; i < m_cmp->count(); ++i)
         cmps << m_cmp->itemData(i).toString();
-    const QString s = dialogoCompetenciaCopia()(this, cmps);
+    const QString s = escolheCompetencia(cmps);
     if (s.isEmpty()) return;
     if (m_val.copiaDe(s)) mostraGrade();
 }
@@ -450,21 +455,13 @@ bool TF_cad_val::federalBloqueado()
 void TF_cad_val::BtnFederalClick()
 {
     if (federalBloqueado()) return;
-    static bool aberta = false; // one instance at a time
-    if (aberta) return;
-    if (!janelaComplementoFederal()) {
-        m_ctx.dialogs.info(QStringLiteral("O cadastro de valores federais de outros municípios não está disponível."));
-        return;
-    }
-    aberta = true;
-    janelaComplementoFederal()(m_ctx, this, m_cmp->currentData().toString());
-    aberta = false;
+    Abre_Complemento_Federal(m_ctx, this); // one instance at a time
 }
 
 void TF_cad_val::Aplica_Perc_Federal_BitBtnClick()
 {
     if (federalBloqueado()) return;
-    const auto p = dialogoPercentuais()(m_ctx, this);
+    const auto p = pedePercentuais();
     if (!p) return;
     if (!m_ctx.dialogs.askYesNo(QStringLiteral("Confirma a aplicação dos percentuais na tabela de valores Eletivas?")))
         return;

@@ -4,6 +4,8 @@
 #include "values/core/ValoresVigentes.h"
 
 #include <QDialog>
+#include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -40,6 +42,11 @@ public:
     void Excel_BitBtnClick();
 
     ValoresVigentes &valores() { return m_val; }
+
+    // The dialogs the buttons ask through; tests answer them without a modal window.
+    std::function<std::optional<PercentuaisFederais>()> pedePercentuais;
+    std::function<QString(const QStringList &competencias)> escolheCompetencia;
+    std::function<QString()> escolhePastaVpa;
     StringGrid *grid() const { return m_grid; }
 
 protected:

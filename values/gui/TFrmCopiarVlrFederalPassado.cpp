@@ -110,15 +110,4 @@ bool TFrmCopiarVlrFederalPassado::BtnSelecionarClick()
     return ok;
 }
 
-namespace
-{
-void abreCopia(AppContext &ctx, QWidget *parent)
-{
-    TFrmCopiarVlrFederalPassado w(ctx, parent);
-    w.exec();
-}
-} // namespace
-
-PQXZEL_MENU_ACTION("UTLCOPIA", abreCopia);
-
 } // namespace pqx

@@ -1,9 +1,8 @@
 // The small dialogs of the values window: percentages of the federal complement and the source
 // competence of the copy.
-#include "imports/gui/TFImp_VPA.h"
-#include "values/gui/TFInf_Perc_Valor_Federal.h"
+#include "values/gui/ValoresDialogos.h"
 #include "values/core/ValoresVigentes.h"
-#include "values/gui/ValoresHooks.h"
+#include "values/gui/TFInf_Perc_Valor_Federal.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -14,17 +13,14 @@
 namespace pqx
 {
 
-namespace
-{
-
-std::optional<PercentuaisFederais> percentuaisPadrao(AppContext &ctx, QWidget *parent)
+std::optional<PercentuaisFederais> pedePercentuaisFederais(AppContext &ctx, QWidget *parent)
 {
     const std::optional<PedidoPercentuais> p = Informa_Percentuais(ctx, false, parent);
     if (!p) return std::nullopt;
     return p->percentuais();
 }
 
-QString competenciaPadrao(QWidget *parent, const QStringList &competencias)
+QString escolheCompetenciaCopia(QWidget *parent, const QStringList &competencias)
 {
     QDialog d(parent);
     d.setObjectName(QStringLiteral("TFInf_CMP_Ant_Para_Copia_Valores"));
@@ -45,34 +41,6 @@ QString competenciaPadrao(QWidget *parent, const QStringList &competencias)
     lay->addWidget(buttons);
     if (d.exec() != QDialog::Accepted) return QString();
     return combo->currentData().toString();
-}
-
-QString pastaVpaPadrao(QWidget *parent) { return Escolhe_Pasta_VPA(parent); }
-
-} // namespace
-
-DialogoPastaVpa &dialogoPastaVpa()
-{
-    static DialogoPastaVpa f = pastaVpaPadrao;
-    return f;
-}
-
-JanelaComplementoFederal &janelaComplementoFederal()
-{
-    static JanelaComplementoFederal f;
-    return f;
-}
-
-DialogoPercentuais &dialogoPercentuais()
-{
-    static DialogoPercentuais f = percentuaisPadrao;
-    return f;
-}
-
-DialogoCompetenciaCopia &dialogoCompetenciaCopia()
-{
-    static DialogoCompetenciaCopia f = competenciaPadrao;
-    return f;
 }
 
 } // namespace pqx

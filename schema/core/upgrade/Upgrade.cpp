@@ -15,12 +15,6 @@
 namespace pqx
 {
 
-UpgradeHooks &upgradeHooks()
-{
-    static UpgradeHooks hooks;
-    return hooks;
-}
-
 namespace
 {
 bool isBeta(const QString &marker) { return marker == QLatin1String("1") || marker == QLatin1String("TABUNIF"); }
@@ -62,16 +56,8 @@ void ensureTablesMarker(Transaction &tr)
 }
 } // namespace
 
-bool Atualiza_Banco(AppContext &ctx) { return Atualiza_Banco(ctx, upgradeHooks()); }
-
-bool Atualiza_Banco(AppContext &ctx, const UpgradeHooks &given)
+bool Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks)
 {
-    // Services the caller left empty come from the ones the program installed at start.
-    UpgradeHooks hooks = given;
-    const UpgradeHooks &installed = upgradeHooks();
-    if (!hooks.refreshSessionValues) hooks.refreshSessionValues = installed.refreshSessionValues;
-    if (!hooks.verifyDetails) hooks.verifyDetails = installed.verifyDetails;
-    if (!hooks.adjustFinancingType) hooks.adjustFinancingType = installed.adjustFinancingType;
     Transaction &tr = ctx.dm.tx();
     Upgrader up(ctx, hooks);
     try {

@@ -1,6 +1,7 @@
 #pragma once
-// Windows the upgrade opens. The upgrade itself never includes a widget: the window layer
-// registers these at start (upgradeHooks()), the command line and tests pass their own.
+// What the upgrade calls above the schema layer: the windows it opens and the program-wide services
+// it refreshes and checks. Each caller of the upgrade (the program, the command line, a test) fills
+// its own; nothing is filled behind its back.
 #include "base/Session.h"
 
 #include <functional>
@@ -19,14 +20,10 @@ struct UpgradeHooks {
     std::function<void(AppContext &)> importNationalTables;
     std::function<void(AppContext &)> convertToUnifiedTable;
 
-    // Program-wide values the upgrade refreshes and checks; they live above the schema layer, so
-    // the program and the command line hand them in (see installUpgradeHooks()).
+    // Program-wide values the upgrade refreshes and checks (see upgradeServices()).
     std::function<void(AppContext &)> refreshSessionValues; // Muda_Label_CMP of the session values
     std::function<bool(AppContext &)> verifyDetails;        // Verifica_Detalhes_CMP
     std::function<bool(AppContext &)> adjustFinancingType;  // Ajusta_Tipo_Financ_No_S_IPU
 };
-
-// Hooks used by Atualiza_Banco(ctx); filled once by the window layer before the start-up runs.
-UpgradeHooks &upgradeHooks();
 
 } // namespace pqx

@@ -2,6 +2,7 @@
 #include "base/IniFile.h"
 #include "schema/core/CreateDatabase.h"
 #include "schema/core/upgrade/Upgrade.h"
+#include "maintenance/core/UpgradeServices.h"
 #include "tests/schema/updates/UpdateFixture.h"
 
 using namespace pqx;
@@ -37,7 +38,7 @@ protected:
     bool upgrade()
     {
         AppContext c = db.ctx();
-        return Atualiza_Banco(c, UpgradeHooks{});
+        return Atualiza_Banco(c, upgradeServices());
     }
     QString scalar(const QString &sql)
     {

@@ -1,5 +1,6 @@
 #pragma once
 // A new database (template + Cria_Banco) with its own update folder and configuration file.
+#include "maintenance/core/UpgradeServices.h"
 #include "schema/core/upgrade/Upgrade.h"
 #include "tests/support/TestDb.h"
 
@@ -31,7 +32,7 @@ protected:
     AppContext ctxStore = db.ctx();
     QTemporaryDir updates;
     QTemporaryDir config;
-    UpgradeHooks hooks;
+    UpgradeHooks hooks = upgradeServices();
     int backupOffers = 0;
 };
 
