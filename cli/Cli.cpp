@@ -1,33 +1,159 @@
 #include "cli/Cli.h"
 #include "db/core/StopSignals.h"
 #include "session/core/Settings.h"
-#include "base/IniFile.h"
 
-namespace pqx::cli {
-namespace {
-QList<Command> &registry()
+namespace pqx::cli
 {
-    static QList<Command> r;
-    return r;
-}
-LoginHook &loginHook()
+namespace
 {
-    static LoginHook h;
-    return h;
-}
-QList<std::function<void(Env &)>> &afterConnect()
+
+QString bare(const QString &name) { return name.startsWith(QLatin1String("--")) ? name.mid(2) : name; }
+
+QString optionColumn(const Command::Option &o)
 {
-    static QList<std::function<void(Env &)>> h;
-    return h;
+    QString s = QStringLiteral("--") + o.name;
+    if (o.words != 0) s += QLatin1Char(' ') + o.valueName;
+    if (o.words < 0) s += QStringLiteral("...");
+    return s;
 }
+
+// "  left   text" lines with the texts in one column.
+QString table(const QList<QPair<QString, QString>> &rows)
+{
+    qsizetype width = 0;
+    for (const auto &r : rows)
+        width = std::max(width, r.first.size());
+    QString s;
+    for (const auto &r : rows)
+        s += QStringLiteral("  ") + r.first.leftJustified(width + 2) + r.second + QLatin1Char('\n');
+    return s;
+}
+
+const Command::Option kYes{QStringLiteral("yes"), QString(), QStringLiteral("responde Sim às perguntas"), 0};
+const Command::Option kNo{QStringLiteral("no"), QString(), QStringLiteral("responde Não às perguntas"), 0};
+const Command::Option kHelp{QStringLiteral("help"), QString(), QStringLiteral("mostra esta ajuda"), 0};
+
 } // namespace
-
-void registerCommand(Command c) { registry().append(std::move(c)); }
 
 int statusCancelado()
 {
     const int sig = Sinal_Recebido();
-    return sig ? Status_Sinal(sig) : 1;
+    return sig ? Status_Sinal(sig) : Failed;
+}
+
+Command &Command::withFilter()
+{
+    options.append({QStringLiteral("todos"), QString(), QStringLiteral("todos os estabelecimentos"), 0});
+    options.append({QStringLiteral("filtro"), QStringLiteral("TIPO CODIGO"),
+                    QStringLiteral("ESTADO, REGIAO, MUNICIPIO, DISTRITO ou ESTAB e o código"), 2});
+    return *this;
+}
+
+Command &Commands::add(const QString &name, const QString &arguments, const QString &summary, Fn run)
+{
+    m_all.append(Command{name, arguments, summary, std::move(run)});
+    return m_all.last();
+}
+
+const Command *Commands::find(const QString &name) const
+{
+    for (const Command &c : m_all)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+int parseCommand(const Command &c, const QStringList &args, Env &env, bool *helped)
+{
+    *helped = false;
+    env.command = &c;
+    QList<Command::Option> all = c.options;
+    all << kYes << kNo << kHelp;
+    // Options of several words are taken out first; the parser sees one word per option.
+    QStringList rest;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        const Command::Option *o = nullptr;
+        for (const Command::Option &x : all)
+            if (x.words != 0 && a == QStringLiteral("--") + x.name) o = &x;
+        if (o && o->words == 1 && i + 1 < args.size()) o = nullptr; // the parser takes the one word
+        if (!o) {
+            rest << a;
+            continue;
+        }
+        QStringList words;
+        if (o->words < 0) {
+            while (i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1String("--"))) words << args.at(++i);
+        } else {
+            while (words.size() < o->words && i + 1 < args.size()) words << args.at(++i);
+        }
+        if (words.isEmpty() || words.size() < o->words) {
+            env.err << "Erro: --" << o->name << " pede " << o->valueName << Qt::endl;
+            return env.usage();
+        }
+        env.taken[o->name] << words;
+    }
+    env.parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const Command::Option &o : all) {
+        if (o.words != 0 && o.words != 1) continue;
+        QStringList names{o.name};
+        if (o.name == QLatin1String("help")) names.prepend(QStringLiteral("h"));
+        env.parser.addOption(o.words == 0 ? QCommandLineOption(names, o.description)
+                                          : QCommandLineOption(names, o.description, o.valueName));
+    }
+    rest.prepend(QStringLiteral("pqxzel-cli"));
+    if (!env.parser.parse(rest)) {
+        const QStringList unknown = env.parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            env.err << "Erro: opção desconhecida: " << (unknown.first().size() > 1 ? "--" : "-") << unknown.first()
+                    << Qt::endl;
+        else
+            env.err << "Erro: " << env.parser.errorText() << Qt::endl;
+        return env.usage();
+    }
+    if (env.parser.isSet(QStringLiteral("help"))) {
+        env.out << commandHelp(c);
+        *helped = true;
+        return Done;
+    }
+    if (env.parser.isSet(QStringLiteral("yes"))) env.dialogs.setDefaultAnswer(true);
+    if (env.parser.isSet(QStringLiteral("no"))) env.dialogs.setDefaultAnswer(false);
+    env.args = env.parser.positionalArguments();
+    return Done;
+}
+
+QString commandHelp(const Command &c)
+{
+    QString s = QStringLiteral("Uso: pqxzel-cli [opções globais] ") + c.name;
+    if (!c.arguments.isEmpty()) s += QLatin1Char(' ') + c.arguments;
+    s += QStringLiteral("\n\n") + c.summary + QStringLiteral("\n\nOpções:\n");
+    QList<QPair<QString, QString>> rows;
+    for (const Command::Option &o : c.options)
+        rows.append({optionColumn(o), o.description});
+    rows.append({optionColumn(kYes), kYes.description});
+    rows.append({optionColumn(kNo), kNo.description});
+    rows.append({QStringLiteral("-h, --help"), kHelp.description});
+    return s + table(rows);
+}
+
+QString programHelp(const Commands &commands)
+{
+    QString s = QStringLiteral("Uso: pqxzel-cli [opções globais] COMANDO [ARGUMENTOS]\n\n"
+                               "Executa as operações do PQX-ZEL sem janelas.\n\nOpções globais:\n");
+    s += table({{QStringLiteral("--db PASTA"), QStringLiteral("pasta do banco de dados (padrão: a gravada em PQXZEL.ini)")},
+                {QStringLiteral("--user NOME"), QStringLiteral("usuário (ou PQXZEL_USER)")},
+                {QStringLiteral("--password SENHA"), QStringLiteral("senha (ou PQXZEL_PASSWORD)")},
+                {optionColumn(kYes), kYes.description},
+                {optionColumn(kNo), kNo.description},
+                {QStringLiteral("-h, --help"), QStringLiteral("mostra esta ajuda; COMANDO --help mostra a do comando")},
+                {QStringLiteral("--version"), QStringLiteral("mostra a versão do programa")}});
+    s += QStringLiteral("\nComandos:\n");
+    QList<QPair<QString, QString>> rows;
+    for (const Command &c : commands.all())
+        rows.append({c.name, c.summary});
+    s += table(rows);
+    s += QStringLiteral("\nSaída: 0 concluído, 1 falhou, 2 uso incorreto (e achados, onde o comando diz), "
+                        "128 + número do sinal quando interrompido.\n");
+    return s;
 }
 
 int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, const ResultadoRecalculo &r)
@@ -50,9 +176,6 @@ int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, cons
                         comandos.join(QStringLiteral(" e ")) + QLatin1Char('.'));
     return cancelado ? statusCancelado() : 1;
 }
-const QList<Command> &commands() { return registry(); }
-void setLoginHook(LoginHook hook) { loginHook() = std::move(hook); }
-void addAfterConnectHook(std::function<void(Env &)> hook) { afterConnect().append(std::move(hook)); }
 
 bool Env::connect()
 {
@@ -66,40 +189,74 @@ bool Env::connect()
             const QString direct = dm->lastError();
             dm->Define_Pasta_Banco(QStringLiteral("localhost:") + dbFolder);
             ok = dm->Conecta_Banco();
-            if (!ok) err << "Erro: ERRO ao conectar com o arquivo " << DataModule::databaseName(dbFolder) << ": " << direct << Qt::endl;
+            if (!ok)
+                err << "Erro: ERRO ao conectar com o arquivo " << DataModule::databaseName(dbFolder) << ": " << direct
+                    << Qt::endl;
         }
     } else {
         err << "Erro: pasta do banco de dados não informada (--db PASTA)" << Qt::endl;
     }
     if (ok) {
         session.Pasta_Banco = dbFolder;
-        for (auto &h : afterConnect()) h(*this);
+        loadStatus(*this);
     }
     return ok;
 }
 
-bool Env::open(const QString &menuItem)
+bool Env::open(const QString &menuItem) { return connect() && login(*this, menuItem); }
+
+// Options of several words never reach the parser.
+static bool severalWords(const Command *c, const QString &name)
 {
-    if (!connect()) return false;
-    if (loginHook()) return loginHook()(*this, menuItem);
-    return true;
+    if (c)
+        for (const Command::Option &o : c->options)
+            if (o.name == name) return o.words != 0 && o.words != 1;
+    return false;
 }
 
-QString Env::option(const QString &name, const QString &def)
+QString Env::option(const QString &name, const QString &def) const
 {
-    const qsizetype i = args.indexOf(name);
-    if (i < 0 || i + 1 >= args.size()) return def;
-    const QString v = args.at(i + 1);
-    args.remove(i, 2);
-    return v;
+    const QString n = bare(name);
+    if (severalWords(command, n)) return taken.contains(n) ? taken.value(n).join(QLatin1Char(' ')) : def;
+    return parser.isSet(n) ? parser.value(n) : def;
 }
 
-bool Env::flag(const QString &name)
+QStringList Env::values(const QString &name) const
 {
-    const qsizetype i = args.indexOf(name);
-    if (i < 0) return false;
-    args.remove(i);
-    return true;
+    const QString n = bare(name);
+    if (severalWords(command, n)) return taken.value(n);
+    return parser.isSet(n) ? parser.values(n) : QStringList();
+}
+
+bool Env::flag(const QString &name) const { return parser.isSet(bare(name)); }
+
+std::optional<Filtro> Env::filtro()
+{
+    const bool todos = flag(QStringLiteral("todos"));
+    const QStringList f = values(QStringLiteral("filtro"));
+    if (todos == !f.isEmpty()) {
+        err << "Erro: informe --todos ou --filtro TIPO CODIGO" << Qt::endl;
+        return std::nullopt;
+    }
+    if (todos) return Filtro{};
+    static const QStringList kinds = {QStringLiteral("ESTADO"), QStringLiteral("REGIAO"), QStringLiteral("MUNICIPIO"),
+                                      QStringLiteral("DISTRITO"), QStringLiteral("ESTAB")};
+    const qsizetype k = kinds.indexOf(f.at(0).toUpper());
+    if (k < 0) {
+        err << "Erro: filtro inválido: " << f.at(0) << " (ESTADO, REGIAO, MUNICIPIO, DISTRITO ou ESTAB)" << Qt::endl;
+        return std::nullopt;
+    }
+    return Filtro{ItemFiltro(k), f.at(1)};
+}
+
+int Env::usage()
+{
+    if (command) {
+        err << "Erro: uso: pqxzel-cli " << command->name;
+        if (!command->arguments.isEmpty()) err << ' ' << command->arguments;
+        err << Qt::endl;
+    }
+    return Usage;
 }
 
 } // namespace pqx::cli

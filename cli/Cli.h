@@ -1,20 +1,41 @@
 #pragma once
-// pqxzel-cli: the program's operations without windows. Each command registers itself with
-// PQXZEL_CLI_COMMAND in its own file under cli/.
+// pqxzel-cli: the program's operations without windows. Every command declares its arguments and
+// options in a Command; cli/main.cpp gathers the commands of every file (addXCommands) in one
+// table, parses the global options, then the command's own with Qt's command-line parser, and
+// answers "--help" from those declarations.
 #include "base/Session.h"
 #include "db/core/DataModule.h"
 #include "programming/core/RecalculaProgramacao.h"
+#include "exchange/core/FiltroEstabelecimentos.h"
 #include "ui/core/Dialogs.h"
 
+#include <QCommandLineParser>
+#include <QHash>
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
 #include <memory>
+#include <optional>
 
-namespace pqx::cli {
+namespace pqx::cli
+{
+
+// The exit status of every command: 0 when all of its work happened, 1 when it failed, 2 for a
+// usage error and for findings where a command says so (consist), 128 + the signal's number when
+// a signal stopped it.
+enum Exit : int { Done = 0, Failed = 1, Usage = 2, Findings = 2 };
+
+// "--todos" or "--filtro ESTADO|REGIAO|MUNICIPIO|DISTRITO|ESTAB CODIGO".
+struct Filtro {
+    ItemFiltro item = ItemFiltro::Todos;
+    QString codigo; // empty with --todos
+    bool todos() const { return item == ItemFiltro::Todos; }
+};
+
+struct Command;
 
 struct Env {
-    QStringList args;      // arguments after the command name
+    QStringList args;      // the command's positional arguments
     QString dbFolder;      // --db, or the folder recorded in PQXZEL.ini
     QString user, password;
     ScriptedDialogs dialogs;
@@ -25,14 +46,27 @@ struct Env {
     int mensagensAposSinal = 0; // messages printed after a stop signal came (a command's ending)
 
     AppContext ctx() { return {*dm, dialogs, session}; }
-    // Opens the database in dbFolder: the folder as a path, then "localhost:" + folder.
+    // Opens the database in dbFolder: the folder as a path, then "localhost:" + folder; then the
+    // status values of the control record.
     bool connect();
     // connect(), log in with --user/--password and check that the user may use menuItem
     // (empty: any logged-in user). Prints the refusal and returns false when not allowed.
     bool open(const QString &menuItem = {});
-    // Value of "--name VALUE" among args (removed from args), or def.
-    QString option(const QString &name, const QString &def = {});
-    bool flag(const QString &name); // "--name" present (removed from args)
+
+    // The command's options as parsed ("--estab" or "estab"): the value (def when absent), every
+    // value of a repeated option, whether a flag is set.
+    QString option(const QString &name, const QString &def = {}) const;
+    QStringList values(const QString &name) const;
+    bool flag(const QString &name) const;
+    // The selection of a command declared withFilter(); nullopt (message printed) when neither or
+    // a wrong one was given.
+    std::optional<Filtro> filtro();
+    // Prints "Erro: uso: pqxzel-cli COMMAND ARGUMENTS" and returns Usage.
+    int usage();
+
+    const Command *command = nullptr;
+    QCommandLineParser parser;
+    QHash<QString, QStringList> taken; // options of several words, taken before the parser ran
 };
 
 // Exit status of a command that stopped on a cancel: 128 + the signal, 1 when no signal came.
@@ -50,32 +84,80 @@ using Fn = std::function<int(Env &)>;
 
 struct Command {
     QString name;
-    QString usage;
+    QString arguments; // the usage line after the name: "ARQUIVO (--todos | --filtro TIPO CODIGO)"
+    QString summary;   // one line: what the command does
     Fn run;
     bool needsGui = false; // paints (PDF): runs under a QGuiApplication (offscreen without a display)
-};
 
-void registerCommand(Command c);
-const QList<Command> &commands();
+    struct Option {
+        QString name, valueName, description;
+        int words = 1; // values after the name: 0 a flag, -1 every word up to the next option
+    };
+    QList<Option> options;
 
-// Set by the access module: logs the user in and checks the grant; prints its own messages.
-using LoginHook = std::function<bool(Env &, const QString &menuItem)>;
-void setLoginHook(LoginHook hook);
-// Run after a successful connect (status-bar values and the like).
-void addAfterConnectHook(std::function<void(Env &)> hook);
-
-struct Registrar {
-    Registrar(const char *name, const char *usage, Fn fn, bool needsGui = false)
+    Command &flag(const QString &optionName, const QString &description)
     {
-        registerCommand({QString::fromUtf8(name), QString::fromUtf8(usage), std::move(fn), needsGui});
+        options.append({optionName, QString(), description, 0});
+        return *this;
+    }
+    Command &option(const QString &optionName, const QString &valueName, const QString &description)
+    {
+        options.append({optionName, valueName, description, 1});
+        return *this;
+    }
+    // "--name A B C": every word up to the next option (also "A,B").
+    Command &list(const QString &optionName, const QString &valueName, const QString &description)
+    {
+        options.append({optionName, valueName, description, -1});
+        return *this;
+    }
+    Command &withFilter();
+    Command &gui()
+    {
+        needsGui = true;
+        return *this;
     }
 };
 
-} // namespace pqx::cli
+class Commands
+{
+public:
+    Command &add(const QString &name, const QString &arguments, const QString &summary, Fn run);
+    const QList<Command> &all() const { return m_all; }
+    const Command *find(const QString &name) const;
 
-#define PQXZEL_CLI_CAT2(a, b) a##b
-#define PQXZEL_CLI_CAT(a, b) PQXZEL_CLI_CAT2(a, b)
-#define PQXZEL_CLI_COMMAND(name, usage, fn) \
-    static ::pqx::cli::Registrar PQXZEL_CLI_CAT(pqxzelCliRegistrar, __LINE__)(name, usage, fn)
-#define PQXZEL_CLI_GUI_COMMAND(name, usage, fn) \
-    static ::pqx::cli::Registrar PQXZEL_CLI_CAT(pqxzelCliRegistrar, __LINE__)(name, usage, fn, true)
+private:
+    QList<Command> m_all;
+};
+
+// Parses args (the words after the command's name) against the command's declarations into env;
+// Done, or Usage with the message printed. "--help" prints the command's help and gives Done with
+// *helped set.
+int parseCommand(const Command &c, const QStringList &args, Env &env, bool *helped);
+QString commandHelp(const Command &c);
+QString programHelp(const Commands &commands);
+
+// The commands of each file, gathered by cli/main.cpp.
+void addAppCommands(Commands &c);
+void addConsistCommands(Commands &c);
+void addCorrectionCommands(Commands &c);
+void addDatabaseCommands(Commands &c);
+void addEditorCommands(Commands &c);
+void addExchangeCommands(Commands &c);
+void addImportCommands(Commands &c);
+void addKwtCommands(Commands &c);
+void addLimitCommands(Commands &c);
+void addMaintenanceCommands(Commands &c);
+void addProfileCommands(Commands &c);
+void addReportCommands(Commands &c);
+void addRuleCommands(Commands &c);
+void addSealCommands(Commands &c);
+void addUpgradeCommands(Commands &c);
+void addValueCommands(Commands &c);
+
+// The login of the command line (cmd_access.cpp) and the status values loaded after a connect
+// (cmd_app.cpp), called by Env.
+bool login(Env &env, const QString &menuItem);
+void loadStatus(Env &env);
+
+} // namespace pqx::cli

@@ -19,6 +19,8 @@ QString itemCaption(const QString &item)
     return c.remove(QLatin1Char('&'));
 }
 
+} // namespace
+
 bool login(Env &env, const QString &menuItem)
 {
     // The fields turn letters to upper case; what they would refuse cannot name an account.
@@ -53,9 +55,4 @@ bool login(Env &env, const QString &menuItem)
     }
 }
 
-const struct Install {
-    Install() { setLoginHook(login); }
-} install;
-
-} // namespace
 } // namespace pqx::cli

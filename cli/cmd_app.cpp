@@ -4,44 +4,52 @@
 #include "session/core/MenuTree.h"
 #include "session/core/StatusValues.h"
 #include "cli/Cli.h"
-#include "cli/Info.h"
 
 namespace pqx::cli
 {
+
+void loadStatus(Env &env)
+{
+    AppContext ctx = env.ctx();
+    Muda_Label_CMP(ctx);
+    env.session.Versao_BDKWT = Descricao_Versao_BDKWT(ctx);
+}
+
 namespace
 {
 
-struct LoadStatus {
-    LoadStatus()
-    {
-        addAfterConnectHook([](Env &env) {
-            AppContext ctx = env.ctx();
-            Muda_Label_CMP(ctx);
-            env.session.Versao_BDKWT = Descricao_Versao_BDKWT(ctx);
-        });
-    }
-} loadStatus;
-
-InfoRegistrar i1(10, "Competencia_Atual", [](Env &e) { return e.session.Competencia_Atual; });
-InfoRegistrar i2(20, "Estado_Sistema", [](Env &e) { return e.session.Estado_Sistema; });
-InfoRegistrar i3(30, "Tipo_Gestao", [](Env &e) { return e.session.Tipo_Gestao; });
-InfoRegistrar i4(40, "Municipio_Instalacao", [](Env &e) { return e.session.Municipio_Instalacao; });
-InfoRegistrar i5(50, "Versao_Sistema", [](Env &e) { return e.session.Versao_Sistema; });
-InfoRegistrar i6(60, "Condicao_Gestao", [](Env &e) { return e.session.Condicao_Gestao; });
-InfoRegistrar i7(70, "Competencia_Corte_Compl", [](Env &e) { return e.session.Competencia_Corte_Compl; });
-InfoRegistrar i8(80, "Versao_BDKWT", [](Env &e) { return e.session.Versao_BDKWT; });
+int runInfo(Env &env)
+{
+    if (!env.args.isEmpty()) return env.usage();
+    if (!env.open()) return Failed;
+    const Session &s = env.session;
+    const QPair<const char *, QString> lines[] = {
+        {"Competencia_Atual", s.Competencia_Atual},       {"Estado_Sistema", s.Estado_Sistema},
+        {"Tipo_Gestao", s.Tipo_Gestao},                   {"Municipio_Instalacao", s.Municipio_Instalacao},
+        {"Versao_Sistema", s.Versao_Sistema},             {"Condicao_Gestao", s.Condicao_Gestao},
+        {"Competencia_Corte_Compl", s.Competencia_Corte_Compl}, {"Versao_BDKWT", s.Versao_BDKWT}};
+    for (const auto &l : lines)
+        env.out << l.first << ": " << l.second << Qt::endl;
+    return Done;
+}
 
 int runMenus(Env &env)
 {
-    if (!env.open()) return 1;
+    if (!env.args.isEmpty()) return env.usage();
+    if (!env.open()) return Failed;
     const Permissions perms = Permissions::load(env.dm->tx(), env.session.LM_USERNAME);
     for (const QString &name : allowedMenuItems(perms, env.session))
         env.out << name << Qt::endl;
-    return 0;
+    return Done;
 }
 
 } // namespace
 
-PQXZEL_CLI_COMMAND("menus", "", runMenus);
+void addAppCommands(Commands &c)
+{
+    c.add(QStringLiteral("info"), QString(), QStringLiteral("mostra os valores do sistema (competência, versão, gestor)"),
+          runInfo);
+    c.add(QStringLiteral("menus"), QString(), QStringLiteral("lista os itens de menu que o usuário pode usar"), runMenus);
+}
 
 } // namespace pqx::cli

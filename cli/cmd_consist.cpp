@@ -31,11 +31,18 @@ int runConsist(Env &env)
     for (const Achado &a : r.programacao)
         linha(a);
     if (!rej.isEmpty() && Grava_Rejeicoes(ctx, r, rej).isEmpty()) return 1;
-    return r.temAchados() ? 2 : 0;
+    return r.temAchados() ? Findings : Done;
 }
 
 } // namespace
 
-PQXZEL_CLI_COMMAND("consist", "[--rej ARQUIVO]", runConsist);
+void addConsistCommands(Commands &c)
+{
+    c.add(QStringLiteral("consist"), QStringLiteral("[--rej ARQUIVO]"),
+          QStringLiteral("consistência da competência atual: uma linha FINANC;ESTAB;PROC;mensagem por achado; "
+                         "sai com 2 quando há achados"),
+          runConsist)
+        .option(QStringLiteral("rej"), QStringLiteral("ARQUIVO"), QStringLiteral("grava também o arquivo de rejeições"));
+}
 
 } // namespace pqx::cli

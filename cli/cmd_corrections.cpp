@@ -20,12 +20,6 @@ namespace
 const QString kMenuComparacao =
     QStringLiteral("COMPARATIVOENTRETABELADEPROCEDIMENTODESTACOMPETENCIAEDACOMPETENCIAANTERIOR1");
 
-// "--yes" after the command answers the question as the global option does.
-void yesFlag(Env &env)
-{
-    if (env.flag(QStringLiteral("--yes"))) env.dialogs.setDefaultAnswer(true);
-}
-
 bool noExtraArgs(Env &env)
 {
     if (env.args.isEmpty()) return true;
@@ -43,7 +37,6 @@ QString competenciaAtual(Env &env)
 
 int runFixUnregistered(Env &env)
 {
-    yesFlag(env);
     const bool todos = env.flag(QStringLiteral("--todos"));
     const QStringList escolhidas = env.args;
     env.args.clear();
@@ -71,7 +64,7 @@ int runFixUnregistered(Env &env)
                                    s.section(QLatin1Char(':'), 1).trimmed()};
         if (!lista.contains(e)) {
             env.dialogs.error(QStringLiteral("Entrada não listada (use AAAAMM:RZOL): ") + s);
-            return 2;
+            return Usage;
         }
         marcadas << e;
     }
@@ -88,7 +81,7 @@ int runFixFinancing(Env &env)
     static const QRegularExpression shape(QStringLiteral("^[0-9]{4}(0[1-9]|1[0-2])$"));
     if (env.args.size() != 1 || !shape.match(env.args.first()).hasMatch()) {
         env.err << "Erro: uso: pqxzel-cli fix-financing AAAAMM" << Qt::endl;
-        return 2;
+        return Usage;
     }
     const QString cmp = env.args.takeFirst();
     if (!env.open(QStringLiteral("UTLCOR"))) return 1;
@@ -102,7 +95,7 @@ int runFixFinancing(Env &env)
 
 int runFixLevel(Env &env)
 {
-    if (!noExtraArgs(env)) return 2;
+    if (!noExtraArgs(env)) return Usage;
     if (!env.open(QStringLiteral("UTLNVL"))) return 1;
     AppContext ctx = env.ctx();
     TextProgress progress;
@@ -113,8 +106,7 @@ int runFixLevel(Env &env)
 
 int runFixMissing(Env &env)
 {
-    yesFlag(env);
-    if (!noExtraArgs(env)) return 2;
+    if (!noExtraArgs(env)) return Usage;
     if (!env.open(QStringLiteral("UTLEPR"))) return 1;
     AppContext ctx = env.ctx();
     competenciaAtual(env);
@@ -139,18 +131,18 @@ int runCompare(Env &env)
     OpcoesComparacao op;
     bool *campos[] = {&op.c1SemC2,   &op.c2SemC1, &op.valor,        &op.macMenor,
                       &op.descricao, &op.rubrica, &op.complexidade, &op.tipo};
-    for (QString o = env.option(QStringLiteral("--sem")); !o.isEmpty(); o = env.option(QStringLiteral("--sem"))) {
+    for (const QString &o : env.values(QStringLiteral("sem"))) {
         const qsizetype k = nomes.indexOf(o.toLower());
         if (k < 0) {
             env.dialogs.error(QStringLiteral("Opção desconhecida: ") + o + QStringLiteral(" (") +
                               nomes.join(QStringLiteral(", ")) + QLatin1Char(')'));
-            return 2;
+            return Usage;
         }
         *campos[k] = false;
     }
     if (env.args.size() != 2) {
         env.err << "Erro: uso: pqxzel-cli compare-tables C1 C2 [--sem OPCAO ...]" << Qt::endl;
-        return 2;
+        return Usage;
     }
     const QString c1 = env.args.at(0), c2 = env.args.at(1);
     if (!env.open(kMenuComparacao)) return 1;
@@ -165,13 +157,24 @@ int runCompare(Env &env)
     return 0;
 }
 
-PQXZEL_CLI_COMMAND("fix-unregistered", "[--todos | AAAAMM:RZOL ...] [--yes]", runFixUnregistered);
-PQXZEL_CLI_COMMAND("fix-financing", "AAAAMM", runFixFinancing);
-PQXZEL_CLI_COMMAND("fix-missing-procedures", "--yes", runFixMissing);
-PQXZEL_CLI_COMMAND("fix-level", "", runFixLevel);
-PQXZEL_CLI_COMMAND("compare-tables",
-                   "C1 C2 [--sem c1-sem-c2|c2-sem-c1|valor|mac-menor|descricao|rubrica|complexidade|tipo ...]",
-                   runCompare);
-
 } // namespace
+
+void addCorrectionCommands(Commands &c)
+{
+    c.add(QStringLiteral("fix-unregistered"), QStringLiteral("[--todos | AAAAMM:RZOL ...] [--yes]"),
+          QStringLiteral("lista a programação de estabelecimentos sem cadastro; exclui a das entradas dadas"),
+          runFixUnregistered)
+        .flag(QStringLiteral("todos"), QStringLiteral("exclui a de todas as entradas listadas"));
+    c.add(QStringLiteral("fix-financing"), QStringLiteral("AAAAMM"),
+          QStringLiteral("passa os itens para o tipo de financiamento do seu procedimento"), runFixFinancing);
+    c.add(QStringLiteral("fix-missing-procedures"), QStringLiteral("--yes"),
+          QStringLiteral("exclui da programação os itens cujo procedimento saiu da tabela"), runFixMissing);
+    c.add(QStringLiteral("fix-level"), QString(),
+          QStringLiteral("passa para o nível 5 os procedimentos sem valor"), runFixLevel);
+    c.add(QStringLiteral("compare-tables"),
+          QStringLiteral("C1 C2 [--sem c1-sem-c2|c2-sem-c1|valor|mac-menor|descricao|rubrica|complexidade|tipo ...]"),
+          QStringLiteral("compara as tabelas de procedimentos de duas competências (COMPARA_PA.TXT)"), runCompare)
+        .option(QStringLiteral("sem"), QStringLiteral("OPCAO"), QStringLiteral("deixa de fora uma comparação (repetível)"));
+}
+
 } // namespace pqx::cli

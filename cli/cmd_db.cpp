@@ -10,6 +10,7 @@ namespace pqx::cli
 
 static int runCreate(Env &env)
 {
+    if (!env.args.isEmpty()) return env.usage();
     if (env.dbFolder.isEmpty()) {
         env.err << "Erro: pasta do banco de dados não informada (--db PASTA)" << Qt::endl;
         return 1;
@@ -28,6 +29,10 @@ static int runCreate(Env &env)
     return 0;
 }
 
-PQXZEL_CLI_COMMAND("create", "", runCreate);
+void addDatabaseCommands(Commands &c)
+{
+    c.add(QStringLiteral("create"), QString(),
+          QStringLiteral("cria um banco de dados novo na pasta de --db a partir do modelo PQXZEL.NEW"), runCreate);
+}
 
 } // namespace pqx::cli

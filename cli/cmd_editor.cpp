@@ -18,7 +18,7 @@ int runListing(Env &env)
     const bool possiveis = env.flag(QStringLiteral("--possiveis"));
     if (estab.isEmpty() || env.args.size() != 1) {
         env.err << "Erro: uso: listing --estab CODIGO [--possiveis] ARQUIVO" << Qt::endl;
-        return 2;
+        return Usage;
     }
     const QString path = env.args.first();
     if (!env.open(QStringLiteral("ORCCAD"))) return 1;
@@ -69,7 +69,7 @@ int runTotals(Env &env)
     const QString estab = env.option(QStringLiteral("--estab")).trimmed();
     if (estab.isEmpty() || env.args.size() > 1) {
         env.err << "Erro: uso: totals --estab CODIGO [ARQUIVO]" << Qt::endl;
-        return 2;
+        return Usage;
     }
     if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return 1;
     AppContext ctx = env.ctx();
@@ -102,7 +102,7 @@ int runAverage(Env &env)
     const QString estab = env.option(QStringLiteral("--estab")).trimmed();
     if (estab.isEmpty() || env.args.size() != 1) {
         env.err << "Erro: uso: average --estab CODIGO PROCEDIMENTO" << Qt::endl;
-        return 2;
+        return Usage;
     }
     if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return 1;
     AppContext ctx = env.ctx();
@@ -127,7 +127,7 @@ int runConsultProc(Env &env)
     QString cmp = env.option(QStringLiteral("--cmp")).trimmed();
     if (env.args.size() != 1) {
         env.err << "Erro: uso: consult-proc CODIGO [--cmp AAAAMM]" << Qt::endl;
-        return 2;
+        return Usage;
     }
     if (!env.open()) return 1;
     if (cmp.isEmpty()) cmp = competencia(env);
@@ -164,7 +164,7 @@ int runDeleteProgramming(Env &env)
         ok = ok && !Tipo_Financiamento(t.trimmed()).isEmpty();
     if (!ok) {
         env.err << "Erro: uso: delete-programming --estab CODIGO --financ PAB,MAC,FAEC" << Qt::endl;
-        return 2;
+        return Usage;
     }
     if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return 1;
     AppContext ctx = env.ctx();
@@ -195,7 +195,7 @@ int runConsultEstab(Env &env)
 {
     if (env.args.size() != 1) {
         env.err << "Erro: uso: consult-estab CODIGO" << Qt::endl;
-        return 2;
+        return Usage;
     }
     if (!env.open(QStringLiteral("HLPCONUPS"))) return 1;
     AppContext ctx = env.ctx();
@@ -224,12 +224,32 @@ int runConsultEstab(Env &env)
     return 0;
 }
 
-PQXZEL_CLI_COMMAND("consult-estab", "CODIGO", runConsultEstab);
-PQXZEL_CLI_COMMAND("totals", "--estab CODIGO [ARQUIVO]", runTotals);
-PQXZEL_CLI_COMMAND("average", "--estab CODIGO PROCEDIMENTO", runAverage);
-PQXZEL_CLI_COMMAND("consult-proc", "CODIGO [--cmp AAAAMM]", runConsultProc);
-PQXZEL_CLI_COMMAND("delete-programming", "--estab CODIGO --financ PAB,MAC,FAEC", runDeleteProgramming);
-PQXZEL_CLI_COMMAND("listing", "--estab CODIGO [--possiveis] ARQUIVO", runListing);
-
 } // namespace
+
+void addEditorCommands(Commands &c)
+{
+    const QString estab = QStringLiteral("estab"), codigo = QStringLiteral("CODIGO"),
+                  estabText = QStringLiteral("o estabelecimento");
+    c.add(QStringLiteral("listing"), QStringLiteral("--estab CODIGO [--possiveis] ARQUIVO"),
+          QStringLiteral("a lista do editor: procedimentos programados (e possíveis) com as rejeições"), runListing)
+        .option(estab, codigo, estabText)
+        .flag(QStringLiteral("possiveis"), QStringLiteral("inclui os procedimentos possíveis"));
+    c.add(QStringLiteral("totals"), QStringLiteral("--estab CODIGO [ARQUIVO]"),
+          QStringLiteral("totais da programação por grupo"), runTotals)
+        .option(estab, codigo, estabText);
+    c.add(QStringLiteral("average"), QStringLiteral("--estab CODIGO PROCEDIMENTO"),
+          QStringLiteral("médias do acompanhamento de um procedimento"), runAverage)
+        .option(estab, codigo, estabText);
+    c.add(QStringLiteral("consult-proc"), QStringLiteral("CODIGO [--cmp AAAAMM]"),
+          QStringLiteral("o que as tabelas dizem de um procedimento"), runConsultProc)
+        .option(QStringLiteral("cmp"), QStringLiteral("AAAAMM"), QStringLiteral("competência (padrão: a atual)"));
+    c.add(QStringLiteral("consult-estab"), codigo, QStringLiteral("os dados cadastrais de um estabelecimento"),
+          runConsultEstab);
+    c.add(QStringLiteral("delete-programming"), QStringLiteral("--estab CODIGO --financ PAB,MAC,FAEC"),
+          QStringLiteral("\"EXCLUIR PQX\": exclui a programação do estabelecimento nos financiamentos dados"),
+          runDeleteProgramming)
+        .option(estab, codigo, estabText)
+        .option(QStringLiteral("financ"), QStringLiteral("PAB,MAC,FAEC"), QStringLiteral("os tipos de financiamento"));
+}
+
 } // namespace pqx::cli

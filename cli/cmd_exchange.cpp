@@ -12,44 +12,6 @@ namespace pqx::cli
 namespace
 {
 
-struct FiltroCli {
-    std::optional<ItemFiltro> item;
-    QString codigo;
-};
-
-// "--todos" or "--filtro ESTADO|REGIAO|MUNICIPIO|DISTRITO|ESTAB CODE"; false (message printed) when
-// neither or a wrong one is given.
-bool filtroOptions(Env &env, FiltroCli &f)
-{
-    const bool todos = env.flag(QStringLiteral("--todos"));
-    const qsizetype i = env.args.indexOf(QStringLiteral("--filtro"));
-    if (i >= 0) {
-        if (i + 2 >= env.args.size()) {
-            env.err << "Erro: --filtro pede o tipo e o código" << Qt::endl;
-            return false;
-        }
-        const QString kind = env.args.at(i + 1).toUpper();
-        f.codigo = env.args.at(i + 2);
-        env.args.remove(i, 3);
-        static const QStringList kinds = {QStringLiteral("ESTADO"), QStringLiteral("REGIAO"),
-                                          QStringLiteral("MUNICIPIO"), QStringLiteral("DISTRITO"),
-                                          QStringLiteral("ESTAB")};
-        const qsizetype k = kinds.indexOf(kind);
-        if (k < 0) {
-            env.err << "Erro: filtro desconhecido: " << kind << " (ESTADO, REGIAO, MUNICIPIO, DISTRITO ou ESTAB)"
-                    << Qt::endl;
-            return false;
-        }
-        f.item = ItemFiltro(k);
-    }
-    if (todos == f.item.has_value()) {
-        env.err << "Erro: informe --todos ou --filtro TIPO CODIGO" << Qt::endl;
-        return false;
-    }
-    if (todos) f.item = ItemFiltro::Todos;
-    return true;
-}
-
 // "--financ PAB,MAC,FAEC" (default: all three).
 bool financOption(Env &env, QSet<QString> &financ)
 {
@@ -80,18 +42,18 @@ bool fileArgument(Env &env, QString &file)
 
 int runExport(Env &env)
 {
-    FiltroCli f;
+    const std::optional<Filtro> f = env.filtro();
     QString file;
-    if (!filtroOptions(env, f) || !fileArgument(env, file)) return 2;
+    if (!f || !fileArgument(env, file)) return env.usage();
     if (!env.open(QStringLiteral("ORCEXP"))) return 1;
     AppContext ctx = env.ctx();
     FiltroEstabelecimentos filtro(ctx);
     if (!filtro.Abre(true)) return 1;
-    if (*f.item == ItemFiltro::Todos) {
+    if (f->todos()) {
         filtro.Marca_Todos(true);
     } else {
-        if (!filtro.Escolhe_Item(*f.item)) return 1;
-        if (!filtro.Busca(f.codigo)) return 1;
+        if (!filtro.Escolhe_Item(f->item)) return 1;
+        if (!filtro.Busca(f->codigo)) return 1;
     }
     TextProgress progress;
     const auto r = Exporta_PQX(ctx, filtro.competencia(), filtro.Marcados(), progress, file);
@@ -110,11 +72,11 @@ void printRejeicoes(Env &env, const ListaRejeicoesArquivo &rej)
 
 int runImport(Env &env)
 {
-    FiltroCli f;
+    const std::optional<Filtro> f = env.filtro();
     QSet<QString> financ;
     const QString rejFile = env.option(QStringLiteral("--rejeicoes"));
     QString file;
-    if (!filtroOptions(env, f) || !financOption(env, financ) || !fileArgument(env, file)) return 2;
+    if (!f || !financOption(env, financ) || !fileArgument(env, file)) return env.usage();
     if (!env.open(QStringLiteral("ORCIMP"))) return 1;
     AppContext ctx = env.ctx();
     ImportacaoPqx imp(ctx);
@@ -122,7 +84,7 @@ int runImport(Env &env)
     imp.Le_Arquivo(file, progress);
     printRejeicoes(env, imp.rejeicoes());
     if (!rejFile.isEmpty() && imp.Grava_Rejeicoes(rejFile).isEmpty()) return 1;
-    imp.Define_Filtro(f.item, f.codigo, financ);
+    imp.Define_Filtro(f->item, f->codigo, financ);
     ResultadoImportacaoPqx r;
     try {
         r = imp.Importa(progress);
@@ -144,17 +106,17 @@ int runImport(Env &env)
 
 int runFollowup(Env &env)
 {
-    FiltroCli f;
+    const std::optional<Filtro> f = env.filtro();
     QSet<QString> financ;
     QString file;
-    if (!filtroOptions(env, f) || !financOption(env, financ) || !fileArgument(env, file)) return 2;
+    if (!f || !financOption(env, financ) || !fileArgument(env, file)) return env.usage();
     if (!env.open(QStringLiteral("UTLIMP"))) return 1;
     AppContext ctx = env.ctx();
     ImportacaoAcompanhamento imp(ctx);
     TextProgress progress;
     imp.Le_Arquivo(file, progress);
     const qsizetype total = imp.linhas().size();
-    imp.Define_Filtro(f.item, f.codigo, financ);
+    imp.Define_Filtro(f->item, f->codigo, financ);
     if (!imp.Aplica_Filtro()) return 1;
     const qsizetype escolhidas = imp.Importa(progress);
     if (escolhidas == 0) {
@@ -165,14 +127,25 @@ int runFollowup(Env &env)
     return 0;
 }
 
-PQXZEL_CLI_COMMAND("export-pqx", "FILE (--todos | --filtro ESTADO|REGIAO|MUNICIPIO|DISTRITO|ESTAB CODIGO)", runExport);
-PQXZEL_CLI_COMMAND("import-pqx",
-                   "FILE (--todos | --filtro ESTADO|REGIAO|MUNICIPIO|DISTRITO|ESTAB CODIGO) [--financ PAB,MAC,FAEC] "
-                   "[--rejeicoes FILE]",
-                   runImport);
-PQXZEL_CLI_COMMAND("import-followup",
-                   "FILE (--todos | --filtro ESTADO|REGIAO|MUNICIPIO|DISTRITO|ESTAB CODIGO) [--financ PAB,MAC,FAEC]",
-                   runFollowup);
-
 } // namespace
+
+void addExchangeCommands(Commands &c)
+{
+    const QString financ = QStringLiteral("financ"), financValue = QStringLiteral("PAB,MAC,FAEC"),
+                  financText = QStringLiteral("os tipos de financiamento (padrão: os três)");
+    c.add(QStringLiteral("export-pqx"), QStringLiteral("ARQUIVO (--todos | --filtro TIPO CODIGO)"),
+          QStringLiteral("grava o arquivo de intercâmbio .PQX da competência atual"), runExport)
+        .withFilter();
+    c.add(QStringLiteral("import-pqx"),
+          QStringLiteral("ARQUIVO (--todos | --filtro TIPO CODIGO) [--financ PAB,MAC,FAEC] [--rejeicoes ARQUIVO]"),
+          QStringLiteral("lista as rejeições de um arquivo .PQX e importa as linhas escolhidas"), runImport)
+        .withFilter()
+        .option(financ, financValue, financText)
+        .option(QStringLiteral("rejeicoes"), QStringLiteral("ARQUIVO"), QStringLiteral("grava as rejeições"));
+    c.add(QStringLiteral("import-followup"), QStringLiteral("ARQUIVO (--todos | --filtro TIPO CODIGO) [--financ PAB,MAC,FAEC]"),
+          QStringLiteral("importa o acompanhamento físico-orçamentário do KWT (S_PRD)"), runFollowup)
+        .withFilter()
+        .option(financ, financValue, financText);
+}
+
 } // namespace pqx::cli

@@ -13,15 +13,17 @@ namespace pqx::cli
 namespace
 {
 
-QString folderArg(Env &env, const char *command)
+// The folder argument, made absolute; empty (message printed, *rc set) when missing or absent.
+QString folderArg(Env &env, int *rc)
 {
     if (env.args.size() != 1 || env.args.first().isEmpty()) {
-        env.err << "Erro: uso: pqxzel-cli " << command << " PASTA" << Qt::endl;
+        *rc = env.usage();
         return {};
     }
     const QString dir = QDir(env.args.first()).absolutePath();
     if (!QDir(dir).exists()) {
         env.err << "Erro: pasta não encontrada: " << dir << Qt::endl;
+        *rc = Failed;
         return {};
     }
     return dir;
@@ -67,8 +69,9 @@ namespace
 
 int runImportKit(Env &env)
 {
-    const QString folder = folderArg(env, "import-kit");
-    if (folder.isEmpty()) return 2;
+    int rc = Done;
+    const QString folder = folderArg(env, &rc);
+    if (folder.isEmpty()) return rc;
     if (!env.open(QStringLiteral("UTLKWT"))) return 1;
     AppContext ctx = env.ctx();
     ctx.session.Competencia_Atual = Competencia_Trabalho(ctx);
@@ -77,8 +80,9 @@ int runImportKit(Env &env)
 
 int runImportRegistry(Env &env)
 {
-    const QString folder = folderArg(env, "import-registry");
-    if (folder.isEmpty()) return 2;
+    int rc = Done;
+    const QString folder = folderArg(env, &rc);
+    if (folder.isEmpty()) return rc;
     if (!env.open(QStringLiteral("UTLCNS"))) return 1;
     AppContext ctx = env.ctx();
     NullProgress arquivo;
@@ -101,6 +105,7 @@ int runImportRegistry(Env &env)
 
 int runConsistValues(Env &env)
 {
+    if (!env.args.isEmpty()) return env.usage();
     if (!env.open(QStringLiteral("CONSISTNCIAENTRETABELASNACIONALELOCALDEVALORESDEPROCEDIMENTO1"))) return 1;
     AppContext ctx = env.ctx();
     const QString cmp = Competencia_Trabalho(ctx);
@@ -117,8 +122,15 @@ int runConsistValues(Env &env)
 
 } // namespace
 
-PQXZEL_CLI_COMMAND("import-kit", "PASTA", runImportKit);
-PQXZEL_CLI_COMMAND("import-registry", "PASTA", runImportRegistry);
-PQXZEL_CLI_COMMAND("consist-values", "", runConsistValues);
+void addImportCommands(Commands &c)
+{
+    c.add(QStringLiteral("import-kit"), QStringLiteral("PASTA"),
+          QStringLiteral("importa as tabelas nacionais do kit mensal (Ctrl-C cancela e desfaz)"), runImportKit);
+    c.add(QStringLiteral("import-registry"), QStringLiteral("PASTA"),
+          QStringLiteral("importa os arquivos texto do cadastro de estabelecimentos e os prestadores contratados"),
+          runImportRegistry);
+    c.add(QStringLiteral("consist-values"), QString(),
+          QStringLiteral("consiste os valores locais com a tabela nacional da competência atual"), runConsistValues);
+}
 
 } // namespace pqx::cli

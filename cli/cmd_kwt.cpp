@@ -14,45 +14,16 @@ namespace pqx::cli
 namespace
 {
 
-const char kUso[] = "PASTA NOME (--todos | --filtro ESTADO|REGIAO|MUNICIPIO|DISTRITO|ESTAB CODIGO) [--yes|--no]";
-
-std::optional<ItemFiltro> itemFiltro(const QString &nome)
-{
-    const QString n = nome.toUpper();
-    if (n == QLatin1String("ESTADO")) return ItemFiltro::Estado;
-    if (n == QLatin1String("REGIAO")) return ItemFiltro::Regiao;
-    if (n == QLatin1String("MUNICIPIO")) return ItemFiltro::Municipio;
-    if (n == QLatin1String("DISTRITO")) return ItemFiltro::Distrito;
-    if (n == QLatin1String("ESTAB")) return ItemFiltro::Estabelecimento;
-    return std::nullopt;
-}
-
 int runExportKwt(Env &env)
 {
-    if (env.flag(QStringLiteral("--yes"))) env.dialogs.setDefaultAnswer(true);
-    if (env.flag(QStringLiteral("--no"))) env.dialogs.setDefaultAnswer(false);
-    const bool todos = env.flag(QStringLiteral("--todos"));
-    std::optional<ItemFiltro> item;
-    QString codigo;
-    if (const qsizetype i = env.args.indexOf(QStringLiteral("--filtro")); i >= 0) {
-        if (i + 2 < env.args.size()) {
-            item = itemFiltro(env.args.at(i + 1));
-            codigo = env.args.at(i + 2);
-        }
-        env.args.remove(i, qMin<qsizetype>(3, env.args.size() - i));
-        if (!item) {
-            env.err << "Erro: filtro inválido; uso: pqxzel-cli export-kwt " << kUso << Qt::endl;
-            return 1;
-        }
-    }
-    if (env.args.size() != 2 || todos == item.has_value()) {
-        env.err << "Erro: uso: pqxzel-cli export-kwt " << kUso << Qt::endl;
-        return 1;
-    }
+    const std::optional<Filtro> f = env.filtro();
+    if (!f || env.args.size() != 2) return env.usage();
+    const std::optional<ItemFiltro> item = f->todos() ? std::nullopt : std::optional<ItemFiltro>(f->item);
+    const QString codigo = f->codigo;
     const QString pasta = env.args.at(0), nome = env.args.at(1);
     if (nome.isEmpty() || !Nome_Arquivo_Digitavel(nome)) {
         env.err << "Erro: o nome do arquivo tem até 8 letras ou dígitos, sem extensão: " << nome << Qt::endl;
-        return 1;
+        return Usage;
     }
     if (!QDir(pasta).exists()) {
         env.err << "Erro: pasta não encontrada: " << pasta << Qt::endl;
@@ -108,6 +79,13 @@ int runExportKwt(Env &env)
 
 } // namespace
 
-PQXZEL_CLI_COMMAND("export-kwt", kUso, runExportKwt);
+void addKwtCommands(Commands &c)
+{
+    c.add(QStringLiteral("export-kwt"), QStringLiteral("PASTA NOME (--todos | --filtro TIPO CODIGO) [--yes|--no]"),
+          QStringLiteral("a exportação para o KWT como a sua janela: PASTA/NOME.IMP e o arquivo de valores; "
+                         "--yes/--no respondem à pergunta sobre os achados"),
+          runExportKwt)
+        .withFilter();
+}
 
 } // namespace pqx::cli

@@ -24,7 +24,7 @@ int runLimits(Env &env)
 {
     if (!env.args.isEmpty()) {
         env.dialogs.error(QStringLiteral("Argumento desconhecido: ") + env.args.first());
-        return 2;
+        return Usage;
     }
     if (!env.open(QStringLiteral("CONFIN"))) return 1;
     try {
@@ -45,7 +45,7 @@ int runLimitsSet(Env &env)
     if (env.args.size() != 1) {
         env.err << "Erro: uso: pqxzel-cli limits-set --cmp MM/AAAA --mun CODIGO --financ PAB|MAC|RUBRICA|OUTR VALOR"
                 << Qt::endl;
-        return 2;
+        return Usage;
     }
     e.valor = env.args.first();
     if (!env.open(QStringLiteral("CONFIN"))) return 1;
@@ -95,13 +95,13 @@ int runCopyFederal(Env &env)
 {
     if (env.args.isEmpty()) {
         env.err << "Erro: uso: pqxzel-cli copy-federal 201207 [201208 ...]" << Qt::endl;
-        return 2;
+        return Usage;
     }
     for (const QString &a : env.args)
         if (!Competencias_Copia_Federal().contains(a)) {
             env.dialogs.error(QStringLiteral("Competência de destino inválida: ") + a +
                               QStringLiteral(" (use 201207 a 201211)"));
-            return 2;
+            return Usage;
         }
     if (!env.open(QStringLiteral("UTLCOPIA"))) return 1;
     AppContext ctx = env.ctx();
@@ -127,9 +127,17 @@ int runCopyFederal(Env &env)
     return 0;
 }
 
-PQXZEL_CLI_COMMAND("limits", "", runLimits);
-PQXZEL_CLI_COMMAND("limits-set", "--cmp MM/AAAA --mun CODIGO --financ PAB|MAC|RUBRICA|OUTR VALOR", runLimitsSet);
-PQXZEL_CLI_COMMAND("copy-federal", "201207 [201208 ...]", runCopyFederal);
+void addLimitCommands(Commands &c)
+{
+    c.add(QStringLiteral("limits"), QString(), QStringLiteral("lista os limites financeiros gravados"), runLimits);
+    c.add(QStringLiteral("limits-set"), QStringLiteral("--cmp MM/AAAA --mun CODIGO --financ PAB|MAC|RUBRICA|OUTR VALOR"),
+          QStringLiteral("inclui ou altera um limite financeiro e grava"), runLimitsSet)
+        .option(QStringLiteral("cmp"), QStringLiteral("MM/AAAA"), QStringLiteral("competência"))
+        .option(QStringLiteral("mun"), QStringLiteral("CODIGO"), QStringLiteral("município"))
+        .option(QStringLiteral("financ"), QStringLiteral("PAB|MAC|RUBRICA|OUTR"), QStringLiteral("financiamento"));
+    c.add(QStringLiteral("copy-federal"), QStringLiteral("201207 [201208 ...]"),
+          QStringLiteral("copia os valores federais de 201212 para competências passadas"), runCopyFederal);
+}
 
 } // namespace
 } // namespace pqx::cli

@@ -27,7 +27,7 @@ QString backupFileArg(Env &env, const char *command)
 int runBackup(Env &env)
 {
     const QString file = backupFileArg(env, "backup");
-    if (file.isEmpty()) return 2;
+    if (file.isEmpty()) return Usage;
     if (!env.open(QStringLiteral("UTLBKP"))) return 1;
     try {
         backupDatabase(env.dm->db().name(), file, env.dm->db().credentials(),
@@ -49,7 +49,7 @@ int runBackup(Env &env)
 int runRestore(Env &env)
 {
     const QString file = backupFileArg(env, "restore");
-    if (file.isEmpty()) return 2;
+    if (file.isEmpty()) return Usage;
     if (!env.open(QStringLiteral("UTLBKP"))) return 1;
     try {
         restoreApplicationDatabase(*env.dm, file, [&env](const QString &l) { env.out << l << Qt::endl; });
@@ -72,7 +72,7 @@ int runRollover(Env &env)
         env.err << "Erro: informe a nova competência como AAAAMM (mês de 01 a 12): "
                    "pqxzel-cli rollover AAAAMM [--sem-copia]"
                 << Qt::endl;
-        return 2;
+        return Usage;
     }
     const QString cmp = env.args.first();
     if (!env.open(QStringLiteral("UTLCMP"))) return 1;
@@ -90,8 +90,15 @@ int runRollover(Env &env)
 
 } // namespace
 
-PQXZEL_CLI_COMMAND("backup", "ARQUIVO.GDK", runBackup);
-PQXZEL_CLI_COMMAND("restore", "ARQUIVO.GDK", runRestore);
-PQXZEL_CLI_COMMAND("rollover", "AAAAMM [--sem-copia]", runRollover);
+void addMaintenanceCommands(Commands &c)
+{
+    c.add(QStringLiteral("backup"), QStringLiteral("ARQUIVO.GDK"), QStringLiteral("faz a cópia de segurança do banco"),
+          runBackup);
+    c.add(QStringLiteral("restore"), QStringLiteral("ARQUIVO.GDK"),
+          QStringLiteral("restaura o banco de uma cópia de segurança"), runRestore);
+    c.add(QStringLiteral("rollover"), QStringLiteral("AAAAMM [--sem-copia]"),
+          QStringLiteral("muda a competência atual, copiando as tabelas e a programação da anterior"), runRollover)
+        .flag(QStringLiteral("sem-copia"), QStringLiteral("não copia as tabelas do KWT nem a programação"));
+}
 
 } // namespace pqx::cli

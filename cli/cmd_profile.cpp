@@ -33,7 +33,7 @@ int runProfile(Env &env)
     const bool txt = env.flag(QStringLiteral("--txt"));
     if (!env.args.isEmpty()) {
         env.dialogs.error(QStringLiteral("Argumento desconhecido: ") + env.args.first());
-        return 2;
+        return Usage;
     }
     if (!env.open(QStringLiteral("CONGES"))) return 1;
     const Profile p = loadProfile(env.dm->tx());
@@ -72,8 +72,17 @@ int runProfile(Env &env)
     return 0;
 }
 
-PQXZEL_CLI_COMMAND("profile", "[--tipo E|M|R|D|C] [--nome NOME] [--municipio CODIGO] [--rzol CODIGO] [--txt]",
-                   runProfile);
-
 } // namespace
+
+void addProfileCommands(Commands &c)
+{
+    c.add(QStringLiteral("profile"), QStringLiteral("[--tipo E|M|R|D|C] [--nome NOME] [--municipio CODIGO] [--rzol CODIGO] [--txt]"),
+          QStringLiteral("mostra o perfil do gestor; com opções, altera-o e grava"), runProfile)
+        .option(QStringLiteral("tipo"), QStringLiteral("E|M|R|D|C"), QStringLiteral("tipo de gestão"))
+        .option(QStringLiteral("nome"), QStringLiteral("NOME"), QStringLiteral("nome do gestor"))
+        .option(QStringLiteral("municipio"), QStringLiteral("CODIGO"), QStringLiteral("município do gestor"))
+        .option(QStringLiteral("rzol"), QStringLiteral("CODIGO"), QStringLiteral("estabelecimento, para o tipo C"))
+        .flag(QStringLiteral("txt"), QStringLiteral("acesso ao cadastro pelos arquivos texto"));
+}
+
 } // namespace pqx::cli

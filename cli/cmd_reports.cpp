@@ -37,14 +37,9 @@ bool takeOutputs(Env &env, Outputs &o)
 bool takeEstabs(Env &env, bool *todos, QSet<QString> *codes)
 {
     *todos = env.flag(QStringLiteral("--todos"));
-    const int i = env.args.indexOf(QStringLiteral("--estab"));
-    if (i >= 0) {
-        env.args.removeAt(i);
-        while (i < env.args.size() && !env.args[i].startsWith(QLatin1String("--"))) {
-            for (const QString &c : env.args.takeAt(i).split(QLatin1Char(','), Qt::SkipEmptyParts))
-                codes->insert(c.trimmed());
-        }
-    }
+    for (const QString &word : env.values(QStringLiteral("estab")))
+        for (const QString &c : word.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            codes->insert(c.trimmed());
     if (!*todos && codes->isEmpty()) {
         env.dialogs.error(QStringLiteral("Informe --todos ou --estab CODIGO..."));
         return false;
@@ -81,11 +76,11 @@ int runLimits(Env &env)
     const QString cmp = env.option(QStringLiteral("--cmp")).trimmed();
     const QString mun = env.option(QStringLiteral("--mun")).trimmed();
     Outputs o;
-    if (!takeOutputs(env, o) || !noExtraArgs(env)) return 2;
+    if (!takeOutputs(env, o) || !noExtraArgs(env)) return Usage;
     QString message;
     if (checkLimFin(cmp, mun, &message) != LimFinField::None) {
         env.dialogs.warning(message);
-        return 2;
+        return Usage;
     }
     if (!env.open(QStringLiteral("RELLFP"))) return 1;
     Transaction &tr = env.dm->tx();
@@ -111,10 +106,10 @@ int runMirror(Env &env)
     Outputs o;
     bool todos = false;
     QSet<QString> codes;
-    if (!takeOutputs(env, o) || !takeEstabs(env, &todos, &codes) || !noExtraArgs(env)) return 2;
+    if (!takeOutputs(env, o) || !takeEstabs(env, &todos, &codes) || !noExtraArgs(env)) return Usage;
     if (cmp.isEmpty()) {
         env.dialogs.warning(msg::escolhaCompetencia());
-        return 2;
+        return Usage;
     }
     if (!env.open(QStringLiteral("RELESP"))) return 1;
     Transaction &tr = env.dm->tx();
@@ -154,7 +149,7 @@ int runFollowup(Env &env)
     Outputs o;
     bool todos = false;
     QSet<QString> codes;
-    if (!takeOutputs(env, o) || !takeEstabs(env, &todos, &codes) || !noExtraArgs(env)) return 2;
+    if (!takeOutputs(env, o) || !takeEstabs(env, &todos, &codes) || !noExtraArgs(env)) return Usage;
     if (!env.open(QStringLiteral("RELACO"))) return 1;
     Transaction &tr = env.dm->tx();
     const QString cmp = loadProfile(tr).competencia.trimmed();
@@ -180,13 +175,27 @@ int runReport(Env &env)
     if (which == QLatin1String("followup")) return runFollowup(env);
     env.dialogs.error(QStringLiteral("Relatório desconhecido: ") + which +
                       QStringLiteral(" (limits, mirror, followup)"));
-    return 2;
+    return Usage;
 }
 
-PQXZEL_CLI_GUI_COMMAND("report",
-                       "limits --cmp AAAAMM --mun CODIGO | mirror --cmp AAAAMM (--todos | --estab CODIGO...) | "
-                       "followup [--meses N] (--todos | --estab CODIGO...); saida: --pdf ARQ | --csv ARQ | --txt ARQ",
-                       runReport);
-
 } // namespace
+
+void addReportCommands(Commands &c)
+{
+    c.add(QStringLiteral("report"),
+          QStringLiteral("limits --cmp AAAAMM --mun CODIGO | mirror --cmp AAAAMM (--todos | --estab CODIGO...) | "
+                         "followup [--meses N] (--todos | --estab CODIGO...); saida: --pdf ARQ | --csv ARQ | --txt ARQ"),
+          QStringLiteral("os relatórios de limite financeiro, espelho da programação e acompanhamento"), runReport)
+        .gui()
+        .option(QStringLiteral("cmp"), QStringLiteral("AAAAMM"), QStringLiteral("competência"))
+        .option(QStringLiteral("mun"), QStringLiteral("CODIGO"), QStringLiteral("município (limits)"))
+        .option(QStringLiteral("meses"), QStringLiteral("N"), QStringLiteral("meses de acompanhamento (followup; padrão 6)"))
+        .flag(QStringLiteral("todos"), QStringLiteral("todos os estabelecimentos com programação"))
+        .list(QStringLiteral("estab"), QStringLiteral("CODIGO"), QStringLiteral("os estabelecimentos (também A,B)"))
+        .option(QStringLiteral("pdf"), QStringLiteral("ARQ"), QStringLiteral("grava em PDF"))
+        .option(QStringLiteral("csv"), QStringLiteral("ARQ"), QStringLiteral("grava em CSV"))
+        .option(QStringLiteral("txt"), QStringLiteral("ARQ"),
+                QStringLiteral("grava em texto (no espelho, o arquivo texto do espelho)"));
+}
+
 } // namespace pqx::cli

@@ -122,10 +122,10 @@ void eligibilityOf(Env &env, RuleSource &rules, const QString &code, const QStri
 int runEligibility(Env &env)
 {
     QString estab, financ;
-    if (!editorOptions(env, estab, financ)) return 2;
+    if (!editorOptions(env, estab, financ)) return Usage;
     if (env.args.isEmpty()) {
         env.err << "Erro: informe ao menos um código de procedimento" << Qt::endl;
-        return 2;
+        return Usage;
     }
     if (!env.open(QStringLiteral("ORCCAD")) || !needCompetence(env)) return 1;
     AppContext ctx = env.ctx();
@@ -140,10 +140,10 @@ int runEligibility(Env &env)
 int runIncrement(Env &env)
 {
     QString estab, financ;
-    if (!editorOptions(env, estab, financ)) return 2;
+    if (!editorOptions(env, estab, financ)) return Usage;
     if (env.args.size() != 1) {
         env.err << "Erro: informe um código de procedimento" << Qt::endl;
-        return 2;
+        return Usage;
     }
     const QString code = env.args.first().trimmed();
     if (!env.open(QStringLiteral("ORCCAD")) || !needCompetence(env)) return 1;
@@ -197,10 +197,23 @@ int runApplyFinancing(Env &env)
 
 } // namespace
 
-PQXZEL_CLI_COMMAND("eligibility", "--estab CODIGO --financ PAB|MAC|FAEC CODIGO...", runEligibility);
-PQXZEL_CLI_COMMAND("increment", "--estab CODIGO --financ PAB|MAC|FAEC CODIGO", runIncrement);
-PQXZEL_CLI_COMMAND("apply-values", "", runApplyValues);
-PQXZEL_CLI_COMMAND("apply-increments", "", runApplyIncrements);
-PQXZEL_CLI_COMMAND("apply-financing", "", runApplyFinancing);
+void addRuleCommands(Commands &c)
+{
+    const QString estab = QStringLiteral("estab"), financ = QStringLiteral("financ");
+    c.add(QStringLiteral("eligibility"), QStringLiteral("--estab CODIGO --financ PAB|MAC|FAEC CODIGO..."),
+          QStringLiteral("diz se cada procedimento pode ser programado no estabelecimento, e por quê"), runEligibility)
+        .option(estab, QStringLiteral("CODIGO"), QStringLiteral("o estabelecimento"))
+        .option(financ, QStringLiteral("PAB|MAC|FAEC"), QStringLiteral("o tipo de financiamento"));
+    c.add(QStringLiteral("increment"), QStringLiteral("--estab CODIGO --financ PAB|MAC|FAEC CODIGO"),
+          QStringLiteral("o percentual de incremento do procedimento no estabelecimento"), runIncrement)
+        .option(estab, QStringLiteral("CODIGO"), QStringLiteral("o estabelecimento"))
+        .option(financ, QStringLiteral("PAB|MAC|FAEC"), QStringLiteral("o tipo de financiamento"));
+    c.add(QStringLiteral("apply-values"), QString(),
+          QStringLiteral("aplica os valores locais na programação da competência atual"), runApplyValues);
+    c.add(QStringLiteral("apply-increments"), QString(),
+          QStringLiteral("aplica os incrementos na programação da competência atual"), runApplyIncrements);
+    c.add(QStringLiteral("apply-financing"), QString(),
+          QStringLiteral("ajusta o tipo de financiamento dos itens da programação sem tipo válido"), runApplyFinancing);
+}
 
 } // namespace pqx::cli

@@ -67,7 +67,7 @@ QList<qint64> failingLines(QFile &file, qint64 &total)
 int runSeal(Env &env)
 {
     QString path;
-    if (!takeFileArgument(env, "seal", path)) return 2;
+    if (!takeFileArgument(env, "seal", path)) return Usage;
     if (!libraryVersionOk(env)) return 1;
     // Sealed on a copy beside it that replaces the file only when whole.
     try {
@@ -104,7 +104,7 @@ int runSeal(Env &env)
 int runVerify(Env &env)
 {
     QString path;
-    if (!takeFileArgument(env, "verify", path)) return 2;
+    if (!takeFileArgument(env, "verify", path)) return Usage;
     if (!libraryVersionOk(env)) return 1;
     errno = 0;
     if (vha(kEmptyKey, kCodeLength, QFile::encodeName(path).constData())) {
@@ -134,8 +134,13 @@ int runVerify(Env &env)
     return 1;
 }
 
-PQXZEL_CLI_COMMAND("seal", "ARQUIVO", runSeal);
-PQXZEL_CLI_COMMAND("verify", "ARQUIVO", runVerify);
+void addSealCommands(Commands &c)
+{
+    c.add(QStringLiteral("seal"), QStringLiteral("ARQUIVO"), QStringLiteral("sela cada linha do arquivo com a DLLZORH2"),
+          runSeal);
+    c.add(QStringLiteral("verify"), QStringLiteral("ARQUIVO"),
+          QStringLiteral("confere o selo de cada linha do arquivo e lista as que falham"), runVerify);
+}
 
 } // namespace
 } // namespace pqx::cli

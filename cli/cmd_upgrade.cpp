@@ -39,6 +39,12 @@ static int runUpgrade(Env &env)
     return 0;
 }
 
-PQXZEL_CLI_COMMAND("upgrade", "[--kit PASTA]", runUpgrade);
+void addUpgradeCommands(Commands &c)
+{
+    c.add(QStringLiteral("upgrade"), QStringLiteral("[--kit PASTA]"),
+          QStringLiteral("leva o banco à versão atual das tabelas, como o início do programa"), runUpgrade)
+        .option(QStringLiteral("kit"), QStringLiteral("PASTA"),
+                QStringLiteral("o kit que a passagem à tabela unificada importa quando pede"));
+}
 
 } // namespace pqx::cli

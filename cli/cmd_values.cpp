@@ -20,7 +20,7 @@ int runValuesExport(Env &env)
 {
     if (env.args.size() != 1 || env.args.first().trimmed().isEmpty()) {
         env.err << "uso: pqxzel-cli values-export ARQUIVO" << Qt::endl;
-        return 2;
+        return Usage;
     }
     if (!env.open(QStringLiteral("UTLVTP"))) return 1;
     AppContext ctx = env.ctx();
@@ -34,7 +34,7 @@ int runGrid(Env &env, const char *command, bool excel)
     const QString cmpOpt = env.option(QStringLiteral("--cmp"));
     if (env.args.size() != 1 || env.args.first().trimmed().isEmpty()) {
         env.err << "uso: pqxzel-cli " << command << " ARQUIVO [--cmp AAAAMM]" << Qt::endl;
-        return 2;
+        return Usage;
     }
     if (!env.open(QStringLiteral("UTLVAL"))) return 1;
     AppContext ctx = env.ctx();
@@ -132,11 +132,11 @@ int runValuesSet(Env &env)
 int runValuesImport(Env &env)
 {
     QStringList wanted;
-    for (QString g; !(g = env.option(QStringLiteral("--gestor"))).isEmpty();)
+    for (const QString &g : env.values(QStringLiteral("gestor")))
         wanted << g.trimmed();
     if (env.args.size() != 1 || env.args.first().trimmed().isEmpty()) {
         env.err << "uso: pqxzel-cli values-import ARQUIVO [--gestor CODIGO]..." << Qt::endl;
-        return 2;
+        return Usage;
     }
     if (!env.open(QStringLiteral("UTLITP"))) return 1;
     AppContext ctx = env.ctx();
@@ -156,7 +156,7 @@ int runValuesImport(Env &env)
                     found = found || g.codigo == w;
                 if (!found) {
                     env.dialogs.error(QStringLiteral("Gestor %1 não consta do arquivo %2").arg(w, path));
-                    return 2;
+                    return Usage;
                 }
             }
         }
@@ -172,11 +172,31 @@ int runValuesImport(Env &env)
     return fimComRecalculo(env, msg::valoresImportados(), QStringLiteral("Valores importados"), recalculo);
 }
 
-PQXZEL_CLI_COMMAND("values-export", "ARQUIVO", runValuesExport);
-PQXZEL_CLI_COMMAND("values-import", "ARQUIVO [--gestor CODIGO]...", runValuesImport);
-PQXZEL_CLI_COMMAND("values-set", "CODIGO [--cmp AAAAMM] [--sa V] [--sh V] [--sp V]", runValuesSet);
-PQXZEL_CLI_COMMAND("values-xls", "ARQUIVO [--cmp AAAAMM]", runValuesXls);
-PQXZEL_CLI_COMMAND("values-csv", "ARQUIVO [--cmp AAAAMM]", runValuesCsv);
-
 } // namespace
+
+void addValueCommands(Commands &c)
+{
+    c.add(QStringLiteral("values-export"), QStringLiteral("ARQUIVO"),
+          QStringLiteral("grava o arquivo de valores (VTP) selado da competência atual"), runValuesExport);
+    c.add(QStringLiteral("values-import"), QStringLiteral("ARQUIVO [--gestor CODIGO]..."),
+          QStringLiteral("importa um arquivo de valores (VTP); sem --gestor, todos os gestores do arquivo"),
+          runValuesImport)
+        .option(QStringLiteral("gestor"), QStringLiteral("CODIGO"), QStringLiteral("um gestor a importar (repetível)"));
+    const QString cmp = QStringLiteral("cmp"), cmpValue = QStringLiteral("AAAAMM");
+    c.add(QStringLiteral("values-set"), QStringLiteral("CODIGO [--cmp AAAAMM] [--sa V] [--sh V] [--sp V]"),
+          QStringLiteral("altera os valores próprios de um procedimento e grava, como a janela de valores"),
+          runValuesSet)
+        .option(cmp, cmpValue, QStringLiteral("competência (padrão: a atual)"))
+        .option(QStringLiteral("sa"), QStringLiteral("V"),
+                QStringLiteral("valor próprio SA (antes de 201208, o valor vigente)"))
+        .option(QStringLiteral("sh"), QStringLiteral("V"), QStringLiteral("valor próprio SH"))
+        .option(QStringLiteral("sp"), QStringLiteral("V"), QStringLiteral("valor próprio SP"));
+    c.add(QStringLiteral("values-xls"), QStringLiteral("ARQUIVO [--cmp AAAAMM]"),
+          QStringLiteral("a grade de valores como planilha Excel"), runValuesXls)
+        .option(cmp, cmpValue, QStringLiteral("competência (padrão: a atual)"));
+    c.add(QStringLiteral("values-csv"), QStringLiteral("ARQUIVO [--cmp AAAAMM]"),
+          QStringLiteral("a grade de valores como texto separado por \";\""), runValuesCsv)
+        .option(cmp, cmpValue, QStringLiteral("competência (padrão: a atual)"));
+}
+
 } // namespace pqx::cli

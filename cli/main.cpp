@@ -13,17 +13,38 @@
 
 using namespace pqx;
 
-static void usage(QTextStream &err)
+namespace
 {
-    err << "uso: pqxzel-cli [--db PASTA] [--user NOME --password SENHA] [--yes|--no] COMANDO [ARGUMENTOS]" << Qt::endl;
-    err << "comandos:" << Qt::endl;
-    for (const cli::Command &c : cli::commands()) err << "  " << c.name << (c.usage.isEmpty() ? "" : " ") << c.usage << Qt::endl;
+
+// The command line's wiring, all of it: every command of every file.
+cli::Commands allCommands()
+{
+    cli::Commands c;
+    cli::addDatabaseCommands(c);
+    cli::addAppCommands(c);
+    cli::addUpgradeCommands(c);
+    cli::addMaintenanceCommands(c);
+    cli::addProfileCommands(c);
+    cli::addRuleCommands(c);
+    cli::addSealCommands(c);
+    cli::addValueCommands(c);
+    cli::addLimitCommands(c);
+    cli::addCorrectionCommands(c);
+    cli::addEditorCommands(c);
+    cli::addImportCommands(c);
+    cli::addConsistCommands(c);
+    cli::addKwtCommands(c);
+    cli::addExchangeCommands(c);
+    cli::addReportCommands(c);
+    return c;
 }
+
+const QStringList kValued{QStringLiteral("--db"), QStringLiteral("--user"), QStringLiteral("--password")};
 
 // Qt's notes about the desktop session a command line never has (the offscreen painter asks for
 // a runtime folder and makes one) are no message for its user.
-static QtMessageHandler g_qtHandler = nullptr;
-static void filtraMensagensQt(QtMsgType type, const QMessageLogContext &context, const QString &text)
+QtMessageHandler g_qtHandler = nullptr;
+void filtraMensagensQt(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
     if (g_qtHandler)
@@ -31,6 +52,8 @@ static void filtraMensagensQt(QtMsgType type, const QMessageLogContext &context,
     else
         std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
 }
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -40,17 +63,17 @@ int main(int argc, char **argv)
     Ao_Receber_Sinal([](int) { cancelRequested() = true; });
     Prepara_Motor_Embutido();
     g_qtHandler = qInstallMessageHandler(filtraMensagensQt);
+    const cli::Commands commands = allCommands();
     // Commands that paint (PDF) need a QGuiApplication; without a display it renders offscreen.
     bool needsGui = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
-        if (a == QLatin1String("--db") || a == QLatin1String("--user") || a == QLatin1String("--password")) {
+        if (kValued.contains(a)) {
             ++i;
             continue;
         }
-        if (a.startsWith(QLatin1String("--"))) continue;
-        for (const cli::Command &c : cli::commands())
-            if (c.name == a) needsGui = c.needsGui;
+        if (a.startsWith(QLatin1Char('-'))) continue;
+        if (const cli::Command *c = commands.find(a)) needsGui = c->needsGui;
         break;
     }
     if (needsGui && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -58,25 +81,57 @@ int main(int argc, char **argv)
                                                          : new QCoreApplication(argc, argv));
     QCoreApplication &app = *appHolder;
     QCoreApplication::setApplicationName(QStringLiteral("PQX-ZEL"));
+
     cli::Env env;
-    QStringList args = app.arguments().mid(1);
     env.user = qEnvironmentVariable("PQXZEL_USER");
     env.password = qEnvironmentVariable("PQXZEL_PASSWORD");
-    QString command;
-    bool dbGiven = false;
-    while (!args.isEmpty()) {
-        const QString a = args.takeFirst();
-        if (a == QLatin1String("--db") && !args.isEmpty()) { env.dbFolder = args.takeFirst(); dbGiven = true; }
-        else if (a == QLatin1String("--user") && !args.isEmpty()) env.user = args.takeFirst();
-        else if (a == QLatin1String("--password") && !args.isEmpty()) env.password = args.takeFirst();
-        else if (a == QLatin1String("--yes")) env.dialogs.setDefaultAnswer(true);
-        else if (a == QLatin1String("--no")) env.dialogs.setDefaultAnswer(false);
-        else if (a == QLatin1String("--help") || a == QLatin1String("-h")) { usage(env.out); return 0; }
-        else if (a == QLatin1String("--version")) { env.out << "pqxzel-cli " << env.session.Versao_Sistema << Qt::endl; return 0; }
-        else { command = a; break; }
+    // The global options stand before the command; everything after it is the command's.
+    QCommandLineParser global;
+    global.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    global.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    global.addOption({QStringLiteral("db"), QString(), QStringLiteral("PASTA")});
+    global.addOption({QStringLiteral("user"), QString(), QStringLiteral("NOME")});
+    global.addOption({QStringLiteral("password"), QString(), QStringLiteral("SENHA")});
+    global.addOption({QStringLiteral("yes"), QString()});
+    global.addOption({QStringLiteral("no"), QString()});
+    global.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QString()});
+    global.addOption({QStringLiteral("version"), QString()});
+    if (!global.parse(app.arguments())) {
+        const QStringList unknown = global.unknownOptionNames();
+        if (!unknown.isEmpty())
+            env.err << "Erro: opção desconhecida: --" << unknown.first() << Qt::endl;
+        else
+            env.err << "Erro: " << global.errorText() << Qt::endl;
+        env.err << cli::programHelp(commands);
+        return cli::Usage;
     }
-    env.args = args;
-    if (!dbGiven) env.dbFolder = IniFile(iniFilePath()).read(QStringLiteral("IB"), QStringLiteral("BANCO"));
+    if (global.isSet(QStringLiteral("help"))) {
+        env.out << cli::programHelp(commands);
+        return cli::Done;
+    }
+    if (global.isSet(QStringLiteral("version"))) {
+        env.out << "pqxzel-cli " << env.session.Versao_Sistema << Qt::endl;
+        return cli::Done;
+    }
+    QStringList rest = global.positionalArguments();
+    if (rest.isEmpty()) {
+        env.err << cli::programHelp(commands);
+        return cli::Usage;
+    }
+    const QString name = rest.takeFirst();
+    const cli::Command *command = commands.find(name);
+    if (!command) {
+        env.err << "Erro: comando desconhecido: " << name << Qt::endl << cli::programHelp(commands);
+        return cli::Usage;
+    }
+    if (global.isSet(QStringLiteral("user"))) env.user = global.value(QStringLiteral("user"));
+    if (global.isSet(QStringLiteral("password"))) env.password = global.value(QStringLiteral("password"));
+    if (global.isSet(QStringLiteral("yes"))) env.dialogs.setDefaultAnswer(true);
+    if (global.isSet(QStringLiteral("no"))) env.dialogs.setDefaultAnswer(false);
+    env.dbFolder = global.isSet(QStringLiteral("db")) ? global.value(QStringLiteral("db"))
+                                                       : IniFile(iniFilePath()).read(QStringLiteral("IB"), QStringLiteral("BANCO"));
+    bool helped = false;
+    if (const int rc = cli::parseCommand(*command, rest, env, &helped); rc != cli::Done || helped) return rc;
     env.dialogs.setEcho([&env](const ScriptedDialogs::Entry &e) {
         QString text = e.text;
         text.replace(QLatin1Char('\r'), QString());
@@ -85,37 +140,29 @@ int main(int argc, char **argv)
         env.err << Qt::endl;
         if (Sinal_Recebido() && !e.isQuestion) ++env.mensagensAposSinal;
     });
-    if (command.isEmpty()) { usage(env.err); return 2; }
-    for (const cli::Command &c : cli::commands()) {
-        if (c.name == command) {
-            int rc;
-            try {
-                rc = c.run(env);
-            } catch (const Cancelado &) {
-                // Nothing the command had not committed stays; commands that commit in steps say
-                // themselves what was kept.
-                env.err << "Operação cancelada" << Qt::endl;
-                rc = cli::statusCancelado();
-            } catch (const Falha &e) {
-                env.dialogs.falha(e);
-                rc = 1;
-            } catch (const std::exception &e) {
-                env.err << "Erro: " << QString::fromUtf8(e.what()) << Qt::endl;
-                rc = 1;
-            }
-            if (const int sig = Sinal_Recebido()) {
-                if (env.dm) env.dm->rollbackOpenWork();
-                // One ending: the command's own when it gave one (a status of 128 and up, or a
-                // message after the signal); work that ended whole keeps its 0.
-                if (rc == 1 && env.mensagensAposSinal == 0) env.err << "Operação cancelada" << Qt::endl;
-                if (rc != 0) rc = Status_Sinal(sig);
-            }
-            env.out.flush();
-            env.err.flush();
-            return rc;
-        }
+    int rc;
+    try {
+        rc = command->run(env);
+    } catch (const Cancelado &) {
+        // Nothing the command had not committed stays; commands that commit in steps say
+        // themselves what was kept.
+        env.err << "Operação cancelada" << Qt::endl;
+        rc = cli::statusCancelado();
+    } catch (const Falha &e) {
+        env.dialogs.falha(e);
+        rc = cli::Failed;
+    } catch (const std::exception &e) {
+        env.err << "Erro: " << QString::fromUtf8(e.what()) << Qt::endl;
+        rc = cli::Failed;
     }
-    env.err << "Erro: comando desconhecido: " << command << Qt::endl;
-    usage(env.err);
-    return 2;
+    if (const int sig = Sinal_Recebido()) {
+        if (env.dm) env.dm->rollbackOpenWork();
+        // One ending: the command's own when it gave one (a status of 128 and up, or a message
+        // after the signal); work that ended whole keeps its 0.
+        if (rc == cli::Failed && env.mensagensAposSinal == 0) env.err << "Operação cancelada" << Qt::endl;
+        if (rc != cli::Done) rc = Status_Sinal(sig);
+    }
+    env.out.flush();
+    env.err.flush();
+    return rc;
 }

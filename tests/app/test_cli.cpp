@@ -73,3 +73,51 @@ TEST(ShellCommandLine, PaintingCommandsPrintNoQtWarnings)
     EXPECT_FALSE(err.contains("XDG_RUNTIME_DIR")) << err.toStdString();
     EXPECT_TRUE(err.startsWith("Erro: ")) << err.toStdString();
 }
+
+// Every command declares its options: "--help" answers from them, and a wrong command line is a
+// usage error (2) before anything is opened.
+TEST(ShellCommandLine, HelpAndUsageErrors)
+{
+    QString out, err;
+    ASSERT_EQ(run({"--help"}, &out, &err), 0);
+    const QString commandsPart = out.section("\nComandos:\n", 1).section("\n\n", 0, 0);
+    QStringList names;
+    for (const QString &line : commandsPart.split('\n', Qt::SkipEmptyParts)) {
+        names << line.simplified().section(' ', 0, 0);
+        EXPECT_FALSE(line.simplified().section(' ', 1).isEmpty()) << "no summary: " << line.toStdString();
+    }
+    for (const char *name : {"create", "info", "upgrade", "import-kit", "export-pqx", "import-pqx", "export-kwt",
+                             "consist", "report", "values-export", "fix-unregistered", "compare-tables"})
+        EXPECT_TRUE(names.contains(name)) << name;
+    EXPECT_TRUE(out.contains(QString::fromUtf8("Saída: 0 concluído, 1 falhou, 2 uso incorreto")));
+    for (const QString &name : names) {
+        ASSERT_EQ(run({name, "--help"}, &out, &err), 0) << name.toStdString();
+        EXPECT_TRUE(out.startsWith("Uso: pqxzel-cli [opções globais] " + name)) << out.toStdString();
+        EXPECT_TRUE(out.contains("  -h, --help")) << name.toStdString();
+    }
+    ASSERT_EQ(run({"export-pqx", "-h"}, &out, &err), 0);
+    EXPECT_TRUE(out.contains("--filtro TIPO CODIGO")) << out.toStdString();
+    EXPECT_TRUE(out.contains("--todos"));
+
+    const struct {
+        QStringList args;
+        const char *message;
+    } usage[] = {
+        {{}, "Uso: pqxzel-cli"},
+        {{"bogus"}, "comando desconhecido: bogus"},
+        {{"--bogus", "info"}, "opção desconhecida: --bogus"},
+        {{"info", "--bogus"}, "opção desconhecida: --bogus"},
+        {{"info", "extra"}, "uso: pqxzel-cli info"},
+        {{"export-pqx", "a.pqx", "--filtro", "ESTAB"}, "--filtro pede TIPO CODIGO"},
+        {{"export-pqx", "a.pqx", "--filtro", "BAIRRO", "1"}, "filtro inválido: BAIRRO"},
+        {{"export-pqx", "a.pqx"}, "informe --todos ou --filtro"},
+        {{"import-pqx", "a.pqx", "--todos", "--financ"}, "Erro:"},
+        {{"rollover", "202613"}, "AAAAMM"},
+    };
+    for (const auto &u : usage) {
+        EXPECT_EQ(run(u.args, &out, &err), 2) << u.args.join(' ').toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(u.message))) << u.args.join(' ').toStdString() << ": "
+                                                                 << err.toStdString();
+        EXPECT_TRUE(out.isEmpty());
+    }
+}

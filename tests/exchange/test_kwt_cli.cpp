@@ -69,23 +69,27 @@ TEST_F(KwtCli, ExportAnsweringTheQuestionAboutFindings)
 
 TEST_F(KwtCli, RefusedArgumentsWriteNothing)
 {
+    // A wrong command line is a usage error (2); a folder that is not there a failure (1).
     const struct {
         const char *caso;
         QStringList args;
         const char *mensagem;
+        int rc;
     } casos[] = {
-        {"nine-character name", {dir(), QStringLiteral("PQX202612"), QStringLiteral("--todos")}, "até 8 letras"},
-        {"no selection", {dir(), QStringLiteral("PQX01")}, "uso:"},
+        {"nine-character name", {dir(), QStringLiteral("PQX202612"), QStringLiteral("--todos")}, "até 8 letras", 2},
+        {"no selection", {dir(), QStringLiteral("PQX01")}, "uso:", 2},
         {"unknown filter",
          {dir(), QStringLiteral("PQX01"), QStringLiteral("--filtro"), QStringLiteral("BAIRRO"), QStringLiteral("1")},
-         "filtro inválido"},
+         "filtro inválido", 2},
+        {"filter without its code",
+         {dir(), QStringLiteral("PQX01"), QStringLiteral("--filtro"), QStringLiteral("ESTAB")}, "--filtro pede", 2},
         {"missing folder",
          {file(QStringLiteral("nada")), QStringLiteral("PQX01"), QStringLiteral("--todos")},
-         "pasta não encontrada"},
+         "pasta não encontrada", 1},
     };
     for (const auto &c : casos) {
         const CliRun r = run(c.args);
-        EXPECT_EQ(r.rc, 1) << c.caso;
+        EXPECT_EQ(r.rc, c.rc) << c.caso;
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.mensagem))) << c.caso << ": " << r.err.toStdString();
     }
     EXPECT_TRUE(QDir(dir()).isEmpty());
