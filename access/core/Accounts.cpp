@@ -77,8 +77,8 @@ bool readStoredPassword(Transaction &tr, const QString &user, QString &stored)
 {
     Query q(tr);
     q.add(QStringLiteral("SELECT * FROM Sysuaf"));
-    q.add(QStringLiteral("WHERE Username =:Parametro0"));
-    q.bind(QStringLiteral("Parametro0"), user);
+    q.add(QStringLiteral("WHERE Username =:USERNAME"));
+    q.bind(QStringLiteral("USERNAME"), user);
     if (!q.first()) return false;
     stored = q.str(QStringLiteral("SENHA"));
     q.close();
@@ -88,10 +88,10 @@ bool readStoredPassword(Transaction &tr, const QString &user, QString &stored)
 void writePassword(Transaction &tr, const QString &user, const QString &password)
 {
     Query u(tr);
-    u.add(QStringLiteral("update sysuaf set senha =:parametro0"));
-    u.add(QStringLiteral("       where username =:parametro1"));
-    u.bind(QStringLiteral("parametro0"), hashPassword(password));
-    u.bind(QStringLiteral("parametro1"), user);
+    u.add(QStringLiteral("update sysuaf set senha =:SENHA"));
+    u.add(QStringLiteral("       where username =:USERNAME"));
+    u.bind(QStringLiteral("SENHA"), hashPassword(password));
+    u.bind(QStringLiteral("USERNAME"), user);
     u.exec();
 }
 } // namespace
@@ -135,8 +135,8 @@ QString changeOwnPassword(Transaction &tr, const QString &user, const QString &o
     {
         Query q(tr);
         q.add(QStringLiteral("select senha from sysuaf "));
-        q.add(QStringLiteral("where username =:parametro0"));
-        q.bind(QStringLiteral("parametro0"), user.trimmed());
+        q.add(QStringLiteral("where username =:USERNAME"));
+        q.bind(QStringLiteral("USERNAME"), user.trimmed());
         if (!q.first()) return QStringLiteral("Usuário não cadastrado !");
         stored = q.str(QStringLiteral("SENHA"));
     }

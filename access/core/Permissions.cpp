@@ -9,8 +9,8 @@ Permissions Permissions::load(Transaction &tr, const QString &user)
     Permissions p;
     Query q(tr);
     q.add(QStringLiteral("SELECT * FROM Acesso"));
-    q.add(QStringLiteral("WHERE Username =:Parametro0"));
-    q.bind(QStringLiteral("Parametro0"), user.trimmed());
+    q.add(QStringLiteral("WHERE Username =:USERNAME"));
+    q.bind(QStringLiteral("USERNAME"), user.trimmed());
     q.open();
     while (q.next())
         p.addRow(q.str(QStringLiteral("MODULO")), q.str(QStringLiteral("ROTINA")), q.str(QStringLiteral("FUNCAO")));

@@ -57,8 +57,8 @@ void markOptions(Transaction &tr, const QString &user, QList<OptionRow> &options
         o.marked = false;
     Query q(tr);
     q.add(QStringLiteral("select Modulo,Rotina,Funcao from acesso "));
-    q.add(QStringLiteral("where username =:parametro0"));
-    q.bind(QStringLiteral("parametro0"), user);
+    q.add(QStringLiteral("where username =:USERNAME"));
+    q.bind(QStringLiteral("USERNAME"), user);
     q.open();
     while (q.next()) {
         const QString m = q.str(QStringLiteral("MODULO")).trimmed();
@@ -75,7 +75,7 @@ void savePermissions(Transaction &tr, const QString &user, const QList<OptionRow
 {
     // One unit: a failure half-way must not leave the user with part of his rows.
     inTransaction(tr, [&] {
-        execSql(tr, QStringLiteral("delete from acesso where username = :parametro0"), {user});
+        execSql(tr, QStringLiteral("delete from acesso where username = :USERNAME"), {user});
         Query ins(tr);
         ins.add(QStringLiteral("insert into acesso (USERNAME, MODULO, ROTINA, FUNCAO)"));
         ins.add(QStringLiteral("values (:USERNAME, :MODULO, :ROTINA, :FUNCAO)"));
@@ -103,15 +103,15 @@ QString addUser(Transaction &tr, const QString &user, const QString &password)
     {
         Query q(tr);
         q.add(QStringLiteral("select username from sysuaf "));
-        q.add(QStringLiteral("where username =:parametro0"));
-        q.bind(QStringLiteral("parametro0"), name);
+        q.add(QStringLiteral("where username =:USERNAME"));
+        q.bind(QStringLiteral("USERNAME"), name);
         if (q.first()) return QStringLiteral("Usuário já existe.");
     }
     inTransaction(tr, [&] {
         Query ins(tr);
         ins.add(QStringLiteral("insert into sysuaf (username,senha)"));
-        ins.add(QStringLiteral("values (:parametro0, :parametro1)"));
-        ins.bind(QStringLiteral("parametro0"), name).bind(QStringLiteral("parametro1"), hashPassword(password));
+        ins.add(QStringLiteral("values (:USERNAME, :SENHA)"));
+        ins.bind(QStringLiteral("USERNAME"), name).bind(QStringLiteral("SENHA"), hashPassword(password));
         ins.exec();
     });
     return {};
@@ -122,9 +122,9 @@ bool setUserPassword(Transaction &tr, const QString &user, const QString &passwo
     if (password.isEmpty() || cleanPassword(password) != password) return false;
     inTransaction(tr, [&] {
         Query u(tr);
-        u.add(QStringLiteral("update sysuaf set senha =:parametro0"));
-        u.add(QStringLiteral("       where username =:parametro1"));
-        u.bind(QStringLiteral("parametro0"), hashPassword(password)).bind(QStringLiteral("parametro1"), user);
+        u.add(QStringLiteral("update sysuaf set senha =:SENHA"));
+        u.add(QStringLiteral("       where username =:USERNAME"));
+        u.bind(QStringLiteral("SENHA"), hashPassword(password)).bind(QStringLiteral("USERNAME"), user);
         u.exec();
     });
     return true;
@@ -133,8 +133,8 @@ bool setUserPassword(Transaction &tr, const QString &user, const QString &passwo
 void deleteUser(Transaction &tr, const QString &user)
 {
     inTransaction(tr, [&] {
-        execSql(tr, QStringLiteral("delete from sysuaf where username = :parametro0"), {user});
-        execSql(tr, QStringLiteral("delete from acesso where username = :parametro0"), {user});
+        execSql(tr, QStringLiteral("delete from sysuaf where username = :USERNAME"), {user});
+        execSql(tr, QStringLiteral("delete from acesso where username = :USERNAME"), {user});
     });
 }
 

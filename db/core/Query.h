@@ -1,6 +1,6 @@
 #pragma once
-// SQL built line by line with named parameters (":CMP", ":parametro0"); values are always bound,
-// never spliced into the text. Reads are typed and by field name.
+// SQL built line by line with named parameters, named after what they hold (":CMP", ":UID"); values
+// are always bound, never spliced into the text. Reads are typed and by field name.
 #include "base/Money.h"
 
 #include <QDate>

@@ -82,9 +82,9 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
         sel.add(QStringLiteral("from S_PA A"));
     }
     sel.add(QStringLiteral("Left Outer Join S_VPA B on B.VPA_CMP = A.PA_CMP AND B.VPA_PA = A.PA_ID"));
-    sel.add(QStringLiteral("where A.PA_CMP = :param00"));
+    sel.add(QStringLiteral("where A.PA_CMP = :CMP"));
     sel.add(QStringLiteral("ORDER BY A.PA_CMP,A.PA_ID "));
-    sel.bind(QStringLiteral("param00"), cmp);
+    sel.bind(QStringLiteral("CMP"), cmp);
 
     struct Linha {
         QString id;

@@ -26,9 +26,9 @@ std::vector<Proc> leTabela(Transaction &tr, const QString &cmp)
     Query q(tr);
     q.add(QStringLiteral("select PA_CMP,PA_ID,PA_DV,PA_TOTAL,PA_DC,PA_RUB,PA_CPX,PA_CTF"));
     q.add(QStringLiteral("from   S_PA"));
-    q.add(QStringLiteral("Where PA_CMP = :Param0"));
+    q.add(QStringLiteral("Where PA_CMP = :CMP"));
     q.add(QStringLiteral("Order By PA_ID"));
-    q.bind(0, cmp);
+    q.bind(QStringLiteral("CMP"), cmp);
     std::vector<Proc> v;
     q.open();
     while (q.next())

@@ -93,9 +93,9 @@ void marcaTudo(Transaction &tr, const QString &cmp, const QString &status)
 {
     Query q(tr);
     q.add(QStringLiteral("UPDATE S_IPU"));
-    q.add(QStringLiteral("SET IPU_STATUS =:parametro0"));
+    q.add(QStringLiteral("SET IPU_STATUS =:STATUS"));
     q.add(QStringLiteral("where IPU_CMP = :CMP and ") + kSemStatus);
-    q.bind(QStringLiteral("parametro0"), status).bind(QStringLiteral("CMP"), cmp);
+    q.bind(QStringLiteral("STATUS"), status).bind(QStringLiteral("CMP"), cmp);
     q.exec();
 }
 
@@ -409,9 +409,9 @@ private:
     {
         Query todos(m_tr);
         todos.add(QStringLiteral("UPDATE S_IPU"));
-        todos.add(QStringLiteral("SET IPU_STATUS =:parametro0"));
+        todos.add(QStringLiteral("SET IPU_STATUS =:STATUS"));
         todos.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and ") + kSemStatus);
-        todos.add(QStringLiteral("  and (IPU_STATUS is null or IPU_STATUS <> :parametro0)"));
+        todos.add(QStringLiteral("  and (IPU_STATUS is null or IPU_STATUS <> :STATUS)"));
         size_t i = 0;
         while (i < m_itens.size()) {
             size_t fim = i;
@@ -429,7 +429,7 @@ private:
             if (!muda) {
                 // nothing to write
             } else if (unica != '?') {
-                todos.bind(QStringLiteral("parametro0"), QString(QLatin1Char(unica)))
+                todos.bind(QStringLiteral("STATUS"), QString(QLatin1Char(unica)))
                     .bind(QStringLiteral("CMP"), m_cmp)
                     .bind(QStringLiteral("UID"), uid(m_itens[i]));
                 todos.exec();
@@ -445,7 +445,7 @@ private:
                     for (qsizetype ini = 0; ini < g.value().size(); ini += kLote) {
                         const QStringList codigos = g.value().mid(ini, kLote);
                         Query &u = porCodigos(int(codigos.size()));
-                        u.bind(QStringLiteral("parametro0"), g.key().left(1))
+                        u.bind(QStringLiteral("STATUS"), g.key().left(1))
                             .bind(QStringLiteral("CMP"), m_cmp)
                             .bind(QStringLiteral("UID"), uid(m_itens[i]))
                             .bind(QStringLiteral("TPFIN"), g.key().mid(1));
@@ -471,7 +471,7 @@ private:
                 marcas << QStringLiteral(":P%1").arg(c);
             q = std::make_unique<Query>(m_tr);
             q->add(QStringLiteral("UPDATE S_IPU"));
-            q->add(QStringLiteral("SET IPU_STATUS =:parametro0"));
+            q->add(QStringLiteral("SET IPU_STATUS =:STATUS"));
             q->add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and IPU_TPFIN = :TPFIN"));
             q->add(QStringLiteral("  and IPU_PA in (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')'));
         }
@@ -496,7 +496,7 @@ qint64 conta(Transaction &tr, const QString &sql, const QString &cmp)
 {
     Query q(tr);
     q.add(sql);
-    q.bind(QStringLiteral("parametro0"), cmp);
+    q.bind(QStringLiteral("CMP"), cmp);
     return q.first() ? q.integer(QStringLiteral("TOTALINHAS")) : 0;
 }
 
@@ -530,8 +530,8 @@ void Executa_Consistencia(AppContext &ctx, Progress &progress, ResultadoConsiste
         Consiste_VPA(ctx, tr, progress, cmp, r.valores);
 
         progress.setText(QStringLiteral("Aguarde: Preparando Programação para Consistência 2/3"));
-        const QString ups = QStringLiteral("select count(*) as TOTALINHAS from s_UPS Where UPS_CMP =:parametro0");
-        const QString pa = QStringLiteral("select count(*) as TOTALINHAS from s_PA Where PA_CMP =:parametro0");
+        const QString ups = QStringLiteral("select count(*) as TOTALINHAS from s_UPS Where UPS_CMP =:CMP");
+        const QString pa = QStringLiteral("select count(*) as TOTALINHAS from s_PA Where PA_CMP =:CMP");
         if (conta(tr, ups, cmp) == 0) {
             erroGeral(r, QStringLiteral("Nao foram encontrados estabelecimentos nesta competencia"));
             erroGeral(r, QStringLiteral("Por favor, importe o TXT RZOL novamente!"));

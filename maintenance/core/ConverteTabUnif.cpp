@@ -57,8 +57,8 @@ bool Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
     Etapa etapa{ctx, tr};
     bool temProgramacao = false;
     if (!etapa(QStringLiteral("Problemas para converter Programação"), [&] {
-            Query q(tr, QStringLiteral("SELECT FIRST 1 IPU_CMP FROM S_IPU WHERE IPU_CMP = :Param0"));
-            q.bind(QStringLiteral("Param0"), kCmp);
+            Query q(tr, QStringLiteral("SELECT FIRST 1 IPU_CMP FROM S_IPU WHERE IPU_CMP = :CMP"));
+            q.bind(QStringLiteral("CMP"), kCmp);
             temProgramacao = q.first();
             q.close();
         }))
@@ -92,11 +92,10 @@ bool Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
              q.add(QStringLiteral("Insert Into S_IPU_TEMP (IPU_CMP,IPU_UID,IPU_PA,IPU_TPFIN,IPU_NAPU,IPU_QT_O,IPU_VU_O,"
                                   "IPU_VL_O,IPU_STATUS)"));
              q.add(QStringLiteral(
-                 "Select :Param0 ,IPU_UID,IPU_PA,IPU_TPFIN,IPU_NAPU,IPU_QT_O,IPU_VU_O,IPU_VL_O,:param1"));
+                 "Select :CMP ,IPU_UID,IPU_PA,IPU_TPFIN,IPU_NAPU,IPU_QT_O,IPU_VU_O,IPU_VL_O,:STATUS"));
              q.add(QStringLiteral("from S_IPU"));
-             q.add(QStringLiteral("Where IPU_CMP = :Param2"));
-             q.bind(QStringLiteral("Param0"), kCmp).bind(QStringLiteral("param1"), QStringLiteral("0"));
-             q.bind(QStringLiteral("Param2"), kCmp);
+             q.add(QStringLiteral("Where IPU_CMP = :CMP"));
+             q.bind(QStringLiteral("CMP"), kCmp).bind(QStringLiteral("STATUS"), QStringLiteral("0"));
              q.exec();
          });
 
@@ -130,11 +129,11 @@ bool Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
                                      s.str(QStringLiteral("IPU_PA")).trimmed(), s.str(QStringLiteral("IPU_TPFIN"))});
             }
             Query conv(tr), recusa(tr);
-            conv.add(QStringLiteral("Update S_IPU_TEMP set IPU_PA =:parametro0,"));
-            conv.add(QStringLiteral("IPU_VU_O =:parametro1,"));
-            conv.add(QStringLiteral("IPU_VL_O =IPU_QT_O*:parametro2"));
+            conv.add(QStringLiteral("Update S_IPU_TEMP set IPU_PA =:NOVO,"));
+            conv.add(QStringLiteral("IPU_VU_O =:VU,"));
+            conv.add(QStringLiteral("IPU_VL_O =IPU_QT_O*:VU"));
             conv.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and IPU_PA = :PA and IPU_TPFIN = :TPFIN"));
-            recusa.add(QStringLiteral("Update S_IPU_TEMP set IPU_STATUS =:parametro0"));
+            recusa.add(QStringLiteral("Update S_IPU_TEMP set IPU_STATUS =:NOVO"));
             recusa.add(
                 QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and IPU_PA = :PA and IPU_TPFIN = :TPFIN"));
             p.setRange(qint64(itens.size()));
@@ -150,12 +149,11 @@ bool Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
                     Query &q = (novo == QLatin1String("F") || novo == QLatin1String("G")) ? recusa : conv;
                     if (&q == &conv) {
                         const double v = valor.value(novo, 0);
-                        q.bind(QStringLiteral("parametro0"), novo).bind(QStringLiteral("parametro1"), v);
-                        q.bind(QStringLiteral("parametro2"), v);
+                        q.bind(QStringLiteral("NOVO"), novo).bind(QStringLiteral("VU"), v);
                         relatorio << inicio + QStringLiteral("   convertido para Proc: ") + novo;
                         ++a;
                     } else {
-                        q.bind(QStringLiteral("parametro0"), novo);
+                        q.bind(QStringLiteral("NOVO"), novo);
                         relatorio << inicio + QStringLiteral("   não foi convertido para Tabela Unificada: ") +
                                          (novo == QLatin1String("F") ? QStringLiteral("Procedimento EXCLUIDO")
                                                                      : QStringLiteral("Procedimento DESMEMBRADO"));
@@ -202,10 +200,10 @@ bool Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
             }
             s.close();
             Query u(tr);
-            u.add(QStringLiteral("Update S_IPU_TEMP set IPU_NAPU =:parametro0"));
+            u.add(QStringLiteral("Update S_IPU_TEMP set IPU_NAPU =:NAPU"));
             u.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and IPU_PA = :PA and IPU_TPFIN = :TPFIN"));
             for (const Grupo &g : mudar) {
-                u.bind(QStringLiteral("parametro0"), g.napu).bind(QStringLiteral("CMP"), g.cmp);
+                u.bind(QStringLiteral("NAPU"), g.napu).bind(QStringLiteral("CMP"), g.cmp);
                 u.bind(QStringLiteral("UID"), g.uid)
                     .bind(QStringLiteral("PA"), g.pa)
                     .bind(QStringLiteral("TPFIN"), g.tpfin);
@@ -219,8 +217,8 @@ bool Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
         ok && etapa(QStringLiteral("Etapa 4: Problemas para converter Programação"), [&] {
             Query d(tr);
             d.add(QStringLiteral("DELETE FROM S_IPU"));
-            d.add(QStringLiteral("WHERE IPU_CMP = :Param0"));
-            d.bind(QStringLiteral("Param0"), kCmp);
+            d.add(QStringLiteral("WHERE IPU_CMP = :CMP"));
+            d.bind(QStringLiteral("CMP"), kCmp);
             d.exec();
             Query i(tr);
             i.add(QStringLiteral(
@@ -231,9 +229,9 @@ bool Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
                 "Select IPU_CMP,IPU_UID,TRIM(IPU_PA),IPU_TPFIN,IPU_NAPU,IPU_STATUS,IPU_VU_O,SUM(IPU_QT_O),"
                 "SUM(IPU_VL_O)"));
             i.add(QStringLiteral("from S_IPU_TEMP"));
-            i.add(QStringLiteral("Where IPU_CMP = :Param0"));
+            i.add(QStringLiteral("Where IPU_CMP = :CMP"));
             i.add(QStringLiteral("Group By 1,IPU_UID,IPU_PA,IPU_TPFIN,IPU_NAPU,IPU_STATUS,IPU_VU_O"));
-            i.bind(QStringLiteral("Param0"), kCmp);
+            i.bind(QStringLiteral("CMP"), kCmp);
             i.exec();
             execSql(tr, QStringLiteral("UPDATE S_CTR SET CTR_TAB='2.00.A'"));
         });

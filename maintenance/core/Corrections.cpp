@@ -31,10 +31,10 @@ std::vector<Item> leItens(Transaction &tr, const QString &cmp, bool exceto170310
     Query q(tr);
     q.add(QStringLiteral("select IPU_CMP,IPU_UID,IPU_PA,IPU_TPFIN,IPU_NAPU,IPU_VU_O"));
     q.add(QStringLiteral("from   S_IPU"));
-    q.add(QStringLiteral("Where  IPU_CMP = :parametro0"));
-    if (exceto1703101) q.add(QStringLiteral("and    IPU_PA  <> :parametro1"));
-    q.bind(QStringLiteral("parametro0"), cmp);
-    if (exceto1703101) q.bind(QStringLiteral("parametro1"), QStringLiteral("1703101"));
+    q.add(QStringLiteral("Where  IPU_CMP = :CMP"));
+    if (exceto1703101) q.add(QStringLiteral("and    IPU_PA  <> :PA"));
+    q.bind(QStringLiteral("CMP"), cmp);
+    if (exceto1703101) q.bind(QStringLiteral("PA"), QStringLiteral("1703101"));
     std::vector<Item> v;
     q.open();
     while (q.next())
@@ -146,11 +146,11 @@ ResultadoCorrecao Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules,
         for (const Item &it : itens)
             chaves.insert(chave(it.uid, it.pa, it.tpfin));
         Query upd(tr);
-        upd.add(QStringLiteral("Update S_IPU set IPU_TPFIN = :parametro0"));
-        upd.add(QStringLiteral("Where  ipu_CMP   =:parametro1"));
-        upd.add(QStringLiteral("And    ipu_UID   =:parametro2"));
-        upd.add(QStringLiteral("And    ipu_PA    =:parametro3"));
-        upd.add(QStringLiteral("And    ipu_TPFIN =:parametro4"));
+        upd.add(QStringLiteral("Update S_IPU set IPU_TPFIN = :NOVO"));
+        upd.add(QStringLiteral("Where  ipu_CMP   =:CMP"));
+        upd.add(QStringLiteral("And    ipu_UID   =:UID"));
+        upd.add(QStringLiteral("And    ipu_PA    =:PA"));
+        upd.add(QStringLiteral("And    ipu_TPFIN =:TPFIN"));
         // With the rule 0002 left out, the type depends on the procedure alone: one decision each.
         QHash<QString, QString> decisoes;
         qint64 i = 0;
@@ -160,7 +160,8 @@ ResultadoCorrecao Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules,
             if (d == decisoes.cend()) d = decisoes.insert(it.pa, Novo_Tipo_Financiamento(rules, cmp, it.pa, it.uid));
             const QString &novo = *d;
             if (novo.isEmpty() || novo == it.tpfin || chaves.contains(chave(it.uid, it.pa, novo))) continue;
-            upd.bind(0, novo).bind(1, cmp).bind(2, it.uid).bind(3, it.pa).bind(4, it.tpfin);
+            upd.bind(QStringLiteral("NOVO"), novo).bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("UID"), it.uid);
+            upd.bind(QStringLiteral("PA"), it.pa).bind(QStringLiteral("TPFIN"), it.tpfin);
             upd.exec();
             chaves.remove(chave(it.uid, it.pa, it.tpfin));
             chaves.insert(chave(it.uid, it.pa, novo));
@@ -194,16 +195,17 @@ ResultadoCorrecao Corrige_Nivel_Sem_Valor(AppContext &ctx, const QString &cmp, P
         r.lidos = qint64(itens.size());
         progress.setRange(r.lidos);
         Query upd(tr);
-        upd.add(QStringLiteral("Update S_IPU set IPU_NAPU = :parametro0"));
-        upd.add(QStringLiteral("Where  ipu_CMP   =:parametro1"));
-        upd.add(QStringLiteral("And    ipu_UID   =:parametro2"));
-        upd.add(QStringLiteral("And    ipu_PA    =:parametro3"));
-        upd.add(QStringLiteral("And    ipu_TPFIN =:parametro4"));
+        upd.add(QStringLiteral("Update S_IPU set IPU_NAPU = :NAPU"));
+        upd.add(QStringLiteral("Where  ipu_CMP   =:CMP"));
+        upd.add(QStringLiteral("And    ipu_UID   =:UID"));
+        upd.add(QStringLiteral("And    ipu_PA    =:PA"));
+        upd.add(QStringLiteral("And    ipu_TPFIN =:TPFIN"));
         qint64 i = 0;
         for (const Item &it : itens) {
             avanca(progress, ++i, r.lidos);
             if (!Eh_Procedimento(it.pa) || !(it.napu < QLatin1String("4")) || it.vu != 0) continue;
-            upd.bind(0, QStringLiteral("5")).bind(1, cmp).bind(2, it.uid).bind(3, it.pa).bind(4, it.tpfin);
+            upd.bind(QStringLiteral("NAPU"), QStringLiteral("5")).bind(QStringLiteral("CMP"), cmp);
+            upd.bind(QStringLiteral("UID"), it.uid).bind(QStringLiteral("PA"), it.pa).bind(QStringLiteral("TPFIN"), it.tpfin);
             upd.exec();
             linhas << QStringLiteral("Alteração na Programação: Competência: ") + cmp + QStringLiteral(" - RZOL: ") +
                           it.uid + QStringLiteral(" - Proc: ") + it.pa + QStringLiteral(" - Tipo de Financiamento: ") +
@@ -244,24 +246,25 @@ ResultadoCorrecao Exclui_Procedimentos_Inexistentes(AppContext &ctx, const QStri
         progress.setRange(r.lidos + 1);
         QSet<QString> tabela;
         {
-            Query q(tr, QStringLiteral("Select PA_ID from S_PA Where PA_CMP = :parametro0"));
-            q.bind(0, cmp);
+            Query q(tr, QStringLiteral("Select PA_ID from S_PA Where PA_CMP = :CMP"));
+            q.bind(QStringLiteral("CMP"), cmp);
             q.open();
             while (q.next())
                 tabela.insert(q.str(QStringLiteral("PA_ID")).trimmed());
         }
         Query del(tr);
         del.add(QStringLiteral("Delete From S_IPU "));
-        del.add(QStringLiteral("Where  ipu_CMP   =:parametro0"));
-        del.add(QStringLiteral("And    ipu_UID   =:parametro1"));
-        del.add(QStringLiteral("And    ipu_PA    =:parametro2"));
-        del.add(QStringLiteral("And    ipu_TPFIN =:parametro3"));
+        del.add(QStringLiteral("Where  ipu_CMP   =:CMP"));
+        del.add(QStringLiteral("And    ipu_UID   =:UID"));
+        del.add(QStringLiteral("And    ipu_PA    =:PA"));
+        del.add(QStringLiteral("And    ipu_TPFIN =:TPFIN"));
         qint64 i = 0;
         for (const Item &it : itens) {
             if (progress.cancelled()) throw Cancelado{};
             progress.setValue(++i);
             if (tabela.contains(it.pa)) continue;
-            del.bind(0, cmp).bind(1, it.uid).bind(2, it.pa).bind(3, it.tpfin);
+            del.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("UID"), it.uid);
+            del.bind(QStringLiteral("PA"), it.pa).bind(QStringLiteral("TPFIN"), it.tpfin);
             del.exec();
             ++r.alterados;
         }

@@ -61,16 +61,16 @@ void copyCompetence(Transaction &tr, const CopySpec &c, const QString &nova, con
     for (const QString &col : tableColumns(tr, table)) {
         if (skipped.contains(col)) continue;
         insertCols << col;
-        selectCols << (col == cmp ? QStringLiteral(":Param0") : col);
+        selectCols << (col == cmp ? QStringLiteral(":NOVA") : col);
     }
     if (insertCols.isEmpty()) return;
     Query q(tr);
     q.add(QStringLiteral("Insert Into %1 (%2)").arg(table, insertCols.join(QLatin1Char(','))));
     q.add(QStringLiteral("Select %1").arg(selectCols.join(QLatin1Char(','))));
     q.add(QStringLiteral("from %1").arg(table.toLower()));
-    q.add(QStringLiteral("Where %1 = :Param1").arg(cmp));
-    q.bind(QStringLiteral("Param0"), nova);
-    q.bind(QStringLiteral("Param1"), origem);
+    q.add(QStringLiteral("Where %1 = :ORIGEM").arg(cmp));
+    q.bind(QStringLiteral("NOVA"), nova);
+    q.bind(QStringLiteral("ORIGEM"), origem);
     q.exec();
 }
 
@@ -78,8 +78,8 @@ bool hasCompetence(Transaction &tr, const char *table, const char *column, const
 {
     Query q(tr);
     q.add(QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(QLatin1String(column), QLatin1String(table)));
-    q.add(QStringLiteral("WHERE %1 = :Param0").arg(QLatin1String(column)));
-    q.bind(QStringLiteral("Param0"), cmp);
+    q.add(QStringLiteral("WHERE %1 = :CMP").arg(QLatin1String(column)));
+    q.bind(QStringLiteral("CMP"), cmp);
     const bool found = q.first();
     q.close();
     return found;
@@ -120,9 +120,9 @@ RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, 
     const bool temIpu = hasCompetence(tr, "S_IPU", "IPU_CMP", nova);
 
     if (ctrRows == 0)
-        execSql(tr, QStringLiteral("INSERT INTO S_CTR (CTR_MVM) VALUES (:PARAM0)"), {nova});
+        execSql(tr, QStringLiteral("INSERT INTO S_CTR (CTR_MVM) VALUES (:CMP)"), {nova});
     else
-        execSql(tr, QStringLiteral("UPDATE S_CTR SET CTR_MVM\n        = :PARAM0"), {nova});
+        execSql(tr, QStringLiteral("UPDATE S_CTR SET CTR_MVM\n        = :CMP"), {nova});
 
     if (!temPa && copiaKwt) {
         for (const CopySpec &c : kTables) {

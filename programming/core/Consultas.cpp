@@ -295,10 +295,10 @@ QStringList Totaliza_Grupos(AppContext &ctx, const QString &cmp, const QString &
     Query q(ctx.dm.tx());
     q.add(QStringLiteral("select SUBSTRING(IPU_PA FROM 1 FOR 2) as GR, IPU_TPFIN, SUM(IPU_QT_O) as wQT,"));
     q.add(QStringLiteral("SUM(IPU_TT_O) as wVL from S_IPU"));
-    q.add(Parametros_Texto(QStringLiteral("where IPU_CMP = :parametro0 and IPU_UID = :parametro1")));
+    q.add(Parametros_Texto(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID")));
     q.add(QStringLiteral("and IPU_STATUS = '0'"));
     q.add(QStringLiteral("group by SUBSTRING(IPU_PA FROM 1 FOR 2), IPU_TPFIN order by 1, 2"));
-    q.bind(0, cmp.trimmed()).bind(1, estab);
+    q.bind(QStringLiteral("CMP"), cmp.trimmed()).bind(QStringLiteral("UID"), estab);
     q.open();
     struct Soma {
         qint64 qt = 0;
@@ -358,8 +358,8 @@ QStringList Valor_Medio(AppContext &ctx, const QString &estab, const QString &no
     Query q(ctx.dm.tx());
     q.add(QStringLiteral("select PRD_CMP, PRD_QT_O, PRD_VU_O, PRD_VL_O, PRD_QT_P, PRD_VU_P, PRD_VL_P, PRD_QT_A,"));
     q.add(QStringLiteral("PRD_VU_A, PRD_VL_A from S_PRD"));
-    q.add(Parametros_Texto(QStringLiteral("where PRD_UID = :parametro0 and PRD_PA = :parametro1 order by PRD_CMP")));
-    q.bind(0, estab).bind(1, code);
+    q.add(Parametros_Texto(QStringLiteral("where PRD_UID = :UID and PRD_PA = :PA order by PRD_CMP")));
+    q.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("PA"), code);
     q.open();
     const char *st[3] = {"O", "P", "A"};
     qint64 qt[3] = {0, 0, 0};

@@ -64,10 +64,10 @@ bool loadEspelho(Transaction &tr, const QString &cmp, const QSet<QString> &marca
     q.add(QStringLiteral("Select IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O,"));
     q.add(QStringLiteral("       IPU_PC_INCR, IPU_VL_INCR, IPU_TT_O"));
     q.add(QStringLiteral("From S_IPU"));
-    q.add(QStringLiteral("Where IPU_CMP = :parametro0"));
-    q.add(QStringLiteral("and IPU_STATUS = :parametro1"));
+    q.add(QStringLiteral("Where IPU_CMP = :CMP"));
+    q.add(QStringLiteral("and IPU_STATUS = :STATUS"));
     q.add(QStringLiteral("order by IPU_UID,IPU_PA"));
-    q.bind(0, cmp).bind(1, QStringLiteral("0"));
+    q.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("STATUS"), QStringLiteral("0"));
     q.open();
     if (progress) progress->setText(QStringLiteral("Lendo a programação"));
     qint64 n = 0;

@@ -61,15 +61,15 @@ void loadLimFin(Transaction &tr, DataSource &d, const QString &cmp, const QStrin
     Query q(tr);
     q.add(QStringLiteral("select a.CDN_IT, A.CDN_DSCR,"));
     q.add(QStringLiteral("  (select sum(b.IPU_VL_O) from s_ipu b, S_UPS D"));
-    q.add(QStringLiteral("    where b.ipu_cmp = :parametro0 and b.ipu_status = :parametro1"));
+    q.add(QStringLiteral("    where b.ipu_cmp = :CMP and b.ipu_status = :STATUS"));
     q.add(QStringLiteral("      and b.ipu_tpfin = a.CDN_IT and B.IPU_UID = D.UPS_ID and D.UPS_CMP = b.ipu_cmp"));
-    q.add(QStringLiteral("      and D.UPS_MN = :parametro2) vl_orcado,"));
+    q.add(QStringLiteral("      and D.UPS_MN = :MN) vl_orcado,"));
     q.add(QStringLiteral("  (select sum(c.LF_VALOR) from s_lf c"));
     q.add(
-        QStringLiteral("    where c.lf_cmp = :parametro3 and c.lf_tpfin = a.CDN_IT and C.LF_MN = :parametro4) vl_lf"));
+        QStringLiteral("    where c.lf_cmp = :CMP and c.lf_tpfin = a.CDN_IT and C.LF_MN = :MN) vl_lf"));
     q.add(QStringLiteral("from S_CDN a WHERE CDN_TB = '48'"));
     q.add(QStringLiteral("order by a.CDN_IT"));
-    q.bind(0, cmp).bind(1, QStringLiteral("0")).bind(2, mn).bind(3, cmp).bind(4, mn);
+    q.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("STATUS"), QStringLiteral("0")).bind(QStringLiteral("MN"), mn);
     q.open();
     while (q.next()) {
         d.append({q.str(QStringLiteral("CDN_IT")).trimmed(), q.str(QStringLiteral("CDN_DSCR")).trimmed(),

@@ -148,8 +148,8 @@ QString Descricao_Versao_BDKWT(AppContext &ctx)
         Query q(rs.tx());
         q.add(QStringLiteral("Select CDN_DSCR"));
         q.add(QStringLiteral("From S_CDN"));
-        q.add(QStringLiteral("Where CDN_TB = :parametro0"));
-        q.bind(QStringLiteral("parametro0"), QStringLiteral("55"));
+        q.add(QStringLiteral("Where CDN_TB = :TB"));
+        q.bind(QStringLiteral("TB"), QStringLiteral("55"));
         if (q.first()) return q.str(QStringLiteral("CDN_DSCR")).trimmed();
     } catch (const DbError &) {
     }

@@ -33,8 +33,8 @@ bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, P
         UnitOfWork uow(tr);
         {
             Query lock(tr);
-            lock.add(QStringLiteral("Select VPA_CMP from S_VPA where VPA_CMP = :param00 FOR UPDATE WITH LOCK"));
-            lock.bind(QStringLiteral("param00"), cmp);
+            lock.add(QStringLiteral("Select VPA_CMP from S_VPA where VPA_CMP = :CMP FOR UPDATE WITH LOCK"));
+            lock.bind(QStringLiteral("CMP"), cmp);
             lock.open();
             while (lock.next()) {
             }

@@ -139,21 +139,21 @@ void writeProfile(Transaction &tr, const ProfileInput &in, const QString &path)
     Query w(tr);
     if (!exists) {
         w.add(QStringLiteral("INSERT INTO S_CTR (CTR_TIPO,CTR_CODUNI,CTR_NOME,CTR_MN,CTR_CNS_ONLINE,CTR_DIR_CNS)"));
-        w.add(QStringLiteral("VALUES (:PARAM0, :PARAM1, :PARAM2, :PARAM3, :PARAM4, :PARAM5)"));
+        w.add(QStringLiteral("VALUES (:TIPO, :CODUNI, :NOME, :MN, :CNS_ONLINE, :DIR_CNS)"));
     } else {
-        w.add(QStringLiteral("UPDATE S_CTR SET CTR_TIPO       = :PARAM0,"));
-        w.add(QStringLiteral("                 CTR_CODUNI     = :PARAM1,"));
-        w.add(QStringLiteral("                 CTR_NOME       = :PARAM2,"));
-        w.add(QStringLiteral("                 CTR_MN         = :PARAM3,"));
-        w.add(QStringLiteral("                 CTR_CNS_ONLINE = :PARAM4,"));
-        w.add(QStringLiteral("                 CTR_DIR_CNS    = :PARAM5"));
+        w.add(QStringLiteral("UPDATE S_CTR SET CTR_TIPO       = :TIPO,"));
+        w.add(QStringLiteral("                 CTR_CODUNI     = :CODUNI,"));
+        w.add(QStringLiteral("                 CTR_NOME       = :NOME,"));
+        w.add(QStringLiteral("                 CTR_MN         = :MN,"));
+        w.add(QStringLiteral("                 CTR_CNS_ONLINE = :CNS_ONLINE,"));
+        w.add(QStringLiteral("                 CTR_DIR_CNS    = :DIR_CNS"));
     }
-    w.bind(QStringLiteral("PARAM0"), tipo)
-        .bind(QStringLiteral("PARAM1"), in.codUni)
-        .bind(QStringLiteral("PARAM2"), nome)
-        .bind(QStringLiteral("PARAM3"), in.mn)
-        .bind(QStringLiteral("PARAM4"), online)
-        .bind(QStringLiteral("PARAM5"), path);
+    w.bind(QStringLiteral("TIPO"), tipo)
+        .bind(QStringLiteral("CODUNI"), in.codUni)
+        .bind(QStringLiteral("NOME"), nome)
+        .bind(QStringLiteral("MN"), in.mn)
+        .bind(QStringLiteral("CNS_ONLINE"), online)
+        .bind(QStringLiteral("DIR_CNS"), path);
     w.exec();
 }
 } // namespace

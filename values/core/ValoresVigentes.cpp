@@ -96,9 +96,9 @@ ValoresVigentes::Resultado ValoresVigentes::procura(const QString &cmp)
         Query lock(tr);
         lock.add(QStringLiteral("Select VPA_CMP"));
         lock.add(QStringLiteral(" from S_VPA "));
-        lock.add(QStringLiteral("where VPA_CMP = :param00"));
+        lock.add(QStringLiteral("where VPA_CMP = :CMP"));
         lock.add(QStringLiteral("FOR UPDATE WITH LOCK"));
-        lock.bind(QStringLiteral("param00"), cmp);
+        lock.bind(QStringLiteral("CMP"), cmp);
         lock.open();
         while (lock.next()) {
         }
@@ -171,9 +171,9 @@ ValoresVigentes::Resultado ValoresVigentes::carregaLinhas(const QString &cmp)
                              "A.PA_CPX, A.PA_CTF, B.VPA_TOTAL, B.VPA_SP, B.VPA_SA"));
         q.add(QStringLiteral(" from S_PA A"));
         q.add(QStringLiteral("Left Outer Join S_VPA B on B.VPA_CMP = A.PA_CMP AND B.VPA_PA = A.PA_ID"));
-        q.add(QStringLiteral("where A.PA_CMP = :param00"));
+        q.add(QStringLiteral("where A.PA_CMP = :CMP"));
         q.add(QStringLiteral("ORDER BY A.PA_CMP,A.PA_ID "));
-        q.bind(QStringLiteral("param00"), cmp);
+        q.bind(QStringLiteral("CMP"), cmp);
         q.open();
         while (q.next()) {
             if (!Eh_Procedimento(q.str(QStringLiteral("PA_ID")).trimmed())) continue;
@@ -210,7 +210,7 @@ ValoresVigentes::Resultado ValoresVigentes::carregaLinhas(const QString &cmp)
     if (comMaximo)
         q.add(QStringLiteral("Left Outer Join S_PORTARIAPNRF P on P.COMP_INI <= A.PA_CMP AND P.COMP_FIM >= A.PA_CMP "
                              "AND P.PROCEDIMENTO = A.PA_ID||A.PA_DV"));
-    q.add(QStringLiteral("where A.PA_CMP = :param00 AND PA_TPREG <> ''"));
+    q.add(QStringLiteral("where A.PA_CMP = :CMP AND PA_TPREG <> ''"));
     const bool todosHospAmb = cmp >= QLatin1String("201509") && cmp <= QLatin1String("201706");
     const bool todos = cmp >= QLatin1String("202207") && cmp < QLatin1String("202303");
     // The listing rules below, also asked of the database so that unlisted rows are not fetched.
@@ -224,7 +224,7 @@ ValoresVigentes::Resultado ValoresVigentes::carregaLinhas(const QString &cmp)
     else if (!todos)
         q.add(QStringLiteral("AND (%1 OR (%2 AND A.PA_ELETIVA IN ('S', '2', '3')))").arg(amb, hosp));
     q.add(QStringLiteral("ORDER BY A.PA_CMP,A.PA_ID "));
-    q.bind(QStringLiteral("param00"), cmp);
+    q.bind(QStringLiteral("CMP"), cmp);
     q.open();
     const QString atual = m_ctx.session.Competencia_Atual;
     const bool eletivaN = !(atual >= QLatin1String("202207") && atual <= QLatin1String("202302")) &&

@@ -382,8 +382,8 @@ StepResult Upgrader::step200B()
         Query q(m_tr);
         q.add(QStringLiteral("Select   PA_ELETIVA"));
         q.add(QStringLiteral("from     S_PA"));
-        q.add(QStringLiteral("Where    PA_ELETIVA  =:parametro0"));
-        q.bind(QStringLiteral("parametro0"), QStringLiteral("S"));
+        q.add(QStringLiteral("Where    PA_ELETIVA  =:ELETIVA"));
+        q.bind(QStringLiteral("ELETIVA"), QStringLiteral("S"));
         const bool any = q.first();
         q.close();
         m_tr.commit();
