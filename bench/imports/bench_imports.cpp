@@ -47,13 +47,7 @@ void BM_KitFloor(benchmark::State &state)
         Transaction &tr = db.dm->tx();
         tr.start();
         for (const bench::GenTable &g : bench::kitTables(kCmp)) {
-            QStringList marks;
-            for (int i = 0; i < g.columns.size(); ++i)
-                marks << QStringLiteral("?");
-            BulkWriter w(tr,
-                         QStringLiteral("INSERT INTO ") + QLatin1String(g.table) + QStringLiteral(" (") +
-                             g.columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                             marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
+            BulkWriter w(tr, insertSql(QLatin1String(g.table), g.columns),
                          columnTypes(tr, QLatin1String(g.table), g.columns));
             w.setBlockRows(1);
             std::vector<Row> chunk;

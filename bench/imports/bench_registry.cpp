@@ -113,14 +113,7 @@ void BM_RegistryFloor(benchmark::State &state)
         state.ResumeTiming();
         tr.start();
         for (const TableRows &t : written) {
-            QStringList marks;
-            for (int i = 0; i < t.columns.size(); ++i)
-                marks << QStringLiteral("?");
-            BulkWriter w(tr,
-                         QStringLiteral("INSERT INTO ") + t.table + QStringLiteral(" (") +
-                             t.columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
-                             marks.join(QStringLiteral(", ")) + QStringLiteral(")"),
-                         columnTypes(tr, t.table, t.columns));
+            BulkWriter w(tr, insertSql(t.table, t.columns), columnTypes(tr, t.table, t.columns));
             w.setBlockRows(1);
             for (const Row &r : t.rows)
                 w.add(r);

@@ -2,6 +2,8 @@
 #include "base/Encoding.h"
 #include "db/core/Database.h"
 #include "db/core/FbStatus.h"
+#include "db/core/DbError.h"
+#include "db/core/Query.h"
 
 #include <cstring>
 #include <ibase.h>
@@ -67,18 +69,18 @@ int encodedWidth(const std::vector<ColumnType> &types)
     return w;
 }
 
-QString parameterMarks(qsizetype count)
+QString parameterNames(const QStringList &columns)
 {
-    QStringList marks;
-    for (qsizetype i = 0; i < count; ++i)
-        marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
+    QStringList names;
+    for (const QString &c : columns)
+        names << QLatin1Char(':') + c;
+    return names.join(QStringLiteral(", "));
 }
 
 QString insertSql(const QString &table, const QStringList &columns)
 {
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-        .arg(table, columns.join(QStringLiteral(", ")), parameterMarks(columns.size()));
+        .arg(table, columns.join(QStringLiteral(", ")), parameterNames(columns));
 }
 
 void Cell::setText(const char *p, qsizetype n)
@@ -164,8 +166,15 @@ struct BulkWriter::Stmt {
 };
 
 BulkWriter::BulkWriter(Transaction &tr, const QString &rowSql, std::vector<ColumnType> types, std::vector<bool> cut)
-    : m_tr(tr), m_rowSql(rowSql), m_types(std::move(types)), m_cut(std::move(cut))
+    : m_tr(tr), m_types(std::move(types)), m_cut(std::move(cut))
 {
+    const ParsedSql parsed = parseNamedParameters(rowSql);
+    if (parsed.names.size() != qsizetype(m_types.size()))
+        throw DbError(QStringLiteral("Comando com %1 parâmetros para %2 valores: %3")
+                          .arg(parsed.names.size())
+                          .arg(m_types.size())
+                          .arg(rowSql));
+    m_rowSql = parsed.sql;
     m_cut.resize(m_types.size(), false);
     // Rows per block: bounded by the engine's limits on a statement's text and message.
     int rowBytes = 0;
@@ -360,10 +369,20 @@ void BulkWriter::runOneByOne(int count)
     }
 }
 
-void readEncoded(Transaction &tr, const QString &sql, const std::vector<ColumnType> &types,
-                 const std::function<void(const char *)> &sink, const QList<QByteArray> &params)
+void readEncoded(Transaction &tr, const QString &namedSql, const std::vector<ColumnType> &types,
+                 const std::function<void(const char *)> &sink, const QList<QByteArray> &namedParams)
 {
-    const QByteArray text = toAnsi(sql);
+    const ParsedSql parsed = parseNamedParameters(namedSql);
+    QStringList distinct;
+    QList<QByteArray> params; // one per marker
+    for (const QString &n : parsed.names) {
+        if (!distinct.contains(n)) distinct << n;
+        const qsizetype k = distinct.indexOf(n);
+        if (k >= namedParams.size())
+            throw DbError(QStringLiteral("Falta o valor do parâmetro %1: %2").arg(n, namedSql));
+        params << namedParams.at(k);
+    }
+    const QByteArray text = toAnsi(parsed.sql);
     IAttachment *att = tr.database().attachment();
     ITransaction *tra = tr.handle();
     std::vector<char> rec(size_t(encodedWidth(types)) + 1);

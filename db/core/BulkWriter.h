@@ -38,9 +38,9 @@ struct ColumnType {
 std::vector<ColumnType> columnTypes(Transaction &tr, const QString &table, const QStringList &columns);
 // Bytes of an encoded record of these columns (see encodeCells).
 int encodedWidth(const std::vector<ColumnType> &types);
-// "?, ?, ?": one parameter mark per value of a row statement.
-QString parameterMarks(qsizetype count);
-// "INSERT INTO table (columns) VALUES (?, ...)": the row statement of an insert.
+// ":A, :B, :C": one named parameter per column.
+QString parameterNames(const QStringList &columns);
+// "INSERT INTO table (columns) VALUES (:column, ...)": the row statement of an insert.
 QString insertSql(const QString &table, const QStringList &columns);
 
 // One value. Text is Windows-1252 bytes; trailing blanks are not significant.
@@ -67,7 +67,8 @@ void encodeCells(const std::vector<ColumnType> &types, const Cell *cells, char *
 class BulkWriter
 {
 public:
-    // rowSql: the statement of one row with one "?" per value, in the order of types.
+    // rowSql: the statement of one row with one named parameter (":NAME") per value, in the order
+    // of types; a statement whose parameters do not match the values throws DbError.
     // cut: per value, whether a text longer than its column is cut (descriptions) instead of
     // being refused (codes).
     BulkWriter(Transaction &tr, const QString &rowSql, std::vector<ColumnType> types, std::vector<bool> cut = {});
@@ -107,7 +108,8 @@ private:
 };
 
 // Reads the rows of a SELECT as encoded records (see encodeCells), with no QVariant per value.
-// Calls sink(record) for each row; the record is valid only during the call.
+// Calls sink(record) for each row; the record is valid only during the call. params: the values
+// of the named parameters, in order of first use (a name used twice takes one value).
 void readEncoded(Transaction &tr, const QString &sql, const std::vector<ColumnType> &types,
                  const std::function<void(const char *)> &sink, const QList<QByteArray> &params = {});
 

@@ -86,9 +86,9 @@ TableSync::TableSync(Transaction &tr, SyncPlan plan, const PresentColumns *prese
     if (!m_plan.values.isEmpty()) {
         QStringList sets, conds;
         for (const QString &v : m_plan.values)
-            sets << v + QStringLiteral(" = ?");
+            sets << v + QStringLiteral(" = :") + v;
         for (const QString &k : m_plan.keys)
-            conds << k + QStringLiteral(" = ?");
+            conds << k + QStringLiteral(" = :") + k;
         std::vector<ColumnType> types = m_valueTypes;
         types.insert(types.end(), m_keyTypes.begin(), m_keyTypes.end());
         std::vector<bool> ucut(cut.begin() + m_plan.keys.size(), cut.end());
@@ -173,7 +173,7 @@ void TableSync::finish()
                     v.chop(1);
                 QString sql = QStringLiteral("DELETE FROM ") + m_plan.table + QStringLiteral(" WHERE ");
                 if (!m_plan.scope.isEmpty()) sql += QStringLiteral("(") + m_plan.scope + QStringLiteral(") AND ");
-                sql += m_plan.keys.front() + QStringLiteral(" = ?");
+                sql += m_plan.keys.front() + QStringLiteral(" = :CHAVE_SYNC");
                 QVariantList params;
                 for (const QByteArray &p : m_plan.scopeParams)
                     params << p;
@@ -189,7 +189,7 @@ void TableSync::finish()
 
     QStringList conds;
     for (const QString &k : m_plan.keys)
-        conds << k + QStringLiteral(" = ?");
+        conds << k + QStringLiteral(" = :") + k;
     BulkWriter del(m_tr,
                    QStringLiteral("DELETE FROM ") + m_plan.table + QStringLiteral(" WHERE ") +
                        conds.join(QStringLiteral(" AND ")),

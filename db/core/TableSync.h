@@ -33,7 +33,8 @@ struct SyncPlan {
     QString table;
     QStringList keys;   // identify a row (all NOT NULL)
     QStringList values; // written from the rows given; other columns are left as they are
-    QString scope;      // condition on the table, "" for the whole table; may use "?" marks
+    QString scope;      // condition on the table, "" for the whole table; may use named parameters
+                        // (":CMP"), bound from scopeParams in order of first use
     QList<QByteArray> scopeParams;
     std::vector<bool> cut; // per key then value column: cut over-long text (see BulkWriter)
 };

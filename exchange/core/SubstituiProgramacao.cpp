@@ -59,7 +59,7 @@ void SubstituicaoProgramacao::bloqueia()
 
     // Every item of the competence is locked, as any import of programming does; only those of
     // the chosen establishments and types are kept.
-    const QString sql = QStringLiteral("select %1, %2, %3 from S_IPU where IPU_CMP = ? for update with lock")
+    const QString sql = QStringLiteral("select %1, %2, %3 from S_IPU where IPU_CMP = :CMP for update with lock")
                             .arg(kChave.join(QStringLiteral(", ")), kValores.join(QStringLiteral(", ")),
                                  kIncrementos.join(QStringLiteral(", ")));
     readEncoded(m_tr, sql, todas,
@@ -138,14 +138,15 @@ void SubstituicaoProgramacao::altera(const Linha &l)
     if (!m_update) {
         QStringList sets;
         for (const QString &c : kValores + kIncrementos)
-            sets << c + QStringLiteral(" = ?");
+            sets << c + QStringLiteral(" = :") + c;
         std::vector<ColumnType> tipos = m_valores;
         tipos.insert(tipos.end(), m_incrementos.begin(), m_incrementos.end());
         tipos.insert(tipos.end(), m_chave.begin(), m_chave.end());
         tipos.push_back(m_tipoCmp.front());
         m_update = std::make_unique<BulkWriter>(
             m_tr,
-            QStringLiteral("update S_IPU set %1 where IPU_UID = ? and IPU_PA = ? and IPU_TPFIN = ? and IPU_CMP = ?")
+            QStringLiteral("update S_IPU set %1 where IPU_UID = :UID and IPU_PA = :PA and IPU_TPFIN = :TPFIN and "
+                           "IPU_CMP = :CMP")
                 .arg(sets.join(QStringLiteral(", "))),
             tipos);
         m_update->setBlockRows(1); // a refused row is the one being written
@@ -189,12 +190,13 @@ void SubstituicaoProgramacao::exclui()
     for (int i = 0; i < 3; ++i)
         tipos.push_back(m_chave[2]);
     BulkWriter todos(
-        m_tr, QStringLiteral("delete from S_IPU where IPU_CMP = ? and IPU_UID = ? and IPU_TPFIN in (?, ?, ?)"), tipos);
+        m_tr, QStringLiteral("delete from S_IPU where IPU_CMP = :CMP and IPU_UID = :UID and IPU_TPFIN in (:T1, :T2, :T3)"),
+        tipos);
     todos.setBlockRows(1);
     tipos = m_chave;
     tipos.push_back(m_tipoCmp.front());
     BulkWriter um(
-        m_tr, QStringLiteral("delete from S_IPU where IPU_UID = ? and IPU_PA = ? and IPU_TPFIN = ? and IPU_CMP = ?"),
+        m_tr, QStringLiteral("delete from S_IPU where IPU_UID = :UID and IPU_PA = :PA and IPU_TPFIN = :TPFIN and IPU_CMP = :CMP"),
         tipos);
     um.setBlockRows(1);
 

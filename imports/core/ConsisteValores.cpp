@@ -118,9 +118,10 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
                        proced
                            ? QStringLiteral("Insert Into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, "
                                             "VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, "
-                                            "VPA_SH_FEDERAL, VPA_SP_FEDERAL) Values (?, ?, ?, ?, ?, 0, 0, 0, 0, 0, 0)")
+                                            "VPA_SH_FEDERAL, VPA_SP_FEDERAL) Values (:VPA_CMP, :VPA_PA, :VPA_TOTAL, :VPA_SP, :VPA_SA, "
+                                            "0, 0, 0, 0, 0, 0)")
                            : QStringLiteral("Insert Into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA) "
-                                            "Values (?, ?, ?, ?, ?)"),
+                                            "Values (:VPA_CMP, :VPA_PA, :VPA_TOTAL, :VPA_SP, :VPA_SA)"),
                        columnTypes(tr, QStringLiteral("S_VPA"), cols));
         Row row(5);
         row[0].setText(cmp.toLatin1());

@@ -269,7 +269,7 @@ public:
               QStringLiteral("PA_PRINC"), QStringLiteral("PA_SECUN"), QStringLiteral("PA_ELETIVA"),
               QStringLiteral("PA_DOC"), QStringLiteral("PA_TOTAL"), QStringLiteral("PA_CPX"), QStringLiteral("PA_CTF"),
               QStringLiteral("PA_SP"), QStringLiteral("PA_SA"), QStringLiteral("PA_AUX")},
-             QStringLiteral("PA_CMP = ?"),
+             QStringLiteral("PA_CMP = :CMP"),
              {m_cmpBytes},
              {false, false, false, true}},
             m_present.get());
@@ -313,7 +313,7 @@ public:
               QStringLiteral("PA_CTF"), QStringLiteral("PA_IDADEMX"), QStringLiteral("PA_IDADEMN"),
               QStringLiteral("PA_QTDMAX"), QStringLiteral("PA_SEXO"), QStringLiteral("PA_ELETIVA"),
               QStringLiteral("PA_SH"), QStringLiteral("PA_SP"), QStringLiteral("PA_SA"), QStringLiteral("PA_TPREG")},
-             QStringLiteral("PA_CMP = ?"),
+             QStringLiteral("PA_CMP = :CMP"),
              {m_cmpBytes},
              {false, false, false, true}},
             m_present.get());
@@ -362,7 +362,7 @@ public:
             idx.push_back(t.requireField(f));
         QStringList values;
         if (!aux.isEmpty()) values << aux;
-        TableSync s(m_tr, {table, cols, values, cols.front() + QStringLiteral(" = ?"), {m_cmpBytes}, {}},
+        TableSync s(m_tr, {table, cols, values, cols.front() + QStringLiteral(" = :CMP"), {m_cmpBytes}, {}},
                     m_present.get());
         QSet<QByteArray> vistos;
         Row r(size_t(cols.size() + values.size()));
@@ -397,7 +397,7 @@ public:
                     {QStringLiteral("S_PATP"),
                      {QStringLiteral("PATP_CMP"), QStringLiteral("PATP_PA"), QStringLiteral("PATP_TP")},
                      {QStringLiteral("PATP_AUX")},
-                     QStringLiteral("PATP_CMP = ?"),
+                     QStringLiteral("PATP_CMP = :CMP"),
                      {m_cmpBytes},
                      {}},
                     m_present.get());
@@ -529,7 +529,7 @@ public:
                     {QStringLiteral("S_PAIN"),
                      {QStringLiteral("PAIN_CMP"), QStringLiteral("PAIN_PA"), QStringLiteral("PAIN_HA")},
                      {QStringLiteral("PAIN_IN"), QStringLiteral("PAIN_AUX")},
-                     QStringLiteral("PAIN_CMP = ?"),
+                     QStringLiteral("PAIN_CMP = :CMP"),
                      {m_cmpBytes},
                      {}},
                     m_present.get());
@@ -559,7 +559,7 @@ public:
         if (!algum) return;
         TableReplace s(m_tr, QStringLiteral("S_PAREGR"),
                        {QStringLiteral("REG_CMP"), QStringLiteral("REG_PA"), QStringLiteral("REG_REGRA")},
-                       QStringLiteral("REG_CMP = ?"), {m_cmp});
+                       QStringLiteral("REG_CMP = :CMP"), {m_cmp});
         for (const Row &r : rows)
             s.add(r);
         s.finish();

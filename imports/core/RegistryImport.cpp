@@ -101,8 +101,8 @@ QByteArray chave(std::initializer_list<QByteArray> partes)
     return k;
 }
 
-// One statement over the given columns of a table, with one "?" per column in their order,
-// written in blocks.
+// One statement over the given columns of a table, with one named parameter per column in their
+// order, written in blocks.
 std::unique_ptr<BulkWriter> comando(Transaction &tr, const QString &table, const QStringList &cols, const QString &sql)
 {
     auto w = std::make_unique<BulkWriter>(tr, sql, columnTypes(tr, table, cols));
@@ -134,7 +134,7 @@ QSet<QString> valores(Transaction &tr, const QString &sql, const QString &cmp)
 {
     QSet<QString> out;
     Query q(tr, sql);
-    q.bind(0, cmp);
+    q.bind(QStringLiteral("CMP"), cmp);
     q.open();
     while (q.next())
         out.insert(semBrancos(q.value(0).toString()));
@@ -285,7 +285,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 QStringLiteral("UPS_TP"),     QStringLiteral("UPS_NH"),   QStringLiteral("UPS_MN"),
                 QStringLiteral("UPS_PT511")};
             const QSet<QString> guardadas =
-                valores(tr, QStringLiteral("SELECT UPS_ID FROM S_UPS WHERE UPS_CMP = ?"), C);
+                valores(tr, QStringLiteral("SELECT UPS_ID FROM S_UPS WHERE UPS_CMP = :CMP"), C);
             auto insere = grava(tr, QStringLiteral("S_UPS"), cols);
             auto atualiza = grava(tr, QStringLiteral("S_UPS"), cols, QStringLiteral("UPS_CMP, UPS_ID"));
             for (qsizetype i = 0; i < qsizetype(linhas.size()); ++i)
@@ -297,7 +297,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             // of other establishments of the competence stay.
             for (const char *t : {"S_SRV", "S_EMU"}) {
                 const QString tabela = QLatin1String(t), p = tabela.mid(2) + QLatin1Char('_');
-                const QString cond = QStringLiteral(" WHERE ") + p + QStringLiteral("CMP = ?");
+                const QString cond = QStringLiteral(" WHERE ") + p + QStringLiteral("CMP = :CMP");
                 const QSet<QString> guardados = valores(
                     tr, QStringLiteral("SELECT DISTINCT ") + p + QStringLiteral("UID FROM ") + tabela + cond, C);
                 bool outros = false;
@@ -311,7 +311,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 }
                 auto d = comando(tr, tabela, {p + QStringLiteral("CMP"), p + QStringLiteral("UID")},
                                  QStringLiteral("DELETE FROM ") + tabela + cond + QStringLiteral(" AND ") + p +
-                                     QStringLiteral("UID = ?"));
+                                     QStringLiteral("UID = :UID"));
                 for (const QString &id : guardados)
                     if (ultima.contains(id)) d->add(Row{cmp, texto(id)});
                 d->flush();
@@ -333,10 +333,10 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             LinhasRegistro l(arq.value(QStringLiteral("LVMUX006.TXT")), cabecalho);
             const QStringList cols{QStringLiteral("UPS_CMP"), QStringLiteral("UPS_UNIDADE_ID")};
             auto marca = comando(tr, QStringLiteral("S_UPS"), cols,
-                                 QStringLiteral("UPDATE S_UPS SET UPS_PT511 = 'S' WHERE UPS_CMP = ? AND "
-                                                "UPS_UNIDADE_ID = ?"));
+                                 QStringLiteral("UPDATE S_UPS SET UPS_PT511 = 'S' WHERE UPS_CMP = :UPS_CMP AND "
+                                                "UPS_UNIDADE_ID = :UPS_UNIDADE_ID"));
             auto apaga = comando(tr, QStringLiteral("S_UPS"), cols,
-                                 QStringLiteral("DELETE FROM S_UPS WHERE UPS_CMP = ? AND UPS_UNIDADE_ID = ?"));
+                                 QStringLiteral("DELETE FROM S_UPS WHERE UPS_CMP = :UPS_CMP AND UPS_UNIDADE_ID = :UPS_UNIDADE_ID"));
             QByteArray unid;
             bool atende = false, tem = false;
             auto fecha = [&] {
@@ -515,7 +515,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         };
         std::map<QString, Kwt> porPrestador; // per provider and occupation
         const QSet<QString> terceiros =
-            valores(tr, QStringLiteral("SELECT DISTINCT SRV_TERC FROM S_SRV WHERE SRV_CMP = ? AND SRV_TERC <> ''"), C);
+            valores(tr, QStringLiteral("SELECT DISTINCT SRV_TERC FROM S_SRV WHERE SRV_CMP = :CMP AND SRV_TERC <> ''"), C);
         if (C >= QLatin1String("201407")) {
             LinhasRegistro l(arq.value(QStringLiteral("PROFTERC.TXT")), true);
             while (l.next()) {
@@ -557,8 +557,8 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             QHash<QString, QHash<QString, Emu>> profissionais;
             if (outrosEmu) {
                 Query e(tr,
-                        QStringLiteral("SELECT EMU_UID, EMU_CBO, EMU_QT_PR, EMU_QT_HR FROM S_EMU WHERE EMU_CMP = ?"));
-                e.bind(0, C);
+                        QStringLiteral("SELECT EMU_UID, EMU_CBO, EMU_QT_PR, EMU_QT_HR FROM S_EMU WHERE EMU_CMP = :CMP"));
+                e.bind(QStringLiteral("CMP"), C);
                 e.open();
                 while (e.next())
                     profissionais[semBrancos(e.value(0).toString())].insert(
@@ -567,9 +567,9 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             }
             if (outrosSrv) {
                 contratados.clear();
-                Query c(tr, QStringLiteral("SELECT SRV_UID, SRV_SR, SRV_CSF, SRV_TERC FROM S_SRV WHERE SRV_CMP = ? "
+                Query c(tr, QStringLiteral("SELECT SRV_UID, SRV_SR, SRV_CSF, SRV_TERC FROM S_SRV WHERE SRV_CMP = :CMP "
                                            "AND SRV_TERC <> ''"));
-                c.bind(0, C);
+                c.bind(QStringLiteral("CMP"), C);
                 c.open();
                 while (c.next())
                     contratados.push_back({semBrancos(c.value(0).toString()),
@@ -632,9 +632,9 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 comando(tr, QStringLiteral("S_EMU"),
                         {QStringLiteral("EMU_QT_PR"), QStringLiteral("EMU_QT_HR"), QStringLiteral("EMU_QT_HR_OUT"),
                          QStringLiteral("EMU_UID"), QStringLiteral("EMU_CMP"), QStringLiteral("EMU_CBO")},
-                        QStringLiteral("UPDATE S_EMU SET EMU_QT_PR = COALESCE(EMU_QT_PR, 0) + ?, EMU_QT_HR = "
-                                       "COALESCE(EMU_QT_HR, 0) + ?, EMU_QT_HR_OUT = COALESCE(EMU_QT_HR_OUT, 0) "
-                                       "+ ? WHERE EMU_UID = ? AND EMU_CMP = ? AND EMU_CBO = ?"));
+                        QStringLiteral("UPDATE S_EMU SET EMU_QT_PR = COALESCE(EMU_QT_PR, 0) + :EMU_QT_PR, EMU_QT_HR = "
+                                       "COALESCE(EMU_QT_HR, 0) + :EMU_QT_HR, EMU_QT_HR_OUT = COALESCE(EMU_QT_HR_OUT, 0) "
+                                       "+ :EMU_QT_HR_OUT WHERE EMU_UID = :EMU_UID AND EMU_CMP = :EMU_CMP AND EMU_CBO = :EMU_CBO"));
             auto nova = grava(tr, QStringLiteral("S_EMU"), emuCols);
             for (const auto &[k, x] : somas) {
                 if (tem(x.id, x.cbo))

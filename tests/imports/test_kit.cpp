@@ -316,9 +316,9 @@ TEST_F(ImportTest, BulkUpdatesOfManyRowsStayWithinTheEnginesContexts)
 {
     const auto cols = QStringList{QStringLiteral("CDN_DSCR"), QStringLiteral("CDN_TB"), QStringLiteral("CDN_IT")};
     {
-        BulkWriter ins(tx(), QStringLiteral("INSERT INTO S_CDN (CDN_DSCR, CDN_TB, CDN_IT) VALUES (?, ?, ?)"),
+        BulkWriter ins(tx(), QStringLiteral("INSERT INTO S_CDN (CDN_DSCR, CDN_TB, CDN_IT) VALUES (:DSCR, :TB, :IT)"),
                        columnTypes(tx(), QStringLiteral("S_CDN"), cols));
-        BulkWriter upd(tx(), QStringLiteral("UPDATE S_CDN SET CDN_DSCR = ? WHERE CDN_TB = ? AND CDN_IT = ?"),
+        BulkWriter upd(tx(), QStringLiteral("UPDATE S_CDN SET CDN_DSCR = :DSCR WHERE CDN_TB = :TB AND CDN_IT = :IT"),
                        columnTypes(tx(), QStringLiteral("S_CDN"), cols));
         Row r(3);
         r[1].setText(QByteArray("ZZ"));
