@@ -9,10 +9,12 @@ namespace
 
 QString bare(const QString &name) { return name.startsWith(QLatin1String("--")) ? name.mid(2) : name; }
 
+// "--estab <CODIGO>", "--filtro <TIPO> <CODIGO>", "--estab <CODIGO>..." (as Qt's own help writes values).
 QString optionColumn(const Command::Option &o)
 {
     QString s = QStringLiteral("--") + o.name;
-    if (o.words != 0) s += QLatin1Char(' ') + o.valueName;
+    for (const QString &w : o.valueName.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        s += QStringLiteral(" <") + w + QLatin1Char('>');
     if (o.words < 0) s += QStringLiteral("...");
     return s;
 }
@@ -139,9 +141,9 @@ QString programHelp(const Commands &commands)
 {
     QString s = QStringLiteral("Uso: pqxzel-cli [opções globais] COMANDO [ARGUMENTOS]\n\n"
                                "Executa as operações do PQX-ZEL sem janelas.\n\nOpções globais:\n");
-    s += table({{QStringLiteral("--db PASTA"), QStringLiteral("pasta do banco de dados (padrão: a gravada em PQXZEL.ini)")},
-                {QStringLiteral("--user NOME"), QStringLiteral("usuário (ou PQXZEL_USER)")},
-                {QStringLiteral("--password SENHA"), QStringLiteral("senha (ou PQXZEL_PASSWORD)")},
+    s += table({{QStringLiteral("--db <PASTA>"), QStringLiteral("pasta do banco de dados (padrão: a gravada em PQXZEL.ini)")},
+                {QStringLiteral("--user <NOME>"), QStringLiteral("usuário (ou PQXZEL_USER)")},
+                {QStringLiteral("--password <SENHA>"), QStringLiteral("senha (ou PQXZEL_PASSWORD)")},
                 {optionColumn(kYes), kYes.description},
                 {optionColumn(kNo), kNo.description},
                 {QStringLiteral("-h, --help"), QStringLiteral("mostra esta ajuda; COMANDO --help mostra a do comando")},

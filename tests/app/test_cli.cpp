@@ -96,7 +96,7 @@ TEST(ShellCommandLine, HelpAndUsageErrors)
         EXPECT_TRUE(out.contains("  -h, --help")) << name.toStdString();
     }
     ASSERT_EQ(run({"export-pqx", "-h"}, &out, &err), 0);
-    EXPECT_TRUE(out.contains("--filtro TIPO CODIGO")) << out.toStdString();
+    EXPECT_TRUE(out.contains("--filtro <TIPO> <CODIGO>")) << out.toStdString();
     EXPECT_TRUE(out.contains("--todos"));
 
     const struct {
