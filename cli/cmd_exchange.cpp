@@ -3,8 +3,8 @@
 #include "db/core/DbError.h"
 #include "exchange/core/ExportaPqx.h"
 #include "exchange/core/FiltroEstabelecimentos.h"
-#include "exchange/core/ImportaAcompanhamento.h"
-#include "exchange/core/ImportaPqx.h"
+#include "exchange/core/ImportacaoAcompanhamento.h"
+#include "exchange/core/ImportacaoPqx.h"
 #include "ui/core/Progress.h"
 
 namespace pqx::cli

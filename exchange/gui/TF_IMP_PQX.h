@@ -1,7 +1,7 @@
 #pragma once
 // "Importação do Acompanhamento Físico Orçamentário do KWT": reads the follow-up file and replaces
 // the stored follow-up of the chosen rows.
-#include "exchange/core/ImportaAcompanhamento.h"
+#include "exchange/core/ImportacaoAcompanhamento.h"
 #include "exchange/gui/ImportacaoJanela.h"
 
 namespace pqx

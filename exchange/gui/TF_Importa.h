@@ -1,6 +1,6 @@
 #pragma once
 // "Importação da PQX": reads a .PQX file, checks its rows, chooses rows by filter and imports them.
-#include "exchange/core/ImportaPqx.h"
+#include "exchange/core/ImportacaoPqx.h"
 #include "exchange/gui/ImportacaoJanela.h"
 
 namespace pqx

@@ -1,6 +1,6 @@
 // The follow-up import against a database.
 #include "db/core/DbError.h"
-#include "exchange/core/ImportaAcompanhamento.h"
+#include "exchange/core/ImportacaoAcompanhamento.h"
 #include "tests/exchange/ExchangeFixture.h"
 #include "ui/core/Progress.h"
 

@@ -1,6 +1,6 @@
 // Export and import of the .PQX file against a database.
 #include "exchange/core/ExportaPqx.h"
-#include "exchange/core/ImportaPqx.h"
+#include "exchange/core/ImportacaoPqx.h"
 #include "tests/exchange/ExchangeFixture.h"
 #include "ui/core/Progress.h"
 

@@ -1,4 +1,4 @@
-#include "exchange/core/ImportaPqx.h"
+#include "exchange/core/ImportacaoPqx.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"

@@ -1,5 +1,5 @@
 #include "session/core/Relatorio.h"
-#include "exchange/core/ImportaAcompanhamento.h"
+#include "exchange/core/ImportacaoAcompanhamento.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
