@@ -1,6 +1,6 @@
 // pqxzel: the desktop program.
 #include "base/Formats.h"
-#include "app/gui/ErrorNet.h"
+#include "app/gui/AplicacaoProtegida.h"
 #include "app/gui/SignalClose.h"
 #include "app/gui/TF_GAMENU.h"
 #include "db/core/DataModule.h"

@@ -1,6 +1,6 @@
 // A database error that a window lets through reaches the error box; the window and the event
 // loop go on.
-#include "app/gui/ErrorNet.h"
+#include "app/gui/AplicacaoProtegida.h"
 #include "db/core/Query.h"
 #include "tests/support/TestDb.h"
 

@@ -1,4 +1,4 @@
-#include "app/gui/ErrorNet.h"
+#include "app/gui/AplicacaoProtegida.h"
 #include "db/core/DbError.h"
 #include "db/core/StopSignals.h"
 #include "ui/core/Dialogs.h"
