@@ -4,6 +4,7 @@
 #include "app/core/Startup.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
+#include "maintenance/core/UpgradeServices.h"
 #include "schema/core/CreateDatabase.h"
 #include "ui/core/Dialogs.h"
 #include "tests/support/TestDb.h"
@@ -83,7 +84,7 @@ TEST_F(Startup, NewDatabaseReachesTheCurrentVersionWithOneSummaryBox)
     ASSERT_TRUE(Conexao_Inicial(ctxCriacao, ini, templatePath(), &criado));
     ASSERT_TRUE(criado);
     EXPECT_TRUE(dialogs.entries().isEmpty());
-    ASSERT_TRUE(Atualiza_Banco_Inicial(ctx, criado, criacao.textos()));
+    ASSERT_TRUE(Atualiza_Banco_Inicial(ctx, upgradeServices(), criado, criacao.textos()));
     ASSERT_EQ(dialogs.entries().size(), 1) << dialogs.texts().join(" | ").toStdString();
     EXPECT_EQ(dialogs.entries().first().kind, MsgKind::Information);
     EXPECT_EQ(dialogs.lastText(), "Banco de dados criado em " + QDir::toNativeSeparators(defaultDataFolder()) +
@@ -99,7 +100,7 @@ TEST_F(Startup, NewDatabaseReachesTheCurrentVersionWithOneSummaryBox)
     AppContext ctxAntigo = antigo.ctx();
     Cria_Banco(ctxAntigo);
     antigo.dialogs().clearEntries();
-    ASSERT_TRUE(Atualiza_Banco_Inicial(ctxAntigo, false));
+    ASSERT_TRUE(Atualiza_Banco_Inicial(ctxAntigo, upgradeServices(), false));
     EXPECT_GT(antigo.dialogs().entries().size(), 1);
     EXPECT_TRUE(antigo.dialogs().texts().contains("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO"));
     qunsetenv("PQXZEL_UPDATE_DIR");
