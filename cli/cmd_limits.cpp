@@ -78,7 +78,7 @@ int runLimitsSet(Env &env)
         }
         try {
             Grava_Limites(ctx, linhas);
-        } catch (const DbError &err) {
+        } catch (const Falha &err) {
             env.dialogs.error(msg::limitesNaoGravados(err.message()));
             return 1;
         }
@@ -127,6 +127,8 @@ int runCopyFederal(Env &env)
     return 0;
 }
 
+} // namespace
+
 void addLimitCommands(Commands &c)
 {
     c.add(QStringLiteral("limits"), QString(), QStringLiteral("lista os limites financeiros gravados"), runLimits);
@@ -139,5 +141,4 @@ void addLimitCommands(Commands &c)
           QStringLiteral("copia os valores federais de 201212 para competências passadas"), runCopyFederal);
 }
 
-} // namespace
 } // namespace pqx::cli

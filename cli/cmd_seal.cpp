@@ -134,6 +134,8 @@ int runVerify(Env &env)
     return 1;
 }
 
+} // namespace
+
 void addSealCommands(Commands &c)
 {
     c.add(QStringLiteral("seal"), QStringLiteral("ARQUIVO"), QStringLiteral("sela cada linha do arquivo com a DLLZORH2"),
@@ -142,5 +144,4 @@ void addSealCommands(Commands &c)
           QStringLiteral("confere o selo de cada linha do arquivo e lista as que falham"), runVerify);
 }
 
-} // namespace
 } // namespace pqx::cli

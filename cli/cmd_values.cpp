@@ -117,7 +117,7 @@ int runValuesSet(Env &env)
         if (col < 0 || !v.defineValor(col, row, valores[k])) {
             v.desfaz();
             env.dialogs.error(QStringLiteral("O valor %1 do procedimento %2 não pode ser alterado na competência %3")
-                                  .arg(QLatin1String(opcoes[k].nome + 2).toUpper(), v.linhas().at(row).value(0), cmp));
+                                  .arg(QString::fromLatin1(opcoes[k].nome + 2).toUpper(), v.linhas().at(row).value(0), cmp));
             return 1;
         }
     }

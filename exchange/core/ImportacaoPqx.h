@@ -4,6 +4,7 @@
 // Aplica_Filtro (choose rows), Importa (replace the stored programming of the chosen
 // establishments and financing types in one transaction, then recompute values and increments),
 // and the rejection report.
+#include "base/Falha.h"
 #include "exchange/core/ArquivoPqx.h"
 #include "exchange/core/Rejeicoes.h"
 #include "programming/core/RecalculaProgramacao.h"

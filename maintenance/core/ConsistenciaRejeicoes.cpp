@@ -9,10 +9,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-    try {
-        f.commit();
-    } catch (const OutputError &e) {
-        ctx.dialogs.error(e.message());
+#include <functional>
 
 namespace pqx
 {

@@ -1,4 +1,5 @@
 // Export and import of the .PQX file against a database.
+#include "db/core/DbError.h"
 #include "exchange/core/ExportaPqx.h"
 #include "exchange/core/ImportacaoPqx.h"
 #include "tests/exchange/ExchangeFixture.h"

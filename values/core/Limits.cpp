@@ -213,10 +213,7 @@ void Grava_Limites(AppContext &ctx, const QList<LinhaLimite> &linhas)
     QList<Money> valores;
     for (int i = 0; i < linhas.size(); ++i) {
         const AmountRead lido = Money::read(linhas.at(i).value(LimValor), AmountForm::Typed, kFaixaLimite);
-        if (!lido.ok()) {
-            ctx.dialogs.error(msg::limitesNaoGravados() + QLatin1Char('\n') + lido.message(QStringLiteral("Valor"), i + 1));
-            return false;
-        }
+        if (!lido.ok()) throw Falha(lido.message(QStringLiteral("Valor"), i + 1));
         valores << lido.value();
     }
     Transaction &tr = ctx.dm.tx();

@@ -64,7 +64,8 @@ QString Mes_Entrada(const QString &competencia);
 QString Ano_Entrada(const QString &competencia);
 
 // Deletes every stored limit and writes the lines back, all in one transaction; a failure
-// (DbError) leaves the stored limits unchanged.
+// (DbError, or a Falha naming the line whose value is out of range) leaves the stored limits
+// unchanged.
 void Grava_Limites(AppContext &ctx, const QList<LinhaLimite> &linhas);
 
 namespace msg
