@@ -73,12 +73,12 @@ int runSeal(Env &env)
     try {
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly)) {
-            env.dialogs.error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, in.errorString()));
+            env.dialogs.falha(Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, in.errorString()));
             return 1;
         }
         const QByteArray bytes = in.readAll();
         if (in.error() != QFileDevice::NoError) {
-            env.dialogs.error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, in.errorString()));
+            env.dialogs.falha(Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, in.errorString()));
             return 1;
         }
         in.close();
@@ -112,7 +112,7 @@ int runVerify(Env &env)
         return 0;
     }
     if (errno != 0) {
-        env.dialogs.error(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(path, systemError(errno)));
+        env.dialogs.falha(Falha_Arquivo(OperacaoArquivo::Leitura, path, errno));
         return 1;
     }
     QString where;

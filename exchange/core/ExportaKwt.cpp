@@ -151,6 +151,7 @@ bool gravaProgramacao(AppContext &ctx, const std::vector<ItemKwt> &itens, const 
                 f.cancel();
                 ctx.dialogs.error(QStringLiteral("RZOL ") + itens[i].uid.trimmed() + QStringLiteral("\nProced ") +
                                   itens[i].pa.trimmed());
+                ctx.dialogs.error(problema);
                 return false;
             }
             bloco += fim;

@@ -316,7 +316,16 @@ void backupDatabase(const QString &databaseName, const QString &backupFile, cons
     QString file = backupFile;
     if (target.isLocal()) {
         out.emplace(backupFile);
-        out->create();
+        try {
+            out->create();
+        } catch (const OutputError &e) {
+            // The same sentence as any other file the backup could not write.
+            if (e.refusal() == OutputError::Refusal::Database || e.refusal() == OutputError::Refusal::HeldOpen)
+                throw DbError(e.message());
+            const int erro = e.refusal() == OutputError::Refusal::Folder ? EISDIR : e.osError();
+            throw DbError(Frase_Erro_Arquivo(OperacaoArquivo::Gravacao, backupFile, erro),
+                          QString::fromLocal8Bit(std::strerror(erro)), 0);
+        }
         file = out->handOver();
         QFile::remove(file); // the server creates it, perhaps as another system user
     }

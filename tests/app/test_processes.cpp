@@ -231,7 +231,7 @@ TEST_F(Processes, SignalDuringBackupOrRestoreEndsOnceAndReleasesTheEngine)
         QProcess p;
         QByteArray out;
         ASSERT_TRUE(signalWhen(p, QStringList{"--db", dir.path()} + kLogin + QStringList{"restore", file},
-                               "Verificando o arquivo de backup", sig, out));
+                               "Restaurando o banco de dados", sig, out));
         ASSERT_TRUE(p.waitForFinished(30000)) << "still running after the signal";
         const QString err = QString::fromUtf8(p.readAllStandardError());
         EXPECT_EQ(endings(err), 1) << err.toStdString();

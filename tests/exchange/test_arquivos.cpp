@@ -124,7 +124,7 @@ TEST(ArquivoPqx, ReaderRefusesTheWholeFileNamingLineAndField)
         const char *trecho;
     } casos[] = {
         {qt, "Linha 2: a Quantidade Orçada (posições 25 a 32) não é um número"},
-        {vu, "Linha 2: o Valor Unitário/Médio (posições 33 a 47) não é um número"},
+        {vu, "Linha 2: Valor Unitário/Médio (posições 33 a 47): \"00000000 001234\" não é um valor válido"},
         {Linha_PQX(big), "Linha 2: a Quantidade Orçada"},
         {ok.left(61), "Linha 2: a linha tem 61 caracteres"},
         {otherCmp, "Linha 2: a competência 202604 difere da competência 202603"},

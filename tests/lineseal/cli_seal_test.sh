@@ -26,8 +26,8 @@ expect 1 "(1 de 3 linhas com selo inválido: 2)" -- "$cli" verify "$dir/v.vtp"
 sed -i '2d' "$dir/v.vtp"
 expect 1 "(2 de 2 linhas com selo inválido: 1, 2)" -- "$cli" verify "$dir/v.vtp"
 
-expect 1 "Erro: Não foi possível ler o arquivo $dir/nada.vtp: No such file or directory" -- "$cli" verify "$dir/nada.vtp"
-expect 1 "Erro: Não foi possível selar o arquivo $dir/nada.vtp" -- "$cli" seal "$dir/nada.vtp"
+expect 1 "Erro: O arquivo $dir/nada.vtp não foi encontrado." -- "$cli" verify "$dir/nada.vtp"
+expect 1 "Erro: O arquivo $dir/nada.vtp não foi encontrado." -- "$cli" seal "$dir/nada.vtp"
 expect 2 "uso: pqxzel-cli seal ARQUIVO" -- "$cli" seal
 
 : > "$dir/vazio.txt"

@@ -187,8 +187,10 @@ TEST_F(NovoBancoTest, RefusesWithTheExactMessages)
 
     const QString noFolder = dir.path() + QStringLiteral("/sem/pasta");
     EXPECT_FALSE(Novo_Banco(ctx, noFolder, test::templatePath()));
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Erro ao copiar o Arquivo ") + test::templatePath() +
-                                      QStringLiteral(" para ") + noFolder + QStringLiteral("/PQXZEL.GDB"));
+    // The cause follows, in Portuguese.
+    EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("Erro ao copiar o Arquivo ") + test::templatePath() +
+                                              QStringLiteral(" para ") + noFolder + QStringLiteral("/PQXZEL.GDB (")))
+        << dialogs.lastText().toStdString();
 }
 
 TEST_F(NovoBancoTest, TemplateThatIsNoDatabaseIsReportedAndRemoved)

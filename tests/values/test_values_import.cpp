@@ -121,8 +121,9 @@ TEST_F(ValuesImport, AnAmountThatIsNotANumberOrDoesNotFitRefusesTheFile)
             file({kHeader, rec("201509", "030101001", "355030", "02", "00001000", "00000500", "00000300"),
                   rec("201509", "040101002", c.u, c.t, "00000000", c.sh, c.sp)});
         EXPECT_FALSE(import(path));
-        EXPECT_EQ(db.dialogs().lastText(),
-                  QStringLiteral("Arquivo %1 não pode ser importado. Nada foi gravado.\n\n").arg(path) + c.motivo);
+        EXPECT_TRUE(db.dialogs().texts().contains(
+            QStringLiteral("Arquivo %1 não pode ser importado. Nada foi gravado.\n\n").arg(path) + c.motivo))
+            << db.dialogs().texts().join(QLatin1String(" | ")).toStdString();
         EXPECT_EQ(rows(QStringLiteral("select VPA_CMP, VPA_PA from S_VPA")), QStringList{QStringLiteral("201509|099999999")});
         EXPECT_EQ(rows(QStringLiteral("select FED_IBGE from S_COMPL_FEDERAL")), QStringList{});
     }

@@ -204,6 +204,7 @@ TEST(Consulta, GerarArquivoWritesTheGridAsText)
     // A file that cannot be written is reported, not announced as generated.
     t.dialogs().queueFile(dir.path() + QStringLiteral("/nao/existe/x.txt"));
     w.Gerar_Arquivo();
-    EXPECT_EQ(t.dialogs().lastText(),
-              QStringLiteral("Erro na gravação do arquivo: ") + dir.path() + QStringLiteral("/nao/existe/x.txt"));
+    EXPECT_TRUE(t.dialogs().lastText().startsWith(QStringLiteral("Erro na gravação do arquivo: ") + dir.path() +
+                                                  QStringLiteral("/nao/existe/x.txt (")))
+        << t.dialogs().lastText().toStdString();
 }
