@@ -54,6 +54,7 @@ int importaKit(Env &env, AppContext &ctx, const QString &folder)
     if (r.semProced)
         env.dialogs.warning(QStringLiteral("Competencia de trabalho (") + Competencia_Trabalho(ctx) +
                             QStringLiteral(") não localizada no Kit do KWT"));
+    if (!r.avisoConsistencia.isEmpty()) env.dialogs.info(r.avisoConsistencia);
     if (!r.relatorioGravado) {
         // The tables are in; what the consistency changed could not be logged.
         env.dialogs.warning(QStringLiteral("Importação Concluida, mas o relatório da consistência de valores não "

@@ -173,6 +173,7 @@ qsizetype ImportacaoAcompanhamento::Importa(Progress &progress)
         for (const auto &l : m_linhas) {
             ++i;
             if (!l.selecionada) continue;
+            progress.stopIfCancelled(); // at the next record, before it is written
             const QString napu = Codigo_Nivel_Apuracao(l.nivel);
             ins.bind(QStringLiteral("UID"), l.uid.trimmed())
                 .bind(QStringLiteral("CMP"), l.cmp)
@@ -189,10 +190,8 @@ qsizetype ImportacaoAcompanhamento::Importa(Progress &progress)
                 .bind(QStringLiteral("FIN"), Tipo_Financiamento(l.financiamento))
                 .bind(QStringLiteral("NAPU"), napu.isEmpty() ? l.napu : napu);
             ins.exec();
-            if ((i & 511) == 0) {
-                progress.setValue(i);
-                progress.stopIfCancelled();
-            }
+            if ((i & 511) == 0) progress.setValue(i);
+
         }
         uow.commit();
     }

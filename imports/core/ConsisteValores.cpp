@@ -64,7 +64,7 @@ private:
 } // namespace
 
 ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp, const QString &flag,
-                                            const QString &table, bool incrementos)
+                                            const QString &table, bool incrementos, bool recalcula)
 {
     ConsistenciaValores r;
     const bool proced = table.compare(QLatin1String("S_PROCED"), Qt::CaseInsensitive) == 0;
@@ -206,16 +206,22 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
     log(QStringLiteral(" "));
     r.relatorioGravado = log.write();
 
-    if (r.mudancas > 0) {
+    if (r.mudancas > 0 && recalcula) {
         PassosRecalculo passos;
         passos.tipoFinanciamento = false;
         passos.incrementos = incrementos;
         r.recalculo = Recalcula_Programacao(ctx, ctx.session.Competencia_Atual, passos);
-        if (r.relatorioGravado)
-            ctx.dialogs.info(QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") + r.arquivo +
-                             QStringLiteral("  na pasta\n") + Pasta_Relatorios());
+        const QString aviso = Aviso_Relatorio_Consistencia(r);
+        if (!aviso.isEmpty()) ctx.dialogs.info(aviso);
     }
     return r;
+}
+
+QString Aviso_Relatorio_Consistencia(const ConsistenciaValores &r)
+{
+    if (r.mudancas == 0 || !r.relatorioGravado) return {};
+    return QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") + r.arquivo + QStringLiteral("  na pasta\n") +
+           Pasta_Relatorios();
 }
 
 } // namespace pqx

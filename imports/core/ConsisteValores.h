@@ -26,8 +26,14 @@ struct ConsistenciaValores {
 // "Consistencia concluída com sucesso" at the end. When something changed, the local values and
 // increments are re-applied to the programming of Competencia_Atual and the log is pointed out;
 // incrementos false leaves the increments out (their rules need tables an old database lacks).
+// A caller that runs the passes after its own write anyway (the kit and values imports) gives
+// recalcula false: the passes are left to it, and so is pointing out the log
+// (Aviso_Relatorio_Consistencia).
 ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp, const QString &flag,
-                                            const QString &table, bool incrementos = true);
+                                            const QString &table, bool incrementos = true, bool recalcula = true);
+// "IMPORTANTE ... Verifique relatório ..." when the check changed something and its log was
+// written; empty otherwise.
+QString Aviso_Relatorio_Consistencia(const ConsistenciaValores &r);
 
 // "S_PA" before 201208, "S_PROCED" from it.
 QString Tabela_Consistencia(const QString &cmp);

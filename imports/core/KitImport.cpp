@@ -642,10 +642,13 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
     g.total.setText(consistindo);
     g.arquivo.setText(consistindo);
     const bool incrementos = run.temRegrasIncremento();
-    if (run.temTabela(Tabela_Consistencia(cmp)))
-        r.relatorioGravado =
-            Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("0"), Tabela_Consistencia(cmp), incrementos)
-                .relatorioGravado;
+    if (run.temTabela(Tabela_Consistencia(cmp))) {
+        // The passes below price the programming with the checked values.
+        const ConsistenciaValores c =
+            Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("0"), Tabela_Consistencia(cmp), incrementos, false);
+        r.relatorioGravado = c.relatorioGravado;
+        r.avisoConsistencia = Aviso_Relatorio_Consistencia(c);
+    }
     g.arquivo.setValue(1);
     PassosRecalculo passos;
     passos.incrementos = incrementos;

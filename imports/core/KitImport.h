@@ -38,6 +38,7 @@ struct ResultadoKit {
     bool semProced = false;
     ResultadoRecalculo recalculo;
     bool relatorioGravado = true; // the values consistency log was written (its failure was shown)
+    QString avisoConsistencia;    // points out the values consistency log when it changed something
 };
 
 // The working competence is not in the kit's procedure table (a refusal, shown as a warning).

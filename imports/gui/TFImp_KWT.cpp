@@ -150,6 +150,7 @@ bool TFImp_KWT::executa(Progress &arquivo, Progress &total)
     if (r.semProced)
         m_ctx.dialogs.warning(QStringLiteral("Competencia de trabalho (") + Competencia_Trabalho(m_ctx) +
                               QStringLiteral(") não localizada no Kit do KWT"));
+    if (!r.avisoConsistencia.isEmpty()) m_ctx.dialogs.info(r.avisoConsistencia);
     if (!r.relatorioGravado) {
         m_ctx.dialogs.warning(QStringLiteral("Importação Concluida, mas o relatório da consistência de valores não "
                                              "foi gravado."));

@@ -80,12 +80,31 @@ QString RuleSource::primeiroIncremento(Query &q, const QString &estab) const
         const std::optional<QString> plain = decodifica(q.str(QStringLiteral("NU_INCREMENTO")));
         if (plain) inc = Incremento_Decodificado(*plain, q.str(QStringLiteral("CO_IBGE")), estab);
     }
-    // Every stored row names its establishment once decoded: none doing so means other keys.
-    if (gravado && inc.isEmpty())
+    // Every stored row names its establishment once decoded: when no row of the table does, the
+    // keys are other keys; a row alone that does not is a damaged one, read as no increment.
+    if (gravado && inc.isEmpty() && !chavesLeemIncrementos())
         throw ChavesIndisponiveis(QStringLiteral("as chaves de %1 não decodificam o incremento gravado do "
                                                  "estabelecimento %2")
                                       .arg(keysFilePath(), estab));
     return inc;
+}
+
+bool RuleSource::chavesLeemIncrementos() const
+{
+    if (m_chavesLeem) return *m_chavesLeem;
+    Query q(m_ctx.dm.tx(), QStringLiteral("select first 500 CO_IBGE, CO_RZOL, NU_INCREMENTO from S_ESTAB_INC "
+                                          "where NU_INCREMENTO is not null"));
+    q.open();
+    bool algum = false, le = false;
+    while (!le && q.next()) {
+        algum = true;
+        const std::optional<QString> plain = decodifica(q.str(QStringLiteral("NU_INCREMENTO")));
+        le = plain && !Incremento_Decodificado(*plain, q.str(QStringLiteral("CO_IBGE")),
+                                               q.str(QStringLiteral("CO_RZOL")).trimmed())
+                           .isEmpty();
+    }
+    m_chavesLeem = le || !algum;
+    return *m_chavesLeem;
 }
 
 int RuleSource::gestaoSemTabela(const QString &code, const QString &financ) const

@@ -91,10 +91,15 @@ protected:
     // First usable increment of an open "select CO_IBGE, NU_INCREMENTO from S_ESTAB_INC" cursor;
     // "" when no row decodes to this establishment's increment.
     QString primeiroIncremento(Query &q, const QString &estab) const;
+    // Whether the keys read the stored increments: some stored row decodes to its own
+    // establishment (none stored counts as yes). One damaged row is ignored, as the rules say;
+    // other keys make every row unreadable. Asked once per source.
+    bool chavesLeemIncrementos() const;
     // Steps of Compativel_Gestao that need no table.
     int gestaoSemTabela(const QString &code, const QString &financ) const; // 1 true, -1 look it up
 
     AppContext &m_ctx;
+    mutable std::optional<bool> m_chavesLeem;
     // Loaded establishment increment.
     QString m_incEstab;
     QString m_incValor = QStringLiteral("0");

@@ -177,14 +177,15 @@ TEST_F(Pqx, RoundTripGivesTheSameProgramming)
     ASSERT_TRUE(r.gerado);
     execSql(t.tx(), QStringLiteral("update S_IPU set IPU_QT_O = 0, IPU_VU_O = 0, IPU_VL_O = 0"));
     commit();
+    t.dialogs().clearEntries();
 
     ImportacaoPqx imp = lido(r.arquivo);
     EXPECT_EQ(imp.rejeicoes().quantidade(), 0);
     imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
     const ResultadoImportacaoPqx r2 = imp.Importa(progress);
-    EXPECT_EQ(r2.gravadas, 2);
+    EXPECT_EQ(r2.gravadas, 3);
     EXPECT_TRUE(r2.recalculo.ok());
-    EXPECT_TRUE(t.dialogs().texts().isEmpty());
+    EXPECT_TRUE(t.dialogs().texts().isEmpty()) << t.dialogs().texts().join(QLatin1String(" | ")).toStdString();
     EXPECT_EQ(stored(), before);
     // The increments were recomputed: the total is at least the programmed value.
     EXPECT_EQ(rows(QStringLiteral("select count(*) from S_IPU where IPU_TT_O is null or IPU_TT_O < IPU_VL_O")),

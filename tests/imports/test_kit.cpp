@@ -87,7 +87,8 @@ TEST_F(KitTest, TableRulesOfAFullImport)
     ASSERT_TRUE(fim.ok) << fim.erro.toStdString();
     EXPECT_TRUE(fim.r.recalculo.ok());
     EXPECT_FALSE(fim.r.semProced);
-    EXPECT_TRUE(dialogs.texts().isEmpty()); // the window or the command line says how it ended
+    // the window or the command line says how it ended
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1String(" | ")).toStdString();
 
     // Competence records only; accents folded; flags, amounts, complexity and financing converted.
     EXPECT_EQ(rows(QStringLiteral("select PA_ID, PA_DV, PA_DC, PA_CNRAC, PA_PRINC, PA_ELETIVA, PA_DOC, PA_TOTAL, "

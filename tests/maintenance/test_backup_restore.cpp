@@ -170,7 +170,7 @@ TEST_F(BackupRestore, TheBackupFileAppearsOnlyWhenWhole)
     EXPECT_EQ(QDir(db.folder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("copia")),
               QStringList{QStringLiteral("copia.GDK")});
     // Never over the database itself.
-    EXPECT_THROW(backupDatabase(db.dbFile(), db.dbFile(), db.dm().db().credentials(), {}), OutputError);
+    EXPECT_THROW(backupDatabase(db.dbFile(), db.dbFile(), db.dm().db().credentials(), {}), DbError);
     EXPECT_EQ(nome(), QStringLiteral("ORIGINAL"));
 }
 

@@ -96,7 +96,9 @@ bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, P
         return false;
     }
     progress.setText(QStringLiteral("Aguarde, consistindo com Tabela de Procedimentos"));
-    Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("0"), QStringLiteral("S_PA"));
+    const QString aviso = Aviso_Relatorio_Consistencia(
+        Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("0"), QStringLiteral("S_PA"), true, false));
+    if (!aviso.isEmpty()) ctx.dialogs.info(aviso);
     PassosRecalculo passos;
     passos.tipoFinanciamento = false;
     passos.antes = [&](Passo p) {
