@@ -134,7 +134,11 @@ TEST_F(ValuesWindows, DotTypedInAnAmountCellIsTheDecimalMark)
     e->clear();
     typeText(e, QStringLiteral("12.50"));
     EXPECT_EQ(e->text(), QStringLiteral("12,50"));
+    EXPECT_EQ(g->cell(7, 1), QStringLiteral("2,50")); // the value before, until Return
     key(e, Qt::Key_Return);
+    // The item delegate commits on Return through a queued call, after the editor has seen the
+    // key: the cell changes once the event loop runs, as it always does for a user.
+    QCoreApplication::processEvents();
     EXPECT_EQ(g->cell(7, 1), QStringLiteral("12,50"));
     ASSERT_TRUE(w.Grava_BitBtnClick()) << db.dialogs().lastText().toStdString();
     Query q(db.tx(), QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = '010101001'"));
