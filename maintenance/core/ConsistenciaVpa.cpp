@@ -5,6 +5,7 @@
 #include "maintenance/core/ConsistenciaInterna.h"
 #include "ui/core/Progress.h"
 #include "values/core/FederalRules.h"
+#include "values/core/ValuesFile.h"
 
 namespace pqx
 {
@@ -109,11 +110,26 @@ QString colunaPortaria(const QString &c, const QString &municipio)
 
 Money valor(const Query &q, int i) { return q.isNull(i) ? Money() : Money::fromDouble(q.value(i).toDouble()); }
 
+// The row as the values file writer reads it, so the check reports every refusal of the file.
+ValoresProcedimentoVTP paraArquivo(const Linha &l, const QString &c)
+{
+    ValoresProcedimentoVTP v;
+    v.codigo = l.codigo;
+    v.eletiva = l.eletiva;
+    v.maximo = l.percMaximo;
+    v.competenciaValor = c;
+    v.proprioSA = l.proprioSA, v.proprioSH = l.proprioSH, v.proprioSP = l.proprioSP;
+    v.federalSA = l.federalSA, v.federalSH = l.federalSH, v.federalSP = l.federalSP;
+    v.refSA = l.refSA, v.refSH = l.refSH, v.refSP = l.refSP;
+    return v;
+}
+
 } // namespace
 
 void Consiste_VPA(AppContext &ctx, Transaction &tr, Progress &progress, const QString &c, ListaAchados &out)
 {
     const QString mn = ctx.session.Municipio_Instalacao;
+    const QString regrasArquivo = Competencia_Regras_VTP(ctx, c);
     // The maximum percentages, from 202501, are stored encoded.
     const ValueCodecKeys chaves = c >= QLatin1String("202501") ? Chaves_Valores() : ValueCodecKeys{};
     auto maximo = [&](const Query &q, int i, const QString &codigo) {
@@ -149,6 +165,8 @@ void Consiste_VPA(AppContext &ctx, Transaction &tr, Progress &progress, const QS
             l.federalSA = valor(q, 11), l.federalSH = valor(q, 12), l.federalSP = valor(q, 13);
             if (temPortaria) l.percMaximo = maximo(q, 14, l.codigo);
             regrasProprias(l, c, achado(l));
+            if (const QString recusa = Recusa_Valores_VTP(paraArquivo(l, c), regrasArquivo); !recusa.isEmpty())
+                achado(l)(recusa);
         }
     }
 
@@ -176,6 +194,11 @@ void Consiste_VPA(AppContext &ctx, Transaction &tr, Progress &progress, const QS
         l.federalSA = valor(q, 8), l.federalSH = valor(q, 9), l.federalSP = valor(q, 10);
         if (temPortaria) l.percMaximo = maximo(q, 11, l.codigo);
         regrasFederais(l, c, achado(l));
+        if (const QString recusa = Recusa_Complemento_VTP(l.municipio, l.codigo, l.eletiva, c, l.federalSA,
+                                                          l.federalSH, l.federalSP, l.refSA, l.refSH, l.refSP,
+                                                          regrasArquivo);
+            !recusa.isEmpty())
+            achado(l)(recusa);
     }
 }
 

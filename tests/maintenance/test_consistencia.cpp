@@ -4,6 +4,7 @@
 #include "base/Encoding.h"
 #include "base/OutputFile.h"
 #include "ui/core/Progress.h"
+#include "values/core/ValuesFile.h"
 
 #include <QFile>
 #include <cerrno>
@@ -354,7 +355,59 @@ TEST_F(ConsistDb, OwnValueWithoutReferenceIsAValuesFindingOfTheManager)
     EXPECT_EQ(got,
               (QStringList{QStringLiteral("355030;MAC;0301010017;Valor proprio Ambulatorial NEGATIVO"),
                            QStringLiteral("355030;MAC;0301010017;Valor proprio S.P. nao deve ser informado sem valor "
-                                          "de referencia WOKLIB")}));
+                                          "de referencia WOKLIB"),
+                           QStringLiteral("355030;MAC;0301010017;Registro com valor negativo no procedimento "
+                                          "0301010017; o arquivo não foi gerado.")}));
+}
+
+// The values file's refusal says "execute the consistency check": the check reports each procedure
+// the file refuses, in the file's own words, including those no values rule of the check covers.
+TEST_F(ConsistDb, EveryProcedureTheValuesFileRefusesIsAFindingInItsWords)
+{
+    struct Case {
+        const char *name;
+        const char *eletiva;
+        double proprioSA, federalSA, federalSH, federalSP;
+        const char *mensagem;
+    } cases[] = {
+        {"elective 2 after 201707, no value at all", "2", 0, 0, 0, 0,
+         "Problemas encontrados no banco de dados, importe o BDKWT e execute o cadastro de valores (0301010017)"},
+        {"elective 3 after 201707", "3", 5, 0, 0, 0,
+         "Problemas encontrados no banco de dados, importe o BDKWT e execute o cadastro de valores (0301010017)"},
+        {"federal part of a non-elective procedure", "N", 0, 3, 0, 0,
+         "Problemas encontrados no banco de dados, importe o BDKWT e execute o cadastro de valores(0301010017)"},
+        {"own value beyond the record", "N", 1000000, 0, 0, 0,
+         "Registro com valor acima de 999.999,99 no procedimento 0301010017; o arquivo não foi gerado."},
+        {"elective S beyond four times its reference", "S", 0, 0, 500, 200,
+         "Problemas encontrados no banco de dados, verifique o cadastro de valores federais! (0301010017)"},
+    };
+    row("S_CTR", "CTR_MVM, CTR_TIPO, CTR_MN", {kCmp, QStringLiteral("M"), QStringLiteral("355030")});
+    commit();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        execSql(t.tx(), QStringLiteral("delete from S_PROCED"));
+        execSql(t.tx(), QStringLiteral("delete from S_VPA"));
+        row("S_PROCED", "PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF, PA_ELETIVA, PA_SA, PA_SH, PA_SP",
+            {kCmp, QStringLiteral("030101001"), QStringLiteral("7"), QStringLiteral("PROC"), QStringLiteral("06"),
+             QLatin1String(k.eletiva), 10.0, 100.0, 40.0});
+        row("S_VPA", "VPA_CMP, VPA_PA, VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL,"
+                     " VPA_SP_FEDERAL",
+            {kCmp, QStringLiteral("030101001"), k.proprioSA, 0.0, 0.0, k.federalSA, k.federalSH, k.federalSP});
+        commit();
+
+        QTemporaryDir dir;
+        NullProgress p;
+        const ResultadoVTP arquivo =
+            Grava_Arquivo_Valores(ctx, dir.filePath(QStringLiteral("Valores.VTP")), kCmp, p);
+        ASSERT_FALSE(arquivo.ok);
+        EXPECT_EQ(arquivo.erros, QStringList{QString::fromUtf8(k.mensagem)});
+
+        const ResultadoConsistencia r = run();
+        QStringList got;
+        for (const Achado &a : r.valores)
+            got << a.mensagem;
+        EXPECT_TRUE(got.contains(QString::fromUtf8(k.mensagem))) << got.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST_F(ConsistDb, ClosingMessagesAndConsistencyMode)

@@ -38,9 +38,7 @@ QString Registro_VTP(const QString &competencia, const QString &procedimento, co
            financiamento + detalhe;
 }
 
-QString Motivo_Registro_VTP(const QString &competencia, const QString &procedimento, const QString &municipio,
-                            const QString &tipo, Money sa, Money sh, Money sp, const QString &financiamento,
-                            const QString &detalhe)
+QString Motivo_Valores_VTP(const QString &procedimento, Money sa, Money sh, Money sp)
 {
     const QString fim = QStringLiteral("; o arquivo não foi gerado.");
     for (const Money v : {sa, sh, sp}) {
@@ -49,6 +47,15 @@ QString Motivo_Registro_VTP(const QString &competencia, const QString &procedime
         if (Valor_VTP(v).size() != 8)
             return QStringLiteral("Registro com valor acima de 999.999,99 no procedimento %1").arg(procedimento) + fim;
     }
+    return {};
+}
+
+QString Motivo_Registro_VTP(const QString &competencia, const QString &procedimento, const QString &municipio,
+                            const QString &tipo, Money sa, Money sh, Money sp, const QString &financiamento,
+                            const QString &detalhe)
+{
+    const QString fim = QStringLiteral("; o arquivo não foi gerado.");
+    if (QString m = Motivo_Valores_VTP(procedimento, sa, sh, sp); !m.isEmpty()) return m;
     if (municipio.size() != 6)
         return QStringLiteral("O município do gestor (\"%1\") não tem 6 dígitos: informe-o no perfil do gestor")
                    .arg(municipio) +

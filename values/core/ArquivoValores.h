@@ -21,6 +21,9 @@ QString Registro_VTP(const QString &competencia, const QString &procedimento, co
                      const QString &tipo, Money sa, Money sh, Money sp, const QString &financiamento,
                      const QString &detalhe);
 
+// Why the three amounts of a record do not fit it (below zero or above 999.999,99); empty when they do.
+QString Motivo_Valores_VTP(const QString &procedimento, Money sa, Money sh, Money sp);
+
 // Why a value record would not be kTamanhoRegistroVTP characters (empty when it is): an amount
 // above 999.999,99 or below zero, the manager's municipality or the procedure code of another
 // width, another field of another width. procedimento is the code with its check digit.

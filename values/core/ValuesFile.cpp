@@ -36,6 +36,15 @@ const QString kProblema201212 =
 
 bool entre(const QString &c, const char *a, const char *b) { return c >= QLatin1String(a) && c <= QLatin1String(b); }
 
+// Competences whose federal parts of elective "S" go into the file.
+bool janelaFederalVTP(const QString &w) { return entre(w, "201508", "201512") || w >= QLatin1String("201707"); }
+
+// Competences between 202207 and 202302 take no federal record and refuse none.
+bool semFederalNaJanela(const QString &w) { return w > QLatin1String("202206") && w < QLatin1String("202303"); }
+
+// Competences whose federal complements of elective "S" of the other municipalities go into the file.
+bool complementoS(const QString &w) { return entre(w, "201508", "201512") || w >= QLatin1String("201706"); }
+
 QString componente(const QString &eletiva)
 {
     return eletiva == QLatin1String("3") ? QStringLiteral("0052") : QStringLiteral("0051");
@@ -104,6 +113,75 @@ QString Municipio_VTP(const QString &tipo, const QString &ctrMn)
     return ctrMn;
 }
 
+QString Competencia_Regras_VTP(const AppContext &ctx, const QString &competencia)
+{
+    return ctx.session.Competencia_Atual.isEmpty() ? competencia : ctx.session.Competencia_Atual;
+}
+
+void Ajusta_Federal_VTP(ValoresProcedimentoVTP &v, const QString &w)
+{
+    const bool federalNulo = (w > QLatin1String("202206") && w < QLatin1String("202303")) ||
+                             (w > QLatin1String("201512") && w < QLatin1String("201707"));
+    static const QStringList semFederal = {QStringLiteral("0405050097"), QStringLiteral("0405050100"),
+                                           QStringLiteral("0405050119"), QStringLiteral("0405050372")};
+    if (federalNulo || (w <= QLatin1String("201907") && semFederal.contains(v.codigo)))
+        v.federalSA = v.federalSH = v.federalSP = Money();
+}
+
+QString Recusa_Valores_VTP(const ValoresProcedimentoVTP &lido, const QString &w)
+{
+    ValoresProcedimentoVTP v = lido;
+    Ajusta_Federal_VTP(v, w);
+    const QString &r = v.codigo;
+    if (w <= QLatin1String("201508") && v.proprioSH + v.proprioSP > Money())
+        return QStringLiteral("Procedimento %1: complemento próprio de S.H. ou S.P. não é aceito até a "
+                              "competência 08/2015.")
+            .arg(r);
+    if (QString m = Motivo_Valores_VTP(r, v.proprioSA, v.proprioSH, v.proprioSP); !m.isEmpty()) return m;
+    const QString &e = v.eletiva;
+    const bool e23 = e == QLatin1String("2") || e == QLatin1String("3");
+    auto federalValido = [&] {
+        return Valor_Federal_Valido(v.maximo, v.refSH, v.refSP, v.competenciaValor, v.federalSA, v.refSA, v.federalSP,
+                                    v.federalSH);
+    };
+    if (e23 && w <= QLatin1String("201507")) {
+        if (!federalValido()) return QStringLiteral("Valor federal inválido para o procedimento %1.").arg(r);
+        return Motivo_Valores_VTP(r, v.federalSA, v.federalSH, v.federalSP);
+    }
+    if (semFederalNaJanela(w)) return {};
+    const bool janela = janelaFederalVTP(w);
+    if (e == QLatin1String("S") && janela) {
+        if (!federalValido()) return kProblemaFederal + QStringLiteral(" (") + r + QLatin1Char(')');
+        return Motivo_Valores_VTP(r, v.federalSA, v.federalSH, v.federalSP);
+    }
+    if (e23 && janela)
+        return QStringLiteral("Problemas encontrados no banco de dados, importe o BDKWT e execute o cadastro "
+                              "de valores (") +
+               r + QLatin1Char(')');
+    if (!Eh_Eletiva(e) && v.federalSA + v.federalSH + v.federalSP != Money())
+        return QStringLiteral("Problemas encontrados no banco de dados, importe o BDKWT e execute o cadastro "
+                              "de valores(") +
+               r + QLatin1Char(')');
+    return {};
+}
+
+QString Recusa_Complemento_VTP(const QString &ibge, const QString &procedimento, const QString &eletiva,
+                               const QString &competenciaValor, Money sa, Money sh, Money sp, Money refSA,
+                               Money refSH, Money refSP, const QString &w)
+{
+    const bool valido = Valor_Federal_Valido(QString(), refSH, refSP, competenciaValor, sa, refSA, sp, sh);
+    const bool e23 = eletiva == QLatin1String("2") || eletiva == QLatin1String("3");
+    if (eletiva == QLatin1String("S") && complementoS(w)) {
+        if (!valido)
+            return kProblemaMunicipios + QStringLiteral(" (") + ibge + QLatin1Char(' ') + procedimento +
+                   QLatin1Char(')');
+        return Motivo_Valores_VTP(procedimento, sa, sh, sp);
+    }
+    if (e23 && (eletiva == QLatin1String("2") || w <= QLatin1String("201507")) && valido)
+        return Motivo_Valores_VTP(procedimento, sa, sh, sp);
+    return {};
+}
+
 namespace
 {
 
@@ -153,9 +231,7 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
     q.open();
     bool algum = false;
     qint64 lidos = 0;
-    const bool federalNulo = (w > QLatin1String("202206") && w < QLatin1String("202303")) ||
-                             (w > QLatin1String("201512") && w < QLatin1String("201707"));
-    const bool janelaFederal = entre(w, "201508", "201512") || w >= QLatin1String("201707");
+    const bool janelaFederal = janelaFederalVTP(w);
     while (q.next()) {
         algum = true;
         if (progress.cancelled()) {
@@ -172,64 +248,40 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
                     : std::optional<QString>(q.rawStr(QStringLiteral("COMPLFEDERAL")));
             maximo = keys ? Percentual_Maximo(stored, c, r, *keys) : (stored ? QStringLiteral("000") : QString());
         }
-        const Money os = q.money(QStringLiteral("VPA_SA_GESTOR")), oh = q.money(QStringLiteral("VPA_SH_GESTOR")),
-                    op = q.money(QStringLiteral("VPA_SP_GESTOR"));
-        Money fs = q.money(QStringLiteral("VPA_SA_FEDERAL")), fh = q.money(QStringLiteral("VPA_SH_FEDERAL")),
-              fp = q.money(QStringLiteral("VPA_SP_FEDERAL"));
-        if (federalNulo ||
-            (w <= QLatin1String("201907") && (r == QLatin1String("0405050097") || r == QLatin1String("0405050100") ||
-                                              r == QLatin1String("0405050119") || r == QLatin1String("0405050372"))))
-            fs = fh = fp = Money();
-        if (w <= QLatin1String("201508") && oh + op > Money()) {
-            out.falha(QStringLiteral("Procedimento %1: complemento próprio de S.H. ou S.P. não é aceito até a "
-                                     "competência 08/2015.")
-                          .arg(r));
+        ValoresProcedimentoVTP v;
+        v.codigo = r;
+        v.eletiva = q.str(QStringLiteral("PA_ELETIVA")).trimmed();
+        v.maximo = maximo;
+        v.competenciaValor = q.str(QStringLiteral("VPA_CMP")).trimmed();
+        v.proprioSA = q.money(QStringLiteral("VPA_SA_GESTOR"));
+        v.proprioSH = q.money(QStringLiteral("VPA_SH_GESTOR"));
+        v.proprioSP = q.money(QStringLiteral("VPA_SP_GESTOR"));
+        v.federalSA = q.money(QStringLiteral("VPA_SA_FEDERAL"));
+        v.federalSH = q.money(QStringLiteral("VPA_SH_FEDERAL"));
+        v.federalSP = q.money(QStringLiteral("VPA_SP_FEDERAL"));
+        v.refSA = q.money(QStringLiteral("PA_SA"));
+        v.refSH = q.money(QStringLiteral("PA_SH"));
+        v.refSP = q.money(QStringLiteral("PA_SP"));
+        if (const QString recusa = Recusa_Valores_VTP(v, w); !recusa.isEmpty()) {
+            out.falha(recusa);
             return;
         }
+        Ajusta_Federal_VTP(v, w);
         const QString ctf = q.str(QStringLiteral("PA_CTF")).trimmed();
         const QString fin = Zeros_Esquerda(ctf, 2);
         const QString det = fin == QLatin1String("04")
                                 ? fin + Zeros_Esquerda(q.str(QStringLiteral("PA_RUB")).trimmed(), 4)
                                 : QString(6, QLatin1Char(' '));
-        if (!out.registro(c, r, mun, QStringLiteral("02"), os, oh, op, fin, det)) return;
+        if (!out.registro(c, r, mun, QStringLiteral("02"), v.proprioSA, v.proprioSH, v.proprioSP, fin, det)) return;
 
-        const QString e = q.str(QStringLiteral("PA_ELETIVA")).trimmed();
-        const Money refSA = q.money(QStringLiteral("PA_SA")), refSH = q.money(QStringLiteral("PA_SH")),
-                    refSP = q.money(QStringLiteral("PA_SP"));
-        const QString vcmp = q.str(QStringLiteral("VPA_CMP")).trimmed();
+        const QString &e = v.eletiva;
         const bool e23 = e == QLatin1String("2") || e == QLatin1String("3");
-        if (e23 && w <= QLatin1String("201507")) {
-            if (!Valor_Federal_Valido(maximo, refSH, refSP, vcmp, fs, refSA, fp, fh)) {
-                out.falha(QStringLiteral("Valor federal inválido para o procedimento %1.").arg(r));
-                return;
-            }
-            if (!out.registro(c, r, mun, QStringLiteral("01"), fs, fh, fp, QStringLiteral("04"),
-                              QStringLiteral("04") + componente(e)))
-                return;
-        }
-        if (!(w > QLatin1String("202206") && w < QLatin1String("202303"))) {
-            if (e == QLatin1String("S") && janelaFederal) {
-                if (!Valor_Federal_Valido(maximo, refSH, refSP, vcmp, fs, refSA, fp, fh)) {
-                    out.falha(kProblemaFederal + QStringLiteral(" (") + r + QLatin1Char(')'));
-                    return;
-                }
-                if (!out.registro(c, r, mun, QStringLiteral("01"), fs, fh, fp, QStringLiteral("04"),
-                                  QStringLiteral("04") + componenteS(w)))
-                    return;
-            } else if (e23 && janelaFederal) {
-                out.falha(
-                    QStringLiteral("Problemas encontrados no banco de dados, importe o BDKWT e execute o cadastro "
-                                   "de valores (") +
-                    r + QLatin1Char(')'));
-                return;
-            } else if (!Eh_Eletiva(e) && fs + fh + fp != Money()) {
-                out.falha(
-                    QStringLiteral("Problemas encontrados no banco de dados, importe o BDKWT e execute o cadastro "
-                                   "de valores(") +
-                    r + QLatin1Char(')'));
-                return;
-            }
-        }
+        const bool federal = (e23 && w <= QLatin1String("201507")) ||
+                             (e == QLatin1String("S") && janelaFederal && !semFederalNaJanela(w));
+        if (federal && !out.registro(c, r, mun, QStringLiteral("01"), v.federalSA, v.federalSH, v.federalSP,
+                                     QStringLiteral("04"),
+                                     QStringLiteral("04") + (e23 ? componente(e) : componenteS(w))))
+            return;
     }
     q.close();
     if (!algum) {
@@ -261,18 +313,18 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
                         sp = f.money(QStringLiteral("FED_SP"));
             const Money rSA = f.money(QStringLiteral("PA_SA")), rSH = f.money(QStringLiteral("PA_SH")),
                         rSP = f.money(QStringLiteral("PA_SP"));
+            if (const QString recusa = Recusa_Complemento_VTP(ibge, proc, e, fc, sa, sh, sp, rSA, rSH, rSP, w);
+                !recusa.isEmpty()) {
+                out.falha(recusa);
+                return;
+            }
             if (e == QLatin1String("2") || (e == QLatin1String("3") && w <= QLatin1String("201507"))) {
                 if (Valor_Federal_Valido(QString(), rSH, rSP, fc, sa, rSA, sp, sh) &&
                     !out.registro(c, proc, ibge, QStringLiteral("01"), sa, sh, sp, QStringLiteral("04"),
                                   QStringLiteral("04") + componente(e)))
                     return;
             }
-            if (e == QLatin1String("S") && (entre(w, "201508", "201512") || w >= QLatin1String("201706"))) {
-                if (!Valor_Federal_Valido(QString(), rSH, rSP, fc, sa, rSA, sp, sh)) {
-                    out.falha(kProblemaMunicipios + QStringLiteral(" (") + ibge + QLatin1Char(' ') + proc +
-                              QLatin1Char(')'));
-                    return;
-                }
+            if (e == QLatin1String("S") && complementoS(w)) {
                 if (!out.registro(c, proc, ibge, QStringLiteral("01"), sa, sh, sp, QStringLiteral("04"),
                                   QStringLiteral("04") + componenteS(w)))
                     return;
@@ -373,7 +425,7 @@ ResultadoVTP Grava_Arquivo_Valores(AppContext &ctx, const QString &path, const Q
         ReadScope leitura(tr);
         const Controle ctr = leControle(tr);
         const QString c = ctr.existe && !ctr.mvm.isEmpty() ? ctr.mvm : competencia;
-        const QString w = ctx.session.Competencia_Atual.isEmpty() ? c : ctx.session.Competencia_Atual;
+        const QString w = Competencia_Regras_VTP(ctx, c);
         // Header: competence, version without its point, zeros.
         QString versao = ctx.session.Versao_Sistema;
         versao.remove(QLatin1Char('.'));

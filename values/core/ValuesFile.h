@@ -26,6 +26,34 @@ QString Nome_Arquivo_Valores(const QString &competencia);
 // Municipality of the installation's records: CTR_MN, or its federal unit + "0000" for "E", "R", "D".
 QString Municipio_VTP(const QString &tipo, const QString &ctrMn);
 
+// One local values row (S_VPA with its procedure) as the values file writer reads it.
+struct ValoresProcedimentoVTP {
+    QString codigo;           // with its check digit
+    QString eletiva;          // PA_ELETIVA
+    QString maximo;           // maximum federal percentage, from 202501; empty before
+    QString competenciaValor; // VPA_CMP
+    Money proprioSA, proprioSH, proprioSP;
+    Money federalSA, federalSH, federalSP;
+    Money refSA, refSH, refSP;
+};
+
+// The rules competence of the writer: the session's current competence, else the file's.
+QString Competencia_Regras_VTP(const AppContext &ctx, const QString &competencia);
+
+// The federal parts the file carries for the row under the rules of competence w: zero in the
+// competences and for the procedures that take none.
+void Ajusta_Federal_VTP(ValoresProcedimentoVTP &v, const QString &w);
+
+// Why the writer refuses the row under the rules of competence w (its message, the one the
+// consistency check shows too); empty when the row goes into the file.
+QString Recusa_Valores_VTP(const ValoresProcedimentoVTP &v, const QString &w);
+
+// Why the writer refuses the federal complement of a municipality of the federal unit
+// (S_COMPL_FEDERAL) under the rules of competence w; empty when it goes into the file.
+QString Recusa_Complemento_VTP(const QString &ibge, const QString &procedimento, const QString &eletiva,
+                               const QString &competenciaValor, Money sa, Money sh, Money sp, Money refSA,
+                               Money refSH, Money refSP, const QString &w);
+
 // Writes and seals the values file of the competence (CTR_MVM when the control record exists).
 // Shows only the library-version warning; every other reason comes back in erros. On failure
 // no file is left at path (an existing one is kept as it was).
