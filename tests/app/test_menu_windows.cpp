@@ -1,0 +1,82 @@
+// Every window of the main menu fits a 1366x768 screen: each item's window is opened from the
+// main window on a database at the current version, measured while it is shown, and closed.
+#include "../support/Tela.h"
+#include "app/gui/AppMenu.h"
+#include "app/gui/TF_GAMENU.h"
+#include "maintenance/core/UpgradeServices.h"
+#include "schema/core/CreateDatabase.h"
+#include "schema/core/upgrade/Upgrade.h"
+#include "session/core/MenuActions.h"
+#include "session/core/MenuTree.h"
+#include "../support/TestDb.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace pqx;
+using namespace pqx::test;
+
+namespace
+{
+
+TEST(JanelasDoMenu, EveryWindowFitsTheScreen)
+{
+    // The upgrade consumes its update files: it works on copies.
+    QTemporaryDir updates, config;
+    for (const QString &f : QDir(binDir()).entryList({"temp000*"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(binDir() + "/" + f, updates.path() + "/" + f));
+    qputenv("PQXZEL_UPDATE_DIR", QFile::encodeName(updates.path()));
+    qputenv("PQXZEL_INI", QFile::encodeName(config.path() + "/PQXZEL.ini"));
+    TestDb db;
+    AppContext ctx = db.ctx();
+    Cria_Banco(ctx);
+    const MenuActions menus = programMenu();
+    TF_GAMENU main(ctx, menus, upgradeServices());
+    ASSERT_TRUE(Atualiza_Banco(ctx, main.upgradeHooks())) << db.dialogs().texts().join(" | ").toStdString();
+    db.tx().commit();
+    db.session().LM_USERNAME = QStringLiteral("MESTRE");
+
+    main.resize(1366, 728);
+    main.show();
+    main.Muda_Label_CMP();
+    // Items that end the program or leave the database.
+    const QStringList fora{QStringLiteral("Sair1"), QStringLiteral("UTLBCO")};
+    int vistas = 0;
+    for (const MenuItem &item : menuTree()) {
+        if (fora.contains(item.name) || !menus.has(item.name)) continue;
+        QList<QWidget *> medidas;
+        // Each modal window that shows is measured once and closed; a window it opens in turn is
+        // met on a later tick.
+        QTimer tick;
+        tick.setInterval(20);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (!w) return;
+            if (!medidas.contains(w)) {
+                medidas << w;
+                SCOPED_TRACE(item.name.toStdString() + " " + w->metaObject()->className());
+                cabeNaTela(*w);
+                const QString dir = qEnvironmentVariable("PQXZEL_SHOTS");
+                if (!dir.isEmpty()) w->grab().save(dir + "/menu_" + item.name + ".png");
+            }
+            if (auto *d = qobject_cast<QDialog *>(w))
+                d->done(QDialog::Rejected);
+            else
+                w->close();
+        });
+        tick.start();
+        main.executaItem(item.name); // as the menu does: the gate, the window, the roll-back after it
+        tick.stop();
+        vistas += int(medidas.size());
+    }
+    EXPECT_GT(vistas, 20);
+    qunsetenv("PQXZEL_UPDATE_DIR");
+    qunsetenv("PQXZEL_INI");
+}
+
+} // namespace
