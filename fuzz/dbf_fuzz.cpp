@@ -1,6 +1,6 @@
 // libFuzzer target of the dBASE table reader: any file either opens or is refused with a message
-// naming it; an opened table reads every record in order, then again from the last one back, and
-// both readings give the same bytes; every field lies inside its record; money fields read as the
+// naming it; an opened table reads every record in order (up to one it refuses for its bytes), then
+// again from the last one back, and both readings give the same bytes; every field lies inside its record; money fields read as the
 // kit import reads them.
 #include "base/Helpers.h"
 #include "fuzz/FuzzFile.h"
@@ -28,25 +28,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         exige(f.offset >= 1 && f.length >= 0 && f.offset + f.length <= t.recordLength());
         exige(t.fieldIndex(f.name) >= i); // the last field of a name
     }
+    // A record with a control byte in a text field is refused where it is read, naming the file
+    // and the record; the records before it read the same backwards, and it is refused again.
     std::vector<QByteArray> primeira;
+    qint64 lidos = 0, recusado = 0;
     try {
-        while (t.next())
+        while (t.next()) {
             for (int i = 1; i <= t.fieldCount(); ++i) {
                 const QByteArray b = t.bytes(i);
                 exige(b.size() == t.field(i).length && t.text(i).size() == b.size());
                 if (t.field(i).type == 'N') Valor_Moeda(t.text(i));
                 primeira.push_back(b);
             }
-        exige(t.recordNumber() == t.recordCount());
-        size_t k = primeira.size();
-        for (qint64 n = t.recordCount(); n >= 1; --n) {
+            ++lidos;
+        }
+    } catch (const ImportError &e) {
+        // Not a failed read: the size was checked against the header when the table opened.
+        recusado = t.recordNumber();
+        exige(recusado == lidos + 1 && e.message().contains(path));
+    }
+    exige(recusado != 0 || t.recordNumber() == t.recordCount());
+    size_t k = primeira.size();
+    try {
+        for (qint64 n = lidos; n >= 1; --n) {
             t.readRecord(n);
             for (int i = t.fieldCount(); i >= 1; --i)
                 exige(t.bytes(i) == primeira.at(--k));
         }
-        exige(k == 0);
     } catch (const ImportError &) {
-        std::abort(); // a table that opened reads whole: its size was checked against the header
+        std::abort();
+    }
+    exige(k == 0);
+    if (recusado != 0) {
+        try {
+            t.readRecord(recusado);
+            std::abort();
+        } catch (const ImportError &) {
+        }
     }
     for (qint64 n : {qint64(0), t.recordCount() + 1}) {
         try {

@@ -99,8 +99,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         exige(p == n || velhas.mid(p + 1) == novas.mid(p + 1)); // replaced
     else if (p < n)
         exige(m == n + 1 && velhas.mid(p) == novas.mid(p + 1)); // inserted in its section
-    else
-        exige(m > n && m <= n + 3); // added at the end
+    else {
+        // Added at the end: as the last line of its section, or as a new section after the file's
+        // own blank lines (or one blank line the writer adds).
+        const QList<QByteArray> fim = novas.mid(n);
+        bool brancas = true;
+        for (qsizetype i = 0; i + 2 < fim.size(); ++i)
+            brancas = brancas && fim.at(i).trimmed().isEmpty();
+        exige(fim.size() == 1 || (fim.size() >= 2 && brancas && fim.at(fim.size() - 2) == '[' + secao.toUtf8() + ']'));
+    }
     for (qsizetype i = 0; i < todas.size(); ++i) {
         const auto &[s, k] = todas.at(i);
         if (s.compare(secao, Qt::CaseInsensitive) == 0 && k.compare(chave, Qt::CaseInsensitive) == 0) continue;
