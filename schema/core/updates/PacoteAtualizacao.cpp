@@ -119,6 +119,10 @@ QString Le_Pacote(const QString &path, const QByteArray &senha, QList<MembroPaco
         const QString name = QString::fromLocal8Bit(st.name);
         if (name.endsWith(QLatin1Char('/'))) continue; // a folder entry holds nothing to extract
         if (!plainFileName(name)) return QStringLiteral("nome de arquivo inválido no pacote: %1").arg(name);
+        // libzip keeps what it set up for a member whose encryption it cannot undo: refuse it first.
+        if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
+            !zip_encryption_method_supported(st.encryption_method, 0))
+            return zipErrorText(ZIP_ER_ENCRNOTSUPP);
         std::unique_ptr<zip_file_t, ZipFileCloser> zf(
             zip_fopen_index_encrypted(za.get(), zip_uint64_t(i), 0, senha.constData()));
         if (!zf) return zipErrorText(zip_error_code_zip(zip_get_error(za.get())));

@@ -77,6 +77,13 @@ TEST_F(PackageTest, BadPackagesAreRefusedWithoutTouchingTheFolder)
         {"damaged member", damaged, false, "arquivo danificado"},
         {"cut archive", good.left(good.size() / 2), false, "arquivo danificado"},
         {"not a zip", QByteArray("isto nao e um pacote\r\n"), false, "arquivo danificado"},
+        // a member flagged with strong encryption: refused before libzip half-opens it (it leaked)
+        {"unknown encryption",
+         QByteArray::fromBase64(
+             "UEsDBBQACQAIAAB9jV32nQJLJwAAACAAAAAMABwAdGVtcDAwMDIudG1wVVQJAANPvB5rT7wea3V4CwABBAAAAAAEAAAAAI4VcEgOS6y4"
+             "oSoUCG2Pvu+KYxXQwtOK32su/AHUfbrZZj9yNYz5VFBLBwj2nQJLJwAAACAAAABQSwECHgMUAEkACAAAfY1d9p0CSycAAAAgAAAADAAY"
+             "AAAAAAABAAAApIEAAAAAdGVtcDAwMDIudG1wVVQFAANPvB5rdXgLAAEEAAAAAAQAAAAAUEsFBgAAAAABAAEAUgAAAH0AAAAAAA=="),
+         false, "formato de compacta"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
