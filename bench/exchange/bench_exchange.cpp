@@ -1,7 +1,7 @@
 // bench_exchange [benchmark options]: a fresh copy of the template filled with a competence of
-// 20,000 procedures and their compatibility rows, 3,000 establishments and about 100,000
-// programming items; then times the export of every item to a .PQX file, the reading, checking and
-// importing of that file (values and increments recomputed) over the same items, over items it
+// 20,000 procedures and their compatibility rows, 3,000 establishments with items (PQX_BENCH_ESTABS)
+// and about 100,000 programming items (PQX_BENCH_CACHE keeps the generated database); then times
+// the export of every item to a .PQX file, the reading, checking and importing of that file (values and increments recomputed) over the same items, over items it
 // all changes, over items it all replaces by others and into an empty competence, and the follow-up import of a
 // generated file of 100,000 lines. The imports read the file the export benchmark wrote: run them together.
 #include "base/IniFile.h"
@@ -36,7 +36,6 @@ namespace
 const QString kCmp = QStringLiteral("202603");
 
 struct World : bench::Mundo {
-    test::GenResult gen;
     QStringList estabs;
     qint64 itens = 0;
 };
@@ -55,25 +54,30 @@ qint64 count(const char *sql)
 bool setUp()
 {
     w = new World;
-    if (!w->abre()) return false;
     w->session.Competencia_Atual = kCmp;
     w->session.Estado_Sistema = QStringLiteral("5.00.A");
     w->session.Condicao_Gestao = QStringLiteral("PA");
     QElapsedTimer t;
     t.start();
-    test::createExchangeTables(w->dm->tx(), kCmp);
-    test::GenParams p;
-    p.competencias = {kCmp};
-    p.procedimentos = 20000;
-    p.estabelecimentos = 3750;
-    p.itensPorEstab = 34; // four establishments in five have registry data and items
-    p.seed = 7;
-    w->gen = test::generateRulesData(w->dm->tx(), p);
-    // As an installation stores it: unit values from the local table, budget = quantity x unit value.
-    execSql(w->dm->tx(), QStringLiteral("update S_IPU I set IPU_VU_O = coalesce((select V.VPA_TOTAL from S_VPA V where "
-                                        "V.VPA_CMP = I.IPU_CMP and V.VPA_PA = I.IPU_PA), I.IPU_VU_O)"));
-    execSql(w->dm->tx(), QStringLiteral("update S_IPU set IPU_VL_O = IPU_QT_O * IPU_VU_O"));
-    w->dm->tx().commit();
+    // Four establishments in five have registry data and items: 3,750 make 3,000 with items.
+    const int estabs = bench::estabelecimentos() * 5 / 4;
+    const bool ok = w->abreGerado(QStringLiteral("exchange-%1").arg(estabs), [estabs] {
+        test::createExchangeTables(w->dm->tx(), kCmp);
+        test::GenParams p;
+        p.competencias = {kCmp};
+        p.procedimentos = 20000;
+        p.estabelecimentos = estabs;
+        p.itensPorEstab = 34;
+        p.seed = 7;
+        test::generateRulesData(w->dm->tx(), p);
+        // As an installation stores it: unit values from the local table, budget = quantity x unit value.
+        execSql(w->dm->tx(), QStringLiteral("update S_IPU I set IPU_VU_O = coalesce((select V.VPA_TOTAL from S_VPA V "
+                                            "where V.VPA_CMP = I.IPU_CMP and V.VPA_PA = I.IPU_PA), I.IPU_VU_O)"));
+        execSql(w->dm->tx(), QStringLiteral("update S_IPU set IPU_VL_O = IPU_QT_O * IPU_VU_O"));
+        w->dm->tx().commit();
+        return true;
+    });
+    if (!ok) return false;
     w->itens = count("select count(*) N from S_IPU");
     Query q(w->dm->tx(), QStringLiteral("select distinct IPU_UID from S_IPU"));
     q.open();

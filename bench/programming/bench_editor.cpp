@@ -1,6 +1,7 @@
 // bench_editor [benchmark options]: a fresh copy of the template filled with a competence of
-// 20,000 procedures, establishments with 2,000 programming items each; then times the editor's
-// loading in both modes, the save of every row, and a typed code with Enter.
+// 20,000 procedures, establishments with 2,000 programming items each (or PQX_BENCH_ESTABS
+// establishments of a state); then times the editor's loading in both modes, the save of every
+// row, and a typed code with Enter.
 #include "bench/support/BenchDb.h"
 #include "session/core/Settings.h"
 #include "RulesSchema.h"
@@ -28,7 +29,6 @@ namespace
 const QString kCmp = QStringLiteral("202603");
 
 struct World : bench::Mundo {
-    test::GenResult gen;
     QString estab;
 };
 World *w = nullptr;
@@ -36,7 +36,6 @@ World *w = nullptr;
 bool setUp()
 {
     w = new World;
-    if (!w->abre()) return false;
     Session &s = w->session;
     s.Competencia_Atual = kCmp;
     s.Ano_Atual = QStringLiteral("2026");
@@ -44,25 +43,33 @@ bool setUp()
     s.Estado_Sistema = QStringLiteral("5.00.A");
     s.Condicao_Gestao = QStringLiteral("PA");
     w->dialogs.setDefaultAnswer(true);
-    Transaction &tr = w->dm->tx();
-    test::createRulesTables(tr);
-    execSql(tr, QStringLiteral("create table NVMUX026 (CD_CBO VARCHAR(6) NOT NULL, CD_DESC CHAR(60), CD_IT CHAR(1))"));
-    tr.commit();
-    execSql(tr, QStringLiteral("create table S_CDN (CDN_TB CHAR(2) NOT NULL, CDN_IT VARCHAR(10) NOT NULL,"
-                               " CDN_DSCR VARCHAR(40), CDN_AUX CHAR(1))"));
-    tr.commit();
-    test::GenParams p;
-    p.competencias = {kCmp};
-    p.procedimentos = 20000;
-    p.estabelecimentos = 4;
-    p.itensPorEstab = 2000;
-    p.seed = 7;
-    w->gen = test::generateRulesData(tr, p);
-    execSql(tr, QStringLiteral("insert into S_CTR (CTR_MVM, CTR_TAB) values ('202603', '5.00.A')"));
-    tr.commit();
-    execSql(tr, QStringLiteral("create sequence G_TABELAS_REF")); // the tables' change marker, as at start
-    tr.commit();
-    w->estab = w->gen.estabs.at(1);
+    // With PQX_BENCH_ESTABS, one establishment of a whole state (about 33 items each) instead.
+    const bool estado = qEnvironmentVariableIsSet("PQX_BENCH_ESTABS");
+    const int estabs = estado ? bench::estabelecimentos() : 4;
+    const bool ok = w->abreGerado(QStringLiteral("editor-%1").arg(estabs), [estado, estabs] {
+        Transaction &tr = w->dm->tx();
+        test::createRulesTables(tr);
+        execSql(tr, QStringLiteral("create table NVMUX026 (CD_CBO VARCHAR(6) NOT NULL, CD_DESC CHAR(60), CD_IT CHAR(1))"));
+        tr.commit();
+        execSql(tr, QStringLiteral("create table S_CDN (CDN_TB CHAR(2) NOT NULL, CDN_IT VARCHAR(10) NOT NULL,"
+                                   " CDN_DSCR VARCHAR(40), CDN_AUX CHAR(1))"));
+        tr.commit();
+        test::GenParams p;
+        p.competencias = {kCmp};
+        p.procedimentos = 20000;
+        p.estabelecimentos = estabs;
+        p.itensPorEstab = estado ? bench::kItensPorEstab : 2000;
+        p.seed = 7;
+        w->estab = test::generateRulesData(tr, p).estabs.at(1);
+        execSql(tr, QStringLiteral("insert into S_CTR (CTR_MVM, CTR_TAB) values ('202603', '5.00.A')"));
+        tr.commit();
+        execSql(tr, QStringLiteral("create sequence G_TABELAS_REF")); // the tables' change marker, as at start
+        tr.commit();
+        return true;
+    });
+    if (!ok) return false;
+    // A kept database: the generator's second establishment, as it numbers them.
+    if (w->estab.isEmpty()) w->estab = QStringLiteral("2007919");
     return true;
 }
 

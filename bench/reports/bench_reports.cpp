@@ -1,5 +1,5 @@
-// bench_reports [benchmark options]: a fresh copy of the template with 3,000 establishments,
-// 20,000 procedures and 100,000 programming items of one competence (one in five with an
+// bench_reports [benchmark options]: a fresh copy of the template with 3,000 establishments
+// (PQX_BENCH_ESTABS), 20,000 procedures and 100,000 programming items (33 a establishment) of one competence (one in five with an
 // increment); times the mirror of every establishment read from the database and written to PDF,
 // and, apart, the pages alone and the PDF alone.
 #include "bench/support/BenchDb.h"
@@ -26,7 +26,9 @@ namespace
 {
 
 const QString kCmp = QStringLiteral("202603");
-constexpr int kEstabs = 3000, kItems = 100000, kProcs = 20000;
+constexpr int kProcs = 20000;
+const int kEstabs = bench::estabelecimentos();
+const int kItems = int(qint64(kEstabs) * 100000 / 3000);
 
 struct World {
     QTemporaryDir dir;
