@@ -53,7 +53,12 @@ Command &Command::withFilter()
 
 Command &Commands::add(const QString &name, const QString &arguments, const QString &summary, Fn run)
 {
-    m_all.append(Command{name, arguments, summary, std::move(run)});
+    Command c;
+    c.name = name;
+    c.arguments = arguments;
+    c.summary = summary;
+    c.run = std::move(run);
+    m_all.append(std::move(c));
     return m_all.last();
 }
 

@@ -333,7 +333,7 @@ void TF_CAD_FCO::paintRow(int g, int row)
         QTableWidgetItem *it = view->item(row - 1, c);
         if (!it) continue;
         const bool direita = (c >= C_FISICO && c <= C_ORCADO) || c >= C_PERC;
-        it->setTextAlignment(int(direita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        it->setTextAlignment((direita ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         it->setForeground(fg.isValid() ? QBrush(fg) : QBrush());
     }
 }

@@ -118,7 +118,9 @@ TEST_F(ReportsCli, AFailedWriteLeavesNoFileAndFails)
         EXPECT_TRUE(r.err.contains(QStringLiteral("Erro na gravação do arquivo: ") + k.file + QStringLiteral(" (") +
                                    k.cause))
             << r.err.toStdString();
-        if (k.file != t.dbFile()) EXPECT_FALSE(QFile::exists(k.file)) << k.file.toStdString();
+        if (k.file != t.dbFile()) {
+            EXPECT_FALSE(QFile::exists(k.file)) << k.file.toStdString();
+        }
     }
     EXPECT_EQ(QDir(disk.dir()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cheio")});
     // The database is still a database.

@@ -87,7 +87,9 @@ TEST_F(Complement, ProcedureLookUpAndFieldChecks)
         const ChecagemCompl r = Verifica_Campos_Compl(c, entrada(k.mun, "0401010010", k.sa, k.sh, k.sp));
         EXPECT_EQ(r.mensagem, QString::fromUtf8(k.message)) << k.mun << " " << k.sh;
         EXPECT_EQ(r.foco, k.foco) << k.mun << " " << k.sh;
-        if (!r.ok) EXPECT_EQ(r.tipo, k.kind) << k.mun;
+        if (!r.ok) {
+            EXPECT_EQ(r.tipo, k.kind) << k.mun;
+        }
     }
 }
 
