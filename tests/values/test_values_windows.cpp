@@ -146,6 +146,23 @@ TEST_F(ValuesWindows, DotTypedInAnAmountCellIsTheDecimalMark)
     EXPECT_EQ(q.money(QStringLiteral("VPA_SA_GESTOR")).format(), QStringLiteral("12,50"));
     q.close();
     db.tx().commit();
+
+    // A value still being typed when "Gravar" comes by its shortcut (the focus stays in the cell)
+    // is saved too.
+    ASSERT_TRUE(w.Procura_BitBtnClick());
+    own = g->item(0, 7);
+    g->setCurrentItem(own);
+    g->editItem(own);
+    e = g->findChild<QLineEdit *>(QStringLiteral("Valor_Editor"));
+    ASSERT_TRUE(e);
+    e->clear();
+    typeText(e, QStringLiteral("33,10"));
+    ASSERT_TRUE(w.Grava_BitBtnClick()) << db.dialogs().lastText().toStdString();
+    Query q2(db.tx(), QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = '010101001'"));
+    ASSERT_TRUE(q2.first());
+    EXPECT_EQ(q2.money(QStringLiteral("VPA_SA_GESTOR")).format(), QStringLiteral("33,10"));
+    q2.close();
+    db.tx().commit();
 }
 
 TEST_F(ValuesWindows, ExportThenImportThroughTheWindows)

@@ -82,6 +82,15 @@ StringGrid::StringGrid(QWidget *parent) : QTableWidget(parent)
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, &StringGrid::onSectionResized);
 }
 
+void StringGrid::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState) return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 int StringGrid::textWidth(const QString &text, bool title) const
 {
     if (text.isEmpty()) return 0;

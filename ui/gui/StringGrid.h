@@ -31,6 +31,10 @@ class StringGrid : public QTableWidget
 public:
     explicit StringGrid(QWidget *parent = nullptr);
 
+    // Writes a cell still being typed into the grid and closes its editor: a save by keyboard
+    // shortcut leaves the focus where it is, and the typed value must be part of what is saved.
+    void commitOpenEditor();
+
     int colCount() const { return columnCount(); }
     void setColCount(int n);
     int rowCount() const; // title row included

@@ -352,6 +352,7 @@ void TF_cad_val::cellEdited(int tableRow, int col)
 
 bool TF_cad_val::Grava_BitBtnClick()
 {
+    m_grid->commitOpenEditor();
     if (const auto recusa = m_val.valida()) {
         m_ctx.dialogs.error(recusa->texto);
         m_grid->setCurrent(ColVal::Codigo, recusa->row + 1);
