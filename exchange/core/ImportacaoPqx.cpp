@@ -3,7 +3,6 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
-#include "exchange/core/SubstituiProgramacao.h"
 #include "base/ImportError.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/AjustaTipoFinanc.h"
@@ -11,6 +10,7 @@
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/RulesCache.h"
+#include "programming/core/SubstituicaoFatia.h"
 #include "schema/core/upgrade/Upgrade.h"
 #include "session/core/Relatorio.h"
 #include "ui/core/Dialogs.h"
@@ -219,35 +219,46 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
     for (const LinhaImportacao &l : m_linhas)
         if (l.selecionada) estabs.insert(l.uid);
     // The financing types replaced: those checked (rows of other types are never chosen).
-    SubstituicaoProgramacao subst(m_ctx.dm.tx(), cmp, estabs, Codigos_Financiamento(m_financ));
+    const Fatia fatia{cmp, QStringList(estabs.cbegin(), estabs.cend()), Codigos_Financiamento(m_financ)};
 
     // Deletion and insertion in one transaction: any failure leaves the stored rows as they were.
     std::vector<const LinhaImportacao *> escolhidas;
-    std::vector<ItemGravacao> itens;
+    std::vector<ItemProgramacao> itens;
     for (const LinhaImportacao &l : m_linhas) {
         if (!l.selecionada) continue;
         const QString napu = Codigo_Nivel_Apuracao(l.nivel);
         escolhidas.push_back(&l);
-        itens.push_back({l.uid, l.pa, Tipo_Financiamento(l.financiamento), napu.isEmpty() ? l.napu : napu,
-                         l.erro ? STATUS_ERRO : STATUS_PROGRAMADO, l.quantidade, l.valorUnitario, l.valorOrcado});
+        ItemProgramacao it;
+        it.uid = l.uid;
+        it.pa = l.pa;
+        it.tpfin = Tipo_Financiamento(l.financiamento);
+        it.napu = napu.isEmpty() ? l.napu : napu;
+        it.status = l.erro ? STATUS_ERRO : STATUS_PROGRAMADO;
+        it.quantidade = l.quantidade;
+        it.valorUnitario = l.valorUnitario;
+        it.valorOrcado = l.valorOrcado;
+        itens.push_back(std::move(it));
     }
     {
         UnitOfWork uow(m_ctx.dm.tx());
-        subst.bloqueia(); // a lock refused propagates as it is, before anything is written
+        // Every item of the competence is locked, as any import of programming does; a lock
+        // refused propagates as it is, before anything is written.
+        const std::unique_ptr<SubstituicaoFatia> subst = ArmazemProgramacao(m_ctx.dm.tx()).substituicao(fatia, true);
         try {
             progress.setText(QStringLiteral("Aguarde, gravando PQX no Banco de Dados"));
             progress.setRange(qsizetype(itens.size()));
-            const bool gravou = subst.aplica(itens, [&](qsizetype i) {
+            OpcoesSubstituicao op;
+            op.continua = [&](qsizetype i) {
                 if ((i & 511) != 0) return true;
                 progress.setValue(i);
                 return !progress.cancelled();
-            });
-            if (!gravou) throw Cancelado();
+            };
+            if (!subst->aplica(itens, op).completa) throw Cancelado();
             uow.commit();
         } catch (const Falha &e) {
             // The item the writing stopped at names the line of the file.
-            if (subst.atual() < 0) throw FalhaImportacao(e.message());
-            const LinhaImportacao *atual = escolhidas[size_t(subst.atual())];
+            if (subst->atual() < 0) throw FalhaImportacao(e.message());
+            const LinhaImportacao *atual = escolhidas[size_t(subst->atual())];
             throw FalhaImportacao(QStringLiteral("CMPT ") + atual->cmp + QStringLiteral(" RZOL ") + atual->uid +
                                   QStringLiteral(" PROC ") + atual->pa + QStringLiteral(" NVL ") + atual->napu +
                                   QStringLiteral("\n\n") + e.message());
