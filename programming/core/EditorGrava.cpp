@@ -4,11 +4,15 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/EditorInterno.h"
 #include "programming/core/EditorPQX.h"
 #include "programming/core/LinhaProgramacao.h"
 #include "programming/core/ProgramModel.h"
+#include "programming/core/SubstituicaoFatia.h"
 #include "ui/core/Dialogs.h"
+
+#include <algorithm>
 
 namespace pqx
 {
@@ -79,83 +83,73 @@ void EditorPQX::Grava()
     const QString cmp = Competencia_Editor;
     try {
         UnitOfWork uow(tr); // the rows locked at loading are released by its end, kept or not
-        Query marca(tr);
-        marca.add(QStringLiteral("update S_IPU set IPU_AUX = '*'"));
-        marca.add(Parametros_Texto(QStringLiteral("where IPU_UID = :UID and IPU_CMP = :CMP")));
-        marca.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
-        marca.exec();
-
-        Query upd(tr);
-        upd.add(QStringLiteral("update S_IPU set IPU_QT_O = :QT, IPU_VU_O = :VU, IPU_VL_O = :VL, IPU_NAPU = :NAPU,"));
-        upd.add(QStringLiteral("IPU_STATUS = :ST, IPU_PC_INCR = :PC, IPU_VL_INCR = :VI, IPU_TT_O = :TT,"));
-        upd.add(QStringLiteral("IPU_AUX = ' ', IPU_TPFIN = :FIN"));
-        upd.add(QStringLiteral("where IPU_UID = :UID and IPU_CMP = :CMP and IPU_PA = :PA and IPU_TPFIN = :FIN2"));
-        Query ins(tr);
-        ins.add(
-            QStringLiteral("insert into S_IPU (IPU_UID, IPU_CMP, IPU_PA, IPU_QT_O, IPU_VU_O, IPU_VL_O, IPU_TPFIN,"));
-        ins.add(QStringLiteral("IPU_NAPU, IPU_STATUS, IPU_PC_INCR, IPU_VL_INCR, IPU_TT_O)"));
-        ins.add(QStringLiteral("values (:UID, :CMP, :PA, :QT, :VU, :VL, :FIN, :NAPU, :ST, :PC, :VI, :TT)"));
-
-        Query keep(tr);
-        keep.add(QStringLiteral("update S_IPU set IPU_AUX = ' '"));
-        keep.add(Parametros_Texto(QStringLiteral("where IPU_UID = :UID and IPU_CMP = :CMP and IPU_PA = :PA")));
-        keep.add(QStringLiteral("and IPU_TPFIN = :FIN"));
-
-        int gravados[3] = {0, 0, 0}, recusados = 0;
+        // The marked rows become the establishment's items; a stored item no row brings is deleted.
+        std::vector<ItemProgramacao> itens;
+        std::vector<int> grade, ordem;      // per item: its grid and its place among the marked rows
+        QHash<ChaveItem, size_t> posicao;   // a code given twice: the later row's values win
+        OpcoesSubstituicao op;
+        op.mantemAcompanhamento = true;
+        std::vector<std::pair<int, QString>> erros; // shown in row order once the items are written
+        int gravados[3] = {0, 0, 0}, recusados = 0, marcadas = 0;
+        const auto mensagem = [&](int g, bool alterando) {
+            return alterando ? (g == G_MAC ? QStringLiteral("Erro ao alterar orçamento MAC ")
+                                           : QStringLiteral("Erro ao alterar orçamento FAEC: "))
+                             : QStringLiteral("Erro ao incluir orçamento ") + nomeGrade(g) + QStringLiteral(": ");
+        };
         for (int g = 0; g < 3; ++g) {
             const GradeProgramacao &gr = m_grades[g];
             const QString fin = QString::number(g + 1);
-            const QString nome = nomeGrade(g);
             for (int r = 1; r < gr.rowCount(); ++r) {
                 const Linha_Programacao &linha = gr.linha(r);
                 if (!linha.marcada()) continue;
-                const QString pa = linha.codigo;
+                const int n = marcadas++;
                 ValoresLinha v;
                 QString erro;
-                bool alterando = true;
-                try {
-                    if (!leValores(linha, v, &erro)) throw DbError(erro);
-                    auto bindAll = [&](Query &q) {
-                        q.bind(QStringLiteral("QT"), v.qt).bindMoney(QStringLiteral("VU"), v.vu);
-                        q.bindMoney(QStringLiteral("VL"), v.vl).bind(QStringLiteral("NAPU"), v.napu);
-                        q.bind(QStringLiteral("ST"), v.status).bindMoney(QStringLiteral("PC"), v.pc);
-                        q.bindMoney(QStringLiteral("VI"), v.vlIncr).bindMoney(QStringLiteral("TT"), v.tt);
-                        q.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
-                        q.bind(QStringLiteral("PA"), pa).bind(QStringLiteral("FIN"), fin);
-                    };
-                    bindAll(upd);
-                    upd.bind(QStringLiteral("FIN2"), fin);
-                    upd.exec();
-                    if (upd.rowsAffected() == 0) {
-                        alterando = false;
-                        bindAll(ins);
-                        ins.exec();
-                    }
-                    ++gravados[g];
-                } catch (const DbError &e) {
-                    if (g == G_PAB) throw ErroLinhaPAB(e.what());
+                if (!leValores(linha, v, &erro)) {
+                    // A row of a PAB grid that cannot be saved ends the whole save; another one
+                    // leaves its stored item as it was.
+                    if (g == G_PAB) throw ErroLinhaPAB(erro.toStdString());
+                    op.preserva.insert(ChaveItem{estab, linha.codigo, fin});
                     ++recusados;
-                    const QString msg =
-                        alterando ? (g == G_MAC ? QStringLiteral("Erro ao alterar orçamento MAC ")
-                                                : QStringLiteral("Erro ao alterar orçamento FAEC: "))
-                                  : QStringLiteral("Erro ao incluir orçamento ") + nome + QStringLiteral(": ");
-                    m_ctx.dialogs.error(msg + e.message());
-                    // A stored item whose new values were refused stays as it was instead of being
-                    // taken for a removed row by the delete below.
-                    keep.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
-                    keep.bind(QStringLiteral("PA"), pa).bind(QStringLiteral("FIN"), fin);
-                    keep.exec();
+                    erros.emplace_back(n, mensagem(g, true) + erro);
+                    continue;
                 }
+                ItemProgramacao it;
+                it.uid = estab;
+                it.pa = linha.codigo;
+                it.tpfin = fin;
+                it.napu = v.napu;
+                it.status = v.status;
+                it.quantidade = v.qt;
+                it.valorUnitario = v.vu;
+                it.valorOrcado = v.vl;
+                it.incremento = IncrementoItem{v.pc, v.vlIncr, v.tt};
+                ++gravados[g];
+                if (auto p = posicao.find(it.chave()); p != posicao.end()) {
+                    itens[*p] = std::move(it);
+                    continue;
+                }
+                posicao.insert(it.chave(), itens.size());
+                itens.push_back(std::move(it));
+                grade.push_back(g);
+                ordem.push_back(n);
             }
         }
-        Query del(tr);
-        del.add(QStringLiteral("delete from S_IPU"));
-        del.add(Parametros_Texto(QStringLiteral("where IPU_UID = :UID and IPU_CMP = :CMP and IPU_AUX = '*'")));
-        del.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), cmp);
-        del.exec();
-        const qint64 excluidos = del.rowsAffected();
+        op.aoFalhar = [&](qsizetype i, OpcoesSubstituicao::Acao acao, const DbError &e) {
+            const int g = grade[size_t(i)];
+            if (g == G_PAB) return false;
+            --gravados[g];
+            ++recusados;
+            erros.emplace_back(ordem[size_t(i)], mensagem(g, acao == OpcoesSubstituicao::Acao::Altera) + e.message());
+            return true;
+        };
+        const ResultadoSubstituicao res =
+            ArmazemProgramacao(tr).substituicao(Fatia{cmp, {estab}, {}})->aplica(itens, op);
+        std::stable_sort(erros.begin(), erros.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
+        for (const auto &[n, texto] : erros)
+            m_ctx.dialogs.error(texto);
         uow.commit();
-        m_resumo = Resumo_Gravacao(estab, gravados, excluidos, recusados);
+        m_resumo = Resumo_Gravacao(estab, gravados, res.excluidos, recusados);
     } catch (const std::exception &) {
         m_ctx.dialogs.error(QStringLiteral("Problemas ao Gravar a Programação Orçamentária"));
     }
@@ -175,19 +169,14 @@ void EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
     QStringList lista;
     for (int g = 0; g < 3; ++g) {
         linhas << (tipos[g] ? QStringLiteral("Procedimentos ") + nomeGrade(g) : QString());
-        if (tipos[g]) lista << QStringLiteral("'%1'").arg(g + 1); // fixed literals, never outside input
+        if (tipos[g]) lista << QString::number(g + 1);
     }
     linhas << QString() << QStringLiteral("Você tem certeza que é isso mesmo que quer?");
     if (m_ctx.dialogs.askYesNo(linhas.join(QLatin1Char('\n')))) {
         Transaction &tr = m_ctx.dm.tx();
         try {
             UnitOfWork uow(tr);
-            Query del(tr);
-            del.add(QStringLiteral("delete from S_IPU"));
-            del.add(Parametros_Texto(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID")));
-            del.add(QStringLiteral("and IPU_TPFIN in (") + lista.join(QLatin1Char(',')) + QLatin1Char(')'));
-            del.bind(QStringLiteral("CMP"), Competencia_Editor).bind(QStringLiteral("UID"), codigo.trimmed());
-            del.exec();
+            ArmazemProgramacao(tr).excluiEstabelecimento(Competencia_Editor, codigo.trimmed(), lista);
             uow.commitRetaining(); // the establishment stays open in the editor, its rows locked
         } catch (const DbError &) {
             m_ctx.dialogs.error(QStringLiteral("Problemas para Excluir Programação"));

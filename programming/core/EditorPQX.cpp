@@ -1,4 +1,5 @@
 #include "programming/core/EditorPQX.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -125,9 +126,10 @@ bool EditorPQX::Localiza_Estabelecimento(const QString &code)
     nomeFantasia.clear();
     nivelHierarquia.clear();
     Query q(m_ctx.dm.tx());
-    q.add(QStringLiteral("select UPS_ID, UPS_NMFN, UPS_NH, UPS_TP from S_UPS, S_CTR"));
-    q.add(Parametros_Texto(QStringLiteral("where UPS_ID = :COD and UPS_CMP = CTR_MVM")));
-    q.bind(QStringLiteral("COD"), code);
+    const QString cmp = ArmazemProgramacao(m_ctx.dm.tx()).competenciaTrabalho();
+    q.add(QStringLiteral("select UPS_ID, UPS_NMFN, UPS_NH, UPS_TP from S_UPS"));
+    q.add(Parametros_Texto(QStringLiteral("where UPS_ID = :COD and UPS_CMP = :CMP")));
+    q.bind(QStringLiteral("COD"), code).bind(QStringLiteral("CMP"), cmp);
     if (!q.first()) return false;
     codigo = q.str(QStringLiteral("UPS_ID")).trimmed();
     nivelHierarquia = q.str(QStringLiteral("UPS_NH"));
@@ -419,23 +421,16 @@ bool EditorPQX::leProgramacao(const QString &estab)
 {
     std::vector<ItemIPU> itens;
     try {
-        Query q(m_ctx.dm.tx());
-        q.add(QStringLiteral("select IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_PC_INCR, IPU_VL_INCR,"));
-        q.add(QStringLiteral("IPU_STATUS from S_IPU"));
-        q.add(Parametros_Texto(QStringLiteral("where IPU_UID = :UID and IPU_CMP = :CMP")));
-        q.add(QStringLiteral("order by IPU_TPFIN, IPU_PA"));
-        q.add(QStringLiteral("for update with lock"));
-        q.bind(QStringLiteral("UID"), estab).bind(QStringLiteral("CMP"), Competencia_Editor);
-        q.open();
-        while (q.next()) {
+        // Locked until the save or the close ends the transaction.
+        for (ItemProgramacao &i : ArmazemProgramacao(m_ctx.dm.tx()).le(Fatia{Competencia_Editor, {estab}, {}}, Bloqueio::Sim)) {
             ItemIPU it;
-            it.pa = q.str(QStringLiteral("IPU_PA")).trimmed();
-            it.tpfin = q.str(QStringLiteral("IPU_TPFIN"));
-            it.napu = q.str(QStringLiteral("IPU_NAPU"));
-            it.qt = q.integer(QStringLiteral("IPU_QT_O"));
-            it.vu = Money::fromDouble(q.dbl(QStringLiteral("IPU_VU_O")));
-            it.pc = Money::fromDouble(q.dbl(QStringLiteral("IPU_PC_INCR")));
-            it.status = q.str(QStringLiteral("IPU_STATUS"));
+            it.pa = i.pa;
+            it.tpfin = i.tpfin;
+            it.napu = i.napu;
+            it.qt = i.quantidade;
+            it.vu = i.valorUnitario;
+            it.pc = i.incremento ? i.incremento->percentual : Money();
+            it.status = i.status;
             itens.push_back(std::move(it));
         }
     } catch (const LockConflictError &) {

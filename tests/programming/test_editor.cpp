@@ -222,6 +222,24 @@ TEST_F(Editor, DeleteThenSaveRemovesTheStoredItem)
     EXPECT_EQ(s, (QStringList{"030101001/1/10/10/4/0", "050101001/3/2/100/4/E"}));
 }
 
+// Produced and approved come from the follow-up import: a save rewrites what the grids hold and
+// leaves them on every item it keeps, changed or not.
+TEST_F(Editor, SaveKeepsTheFollowUpColumnsOfTheItemsItKeeps)
+{
+    execSql(t.tx(), QStringLiteral("update S_IPU set IPU_QT_P = 3, IPU_VL_A = 6 where IPU_UID = '1234567'"));
+    commit();
+    EditorPQX ed(ctx);
+    load(ed);
+    ed.grade(G_PAB).altera(1).quantidade = Quantidade::de(20);
+    t.dialogs().queueAnswer(true);
+    ed.Grava();
+    EXPECT_TRUE(stored().contains(QStringLiteral("030101001/1/20/10/4/0"))) << stored().join('|').toStdString();
+    Query q(t.tx(), QStringLiteral("select count(*) as N from S_IPU where IPU_UID = '1234567' and "
+                                   "(IPU_QT_P is distinct from 3 or IPU_VL_A is distinct from 6)"));
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.integer(QStringLiteral("N")), 0);
+}
+
 TEST_F(Editor, MacRowRefusedByTheDatabaseIsReportedAndPabStillCommits)
 {
     execSql(t.tx(), QStringLiteral("alter table S_IPU add constraint CK_QT check (IPU_QT_O < 1000)"));
