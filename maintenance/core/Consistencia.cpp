@@ -7,6 +7,7 @@
 #include "db/core/UnitOfWork.h"
 #include "maintenance/core/ConsistenciaInterna.h"
 #include "programming/core/ApplyRules.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/Eligibility.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
@@ -36,7 +37,6 @@ QString Nome_Financiamento_Consistencia(const QString &tpfin)
 namespace
 {
 
-const QString kSemStatus = QStringLiteral("(IPU_STATUS is null or IPU_STATUS not in ('F', 'G'))");
 
 // One programmed item, kept small: a state's competence holds a million of them. The codes are
 // indices into the run's tables of establishment and procedure codes; the one-character columns
@@ -87,16 +87,6 @@ bool isOneOf(const QString &v, std::initializer_list<const char *> set)
     for (const char *s : set)
         if (v == QLatin1String(s)) return true;
     return false;
-}
-
-void marcaTudo(Transaction &tr, const QString &cmp, const QString &status)
-{
-    Query q(tr);
-    q.add(QStringLiteral("UPDATE S_IPU"));
-    q.add(QStringLiteral("SET IPU_STATUS =:STATUS"));
-    q.add(QStringLiteral("where IPU_CMP = :CMP and ") + kSemStatus);
-    q.bind(QStringLiteral("STATUS"), status).bind(QStringLiteral("CMP"), cmp);
-    q.exec();
 }
 
 class Verificador
@@ -407,75 +397,21 @@ private:
     // written, each once; an establishment whose checked items all end alike takes one statement.
     void gravaStatus()
     {
-        Query todos(m_tr);
-        todos.add(QStringLiteral("UPDATE S_IPU"));
-        todos.add(QStringLiteral("SET IPU_STATUS =:STATUS"));
-        todos.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and ") + kSemStatus);
-        todos.add(QStringLiteral("  and (IPU_STATUS is null or IPU_STATUS <> :STATUS)"));
+        ArmazemProgramacao armazem(m_tr); // its statements prepared once for every establishment
+        std::vector<StatusItem> doEstab;
         size_t i = 0;
         while (i < m_itens.size()) {
+            doEstab.clear();
             size_t fim = i;
-            char unica = 0; // the status every checked item ends with; '?' when they differ
-            bool muda = false;
-            while (fim < m_itens.size() && m_itens[fim].uid == m_itens[i].uid) {
+            for (; fim < m_itens.size() && m_itens[fim].uid == m_itens[i].uid; ++fim) {
                 const Item &it = m_itens[fim];
-                if (it.verificado()) {
-                    unica = unica == 0 || unica == it.marca ? it.marca : '?';
-                    if (mudou(it)) muda = true;
-                }
-                ++fim;
+                if (it.verificado())
+                    doEstab.push_back({{uid(it), pa(it), texto1(it.tpfin)}, texto1(it.status), texto1(it.marca)});
             }
             if (m_progress.cancelled()) throw ConsistenciaCancelada{};
-            if (!muda) {
-                // nothing to write
-            } else if (unica != '?') {
-                todos.bind(QStringLiteral("STATUS"), QString(QLatin1Char(unica)))
-                    .bind(QStringLiteral("CMP"), m_cmp)
-                    .bind(QStringLiteral("UID"), uid(m_itens[i]));
-                todos.exec();
-            } else {
-                // One statement per status and financing of the establishment.
-                QHash<QString, QStringList> grupos; // marca + tpfin -> codes
-                for (size_t k = i; k < fim; ++k) {
-                    const Item &it = m_itens[k];
-                    if (it.verificado() && mudou(it))
-                        grupos[QString(QLatin1Char(it.marca)) + texto1(it.tpfin)] << pa(it);
-                }
-                for (auto g = grupos.cbegin(); g != grupos.cend(); ++g)
-                    for (qsizetype ini = 0; ini < g.value().size(); ini += kLote) {
-                        const QStringList codigos = g.value().mid(ini, kLote);
-                        Query &u = porCodigos(int(codigos.size()));
-                        u.bind(QStringLiteral("STATUS"), g.key().left(1))
-                            .bind(QStringLiteral("CMP"), m_cmp)
-                            .bind(QStringLiteral("UID"), uid(m_itens[i]))
-                            .bind(QStringLiteral("TPFIN"), g.key().mid(1));
-                        for (qsizetype c = 0; c < codigos.size(); ++c)
-                            u.bind(QStringLiteral("P%1").arg(c), codigos[c]);
-                        u.exec();
-                    }
-            }
+            armazem.gravaStatus(m_cmp, doEstab);
             i = fim;
         }
-    }
-
-    static bool mudou(const Item &it) { return it.status != it.marca; }
-
-    static constexpr qsizetype kLote = 100;
-    // The status update of n codes of one establishment and financing, prepared once per n.
-    Query &porCodigos(int n)
-    {
-        auto &q = m_porCodigos[n];
-        if (!q) {
-            QStringList marcas;
-            for (int c = 0; c < n; ++c)
-                marcas << QStringLiteral(":P%1").arg(c);
-            q = std::make_unique<Query>(m_tr);
-            q->add(QStringLiteral("UPDATE S_IPU"));
-            q->add(QStringLiteral("SET IPU_STATUS =:STATUS"));
-            q->add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and IPU_TPFIN = :TPFIN"));
-            q->add(QStringLiteral("  and IPU_PA in (") + marcas.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        }
-        return *q;
     }
 
     AppContext &m_ctx;
@@ -489,7 +425,6 @@ private:
     std::vector<bool> m_semCadastro;                  // per establishment code: not in the registry
     std::vector<std::optional<QString>> m_descricoes; // per procedure code, asked once
     DadosEstabelecimento m_dados;
-    std::map<int, std::unique_ptr<Query>> m_porCodigos;
 };
 
 qint64 conta(Transaction &tr, const QString &sql, const QString &cmp)
@@ -535,11 +470,11 @@ void Executa_Consistencia(AppContext &ctx, Progress &progress, ResultadoConsiste
         if (conta(tr, ups, cmp) == 0) {
             erroGeral(r, QStringLiteral("Nao foram encontrados estabelecimentos nesta competencia"));
             erroGeral(r, QStringLiteral("Por favor, importe o TXT RZOL novamente!"));
-            marcaTudo(tr, cmp, STATUS_ERRO);
+            ArmazemProgramacao(tr).marcaStatus(cmp, STATUS_ERRO);
         } else if (conta(tr, pa, cmp) == 0) {
             erroGeral(r, QStringLiteral("Nao foram encontrados procedimentos nesta competencia"));
             erroGeral(r, QStringLiteral("Por favor, importe o BDKWT novamente!"));
-            marcaTudo(tr, cmp, STATUS_ERRO);
+            ArmazemProgramacao(tr).marcaStatus(cmp, STATUS_ERRO);
         } else {
             progress.setText(QStringLiteral("Aguarde: Preparando Programação para Consistência 3/3"));
             Verificador(ctx, *rules, progress, r, cmp).run();

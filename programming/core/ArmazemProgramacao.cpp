@@ -171,15 +171,18 @@ void ArmazemProgramacao::marcaStatus(const QString &cmp, const QString &status)
 bool ArmazemProgramacao::gravaStatus(const QString &cmp, const std::vector<StatusItem> &itens,
                                      const std::function<bool()> &continua)
 {
-    Query todos(m_tr);
-    todos.add(QStringLiteral("update S_IPU set IPU_STATUS = :ST"));
-    todos.add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and ") + kSemStatusConversao);
-    todos.add(QStringLiteral("  and (IPU_STATUS is null or IPU_STATUS <> :ST)"));
+    std::unique_ptr<Query> &todosQ = m_preparadas[size_t(Preparada::StatusEstab)];
+    if (!todosQ) {
+        todosQ = std::make_unique<Query>(m_tr);
+        todosQ->add(QStringLiteral("update S_IPU set IPU_STATUS = :ST"));
+        todosQ->add(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID and ") + kSemStatusConversao);
+        todosQ->add(QStringLiteral("  and (IPU_STATUS is null or IPU_STATUS <> :ST)"));
+    }
+    Query &todos = *todosQ;
     // The status update of n codes of one establishment and financing, prepared once per n.
     constexpr qsizetype kLote = 100;
-    std::map<qsizetype, std::unique_ptr<Query>> porCodigos;
     const auto porN = [&](qsizetype n) -> Query & {
-        auto &q = porCodigos[n];
+        auto &q = m_statusPorCodigos[n];
         if (!q) {
             QStringList marcas;
             for (qsizetype c = 0; c < n; ++c)
@@ -260,6 +263,22 @@ void ArmazemProgramacao::copiaCompetencia(const QString &origem, const QString &
     q.add(QStringLiteral("select %1 from S_IPU where IPU_CMP = :ORIGEM").arg(seleciona.join(QLatin1Char(','))));
     q.bind(QStringLiteral("NOVA"), nova).bind(QStringLiteral("ORIGEM"), origem);
     q.exec();
+}
+
+void ArmazemProgramacao::substituiPelaTabelaConversao(const QString &cmp)
+{
+    Query d(m_tr, QStringLiteral("delete from S_IPU where IPU_CMP = :CMP"));
+    d.bind(QStringLiteral("CMP"), cmp);
+    d.exec();
+    Query i(m_tr);
+    i.add(QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_STATUS, IPU_VU_O,"));
+    i.add(QStringLiteral("IPU_QT_O, IPU_VL_O)"));
+    // TRIM: the work table's CHAR(9) would leave blanks after the old seven-character codes.
+    i.add(QStringLiteral("select IPU_CMP, IPU_UID, TRIM(IPU_PA), IPU_TPFIN, IPU_NAPU, IPU_STATUS, IPU_VU_O,"));
+    i.add(QStringLiteral("SUM(IPU_QT_O), SUM(IPU_VL_O) from S_IPU_TEMP where IPU_CMP = :CMP"));
+    i.add(QStringLiteral("group by 1, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_STATUS, IPU_VU_O"));
+    i.bind(QStringLiteral("CMP"), cmp);
+    i.exec();
 }
 
 QString Competencia_Trabalho(AppContext &ctx)

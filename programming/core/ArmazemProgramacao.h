@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -107,7 +108,7 @@ public:
     void alteraTipo(const QString &cmp, const ChaveItem &k, const QString &novo);
     void alteraNivel(const QString &cmp, const ChaveItem &k, const QString &napu);
     // Writes the statuses that change, an establishment at a time in as few statements as it
-    // can; items with status "F" or "G" keep theirs. Items come grouped by establishment, and an
+    // can (prepared once per store object, so a caller may hand one establishment per call); items with status "F" or "G" keep theirs. Items come grouped by establishment, and an
     // establishment whose items all end alike may have its other items set too. continua is
     // asked before each establishment; false stops (the caller rolls back).
     bool gravaStatus(const QString &cmp, const std::vector<StatusItem> &itens,
@@ -119,12 +120,16 @@ public:
     void excluiEstabelecimento(const QString &cmp, const QString &uid, const QStringList &tipos = {});
     // The programmed items of origem copied to nova (follow-up columns and work mark empty).
     void copiaCompetencia(const QString &origem, const QString &nova);
+    // The competence's items replaced by those of the conversion's work table S_IPU_TEMP, items
+    // that the conversion made alike summed into one.
+    void substituiPelaTabelaConversao(const QString &cmp);
 
 private:
-    enum class Preparada { Tipo, Nivel, Exclui, Quantas };
+    enum class Preparada { Tipo, Nivel, Exclui, StatusEstab, Quantas };
     Query &porChave(Preparada p, const QString &inicio);
     Transaction &m_tr;
     std::unique_ptr<Query> m_preparadas[size_t(Preparada::Quantas)];
+    std::map<qsizetype, std::unique_ptr<Query>> m_statusPorCodigos; // the status of n codes
 };
 
 // The working competence read in the shared transaction, which is committed when it was not
