@@ -7,6 +7,7 @@
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
 #include "schema/core/upgrade/Upgrade.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
@@ -215,24 +216,7 @@ bool Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
     p.setText(QStringLiteral("Etapa 4: Consolidando Programação"));
     const bool consolidou =
         ok && etapa(QStringLiteral("Etapa 4: Problemas para converter Programação"), [&] {
-            Query d(tr);
-            d.add(QStringLiteral("DELETE FROM S_IPU"));
-            d.add(QStringLiteral("WHERE IPU_CMP = :CMP"));
-            d.bind(QStringLiteral("CMP"), kCmp);
-            d.exec();
-            Query i(tr);
-            i.add(QStringLiteral(
-                "Insert Into S_IPU (IPU_CMP,IPU_UID,IPU_PA,IPU_TPFIN,IPU_NAPU,IPU_STATUS,IPU_VU_O,IPU_QT_O,"
-                "IPU_VL_O)"));
-            // TRIM: the work table's CHAR(9) would leave blanks after the old seven-character codes.
-            i.add(QStringLiteral(
-                "Select IPU_CMP,IPU_UID,TRIM(IPU_PA),IPU_TPFIN,IPU_NAPU,IPU_STATUS,IPU_VU_O,SUM(IPU_QT_O),"
-                "SUM(IPU_VL_O)"));
-            i.add(QStringLiteral("from S_IPU_TEMP"));
-            i.add(QStringLiteral("Where IPU_CMP = :CMP"));
-            i.add(QStringLiteral("Group By 1,IPU_UID,IPU_PA,IPU_TPFIN,IPU_NAPU,IPU_STATUS,IPU_VU_O"));
-            i.bind(QStringLiteral("CMP"), kCmp);
-            i.exec();
+            ArmazemProgramacao(tr).substituiPelaTabelaConversao(kCmp);
             execSql(tr, QStringLiteral("UPDATE S_CTR SET CTR_TAB='2.00.A'"));
         });
     if (consolidou) ctx.session.Estado_Sistema = QStringLiteral("2.00.A");

@@ -1,5 +1,6 @@
 #include "session/core/Relatorio.h"
 #include "maintenance/core/Corrections.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -101,13 +102,9 @@ bool Exclui_Programacao_Estab(AppContext &ctx, const QList<EntradaSemCadastro> &
     Transaction &tr = ctx.dm.tx();
     try {
         UnitOfWork uow(tr);
-        Query d(tr);
-        d.add(QStringLiteral("Delete From S_IPU"));
-        d.add(QStringLiteral("Where IPU_CMP = :CMP and IPU_UID = :UID"));
-        for (const EntradaSemCadastro &e : entradas) {
-            d.bind(QStringLiteral("CMP"), e.competencia).bind(QStringLiteral("UID"), e.estab);
-            d.exec();
-        }
+        ArmazemProgramacao armazem(tr);
+        for (const EntradaSemCadastro &e : entradas)
+            armazem.excluiEstabelecimento(e.competencia, e.estab);
         uow.commit();
     } catch (const DbError &) {
         ctx.dialogs.error(msg::problemasExcluir());
@@ -145,12 +142,7 @@ ResultadoCorrecao Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules,
         chaves.reserve(int(itens.size()));
         for (const Item &it : itens)
             chaves.insert(chave(it.uid, it.pa, it.tpfin));
-        Query upd(tr);
-        upd.add(QStringLiteral("Update S_IPU set IPU_TPFIN = :NOVO"));
-        upd.add(QStringLiteral("Where  ipu_CMP   =:CMP"));
-        upd.add(QStringLiteral("And    ipu_UID   =:UID"));
-        upd.add(QStringLiteral("And    ipu_PA    =:PA"));
-        upd.add(QStringLiteral("And    ipu_TPFIN =:TPFIN"));
+        ArmazemProgramacao armazem(tr);
         // With the rule 0002 left out, the type depends on the procedure alone: one decision each.
         QHash<QString, QString> decisoes;
         qint64 i = 0;
@@ -160,9 +152,7 @@ ResultadoCorrecao Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules,
             if (d == decisoes.cend()) d = decisoes.insert(it.pa, Novo_Tipo_Financiamento(rules, cmp, it.pa, it.uid));
             const QString &novo = *d;
             if (novo.isEmpty() || novo == it.tpfin || chaves.contains(chave(it.uid, it.pa, novo))) continue;
-            upd.bind(QStringLiteral("NOVO"), novo).bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("UID"), it.uid);
-            upd.bind(QStringLiteral("PA"), it.pa).bind(QStringLiteral("TPFIN"), it.tpfin);
-            upd.exec();
+            armazem.alteraTipo(cmp, {it.uid, it.pa, it.tpfin}, novo);
             chaves.remove(chave(it.uid, it.pa, it.tpfin));
             chaves.insert(chave(it.uid, it.pa, novo));
             linhas << Linha_Relatorio_Tipo_Financ(cmp, it.uid, it.pa, it.tpfin, novo);
@@ -194,19 +184,12 @@ ResultadoCorrecao Corrige_Nivel_Sem_Valor(AppContext &ctx, const QString &cmp, P
         const std::vector<Item> itens = leItens(tr, cmp, false);
         r.lidos = qint64(itens.size());
         progress.setRange(r.lidos);
-        Query upd(tr);
-        upd.add(QStringLiteral("Update S_IPU set IPU_NAPU = :NAPU"));
-        upd.add(QStringLiteral("Where  ipu_CMP   =:CMP"));
-        upd.add(QStringLiteral("And    ipu_UID   =:UID"));
-        upd.add(QStringLiteral("And    ipu_PA    =:PA"));
-        upd.add(QStringLiteral("And    ipu_TPFIN =:TPFIN"));
+        ArmazemProgramacao armazem(tr);
         qint64 i = 0;
         for (const Item &it : itens) {
             avanca(progress, ++i, r.lidos);
             if (!Eh_Procedimento(it.pa) || !(it.napu < QLatin1String("4")) || it.vu != 0) continue;
-            upd.bind(QStringLiteral("NAPU"), QStringLiteral("5")).bind(QStringLiteral("CMP"), cmp);
-            upd.bind(QStringLiteral("UID"), it.uid).bind(QStringLiteral("PA"), it.pa).bind(QStringLiteral("TPFIN"), it.tpfin);
-            upd.exec();
+            armazem.alteraNivel(cmp, {it.uid, it.pa, it.tpfin}, QStringLiteral("5"));
             linhas << QStringLiteral("Alteração na Programação: Competência: ") + cmp + QStringLiteral(" - RZOL: ") +
                           it.uid + QStringLiteral(" - Proc: ") + it.pa + QStringLiteral(" - Tipo de Financiamento: ") +
                           it.tpfin + QStringLiteral(" Nivel Anterior: ") + it.napu;
@@ -252,20 +235,13 @@ ResultadoCorrecao Exclui_Procedimentos_Inexistentes(AppContext &ctx, const QStri
             while (q.next())
                 tabela.insert(q.str(QStringLiteral("PA_ID")).trimmed());
         }
-        Query del(tr);
-        del.add(QStringLiteral("Delete From S_IPU "));
-        del.add(QStringLiteral("Where  ipu_CMP   =:CMP"));
-        del.add(QStringLiteral("And    ipu_UID   =:UID"));
-        del.add(QStringLiteral("And    ipu_PA    =:PA"));
-        del.add(QStringLiteral("And    ipu_TPFIN =:TPFIN"));
+        ArmazemProgramacao armazem(tr);
         qint64 i = 0;
         for (const Item &it : itens) {
             if (progress.cancelled()) throw Cancelado{};
             progress.setValue(++i);
             if (tabela.contains(it.pa)) continue;
-            del.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("UID"), it.uid);
-            del.bind(QStringLiteral("PA"), it.pa).bind(QStringLiteral("TPFIN"), it.tpfin);
-            del.exec();
+            armazem.exclui(cmp, {it.uid, it.pa, it.tpfin});
             ++r.alterados;
         }
         uow.commit();

@@ -6,6 +6,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Dialogs.h"
 
@@ -45,8 +46,6 @@ const CopySpec kTables[] = {
     {"S_PA", "PA_CMP"},       {"S_PROCED", "PA_CMP"},   {"S_COMPL_FEDERAL", "FED_CMPT"}, {"S_PATP", "PATP_CMP"},
     {"S_PASRV", "PASRV_CMP"}, {"S_PACBO", "PACBO_CMP"}, {"S_PAREGR", "REG_CMP"},
 };
-// The programming carries only what was programmed: produced and approved start empty.
-const CopySpec kIpu = {"S_IPU", "IPU_CMP", "IPU_QT_P,IPU_VU_P,IPU_VL_P,IPU_QT_A,IPU_VU_A,IPU_VL_A,IPU_AUX"};
 const CopySpec kVpa = {"S_VPA", "VPA_CMP"};
 
 // Every column the table has is copied, read from the catalogue: a table version that added
@@ -95,34 +94,18 @@ RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, 
     }
     Transaction &tr = ctx.dm.tx();
     UnitOfWork uow(tr);
-    QString origem;
-    {
-        Query q(tr, QStringLiteral("SELECT MAX(IPU_CMP) as x FROM S_IPU"));
-        if (q.first()) origem = q.str(QStringLiteral("X"));
-    }
+    ArmazemProgramacao armazem(tr);
+    const QString origem = armazem.ultimaCompetencia();
     const QString nova = ano + QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
-    int ctrRows = 0;
-    bool atual = false;
-    {
-        Query q(tr, QStringLiteral("SELECT CTR_MVM FROM S_CTR"));
-        q.open();
-        while (q.next()) {
-            ++ctrRows;
-            if (q.str(QStringLiteral("CTR_MVM")) == nova) atual = true;
-        }
-    }
+    const bool atual = armazem.competenciaTrabalho() == nova;
     if (atual) {
         ctx.dialogs.info(QStringLiteral("A Competência é a atual!"));
         return RolloverResult::CurrentCompetence;
     }
 
     const bool temPa = hasCompetence(tr, "S_PA", "PA_CMP", nova);
-    const bool temIpu = hasCompetence(tr, "S_IPU", "IPU_CMP", nova);
-
-    if (ctrRows == 0)
-        execSql(tr, QStringLiteral("INSERT INTO S_CTR (CTR_MVM) VALUES (:CMP)"), {nova});
-    else
-        execSql(tr, QStringLiteral("UPDATE S_CTR SET CTR_MVM\n        = :CMP"), {nova});
+    const bool temIpu = armazem.temProgramacao(nova);
+    armazem.defineCompetenciaTrabalho(nova);
 
     if (!temPa && copiaKwt) {
         for (const CopySpec &c : kTables) {
@@ -137,7 +120,8 @@ RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, 
             }
         }
     }
-    if (!temIpu && copiaKwt) copyCompetence(tr, kIpu, nova, origem);
+    // The programming carries only what was programmed: produced and approved start empty.
+    if (!temIpu && copiaKwt) armazem.copiaCompetencia(origem, nova);
     if (!hasCompetence(tr, "S_VPA", "VPA_CMP", nova)) copyCompetence(tr, kVpa, nova, origem);
 
     Marca_Tabelas_Referencia(tr);
