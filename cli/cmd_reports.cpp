@@ -56,18 +56,28 @@ bool noExtraArgs(Env &env)
 
 bool write(Env &env, const report::Report &r, const Outputs &o, bool textIsReport = true)
 {
-    const QVector<report::Page> pages = r.paginate();
     QString why;
     // The writers' message names the file and the cause.
     auto fail = [&] {
         env.dialogs.error(why);
         return false;
     };
-    if (!o.pdf.isEmpty() && !report::writePdf(r, pages, o.pdf, &why)) return fail();
+    int paginas = 0;
+    // The PDF alone is painted as it is paginated: a state's mirror has tens of thousands of pages.
+    const bool texto = textIsReport && !o.txt.isEmpty();
+    QVector<report::Page> pages;
+    if (texto) {
+        pages = r.paginate();
+        paginas = int(pages.size());
+    }
+    if (!o.pdf.isEmpty()) {
+        const bool ok = texto ? report::writePdf(r, pages, o.pdf, &why) : report::writePdf(r, o.pdf, &why, &paginas);
+        if (!ok) return fail();
+    }
     if (!o.csv.isEmpty() && !report::writeTextFileAnsi(o.csv, report::toCsv(r), &why)) return fail();
-    if (textIsReport && !o.txt.isEmpty() && !report::writeTextFileAnsi(o.txt, report::toText(pages), &why))
-        return fail();
-    env.out << "Paginas: " << pages.size() << Qt::endl;
+    if (texto && !report::writeTextFileAnsi(o.txt, report::toText(pages), &why)) return fail();
+    if (o.pdf.isEmpty() && !texto) paginas = r.paginate([](report::Page &&) {});
+    env.out << "Paginas: " << paginas << Qt::endl;
     return true;
 }
 

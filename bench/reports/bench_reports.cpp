@@ -104,17 +104,15 @@ std::unique_ptr<Report> mirror()
                                     {QStringLiteral("Estado"), QStringLiteral("Municipio")}});
 }
 
-// What "Imprimir" then "PDF" costs: the selection, the pages and the file.
+// What `report mirror --pdf` costs: the selection, and the pages painted as they are made.
 void BM_Espelho_PDF(benchmark::State &state)
 {
     const QString path = QDir(w->dir.path()).filePath(QStringLiteral("espelho.pdf"));
     int pages = 0;
     for (auto _ : state) {
         auto r = mirror();
-        const QVector<Page> p = r->paginate();
-        pages = int(p.size());
         QString why;
-        if (!writePdf(*r, p, path, &why)) state.SkipWithError(qPrintable(why));
+        if (!writePdf(*r, path, &why, &pages)) state.SkipWithError(qPrintable(why));
     }
     state.counters["paginas"] = pages;
     state.counters["MB"] = QFileInfo(path).size() / 1e6;

@@ -95,6 +95,13 @@ TEST_F(ReportFiles, PdfReadsBackInReadingOrder)
          QStringLiteral("3.001,50"), QStringLiteral("Total do Estabelecimento:"), QStringLiteral("3.001,50")}));
     EXPECT_EQ(text.count(QStringLiteral("Total do Incremento:")), 1);
 
+    // Painted as it is paginated (the command line's road, no page kept): the same text.
+    const QString streamed = dir.filePath(QStringLiteral("espelho-fluxo.pdf"));
+    int paginas = 0;
+    ASSERT_TRUE(writePdf(*r, streamed, &why, &paginas)) << why.toStdString();
+    EXPECT_EQ(paginas, int(r->paginate().size()));
+    EXPECT_EQ(run(pdftotext, {QStringLiteral("-layout"), streamed, QStringLiteral("-")}), text);
+
     auto lim = buildLimFinReport(t.tx(), loadReportHeading(t.tx()), c, QStringLiteral("355030 - SAO PAULO"));
     const QString pdf2 = dir.filePath(QStringLiteral("limite.pdf"));
     ASSERT_TRUE(writePdf(*lim, lim->paginate(), pdf2, &why));

@@ -123,6 +123,11 @@ public:
         m_bottom = r.page.height() - r.page.marginBottom - (m_pageFooter >= 0 ? r.bands[m_pageFooter].height : 0.0);
     }
 
+    // Pages go to the sink as they are finished instead of being kept (a state's mirror has tens
+    // of thousands of them).
+    void setSink(std::function<void(Page &&)> sink) { m_sink = std::move(sink); }
+    int pageCount() const { return m_count; }
+
     QVector<Page> run()
     {
         const DataSource &d = m_r.data;
@@ -192,11 +197,13 @@ private:
     QVector<int> m_details;
     QHash<int, int> m_groupHeaders, m_groupFooters;
     QVector<Page> m_pages;
+    std::function<void(Page &&)> m_sink;
+    int m_count = 0; // pages finished
     Page m_cur;
     double m_y = 0, m_bottom = 0, m_contentTop = 0;
     int m_rowOnPage = -1;
 
-    int pageNo() const { return int(m_pages.size()) + 1; }
+    int pageNo() const { return m_count + 1; }
     double heightOf(int band) const { return band < 0 ? 0.0 : m_r.bands[band].height; }
 
     double firstDetailHeight(int row) const
@@ -244,7 +251,7 @@ private:
             m_y += heightOf(m_pageHeader);
         }
         m_contentTop = m_y;
-        if (row < 0 || m_pages.isEmpty()) return;
+        if (row < 0 || m_count == 0) return;
         for (int g = 0; g < repeatBelow; ++g) {
             const int b = m_groupHeaders.value(g, -1);
             if (b >= 0 && m_r.groups[g].repeatOnNewPage) {
@@ -260,7 +267,11 @@ private:
         if (m_pageFooter >= 0) {
             place(m_pageFooter, m_rowOnPage, m_r.page.height() - m_r.page.marginBottom - heightOf(m_pageFooter));
         }
-        m_pages.push_back(std::move(m_cur));
+        ++m_count;
+        if (m_sink)
+            m_sink(std::move(m_cur));
+        else
+            m_pages.push_back(std::move(m_cur));
         m_cur = Page();
     }
 
@@ -283,5 +294,13 @@ private:
 } // namespace
 
 QVector<Page> Report::paginate() const { return Paginator(*this).run(); }
+
+int Report::paginate(const std::function<void(Page &&)> &sink) const
+{
+    Paginator p(*this);
+    p.setSink(sink);
+    p.run();
+    return p.pageCount();
+}
 
 } // namespace pqx::report

@@ -146,6 +146,8 @@ public:
     // The pages, with every text made. Sums restart with their group; group headers marked
     // so are repeated below the page header of a new page.
     QVector<Page> paginate() const;
+    // The same pages handed to sink one by one as each is finished, none kept; the page count.
+    int paginate(const std::function<void(Page &&)> &sink) const;
 
     // Runtime values of the sums while paginating (read through Context::sum).
     mutable QVector<Money> sumValues;

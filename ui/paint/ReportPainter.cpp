@@ -182,7 +182,11 @@ void setupDevice(QPagedPaintDevice &device, const PageSetup &setup)
                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
 }
 
-bool writePdf(const Report &report, const QVector<Page> &pages, const QString &path, QString *error)
+namespace
+{
+// Paints the pages that `produce` hands over, each as it comes, into a PDF at path.
+bool pintaPdf(const Report &report, const QString &path, QString *error,
+              const std::function<void(const std::function<void(const Page &)> &)> &produce)
 {
     try {
         OutputFile file(path);
@@ -201,10 +205,12 @@ bool writePdf(const Report &report, const QVector<Page> &pages, const QString &p
             }
             const double dpm = pdf.resolution() / 25.4;
             GlyphCache cache(&pdf, dpm);
-            for (int i = 0; i < pages.size(); ++i) {
-                if (i > 0) pdf.newPage();
-                paintPage(p, pages[i], dpm, &cache);
-            }
+            bool primeira = true;
+            produce([&](const Page &page) {
+                if (!primeira) pdf.newPage();
+                primeira = false;
+                paintPage(p, page, dpm, &cache);
+            });
             p.end();
         }
         // The PDF writer ignores failed writes; the file reports them here.
@@ -214,6 +220,25 @@ bool writePdf(const Report &report, const QVector<Page> &pages, const QString &p
         return false;
     }
     return true;
+}
+} // namespace
+
+bool writePdf(const Report &report, const QVector<Page> &pages, const QString &path, QString *error)
+{
+    return pintaPdf(report, path, error, [&](const std::function<void(const Page &)> &paint) {
+        for (const Page &page : pages)
+            paint(page);
+    });
+}
+
+bool writePdf(const Report &report, const QString &path, QString *error, int *pageCount)
+{
+    int n = 0;
+    const bool ok = pintaPdf(report, path, error, [&](const std::function<void(const Page &)> &paint) {
+        n = report.paginate([&](Page &&page) { paint(page); });
+    });
+    if (pageCount) *pageCount = n;
+    return ok;
 }
 
 } // namespace pqx::report

@@ -22,5 +22,8 @@ void setupDevice(QPagedPaintDevice &device, const PageSetup &setup);
 
 // Writes the pages to a PDF file that appears only when complete. False with a message in *error.
 bool writePdf(const Report &report, const QVector<Page> &pages, const QString &path, QString *error = nullptr);
+// The same, paginating as it paints: no page is kept after it is painted, so a report of tens of
+// thousands of pages needs the memory of one. *pageCount gets the number of pages written.
+bool writePdf(const Report &report, const QString &path, QString *error = nullptr, int *pageCount = nullptr);
 
 } // namespace pqx::report
