@@ -578,12 +578,7 @@ QString Query::rawStr(int i) const
     return v.isValid() ? v.toString() : QString();
 }
 
-qint64 Query::integer(const QString &name) const
-{
-    const QVariant v = value(name);
-    if (v.typeId() == QMetaType::Double) return qint64(std::llround(v.toDouble()));
-    return v.toLongLong();
-}
+qint64 Query::integer(const QString &name) const { return integer(requireField(name)); }
 
 qint64 Query::integer(int i) const
 {
