@@ -7,6 +7,7 @@
 #include "db/core/DataModule.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "exchange/core/FiltroEstabelecimentos.h"
+#include "maintenance/core/Consistencia.h"
 #include "ui/core/Dialogs.h"
 
 #include <QCommandLineParser>
@@ -79,6 +80,10 @@ int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, cons
 
 // The kit import of folder with its one ending (import-kit and the upgrade); the exit status.
 int importaKit(Env &env, AppContext &ctx, const QString &folder);
+
+// The consistency check of the current competence with the messages its window shows (consist and
+// export-kwt); nullopt when it was cancelled or failed, with the reason printed.
+std::optional<ResultadoConsistencia> consistencia(Env &env, AppContext &ctx);
 
 using Fn = std::function<int(Env &)>;
 

@@ -1,11 +1,33 @@
 // consist: the consistency check of the current competence without its window.
 #include "session/core/StatusValues.h"
 #include "cli/Cli.h"
+#include "base/Falha.h"
+#include "base/OutputFile.h"
 #include "maintenance/core/Consistencia.h"
 #include "ui/core/Progress.h"
 
 namespace pqx::cli
 {
+
+std::optional<ResultadoConsistencia> consistencia(Env &env, AppContext &ctx)
+{
+    TextProgress progress;
+    ResultadoConsistencia r;
+    try {
+        Executa_Consistencia(ctx, progress, r);
+    } catch (const Cancelado &) {
+        env.dialogs.warning(MSG_CONSISTENCIA_CANCELADA);
+        return std::nullopt;
+    } catch (const Falha &e) {
+        env.dialogs.falha(e);
+        return std::nullopt;
+    }
+    Conclui_Consistencia(env.session, r);
+    env.dialogs.info(MSG_CONSISTENCIA_CONCLUIDA);
+    if (r.temAchados()) env.dialogs.warning(MSG_CONSISTENCIA_COM_ACHADOS);
+    return r;
+}
+
 namespace
 {
 
@@ -19,10 +41,9 @@ int runConsist(Env &env)
     if (!env.open(QStringLiteral("UTLCONS"))) return 1;
     AppContext ctx = env.ctx();
     if (!Verifica_Detalhes_CMP(ctx)) return 1;
-    TextProgress progress;
-    const ResultadoConsistencia r = Executa_Consistencia(ctx, progress);
-    if (!r.concluida) return 1;
-    Conclui_Consistencia(ctx, r);
+    const std::optional<ResultadoConsistencia> feita = consistencia(env, ctx);
+    if (!feita) return 1;
+    const ResultadoConsistencia &r = *feita;
     auto linha = [&env](const Achado &a) {
         env.out << a.financ << ';' << a.unidade << ';' << a.procedimento << ';' << a.mensagem << Qt::endl;
     };
@@ -30,7 +51,15 @@ int runConsist(Env &env)
         linha(a);
     for (const Achado &a : r.programacao)
         linha(a);
-    if (!rej.isEmpty() && Grava_Rejeicoes(ctx, r, rej).isEmpty()) return 1;
+    if (!rej.isEmpty()) {
+        try {
+            if (Grava_Rejeicoes(env.session, r, rej).isEmpty()) return 1;
+        } catch (const OutputError &e) {
+            env.dialogs.error(e.message());
+            return 1;
+        }
+        env.dialogs.info(MSG_REJEICOES_GRAVADAS);
+    }
     return r.temAchados() ? Findings : Done;
 }
 

@@ -39,12 +39,7 @@ int runExportKwt(Env &env)
         }
     }
 
-    const auto abertura = Abre_Exportacao_Kwt(ctx, [&] {
-        TextProgress progress;
-        const ResultadoConsistencia r = Executa_Consistencia(ctx, progress);
-        if (r.concluida) Conclui_Consistencia(ctx, r);
-        return r.concluida;
-    });
+    const auto abertura = Abre_Exportacao_Kwt(ctx, [&] { return consistencia(env, ctx).has_value(); });
     if (abertura != AberturaKwt::Pronta && abertura != AberturaKwt::ProntaComAchados) return 1;
 
     QStringList marcados;

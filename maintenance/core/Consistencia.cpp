@@ -11,7 +11,7 @@
 #include "programming/core/Eligibility.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
-#include "ui/core/Dialogs.h"
+#include "base/Falha.h"
 #include "ui/core/Progress.h"
 
 #include <QHash>
@@ -211,7 +211,7 @@ private:
         size_t grupoFim = 0;
         for (size_t i = 0; i < m_itens.size(); ++i) {
             Item &it = m_itens[i];
-            if ((i & 255) == 0 && m_progress.cancelled()) throw ConsistenciaCancelada{};
+            if ((i & 255) == 0 && m_progress.cancelled()) throw Cancelado{};
             if ((i % 100) == 0 || i + 1 == m_itens.size()) {
                 m_progress.setValue(qint64(i) + 1);
                 m_progress.setText(QStringLiteral(" RZOL: ") + uid(it) + QStringLiteral(" - Proc: ") + pa(it) +
@@ -408,7 +408,7 @@ private:
                 if (it.verificado())
                     doEstab.push_back({{uid(it), pa(it), texto1(it.tpfin)}, texto1(it.status), texto1(it.marca)});
             }
-            if (m_progress.cancelled()) throw ConsistenciaCancelada{};
+            if (m_progress.cancelled()) throw Cancelado{};
             armazem.gravaStatus(m_cmp, doEstab);
             i = fim;
         }
@@ -479,42 +479,35 @@ void Executa_Consistencia(AppContext &ctx, Progress &progress, ResultadoConsiste
             progress.setText(QStringLiteral("Aguarde: Preparando Programação para Consistência 3/3"));
             Verificador(ctx, *rules, progress, r, cmp).run();
         }
-        if (progress.cancelled()) throw ConsistenciaCancelada{};
+        if (progress.cancelled()) throw Cancelado{};
         uow.commit();
         r.concluida = true;
-    } catch (const ConsistenciaCancelada &) {
+    } catch (const Cancelado &) {
         r = ResultadoConsistencia{};
-        ctx.dialogs.warning(QStringLiteral("Consistência cancelada. Nenhuma situação da programação foi alterada."));
+        throw;
     } catch (const DbError &e) {
         r = ResultadoConsistencia{};
-        ctx.dialogs.error(QStringLiteral("Problemas na Consistência da Programação. Nenhuma situação da programação "
-                                         "foi alterada.\n\n") +
-                          e.message());
+        throw Falha(MSG_CONSISTENCIA_PROBLEMAS + e.message());
     } catch (const ErroAchados &e) {
         r = ResultadoConsistencia{};
-        ctx.dialogs.error(QStringLiteral("Problemas na Consistência da Programação. Nenhuma situação da programação "
-                                         "foi alterada.\n\n") +
-                          e.message());
+        throw Falha(MSG_CONSISTENCIA_PROBLEMAS + e.message());
     } catch (const ChavesIndisponiveis &e) {
         r = ResultadoConsistencia{};
-        ctx.dialogs.error(e.message());
+        throw Falha(e.message());
     } catch (const std::bad_alloc &) {
         r = ResultadoConsistencia{};
-        ctx.dialogs.error(QStringLiteral("!Falta de memoria! Muitos erros para apresentar!"));
+        throw Falha(QStringLiteral("!Falta de memoria! Muitos erros para apresentar!"));
     }
 }
 
-bool Conclui_Consistencia(AppContext &ctx, const ResultadoConsistencia &r)
+bool Conclui_Consistencia(Session &session, const ResultadoConsistencia &r)
 {
     if (!r.concluida) return false;
-    ctx.dialogs.info(MSG_CONSISTENCIA_CONCLUIDA);
     if (r.temAchados()) {
-        if (ctx.session.Modo_Consistencia == QLatin1String("EXP"))
-            ctx.session.Modo_Consistencia = QStringLiteral("ERRO");
-        ctx.dialogs.warning(MSG_CONSISTENCIA_COM_ACHADOS);
+        if (session.Modo_Consistencia == QLatin1String("EXP")) session.Modo_Consistencia = QStringLiteral("ERRO");
         return false;
     }
-    return ctx.session.Modo_Consistencia == QLatin1String("EXP");
+    return session.Modo_Consistencia == QLatin1String("EXP");
 }
 
 } // namespace pqx

@@ -4,7 +4,6 @@
 #include "base/Encoding.h"
 #include "base/OutputFile.h"
 #include "maintenance/core/Consistencia.h"
-#include "ui/core/Dialogs.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -120,27 +119,22 @@ void bloco(Linhas &l, const QString &rotulo, const QString &texto)
 
 } // namespace
 
-QString Grava_Rejeicoes(AppContext &ctx, const ResultadoConsistencia &r, const QString &path)
+QString Grava_Rejeicoes(const Session &session, const ResultadoConsistencia &r, const QString &path)
 {
     if (path.trimmed().isEmpty()) return {};
     const QFileInfo fi(path);
     const QString destino = fi.path() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".rej");
-    const QString cmp = ctx.session.Competencia_Atual;
+    const QString cmp = session.Competencia_Atual;
     const QString branco = QStringLiteral(" ");
 
     // Written as the lines come: a state's findings do not fit in memory as one text.
     OutputFile f(destino);
-    try {
-        f.create();
-    } catch (const OutputError &e) {
-        ctx.dialogs.error(e.message());
-        return {};
-    }
+    f.create();
     // The writer buffers and records a failed write; commit() reports it.
     Linhas l{[&](const QString &linha) { f.write(toAnsi(linha) + "\r\n"); }};
     l << QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) +
              QStringLiteral("              - Consistência da Programação -              Versão: ") +
-             ctx.session.Versao_Sistema;
+             session.Versao_Sistema;
     l << branco;
     l << QStringLiteral("ATENÇÃO: Este relatório consiste a programação e marca o procedimento rejeitado com código "
                         "de erro.");
@@ -173,7 +167,7 @@ QString Grava_Rejeicoes(AppContext &ctx, const ResultadoConsistencia &r, const Q
           QStringLiteral("Abra VALORES VIGENTES DOS PROCEDIMENTOS (ou o complemento federal de outros municípios, "
                          "quando o\ngestor da linha for outro município), corrija o valor indicado e grave.\n") +
               QStringLiteral("Tenha certeza de estar com o BDKWT correto para a competência : ") + cmp +
-              QStringLiteral("\nBDKWT utilizado : ") + ctx.session.Versao_BDKWT);
+              QStringLiteral("\nBDKWT utilizado : ") + session.Versao_BDKWT);
     l << branco;
     l << QStringLiteral("INCONSISTENCIAS ENCONTRADAS NO CADASTRO DE VALORES");
     l << QStringLiteral("Gestor |") + QStringLiteral(" Financ. |") + QStringLiteral(" Procedim|") +
@@ -188,13 +182,7 @@ QString Grava_Rejeicoes(AppContext &ctx, const ResultadoConsistencia &r, const Q
         if (!a.aviso) l << linhaAchado(a.financ, a.unidade, a);
     l << branco << branco;
 
-    try {
-        f.commit();
-    } catch (const OutputError &e) {
-        ctx.dialogs.error(e.message());
-        return {};
-    }
-    ctx.dialogs.info(QStringLiteral("Arquivo texto gerado com sucesso"));
+    f.commit();
     return destino;
 }
 

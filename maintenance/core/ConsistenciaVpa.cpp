@@ -153,7 +153,7 @@ void Consiste_VPA(AppContext &ctx, Transaction &tr, Progress &progress, const QS
         q.open();
         const bool temPortaria = q.fieldIndex(QStringLiteral("COMPLFEDERAL")) >= 0;
         while (q.next()) {
-            if (progress.cancelled()) throw ConsistenciaCancelada{};
+            if (progress.cancelled()) throw Cancelado{};
             Linha l;
             l.municipio = mn;
             l.codigo = q.value(0).toString().trimmed() + q.value(1).toString().trimmed();
@@ -183,7 +183,7 @@ void Consiste_VPA(AppContext &ctx, Transaction &tr, Progress &progress, const QS
     q.open();
     const bool temPortaria = q.fieldIndex(QStringLiteral("COMPLFEDERAL")) >= 0;
     while (q.next()) {
-        if (progress.cancelled()) throw ConsistenciaCancelada{};
+        if (progress.cancelled()) throw Cancelado{};
         Linha l;
         l.municipio = q.value(0).toString().trimmed();
         l.financ = QStringLiteral("FAEC");

@@ -1,4 +1,6 @@
 #include "maintenance/gui/TF_Consistencia.h"
+#include "base/Falha.h"
+#include "base/OutputFile.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 #include "ui/gui/StringGrid.h"
@@ -159,12 +161,22 @@ void TF_Consistencia::Timer1Timer()
                 if (m_paginas[g].grade->rowCount() - 1 < std::min<qint64>(m_paginas[g].lista->size(), kLinhasPorPagina))
                     mostraPagina(g, 0);
         });
-        Executa_Consistencia(m_ctx, progress, m_resultado);
+        try {
+            Executa_Consistencia(m_ctx, progress, m_resultado);
+        } catch (const Cancelado &) {
+            m_ctx.dialogs.warning(MSG_CONSISTENCIA_CANCELADA);
+        } catch (const Falha &e) {
+            m_ctx.dialogs.falha(e);
+        }
         mostraPagina(0, 0);
         mostraPagina(1, 0);
     }
     m_sair->setEnabled(true);
-    const bool fecha = Conclui_Consistencia(m_ctx, m_resultado);
+    const bool fecha = Conclui_Consistencia(m_ctx.session, m_resultado);
+    if (m_resultado.concluida) {
+        m_ctx.dialogs.info(MSG_CONSISTENCIA_CONCLUIDA);
+        if (m_resultado.temAchados()) m_ctx.dialogs.warning(MSG_CONSISTENCIA_COM_ACHADOS);
+    }
     m_arquivo->setEnabled(m_resultado.temAchados());
     if (fecha) accept();
 }
@@ -223,7 +235,13 @@ void TF_Consistencia::BitBtn3Click()
     const QString nome = m_ctx.dialogs.saveFile(QStringLiteral("Arquivo de rejeições"),
                                                 QStringLiteral("Procedimentos Rejeitados (*.REJ)|*.REJ"));
     if (nome.isEmpty()) return;
-    Grava_Rejeicoes(m_ctx, m_resultado, nome);
+    try {
+        Grava_Rejeicoes(m_ctx.session, m_resultado, nome);
+    } catch (const OutputError &e) {
+        m_ctx.dialogs.error(e.message());
+        return;
+    }
+    m_ctx.dialogs.info(MSG_REJEICOES_GRAVADAS);
 }
 
 void Mostra_Consistencia(AppContext &ctx, QWidget *parent)

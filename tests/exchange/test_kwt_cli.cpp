@@ -96,4 +96,27 @@ TEST_F(KwtCli, RefusedArgumentsWriteNothing)
     EXPECT_EQ(rows(QStringLiteral("select distinct IPU_STATUS from S_IPU")), QStringList{QStringLiteral("0")});
 }
 
+// consist runs the same check: one line per finding, the window's closing messages, the
+// rejections file on request, and 2 for findings.
+TEST_F(KwtCli, ConsistPrintsTheFindingsAndTheWindowsClosingMessages)
+{
+    exec(QStringLiteral("insert into S_PADET values (:C, '030101001', '053')"), {cmp}); // a kit with details
+    tx().commit();
+    const CliRun r = cli({QStringLiteral("consist"), QStringLiteral("--rej"), file(QStringLiteral("achados.txt"))});
+    EXPECT_EQ(r.rc, 2) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("PAB;1234567;030101002;"))) << r.out.toStdString();
+    const QStringList esperadas = {QStringLiteral("Informação: Consistência concluída com sucesso"),
+                                   QStringLiteral("Aviso: ATENÇÃO: Programação com mensagens"),
+                                   QStringLiteral("Informação: Arquivo texto gerado com sucesso")};
+    qsizetype desde = 0;
+    for (const QString &m : esperadas) {
+        const qsizetype i = r.err.indexOf(m, desde);
+        EXPECT_GE(i, desde) << m.toStdString() << " in order in: " << r.err.toStdString();
+        if (i >= 0) desde = i;
+    }
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("achados.rej"))));
+    EXPECT_EQ(rows(QStringLiteral("select IPU_PA, IPU_STATUS from S_IPU order by IPU_PA")),
+              (QStringList{QStringLiteral("030101001|0"), QStringLiteral("030101002|E")}));
+}
+
 } // namespace

@@ -266,9 +266,8 @@ TEST_F(ConsistDb, RejectionsFileLeavesWarningsOutAndListsErrorsAndValues)
                             false};
     t.session().Versao_BDKWT = QStringLiteral("202603 - versão 1");
     QTemporaryDir dir;
-    const QString written = Grava_Rejeicoes(ctx, r, dir.filePath(QStringLiteral("saida.txt")));
+    const QString written = Grava_Rejeicoes(t.session(), r, dir.filePath(QStringLiteral("saida.txt")));
     ASSERT_EQ(written, dir.filePath(QStringLiteral("saida.rej")));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Arquivo texto gerado com sucesso"));
     QFile f(written);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -292,16 +291,18 @@ TEST_F(ConsistDb, RejectionsFileLeavesWarningsOutAndListsErrorsAndValues)
     EXPECT_EQ(lines.mid(orc - 3, 3), QStringList(3, QStringLiteral(" ")));
 
     // A full disk left a short file announced as written; now the earlier file stays and the
-    // message names the file and the cause.
-    t.dialogs().clearEntries();
+    // failure names the file and the cause.
     {
         OutputFaultScope cheio([](OutputStep s, const QString &, qint64) { return s == OutputStep::Write ? ENOSPC : 0; });
-        EXPECT_TRUE(Grava_Rejeicoes(ctx, r, dir.filePath(QStringLiteral("saida.txt"))).isEmpty());
+        try {
+            Grava_Rejeicoes(t.session(), r, dir.filePath(QStringLiteral("saida.txt")));
+            ADD_FAILURE() << "a full disk wrote the file";
+        } catch (const OutputError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro na gravação do arquivo: ") + written +
+                                               QStringLiteral(" (")))
+                << e.message().toStdString();
+        }
     }
-    EXPECT_TRUE(t.dialogs().lastText().startsWith(QStringLiteral("Erro na gravação do arquivo: ") + written +
-                                                  QStringLiteral(" (")))
-        << t.dialogs().lastText().toStdString();
-    EXPECT_FALSE(t.dialogs().texts().contains(QStringLiteral("Arquivo texto gerado com sucesso")));
     QFile again(written);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
     EXPECT_EQ(again.readAll(), bytes);
@@ -317,10 +318,17 @@ TEST_F(ConsistDb, DatabaseErrorRollsTheWholeRunBack)
     // Another user holds the row of the clean item, which the run would set back to "0".
     auto other = t.secondConnection();
     execSql(other->tx(), QStringLiteral("update S_IPU set IPU_AUX = '*' where IPU_UID = '1000001'"));
-    const ResultadoConsistencia r = run();
+    ResultadoConsistencia r;
+    NullProgress p;
+    try {
+        Executa_Consistencia(ctx, p, r);
+        ADD_FAILURE() << "the held row did not stop the run";
+    } catch (const Falha &e) {
+        EXPECT_TRUE(e.message().startsWith(MSG_CONSISTENCIA_PROBLEMAS)) << e.message().toStdString();
+        EXPECT_GT(e.message().size(), MSG_CONSISTENCIA_PROBLEMAS.size()); // the engine's text follows
+    }
     EXPECT_FALSE(r.concluida);
     EXPECT_TRUE(r.programacao.isEmpty());
-    EXPECT_TRUE(t.dialogs().lastText().startsWith(QStringLiteral("Problemas na Consistência da Programação.")));
     other->tx().rollback();
     EXPECT_EQ(status(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2")), kE);
     EXPECT_EQ(status(QStringLiteral("2000002"), QStringLiteral("030101001"), QStringLiteral("2")), k0);
@@ -333,9 +341,8 @@ TEST_F(ConsistDb, CancelRollsBack)
     ipu(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"), 1, 10, kE);
     commit();
     cancelRequested() = true;
-    const ResultadoConsistencia r = run();
+    EXPECT_THROW(run(), Cancelado);
     cancelRequested() = false;
-    EXPECT_FALSE(r.concluida);
     EXPECT_EQ(status(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2")), kE);
 }
 
@@ -410,40 +417,32 @@ TEST_F(ConsistDb, EveryProcedureTheValuesFileRefusesIsAFindingInItsWords)
     }
 }
 
-TEST_F(ConsistDb, ClosingMessagesAndConsistencyMode)
+TEST_F(ConsistDb, ClosingDecidesTheConsistencyModeAndWhetherTheWindowCloses)
 {
     ResultadoConsistencia limpo;
     limpo.concluida = true;
     ResultadoConsistencia achados = limpo;
     achados.programacao << Achado{};
+    const ResultadoConsistencia parada;
     struct Caso {
         QString modo;
         const ResultadoConsistencia *r;
         bool fecha;
         QString modoDepois;
-        QStringList mensagens;
     };
     const QList<Caso> casos = {
-        {QStringLiteral("EXP"), &limpo, true, QStringLiteral("EXP"), {MSG_CONSISTENCIA_CONCLUIDA}},
-        {QStringLiteral("EXP"),
-         &achados,
-         false,
-         QStringLiteral("ERRO"),
-         {MSG_CONSISTENCIA_CONCLUIDA, MSG_CONSISTENCIA_COM_ACHADOS}},
-        {QStringLiteral("CONS"), &limpo, false, QStringLiteral("CONS"), {MSG_CONSISTENCIA_CONCLUIDA}},
-        {QStringLiteral("CONS"),
-         &achados,
-         false,
-         QStringLiteral("CONS"),
-         {MSG_CONSISTENCIA_CONCLUIDA, MSG_CONSISTENCIA_COM_ACHADOS}},
+        {QStringLiteral("EXP"), &limpo, true, QStringLiteral("EXP")},
+        {QStringLiteral("EXP"), &achados, false, QStringLiteral("ERRO")},
+        {QStringLiteral("EXP"), &parada, false, QStringLiteral("EXP")},
+        {QStringLiteral("CONS"), &limpo, false, QStringLiteral("CONS")},
+        {QStringLiteral("CONS"), &achados, false, QStringLiteral("CONS")},
     };
     for (const Caso &c : casos) {
-        t.dialogs().clearEntries();
         t.session().Modo_Consistencia = c.modo;
-        EXPECT_EQ(Conclui_Consistencia(ctx, *c.r), c.fecha) << c.modo.toStdString();
+        EXPECT_EQ(Conclui_Consistencia(t.session(), *c.r), c.fecha) << c.modo.toStdString();
         EXPECT_EQ(t.session().Modo_Consistencia, c.modoDepois);
-        EXPECT_EQ(t.dialogs().texts(), c.mensagens);
     }
+    EXPECT_TRUE(t.dialogs().texts().isEmpty());
 }
 
 } // namespace

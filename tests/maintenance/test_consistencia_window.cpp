@@ -2,10 +2,14 @@
 // findings it stays, lists them and offers the rejections file.
 #include "ConsistFixture.h"
 #include "maintenance/gui/TF_Consistencia.h"
+#include "base/OutputFile.h"
 #include "ui/gui/StringGrid.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <cerrno>
 
 namespace pqx::test
 {
@@ -75,6 +79,76 @@ TEST_F(ConsistDb, WindowPagesThroughTheFindings)
     EXPECT_FALSE(seguintes->isEnabled());
     anteriores->click();
     EXPECT_EQ(grid->cell(1, 1000), QStringLiteral("3000999"));
+}
+
+// The window says how the run ended: done, done with findings, or stopped by the database with
+// nothing changed.
+TEST_F(ConsistDb, WindowShowsHowTheRunEnded)
+{
+    ups(QStringLiteral("1000001"));
+    pa(QStringLiteral("030101001"), QStringLiteral("PRD"));
+    ipu(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"), 1, 10,
+        QStringLiteral("E"));
+    commit();
+    {
+        TF_Consistencia w(ctx);
+        w.Timer1Timer();
+        EXPECT_EQ(t.dialogs().texts(), QStringList{MSG_CONSISTENCIA_CONCLUIDA});
+        EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("BitBtn3"))->isEnabled());
+    }
+    t.dialogs().clearEntries();
+    ipu(QStringLiteral("2000002"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"));
+    commit();
+    {
+        TF_Consistencia w(ctx);
+        w.Timer1Timer();
+        EXPECT_EQ(t.dialogs().texts(), (QStringList{MSG_CONSISTENCIA_CONCLUIDA, MSG_CONSISTENCIA_COM_ACHADOS}));
+        EXPECT_EQ(t.dialogs().entries().last().kind, MsgKind::Warning);
+    }
+    t.dialogs().clearEntries();
+    // Another user holds the row whose status the run would set back to "0".
+    execSql(t.tx(), QStringLiteral("update S_IPU set IPU_STATUS = 'E' where IPU_UID = '1000001'"));
+    commit();
+    auto other = t.secondConnection();
+    execSql(other->tx(), QStringLiteral("update S_IPU set IPU_AUX = '*' where IPU_UID = '1000001'"));
+    {
+        TF_Consistencia w(ctx);
+        w.Timer1Timer();
+        ASSERT_EQ(t.dialogs().entries().size(), 1);
+        EXPECT_EQ(t.dialogs().entries().first().kind, MsgKind::Error);
+        EXPECT_TRUE(t.dialogs().lastText().startsWith(MSG_CONSISTENCIA_PROBLEMAS));
+        EXPECT_FALSE(w.findChild<QPushButton *>(QStringLiteral("BitBtn3"))->isEnabled());
+        EXPECT_NE(w.result(), QDialog::Accepted);
+    }
+    other->tx().rollback();
+}
+
+TEST_F(ConsistDb, WindowWritesTheRejectionsFileAndSaysSo)
+{
+    ups(QStringLiteral("1000001"));
+    pa(QStringLiteral("030101001"), QStringLiteral("PRD"));
+    ipu(QStringLiteral("2000002"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"));
+    commit();
+    TF_Consistencia w(ctx);
+    w.Timer1Timer();
+    QTemporaryDir dir;
+    t.dialogs().clearEntries();
+    t.dialogs().queueFile(dir.filePath(QStringLiteral("saida.txt")));
+    w.BitBtn3Click();
+    EXPECT_EQ(t.dialogs().texts(), QStringList{MSG_REJEICOES_GRAVADAS});
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("saida.rej"))));
+
+    t.dialogs().clearEntries();
+    t.dialogs().queueFile(dir.filePath(QStringLiteral("cheio.txt")));
+    {
+        OutputFaultScope cheio(
+            [](OutputStep s, const QString &, qint64) { return s == OutputStep::Write ? ENOSPC : 0; });
+        w.BitBtn3Click();
+    }
+    ASSERT_EQ(t.dialogs().entries().size(), 1);
+    EXPECT_EQ(t.dialogs().entries().first().kind, MsgKind::Error);
+    EXPECT_TRUE(t.dialogs().lastText().startsWith(QStringLiteral("Erro na gravação do arquivo: ")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("cheio.rej"))));
 }
 
 } // namespace
