@@ -35,6 +35,29 @@ QString competenciaAtual(Env &env)
     return env.session.Competencia_Atual;
 }
 
+// The ending of fix-financing and fix-level: the counts (also of a run that stopped), then the
+// messages of the window.
+int fimCorrecao(Env &env, const std::function<void(ResultadoCorrecao &)> &corrige)
+{
+    ResultadoCorrecao r;
+    QString erro, cancelado;
+    try {
+        corrige(r);
+    } catch (const DbError &) {
+        erro = msg::problemasTipoFinanc();
+    } catch (const Cancelado &) {
+        cancelado = msg::correcaoCancelada();
+    }
+    if (!erro.isEmpty()) env.dialogs.error(erro);
+    if (!cancelado.isEmpty()) env.dialogs.warning(cancelado);
+    if (!r.falhaRelatorio.isEmpty())
+        env.dialogs.error(r.falhaRelatorio);
+    else if (!r.relatorio.isEmpty())
+        env.dialogs.info(msg::verifiqueRelatorio(r.relatorio));
+    env.out << "Itens verificados: " << r.lidos << Qt::endl << "Itens alterados: " << r.alterados << Qt::endl;
+    return r.ok ? 0 : 1;
+}
+
 int runFixUnregistered(Env &env)
 {
     const bool todos = env.flag(QStringLiteral("--todos"));
@@ -73,7 +96,14 @@ int runFixUnregistered(Env &env)
             QStringLiteral("Excluir a programação de %1 estabelecimento(s) sem cadastro?").arg(marcadas.size()),
             QStringLiteral("AVISO")))
         return 1;
-    return Exclui_Programacao_Estab(ctx, marcadas) ? 0 : 1;
+    try {
+        if (!Exclui_Programacao_Estab(ctx, marcadas)) return 1;
+    } catch (const DbError &) {
+        env.dialogs.error(msg::problemasExcluir());
+        return 1;
+    }
+    env.dialogs.info(msg::programacaoExcluida());
+    return 0;
 }
 
 int runFixFinancing(Env &env)
@@ -88,9 +118,7 @@ int runFixFinancing(Env &env)
     AppContext ctx = env.ctx();
     RulesCache rules(ctx);
     TextProgress progress;
-    const ResultadoCorrecao r = Corrige_Tipo_Financiamento(ctx, rules, cmp, progress);
-    env.out << "Itens verificados: " << r.lidos << Qt::endl << "Itens alterados: " << r.alterados << Qt::endl;
-    return r.ok ? 0 : 1;
+    return fimCorrecao(env, [&](ResultadoCorrecao &r) { Corrige_Tipo_Financiamento(ctx, rules, cmp, progress, r); });
 }
 
 int runFixLevel(Env &env)
@@ -99,9 +127,8 @@ int runFixLevel(Env &env)
     if (!env.open(QStringLiteral("UTLNVL"))) return 1;
     AppContext ctx = env.ctx();
     TextProgress progress;
-    const ResultadoCorrecao r = Corrige_Nivel_Sem_Valor(ctx, competenciaAtual(env), progress);
-    env.out << "Itens verificados: " << r.lidos << Qt::endl << "Itens alterados: " << r.alterados << Qt::endl;
-    return r.ok ? 0 : 1;
+    const QString cmp = competenciaAtual(env);
+    return fimCorrecao(env, [&](ResultadoCorrecao &r) { Corrige_Nivel_Sem_Valor(ctx, cmp, progress, r); });
 }
 
 int runFixMissing(Env &env)
@@ -114,10 +141,21 @@ int runFixMissing(Env &env)
     const bool sim = env.dialogs.askYesNo(QStringLiteral("Excluir da programação de ") + env.session.Competencia_Atual +
                                               QStringLiteral(" os procedimentos inexistentes na tabela?"),
                                           QStringLiteral("AVISO"));
+    if (!sim) {
+        env.dialogs.info(msg::confirmacaoNecessaria());
+        return 1;
+    }
     TextProgress progress;
-    const ResultadoCorrecao r =
-        Exclui_Procedimentos_Inexistentes(ctx, sim ? QStringLiteral("S") : QStringLiteral("N"), progress);
-    if (!r.ok) return 1;
+    ResultadoCorrecao r;
+    try {
+        r = Exclui_Procedimentos_Inexistentes(ctx, progress);
+    } catch (const DbError &e) {
+        env.dialogs.error(e.message());
+        return 1;
+    } catch (const Cancelado &) {
+        env.dialogs.warning(msg::exclusaoCancelada());
+        return 1;
+    }
     env.out << "Itens verificados: " << r.lidos << Qt::endl << "Itens excluídos: " << r.alterados << Qt::endl;
     return 0;
 }

@@ -9,7 +9,7 @@
 #include "programming/core/AjustaTipoFinanc.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RuleSource.h"
-#include "ui/core/Dialogs.h"
+#include "base/OutputFile.h"
 #include "ui/core/Progress.h"
 
 #include <QHash>
@@ -60,16 +60,17 @@ QString chave(const QString &uid, const QString &pa, const QString &tp)
 const QString kArqTipo = QStringLiteral("PAxIPU.TXT");
 const QString kArqNivel = QStringLiteral("PAxNVLZERO.TXT");
 
-// The report of a committed run, its closing line and the notice of where it lies.
-void relataCorrecao(AppContext &ctx, const QStringList &linhas, const QString &arquivo)
+// The report of a committed run with its closing line; a failure to write it is kept in r.
+void relataCorrecao(const Session &session, const QStringList &linhas, const QString &arquivo, ResultadoCorrecao &r)
 {
     if (linhas.isEmpty()) return;
     QStringList todas = linhas;
     todas << QString(88, QLatin1Char('-'));
-    const QString caminho = Grava_Relatorio_Linhas(ctx, todas, arquivo, false);
-    if (caminho.isEmpty()) return;
-    ctx.dialogs.info(QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") + arquivo + QStringLiteral("  na pasta\n") +
-                     Pasta_Relatorios());
+    try {
+        r.relatorio = Grava_Relatorio_Linhas(session, todas, arquivo, false);
+    } catch (const OutputError &e) {
+        r.falhaRelatorio = e.message();
+    }
 }
 
 } // namespace
@@ -100,17 +101,11 @@ bool Exclui_Programacao_Estab(AppContext &ctx, const QList<EntradaSemCadastro> &
 {
     if (entradas.isEmpty()) return false;
     Transaction &tr = ctx.dm.tx();
-    try {
-        UnitOfWork uow(tr);
-        ArmazemProgramacao armazem(tr);
-        for (const EntradaSemCadastro &e : entradas)
-            armazem.excluiEstabelecimento(e.competencia, e.estab);
-        uow.commit();
-    } catch (const DbError &) {
-        ctx.dialogs.error(msg::problemasExcluir());
-        return false;
-    }
-    ctx.dialogs.info(msg::programacaoExcluida());
+    UnitOfWork uow(tr);
+    ArmazemProgramacao armazem(tr);
+    for (const EntradaSemCadastro &e : entradas)
+        armazem.excluiEstabelecimento(e.competencia, e.estab);
+    uow.commit();
     return true;
 }
 
@@ -129,6 +124,14 @@ QStringList Competencias_Programadas(Transaction &tr)
 ResultadoCorrecao Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules, const QString &cmp, Progress &progress)
 {
     ResultadoCorrecao r;
+    Corrige_Tipo_Financiamento(ctx, rules, cmp, progress, r);
+    return r;
+}
+
+void Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules, const QString &cmp, Progress &progress,
+                                ResultadoCorrecao &r)
+{
+    r = ResultadoCorrecao{};
     Transaction &tr = ctx.dm.tx();
     QStringList linhas;
     try {
@@ -159,24 +162,25 @@ ResultadoCorrecao Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules,
             ++r.alterados;
         }
         uow.commit();
-    } catch (const DbError &) {
-        ctx.dialogs.error(msg::problemasTipoFinanc());
+    } catch (...) {
         r.alterados = 0;
-        return r;
-    } catch (const Cancelado &) {
-        ctx.dialogs.warning(QStringLiteral("Correção cancelada. A programação não foi alterada."));
-        r.alterados = 0;
-        return r;
+        throw;
     }
     r.ok = true;
     // Written after the commit: the file never lists a change that was rolled back.
-    relataCorrecao(ctx, linhas, kArqTipo);
-    return r;
+    relataCorrecao(ctx.session, linhas, kArqTipo, r);
 }
 
 ResultadoCorrecao Corrige_Nivel_Sem_Valor(AppContext &ctx, const QString &cmp, Progress &progress)
 {
     ResultadoCorrecao r;
+    Corrige_Nivel_Sem_Valor(ctx, cmp, progress, r);
+    return r;
+}
+
+void Corrige_Nivel_Sem_Valor(AppContext &ctx, const QString &cmp, Progress &progress, ResultadoCorrecao &r)
+{
+    r = ResultadoCorrecao{};
     Transaction &tr = ctx.dm.tx();
     QStringList linhas;
     try {
@@ -196,32 +200,22 @@ ResultadoCorrecao Corrige_Nivel_Sem_Valor(AppContext &ctx, const QString &cmp, P
             ++r.alterados;
         }
         uow.commit();
-    } catch (const DbError &) {
-        ctx.dialogs.error(msg::problemasTipoFinanc());
+    } catch (...) {
         r.alterados = 0;
-        return r;
-    } catch (const Cancelado &) {
-        ctx.dialogs.warning(QStringLiteral("Correção cancelada. A programação não foi alterada."));
-        r.alterados = 0;
-        return r;
+        throw;
     }
     r.ok = true;
-    relataCorrecao(ctx, linhas, kArqNivel);
-    return r;
+    relataCorrecao(ctx.session, linhas, kArqNivel, r);
 }
 
 // --- Procedures missing from the table ----------------------------------------------------
 
-ResultadoCorrecao Exclui_Procedimentos_Inexistentes(AppContext &ctx, const QString &confirmacao, Progress &progress)
+ResultadoCorrecao Exclui_Procedimentos_Inexistentes(AppContext &ctx, Progress &progress)
 {
     ResultadoCorrecao r;
-    if (confirmacao != QLatin1String("S")) {
-        ctx.dialogs.info(msg::confirmacaoNecessaria());
-        return r;
-    }
     const QString cmp = ctx.session.Competencia_Atual;
     Transaction &tr = ctx.dm.tx();
-    try {
+    {
         UnitOfWork uow(tr);
         progress.setText(QStringLiteral(" ... Aguarde ... "));
         const std::vector<Item> itens = leItens(tr, cmp, false);
@@ -245,14 +239,6 @@ ResultadoCorrecao Exclui_Procedimentos_Inexistentes(AppContext &ctx, const QStri
             ++r.alterados;
         }
         uow.commit();
-    } catch (const DbError &e) {
-        ctx.dialogs.error(e.message());
-        r.alterados = 0;
-        return r;
-    } catch (const Cancelado &) {
-        ctx.dialogs.warning(QStringLiteral("Exclusão cancelada. A programação não foi alterada."));
-        r.alterados = 0;
-        return r;
     }
     progress.setValue(r.lidos + 1);
     progress.setText(QStringLiteral(" FIM "));

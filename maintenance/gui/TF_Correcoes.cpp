@@ -76,7 +76,17 @@ void TF_Correcao_Competencia::BitBtn1Click()
     m_executar->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GaugeProgress progress(m_gauge, m_status);
-    m_rotina(m_ctx, m_cmp->currentText().trimmed(), progress);
+    try {
+        const ResultadoCorrecao r = m_rotina(m_ctx, m_cmp->currentText().trimmed(), progress);
+        if (!r.falhaRelatorio.isEmpty())
+            m_ctx.dialogs.error(r.falhaRelatorio);
+        else if (!r.relatorio.isEmpty())
+            m_ctx.dialogs.info(msg::verifiqueRelatorio(r.relatorio));
+    } catch (const DbError &) {
+        m_ctx.dialogs.error(msg::problemasTipoFinanc());
+    } catch (const Cancelado &) {
+        m_ctx.dialogs.warning(msg::correcaoCancelada());
+    }
     QApplication::restoreOverrideCursor();
     QTimer::singleShot(0, this, &QDialog::accept);
 }
@@ -87,7 +97,7 @@ TF_CORRIGE_TPFIN_NO_IPU::TF_CORRIGE_TPFIN_NO_IPU(AppContext &ctx, QWidget *paren
           competenciasProgramadas(ctx),
           [](AppContext &c, const QString &cmp, Progress &p) {
               RulesCache rules(c);
-              Corrige_Tipo_Financiamento(c, rules, cmp, p);
+              return Corrige_Tipo_Financiamento(c, rules, cmp, p);
           },
           parent)
 {
@@ -97,7 +107,7 @@ TF_CORRIGE_NVZERO_NO_IPU::TF_CORRIGE_NVZERO_NO_IPU(AppContext &ctx, QWidget *par
     : TF_Correcao_Competencia(
           ctx, QStringLiteral("TF_CORRIGE_NVZERO_NO_IPU"), QStringLiteral("Aguarde, corrigindo Nivel deApuração"),
           QStringList{ctx.session.Competencia_Atual},
-          [](AppContext &c, const QString &cmp, Progress &p) { Corrige_Nivel_Sem_Valor(c, cmp, p); }, parent)
+          [](AppContext &c, const QString &cmp, Progress &p) { return Corrige_Nivel_Sem_Valor(c, cmp, p); }, parent)
 {
 }
 
@@ -153,7 +163,13 @@ void TFExclui_proced_inexistentes::OK_BitBtnClick()
     m_ok->setEnabled(false); // for the rest of the window's life
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GaugeProgress progress(m_gauge, nullptr, m_status);
-    Exclui_Procedimentos_Inexistentes(m_ctx, m_confirma->text(), progress);
+    try {
+        Exclui_Procedimentos_Inexistentes(m_ctx, progress);
+    } catch (const DbError &e) {
+        m_ctx.dialogs.error(e.message());
+    } catch (const Cancelado &) {
+        m_ctx.dialogs.warning(msg::exclusaoCancelada());
+    }
     QApplication::restoreOverrideCursor();
 }
 

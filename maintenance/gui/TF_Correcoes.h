@@ -2,6 +2,7 @@
 // The correction windows of the programming: financing type, level of procedures without value,
 // and procedures gone from the table. Each runs its correction once.
 #include "base/Session.h"
+#include "maintenance/core/Corrections.h"
 
 #include <QDialog>
 #include <functional>
@@ -22,7 +23,7 @@ class TF_Correcao_Competencia : public QDialog
 {
     Q_OBJECT
 public:
-    using Rotina = std::function<void(AppContext &, const QString &cmp, Progress &)>;
+    using Rotina = std::function<ResultadoCorrecao(AppContext &, const QString &cmp, Progress &)>;
     TF_Correcao_Competencia(AppContext &ctx, const QString &objectName, const QString &caption,
                             const QStringList &competencias, Rotina rotina, QWidget *parent = nullptr);
     void BitBtn1Click();

@@ -110,7 +110,13 @@ bool TF_Exclui_Estab_sem_PQX::BitBtn1Click()
     }
     if (marcadas.isEmpty()) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = Exclui_Programacao_Estab(m_ctx, marcadas);
+    bool ok = false;
+    try {
+        ok = Exclui_Programacao_Estab(m_ctx, marcadas);
+        m_ctx.dialogs.info(msg::programacaoExcluida());
+    } catch (const DbError &) {
+        m_ctx.dialogs.error(msg::problemasExcluir());
+    }
     QApplication::restoreOverrideCursor();
     if (ok) accept();
     return ok;

@@ -32,13 +32,24 @@ bool Grava_Relatorio(AppContext &ctx, const QString &message, const QString &fil
 
 QString Grava_Relatorio_Linhas(AppContext &ctx, const QStringList &lines, const QString &fileName, bool startNew)
 {
+    try {
+        return Grava_Relatorio_Linhas(ctx.session, lines, fileName, startNew);
+    } catch (const OutputError &e) {
+        ctx.dialogs.error(e.message());
+        return {};
+    }
+}
+
+QString Grava_Relatorio_Linhas(const Session &session, const QStringList &lines, const QString &fileName,
+                               bool startNew)
+{
     const QString path = Pasta_Relatorios() + QLatin1Char('/') + fileName;
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     const bool fresh = startNew || !QFileInfo::exists(path);
     QString text;
     if (fresh) {
         text += now + QStringLiteral("                      - RELATÓRIO -                                                          Versão: ") +
-                ctx.session.Versao_Sistema + QStringLiteral("\r\n");
+                session.Versao_Sistema + QStringLiteral("\r\n");
         text += QString(150, QLatin1Char('-')) + QStringLiteral("\r\n");
         text += QStringLiteral(" MENSAGEM").leftJustified(95, QLatin1Char(' ')) + QStringLiteral("|\r\n");
         text += QString(150, QLatin1Char('-')) + QStringLiteral("\r\n");
@@ -46,12 +57,7 @@ QString Grava_Relatorio_Linhas(AppContext &ctx, const QStringList &lines, const 
     for (const QString &l : lines)
         text += now + QStringLiteral(" - ") + l + QStringLiteral("\r\n");
     // Appended lines too go through a whole new copy: a failure leaves the report as it was.
-    try {
-        OutputFile::save(path, toAnsi(text), fresh ? OutputFile::Mode::Replace : OutputFile::Mode::Append);
-    } catch (const OutputError &e) {
-        ctx.dialogs.error(e.message());
-        return {};
-    }
+    OutputFile::save(path, toAnsi(text), fresh ? OutputFile::Mode::Replace : OutputFile::Mode::Append);
     return path;
 }
 

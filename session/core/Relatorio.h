@@ -18,5 +18,8 @@ bool Grava_Relatorio(AppContext &ctx, const QString &message, const QString &fil
 // The same for many lines with one opening of the file; returns the file's path, or "" after the
 // message.
 QString Grava_Relatorio_Linhas(AppContext &ctx, const QStringList &lines, const QString &fileName, bool startNew);
+// The same for logic that shows nothing: returns the file's path or throws OutputError.
+QString Grava_Relatorio_Linhas(const Session &session, const QStringList &lines, const QString &fileName,
+                               bool startNew);
 
 } // namespace pqx

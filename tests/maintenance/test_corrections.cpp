@@ -3,6 +3,7 @@
 // nothing.
 #include "CorrectionsFixture.h"
 #include "db/core/DataModule.h"
+#include "db/core/DbError.h"
 #include "maintenance/core/Corrections.h"
 #include "programming/core/RulesCache.h"
 #include "ui/core/Progress.h"
@@ -84,12 +85,15 @@ TEST_F(Corrections, FinancingTypeFollowsTheTableExceptWhereTheTypeIsAChoice)
                                             "030101001 - Tipo de Financiamento: De: PAB para: MAC")));
     EXPECT_TRUE(rel.contains(QStringLiteral("Proc: 030101004 - Tipo de Financiamento: De: PAB para: 0")));
     EXPECT_TRUE(rel.trimmed().endsWith(QString(88, QLatin1Char('-'))));
-    EXPECT_EQ(t.dialogs().lastText(),
+    EXPECT_EQ(r.relatorio, reports.path() + QStringLiteral("/PAxIPU.TXT"));
+    EXPECT_TRUE(r.falhaRelatorio.isEmpty());
+    EXPECT_EQ(msg::verifiqueRelatorio(r.relatorio),
               QStringLiteral("IMPORTANTE\n\nVerifique relatório  PAxIPU.TXT  na pasta\n") + reports.path());
 
     // A second run finds nothing to move and writes no report line.
-    t.dialogs().clearEntries();
-    EXPECT_EQ(financing("202603").alterados, 0);
+    const ResultadoCorrecao outra = financing("202603");
+    EXPECT_EQ(outra.alterados, 0);
+    EXPECT_TRUE(outra.relatorio.isEmpty());
     EXPECT_TRUE(t.dialogs().entries().isEmpty());
 }
 
@@ -98,14 +102,21 @@ TEST_F(Corrections, FinancingRunThatFailsOrIsCancelledChangesNothing)
     financingCases();
     const QStringList before = items("202603");
     CancelAfter cancel(3);
-    EXPECT_FALSE(financing("202603", &cancel).ok);
+    EXPECT_THROW(financing("202603", &cancel), Cancelado);
     EXPECT_EQ(items("202603"), before);
 
     // Another user holds an item that would move: the whole run rolls back.
     auto other = t.secondConnection();
     execSql(other->tx(), QStringLiteral("update S_IPU set IPU_QT_O = 1 where IPU_PA = '030101003'"));
-    EXPECT_FALSE(financing("202603").ok);
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Problemas ao Ajustar Tipo de Financiamento na Programação"));
+    AppContext ctx = t.ctx();
+    RulesCache rules(ctx);
+    NullProgress p;
+    ResultadoCorrecao r;
+    EXPECT_THROW(Corrige_Tipo_Financiamento(ctx, rules, QStringLiteral("202603"), p, r), DbError);
+    EXPECT_FALSE(r.ok);
+    EXPECT_GT(r.lidos, 0); // what was read before the stop, for the command line's counts
+    EXPECT_EQ(r.alterados, 0);
+    EXPECT_TRUE(t.dialogs().entries().isEmpty());
     other->tx().rollback();
     EXPECT_EQ(items("202603"), before);
     EXPECT_TRUE(report(QStringLiteral("PAxIPU.TXT")).isEmpty());
@@ -151,13 +162,13 @@ TEST_F(Corrections, UnregisteredEstablishmentsOverEveryCompetence)
     AppContext ctx = t.ctx();
     // An entry text is data, never SQL: a quote deletes nothing and breaks nothing.
     ASSERT_TRUE(Exclui_Programacao_Estab(ctx, {lista.first(), {QStringLiteral("202603"), QStringLiteral("' or ''")}}));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Programação excluida com sucesso"));
+    EXPECT_FALSE(Exclui_Programacao_Estab(ctx, {}));
     EXPECT_EQ(items("202603"),
               (QStringList{QStringLiteral("2222222 030101001 1 4"), QStringLiteral("3333333 030101001 1 4")}));
     EXPECT_EQ(items("202602").size(), 1);
 }
 
-TEST_F(Corrections, MissingProceduresNeedAnUpperCaseConfirmation)
+TEST_F(Corrections, MissingProceduresOfTheCurrentCompetenceAreDeleted)
 {
     pa("202603", "030101001", "PRD ");
     pa("202602", "030101002", "PRD ");
@@ -166,12 +177,7 @@ TEST_F(Corrections, MissingProceduresNeedAnUpperCaseConfirmation)
     ipu("202602", "1234567", "030101003", "2"); // another competence
     AppContext ctx = t.ctx();
     NullProgress p;
-    for (const char *c : {"s", "N", ""}) {
-        EXPECT_FALSE(Exclui_Procedimentos_Inexistentes(ctx, QString::fromLatin1(c), p).ok);
-        EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("É necessário a confirmação antes de executar a rotina!"));
-    }
-    EXPECT_EQ(items("202603").size(), 2);
-    const ResultadoCorrecao r = Exclui_Procedimentos_Inexistentes(ctx, QStringLiteral("S"), p);
+    const ResultadoCorrecao r = Exclui_Procedimentos_Inexistentes(ctx, p);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.alterados, 1);
     EXPECT_EQ(items("202603"), QStringList{QStringLiteral("1234567 030101001 2 4")});

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <functional>
 
 using namespace pqx;
 using pqx::test::CorrectionsDb;
@@ -50,6 +51,7 @@ TEST_F(CorrectionsWindows, UnregisteredListMarkAllAndDelete)
     EXPECT_FALSE(w.BitBtn1Click()); // nothing checked
     lista->item(1)->setCheckState(Qt::Checked);
     ASSERT_TRUE(w.BitBtn1Click());
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Programação excluida com sucesso"));
     EXPECT_TRUE(items("202603").isEmpty());
     EXPECT_EQ(items("202602").size(), 1);
 }
@@ -92,13 +94,61 @@ TEST_F(CorrectionsWindows, MissingProceduresWindowNeedsS)
     TFExclui_proced_inexistentes w(ctx);
     auto *conf = child<QLineEdit>(&w, "Confirma_Edit");
     EXPECT_EQ(conf->text(), QStringLiteral("N"));
-    conf->setText(QStringLiteral("s"));
-    w.OK_BitBtnClick();
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("É necessário a confirmação antes de executar a rotina!"));
-    EXPECT_TRUE(child<QPushButton>(&w, "OK_BitBtn")->isEnabled());
+    for (const char *c : {"s", "N", ""}) {
+        t.dialogs().clearEntries();
+        conf->setText(QString::fromLatin1(c));
+        w.OK_BitBtnClick();
+        EXPECT_EQ(t.dialogs().texts(),
+                  QStringList{QStringLiteral("É necessário a confirmação antes de executar a rotina!")});
+        EXPECT_EQ(t.dialogs().entries().last().kind, MsgKind::Information);
+        EXPECT_TRUE(child<QPushButton>(&w, "OK_BitBtn")->isEnabled());
+    }
+    EXPECT_EQ(items("202603").size(), 1);
     conf->setText(QStringLiteral("S"));
     w.OK_BitBtnClick();
     EXPECT_FALSE(child<QPushButton>(&w, "OK_BitBtn")->isEnabled());
     EXPECT_EQ(child<QLabel>(&w, "Status_Label")->text(), QStringLiteral(" FIM "));
     EXPECT_TRUE(items("202603").isEmpty());
+}
+
+// The correction windows say where the report lies, or why nothing changed.
+TEST_F(CorrectionsWindows, CorrectionWindowsEndWithTheReportOrTheReason)
+{
+    pa("202603", "030101001", "PRD ");
+    pa("202603", "030101002", "PRD ");
+    ipu("202603", "1234567", "030101001", "1");         // PAB -> MAC
+    ipu("202603", "1234567", "030101002", "2", "3", 0); // level -> 5
+    AppContext ctx = t.ctx();
+    auto executa = [](TF_Correcao_Competencia &&w) {
+        child<QComboBox>(&w, "CMP_ComboBox")->setEditText(QStringLiteral("202603"));
+        w.BitBtn1Click();
+    };
+    {
+        // Another user holds the item that would move: nothing changes and the window says so.
+        auto other = t.secondConnection();
+        execSql(other->tx(), QStringLiteral("update S_IPU set IPU_QT_O = 1 where IPU_PA = '030101001'"));
+        executa(TF_CORRIGE_TPFIN_NO_IPU(ctx));
+        EXPECT_EQ(t.dialogs().texts(),
+                  QStringList{QStringLiteral("Problemas ao Ajustar Tipo de Financiamento na Programação")});
+        ASSERT_FALSE(t.dialogs().entries().isEmpty());
+        EXPECT_EQ(t.dialogs().entries().last().kind, MsgKind::Error);
+        other->tx().rollback();
+    }
+    const struct {
+        const char *arquivo;
+        std::function<void()> corrige;
+    } casos[] = {
+        {"PAxIPU.TXT", [&] { executa(TF_CORRIGE_TPFIN_NO_IPU(ctx)); }},
+        {"PAxNVLZERO.TXT", [&] { executa(TF_CORRIGE_NVZERO_NO_IPU(ctx)); }},
+    };
+    for (const auto &c : casos) {
+        t.dialogs().clearEntries();
+        c.corrige();
+        EXPECT_EQ(t.dialogs().texts(), QStringList{QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") +
+                                                   QLatin1String(c.arquivo) + QStringLiteral("  na pasta\n") +
+                                                   reports.path()})
+            << c.arquivo;
+    }
+    EXPECT_EQ(items("202603"),
+              (QStringList{QStringLiteral("1234567 030101001 2 4"), QStringLiteral("1234567 030101002 2 5")}));
 }
