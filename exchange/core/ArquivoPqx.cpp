@@ -1,6 +1,8 @@
 #include "exchange/core/ArquivoPqx.h"
-#include "base/Helpers.h"
 #include "base/Encoding.h"
+#include "base/Helpers.h"
+
+#include <QSet>
 
 #include <algorithm>
 
@@ -181,9 +183,8 @@ QString Nome_Arquivo_PQX(const QString &chosen) { return trocaExtensao(chosen, Q
 
 QString Nome_Arquivo_Rej(const QString &chosen) { return trocaExtensao(chosen, QStringLiteral("rej"), false); }
 
-QList<QByteArray> Linhas_Ate_Vazia(const QByteArray &bytes)
+void Percorre_Linhas_Ate_Vazia(const QByteArray &bytes, const std::function<bool(QByteArrayView)> &linha)
 {
-    QList<QByteArray> out;
     qsizetype pos = 0;
     const qsizetype n = bytes.size();
     while (pos < n) {
@@ -195,74 +196,86 @@ QList<QByteArray> Linhas_Ate_Vazia(const QByteArray &bytes)
         if (next < n && bytes.at(next) == '\r') ++next;
         if (next < n && bytes.at(next) == '\n' && (next == end || bytes.at(end) == '\r')) ++next;
         if (end == pos) break; // the first empty line ends the file
-        out.append(bytes.mid(pos, end - pos));
+        if (!linha(QByteArrayView(bytes).sliced(pos, end - pos))) break;
         pos = next;
     }
+}
+
+QList<QByteArray> Linhas_Ate_Vazia(const QByteArray &bytes)
+{
+    QList<QByteArray> out;
+    Percorre_Linhas_Ate_Vazia(bytes, [&out](QByteArrayView l) {
+        out.append(l.toByteArray());
+        return true;
+    });
     return out;
 }
 
 LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo)
 {
     LeituraPqx r;
-    const QList<QByteArray> raw = Linhas_Ate_Vazia(bytes);
-    r.linhas.reserve(raw.size());
-    auto recusa = [&](int numero, const QString &motivo) {
+    // Every line kept has 62 characters and its end at least.
+    r.linhas.reserve(bytes.size() / 63 + 1);
+    // A state's file repeats few competences, establishments, procedures and codes over a million
+    // lines: each line shares the one copy of its texts instead of holding its own.
+    QSet<QString> textos;
+    const auto unico = [&textos](const QString &t) { return *textos.insert(t); };
+    int numero = 0;
+    auto recusa = [&](const QString &motivo) {
         r.linhas.clear();
+        r.linhas.squeeze();
         r.erro = QStringLiteral("Arquivo %1 não pode ser importado.\n\nLinha %2: %3")
                      .arg(nomeArquivo)
                      .arg(numero)
                      .arg(motivo);
-        return r;
+        return false;
     };
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const int numero = int(i + 1);
-        const QByteArray &bytesLinha = raw.at(i);
+    Percorre_Linhas_Ate_Vazia(bytes, [&](QByteArrayView bytesLinha) {
+        ++numero;
         if (bytesLinha.size() > kTamanhoLinhaPqx)
-            return recusa(numero, QStringLiteral("a linha tem %1 caracteres; o registro tem %2.")
-                                      .arg(bytesLinha.size())
-                                      .arg(kTamanhoLinhaPqx));
+            return recusa(QStringLiteral("a linha tem %1 caracteres; o registro tem %2.")
+                              .arg(bytesLinha.size())
+                              .arg(kTamanhoLinhaPqx));
         for (qsizetype c = 0; c < bytesLinha.size(); ++c) {
             const uchar b = uchar(bytesLinha.at(c));
             if (b < 0x20 || b == 0x7F)
-                return recusa(numero,
-                              QStringLiteral("caractere de controle (código %1) na posição %2.").arg(b).arg(c + 1));
+                return recusa(QStringLiteral("caractere de controle (código %1) na posição %2.").arg(b).arg(c + 1));
         }
-        const QString line = fromAnsi(bytesLinha);
+        const QString line = fromAnsi(bytesLinha.data(), int(bytesLinha.size()));
         if (line.size() < 62)
-            return recusa(numero,
-                          QStringLiteral("a linha tem %1 caracteres; são necessários ao menos 62.").arg(line.size()));
+            return recusa(QStringLiteral("a linha tem %1 caracteres; são necessários ao menos 62.").arg(line.size()));
         LinhaPqx l;
         l.numero = numero;
-        l.cmp = line.mid(0, 6);
-        l.uid = line.mid(6, 7).trimmed();
-        l.pa = line.mid(13, 9).trimmed();
-        l.tpfin = line.mid(22, 1).trimmed();
-        l.napu = line.mid(23, 1).trimmed();
+        l.cmp = unico(line.mid(0, 6));
+        l.uid = unico(line.mid(6, 7).trimmed());
+        l.pa = unico(line.mid(13, 9).trimmed());
+        l.tpfin = unico(line.mid(22, 1).trimmed());
+        l.napu = unico(line.mid(23, 1).trimmed());
         if (!digitos(line.mid(24, 8), l.quantidade))
             return recusa(
-                numero,
                 QStringLiteral("a Quantidade Orçada (posições 25 a 32) não é um número: \"%1\".").arg(line.mid(24, 8)));
         const AmountRead vu = Money::read(QStringView(line).mid(32, 15), AmountForm::Hundredths, kCampo15);
-        if (!vu.ok()) return recusa(numero, vu.message(QStringLiteral("Valor Unitário/Médio (posições 33 a 47)")));
+        if (!vu.ok()) return recusa(vu.message(QStringLiteral("Valor Unitário/Médio (posições 33 a 47)")));
         const AmountRead vl = Money::read(QStringView(line).mid(47, 15), AmountForm::Hundredths, kCampo15);
-        if (!vl.ok()) return recusa(numero, vl.message(QStringLiteral("Valor Orçado (posições 48 a 62)")));
+        if (!vl.ok()) return recusa(vl.message(QStringLiteral("Valor Orçado (posições 48 a 62)")));
         l.valorUnitario = vu.value();
         l.valorOrcado = vl.value();
         // The stored item is priced again (quantity x unit value) and takes its increment; with the
         // largest increment the file can express it must still fit the total column, or no later
         // pass could price the competence.
         if (!cabeComIncremento(l.valorOrcado) || !cabeComIncremento(l.valorUnitario, l.quantidade))
-            return recusa(numero, QStringLiteral("o Valor Orçado (Quantidade %1 x Valor Unitário %2, ou %3 informado), "
-                                                 "com o maior incremento que o arquivo admite (999,99 %), passa do "
-                                                 "limite de %4.")
-                                      .arg(QString::number(l.quantidade), l.valorUnitario.format(),
-                                           l.valorOrcado.format(), Money::fromRaw(kTotal.maxRaw()).format()));
+            return recusa(QStringLiteral("o Valor Orçado (Quantidade %1 x Valor Unitário %2, ou %3 informado), "
+                                         "com o maior incremento que o arquivo admite (999,99 %), passa do "
+                                         "limite de %4.")
+                              .arg(QString::number(l.quantidade), l.valorUnitario.format(), l.valorOrcado.format(),
+                                   Money::fromRaw(kTotal.maxRaw()).format()));
         if (!r.linhas.isEmpty() && l.cmp != r.linhas.first().cmp)
-            return recusa(numero, QStringLiteral("a competência %1 difere da competência %2 da primeira linha; "
-                                                 "um arquivo de PQX traz uma só competência.")
-                                      .arg(l.cmp, r.linhas.first().cmp));
+            return recusa(QStringLiteral("a competência %1 difere da competência %2 da primeira linha; "
+                                         "um arquivo de PQX traz uma só competência.")
+                              .arg(l.cmp, r.linhas.first().cmp));
         r.linhas.append(std::move(l));
-    }
+        return true;
+    });
     return r;
 }
 

@@ -5,8 +5,11 @@
 #include "base/Money.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 namespace pqx
 {
@@ -61,5 +64,7 @@ LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo);
 // Splits text into lines up to the first empty one; CR LF, LF and CR each end a line, and the last
 // line needs no break.
 QList<QByteArray> Linhas_Ate_Vazia(const QByteArray &bytes);
+// The same lines handed one at a time, without a copy; `linha` returns false to stop.
+void Percorre_Linhas_Ate_Vazia(const QByteArray &bytes, const std::function<bool(QByteArrayView)> &linha);
 
 } // namespace pqx

@@ -1,12 +1,12 @@
 #include "exchange/core/ImportacaoPqx.h"
+#include "base/ImportError.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
-#include "base/ImportError.h"
-#include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/AjustaTipoFinanc.h"
 #include "programming/core/ApplyRules.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/RulesCache.h"
@@ -145,6 +145,7 @@ void ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
         if (l.nivel.isEmpty()) l.nivel = l.napu; // shown and stored as it came
         linhas.append(std::move(l));
     }
+    lidas = {}; // the read lines are all moved: their list goes before the checks
 
     progress.setText(QStringLiteral("Aguarde, consistindo com cadastro"));
     progress.setRange(linhas.size());
@@ -213,7 +214,8 @@ bool ImportacaoPqx::Aplica_Filtro()
 ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
 {
     Aplica_Filtro();
-    if (selecionadas() == 0) throw Recusa(MSG_NADA_A_IMPORTAR);
+    const qsizetype quantas = selecionadas();
+    if (quantas == 0) throw Recusa(MSG_NADA_A_IMPORTAR);
     const QString cmp = m_linhas.first().cmp;
     QSet<QString> estabs;
     for (const LinhaImportacao &l : m_linhas)
@@ -224,6 +226,8 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
     // Deletion and insertion in one transaction: any failure leaves the stored rows as they were.
     std::vector<const LinhaImportacao *> escolhidas;
     std::vector<ItemProgramacao> itens;
+    escolhidas.reserve(size_t(quantas));
+    itens.reserve(size_t(quantas));
     for (const LinhaImportacao &l : m_linhas) {
         if (!l.selecionada) continue;
         const QString napu = Codigo_Nivel_Apuracao(l.nivel);

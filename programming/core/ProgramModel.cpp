@@ -1,5 +1,7 @@
 #include "programming/core/ProgramModel.h"
 
+#include <array>
+
 namespace pqx
 {
 
@@ -55,17 +57,32 @@ bool zerosFrom(const QString &code, int first) // characters first..end (1-based
 }
 } // namespace
 
+namespace
+{
+// Made once: every row of a large file shares these copies.
+const QString &textoNivel(size_t i, bool rotulo)
+{
+    static const auto textos = [] {
+        std::array<std::array<QString, 2>, std::size(kNiveis)> t;
+        for (size_t k = 0; k < std::size(kNiveis); ++k)
+            t[k] = {QString::fromUtf8(kNiveis[k].codigo), QString::fromUtf8(kNiveis[k].rotulo)};
+        return t;
+    }();
+    return textos[i][rotulo ? 1 : 0];
+}
+} // namespace
+
 QString Rotulo_Nivel_Apuracao(const QString &codigo)
 {
-    for (const Nivel &n : kNiveis)
-        if (codigo == QLatin1String(n.codigo)) return QString::fromUtf8(n.rotulo);
+    for (size_t i = 0; i < std::size(kNiveis); ++i)
+        if (codigo == QLatin1String(kNiveis[i].codigo)) return textoNivel(i, true);
     return {};
 }
 
 QString Codigo_Nivel_Apuracao(const QString &rotulo)
 {
-    for (const Nivel &n : kNiveis)
-        if (rotulo == QLatin1String(n.rotulo)) return QString::fromUtf8(n.codigo);
+    for (size_t i = 0; i < std::size(kNiveis); ++i)
+        if (rotulo == QLatin1String(kNiveis[i].rotulo)) return textoNivel(i, false);
     return {};
 }
 

@@ -61,6 +61,8 @@ void SubstituicaoFatia::bloqueia(bool competencia)
     const int wChave = encodedWidth(m_chave), wValores = encodedWidth(m_valores);
     const int wAcomp = encodedWidth(m_acompanhamento), wIncr = encodedWidth(m_incrementos);
     const int wUid = m_chave[0].encodedWidth(), wPa = m_chave[1].encodedWidth();
+    m_wValores = wValores;
+    m_wAcompanhamento = wAcomp;
 
     // Only the slice's items are kept; the lock may reach further (the whole competence).
     const bool umEstab = !competencia && m_estabs.size() == 1;
@@ -84,8 +86,7 @@ void SubstituicaoFatia::bloqueia(bool competencia)
             if (!m_estabs.isEmpty() && !m_estabs.contains(campo(r, wUid))) return;
             if (!m_tipos.isEmpty() && !m_tipos.contains(campo(r + wUid + wPa, m_chave[2].encodedWidth()))) return;
             const char *v = r + wChave;
-            m_gravados.insert(QByteArray(r, wChave), Gravado{QByteArray(v, wValores), QByteArray(v + wValores, wAcomp),
-                                                             QByteArray(v + wValores + wAcomp, wIncr)});
+            m_gravados.insert(QByteArray(r, wChave), Gravado{QByteArray(v, wValores + wAcomp + wIncr)});
         },
         params);
 }
@@ -143,9 +144,9 @@ ResultadoSubstituicao SubstituicaoFatia::aplica(const std::vector<ItemProgramaca
         it->visto = true;
         // Kept only when it is byte for byte the row the write would leave: the passes after it
         // then see the same rows either way.
-        const bool igual = it->valores == codifica(m_valores, l.valores) &&
-                           it->incrementos == codifica(m_incrementos, l.incrementos) &&
-                           (op.mantemAcompanhamento || it->acompanhamento == m_acompanhamentoVazio);
+        const bool igual = valores(*it) == codifica(m_valores, l.valores) &&
+                           incrementos(*it) == codifica(m_incrementos, l.incrementos) &&
+                           (op.mantemAcompanhamento || acompanhamento(*it) == m_acompanhamentoVazio);
         acoes[i] = igual ? Manter : Alterar;
     }
     m_atual = -1;

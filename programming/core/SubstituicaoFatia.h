@@ -10,6 +10,7 @@
 #include "programming/core/ArmazemProgramacao.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QSet>
 #include <functional>
@@ -62,12 +63,21 @@ private:
     SubstituicaoFatia(Transaction &tr, const Fatia &f);
     void bloqueia(bool competencia);
 
+    // The encoded programmed, follow-up and increment columns one after the other: one buffer a
+    // stored item, as a whole state's competence holds a million of them.
     struct Gravado {
-        QByteArray valores;        // encoded programmed columns
-        QByteArray acompanhamento; // encoded follow-up columns
-        QByteArray incrementos;    // encoded increment columns
+        QByteArray colunas;
         bool visto = false;
     };
+    QByteArrayView valores(const Gravado &g) const { return QByteArrayView(g.colunas).first(m_wValores); }
+    QByteArrayView acompanhamento(const Gravado &g) const
+    {
+        return QByteArrayView(g.colunas).sliced(m_wValores, m_wAcompanhamento);
+    }
+    QByteArrayView incrementos(const Gravado &g) const
+    {
+        return QByteArrayView(g.colunas).sliced(m_wValores + m_wAcompanhamento);
+    }
     struct Linha {
         std::vector<Cell> chave, valores, incrementos;
     };
@@ -83,6 +93,7 @@ private:
     std::vector<ColumnType> m_chave, m_valores, m_acompanhamento, m_incrementos;
     std::vector<ColumnType> m_tipoCmp;
     bool m_paVariavel = false;
+    qsizetype m_wValores = 0, m_wAcompanhamento = 0;
     QByteArray m_acompanhamentoVazio;
     QHash<QByteArray, Gravado> m_gravados;
     std::unique_ptr<BulkWriter> m_insert, m_update, m_updateMantendo;
