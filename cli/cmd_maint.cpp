@@ -79,7 +79,10 @@ int runRollover(Env &env)
     AppContext ctx = env.ctx();
     try {
         const RolloverResult r = Altera_Competencia(ctx, cmp.left(4), cmp.mid(4, 2).toInt(), !semCopia);
-        if (r != RolloverResult::Done) return 1;
+        if (r != RolloverResult::Done) {
+            env.dialogs.info(Texto_Recusa_Competencia(r));
+            return 1;
+        }
     } catch (const DbError &e) {
         env.dialogs.error(e.message());
         return 1;

@@ -22,12 +22,16 @@ static int runUpgrade(Env &env)
     UpgradeHooks hooks = upgradeServices();
     if (!kit.isEmpty()) {
         const QString folder = QDir(kit).absolutePath();
-        hooks.openRollover = [](AppContext &c) { Altera_Competencia(c, QStringLiteral("2008"), 1, true); };
+        hooks.openRollover = [](AppContext &c) {
+            const RolloverResult r = Altera_Competencia(c, QStringLiteral("2008"), 1, true);
+            if (r != RolloverResult::Done) c.dialogs.info(Texto_Recusa_Competencia(r));
+        };
         // The upgrade then looks at the tables itself; the import says how it ended.
         hooks.importNationalTables = [folder, &env](AppContext &c) { importaKit(env, c, folder); };
         hooks.convertToUnifiedTable = [](AppContext &c) {
             TextProgress p;
-            Converte_Tabela_Unificada(c, p);
+            for (const AvisoConversao &a : Converte_Tabela_Unificada(c, p).avisos)
+                c.dialogs.message(a.kind, a.texto);
         };
     }
     const bool ok = Atualiza_Banco(ctx, hooks);

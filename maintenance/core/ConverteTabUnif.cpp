@@ -10,7 +10,7 @@
 #include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/RulesCache.h"
-#include "ui/core/Dialogs.h"
+#include "base/OutputFile.h"
 
 #include <QHash>
 
@@ -31,9 +31,9 @@ const QString kCmp = QStringLiteral("200801");
 const QString kLog = QStringLiteral("ConvTABUNIF.TXT");
 
 struct Etapa {
-    AppContext &ctx;
+    QList<AvisoConversao> &avisos;
     Transaction &tr;
-    // Runs one step in the shared transaction; a failure shows its message and rolls back.
+    // Runs one step in the shared transaction; a failure rolls back and adds its message.
     bool operator()(const QString &erro, const std::function<void()> &f)
     {
         try {
@@ -42,7 +42,7 @@ struct Etapa {
             uow.commit();
             return true;
         } catch (const DbError &) {
-            ctx.dialogs.error(erro);
+            avisos.append({MsgKind::Error, erro});
             return false;
         }
     }
@@ -50,12 +50,24 @@ struct Etapa {
 
 bool existeTemp(Transaction &tr) { return tableExists(tr, QStringLiteral("S_IPU_TEMP")); }
 
+bool converte(AppContext &ctx, Progress &p, QList<AvisoConversao> &avisos);
+
 } // namespace
 
-bool Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
+ResultadoConversao Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
+{
+    ResultadoConversao r;
+    r.ok = converte(ctx, p, r.avisos);
+    return r;
+}
+
+namespace
+{
+
+bool converte(AppContext &ctx, Progress &p, QList<AvisoConversao> &avisos)
 {
     Transaction &tr = ctx.dm.tx();
-    Etapa etapa{ctx, tr};
+    Etapa etapa{avisos, tr};
     bool temProgramacao = false;
     if (!etapa(QStringLiteral("Problemas para converter Programação"), [&] {
             Query q(tr, QStringLiteral("SELECT FIRST 1 IPU_CMP FROM S_IPU WHERE IPU_CMP = :CMP"));
@@ -65,7 +77,7 @@ bool Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
         }))
         return false;
     if (!temProgramacao) {
-        ctx.dialogs.info(QStringLiteral("Não há programação para ser convertida"));
+        avisos.append({MsgKind::Information, QStringLiteral("Não há programação para ser convertida")});
         const bool ok = etapa(QStringLiteral("Problemas para converter Programação"),
                               [&] { execSql(tr, QStringLiteral("UPDATE S_CTR SET CTR_TAB='2.00.A'")); });
         if (ok) ctx.session.Estado_Sistema = QStringLiteral("2.00.A");
@@ -211,7 +223,13 @@ bool Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
                 u.exec();
             }
         });
-    if (!relatorio.isEmpty()) Grava_Relatorio_Linhas(ctx, relatorio, kLog, false);
+    if (!relatorio.isEmpty()) {
+        try {
+            Grava_Relatorio_Linhas(ctx.session, relatorio, kLog, false);
+        } catch (const OutputError &e) {
+            avisos.append({MsgKind::Error, e.message()});
+        }
+    }
 
     p.setText(QStringLiteral("Etapa 4: Consolidando Programação"));
     const bool consolidou =
@@ -246,10 +264,11 @@ bool Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
     p.setText(QString());
     RulesCache::invalidate();
     if (ok)
-        ctx.dialogs.info(QStringLiteral("Processo de conversão Finalizado com Sucesso"));
+        avisos.append({MsgKind::Information, QStringLiteral("Processo de conversão Finalizado com Sucesso")});
     else
-        ctx.dialogs.error(QStringLiteral("Problemas para converter Programação"));
+        avisos.append({MsgKind::Error, QStringLiteral("Problemas para converter Programação")});
     return ok;
 }
 
+} // namespace
 } // namespace pqx

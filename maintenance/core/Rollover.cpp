@@ -8,7 +8,6 @@
 #include "db/core/UnitOfWork.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RulesCache.h"
-#include "ui/core/Dialogs.h"
 
 namespace pqx
 {
@@ -86,22 +85,26 @@ bool hasCompetence(Transaction &tr, const char *table, const char *column, const
 
 } // namespace
 
+QString Texto_Recusa_Competencia(RolloverResult r)
+{
+    switch (r) {
+    case RolloverResult::Done: break;
+    case RolloverResult::ShortYear: return QStringLiteral("O Ano deve ter 4 digitos.");
+    case RolloverResult::CurrentCompetence: return QStringLiteral("A Competência é a atual!");
+    }
+    return {};
+}
+
 RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, bool copiaKwt)
 {
-    if (ano.size() < 4) {
-        ctx.dialogs.info(QStringLiteral("O Ano deve ter 4 digitos."));
-        return RolloverResult::ShortYear;
-    }
+    if (ano.size() < 4) return RolloverResult::ShortYear;
     Transaction &tr = ctx.dm.tx();
     UnitOfWork uow(tr);
     ArmazemProgramacao armazem(tr);
     const QString origem = armazem.ultimaCompetencia();
     const QString nova = ano + QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
     const bool atual = armazem.competenciaTrabalho() == nova;
-    if (atual) {
-        ctx.dialogs.info(QStringLiteral("A Competência é a atual!"));
-        return RolloverResult::CurrentCompetence;
-    }
+    if (atual) return RolloverResult::CurrentCompetence;
 
     const bool temPa = hasCompetence(tr, "S_PA", "PA_CMP", nova);
     const bool temIpu = armazem.temProgramacao(nova);

@@ -17,11 +17,14 @@ enum class RolloverResult {
 const QStringList &nomesMeses();
 
 // ano: the four-digit year as typed; mes: 1..12; copiaKwt: copy the national tables and the
-// programming when the new competence has none. Refusals are shown through ctx.dialogs.
+// programming when the new competence has none. A refusal changes nothing; the caller shows
+// Texto_Recusa_Competencia() as information.
 // Everything is written in the shared transaction and committed together; a database error
 // rolls it all back and is rethrown (DbError). On success the session follows the new
 // competence.
 RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, bool copiaKwt);
+// The sentence of a refusal; "" for Done.
+QString Texto_Recusa_Competencia(RolloverResult r);
 
 // Competence values of the session derived from CTR_MVM (current competence, month, year and
 // the cut-over competence of the federal complement).

@@ -97,6 +97,7 @@ void TFALT_CMP::Grava_BitBtnClick()
     m_grava->setEnabled(false);
     try {
         r = Altera_Competencia(m_ctx, m_ano->text(), mes, m_copia->isChecked());
+        if (r != RolloverResult::Done) m_ctx.dialogs.info(Texto_Recusa_Competencia(r));
     } catch (const DbError &e) {
         // Nothing was committed; let the user try again.
         QApplication::restoreOverrideCursor();

@@ -36,7 +36,10 @@ void TFRM_CONVERTE_TABUNIF::Timer1Timer()
                                          "Faça um backup antes da conversão"));
     Mostra_Backup(m_ctx, this);
     GaugeProgress p(m_gauge, m_edit1);
-    m_ok = Converte_Tabela_Unificada(m_ctx, p);
+    const ResultadoConversao r = Converte_Tabela_Unificada(m_ctx, p);
+    for (const AvisoConversao &a : r.avisos)
+        m_ctx.dialogs.message(a.kind, a.texto);
+    m_ok = r.ok;
     accept();
 }
 

@@ -51,14 +51,17 @@ TEST_F(ConverteTest, CodesMergedExcludedAndDismembered)
 
     NullProgress p;
     AppContext c = ctx();
-    ASSERT_TRUE(Converte_Tabela_Unificada(c, p)) << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+    const ResultadoConversao r = Converte_Tabela_Unificada(c, p);
+    ASSERT_TRUE(r.ok) << (r.avisos.isEmpty() ? QString() : r.avisos.last().texto).toStdString();
     EXPECT_EQ(rows(QStringLiteral("select IPU_PA, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O, IPU_STATUS from S_IPU "
                                   "order by IPU_PA")),
               (QStringList{QStringLiteral("010101001|3|5|10|50|0"), QStringLiteral("010101005|4|5|2|10|0"),
                            QStringLiteral("0101103|4|1|1|1|F"), QStringLiteral("0101104|4|1|1|1|G")}));
     EXPECT_EQ(scalar(QStringLiteral("select CTR_TAB from S_CTR")), QStringLiteral("2.00.A"));
     EXPECT_EQ(session.Estado_Sistema, QStringLiteral("2.00.A"));
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Processo de conversão Finalizado com Sucesso"));
+    EXPECT_EQ(r.avisos, (QList<AvisoConversao>{
+                            {MsgKind::Information, QStringLiteral("Processo de conversão Finalizado com Sucesso")}}));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
     QFile log(programDir.filePath(QStringLiteral("ConvTABUNIF.TXT")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = fromAnsi(log.readAll());
@@ -74,7 +77,9 @@ TEST_F(ConverteTest, NothingToConvertOnlyMarksTheDatabase)
 {
     NullProgress p;
     AppContext c = ctx();
-    EXPECT_TRUE(Converte_Tabela_Unificada(c, p));
+    const ResultadoConversao r = Converte_Tabela_Unificada(c, p);
+    EXPECT_TRUE(r.ok);
     EXPECT_EQ(scalar(QStringLiteral("select CTR_TAB from S_CTR")), QStringLiteral("2.00.A"));
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Não há programação para ser convertida")});
+    EXPECT_EQ(r.avisos, (QList<AvisoConversao>{
+                            {MsgKind::Information, QStringLiteral("Não há programação para ser convertida")}}));
 }

@@ -261,9 +261,8 @@ TEST_F(Rollover, RefusalsWriteNothing)
     for (const Case &c : cases) {
         db.dialogs().clearEntries();
         EXPECT_EQ(Altera_Competencia(ctx, QString::fromLatin1(c.ano), c.mes, true), c.result) << c.ano;
-        ASSERT_EQ(db.dialogs().entries().size(), 1);
-        EXPECT_EQ(db.dialogs().entries().first().kind, MsgKind::Information);
-        EXPECT_EQ(db.dialogs().lastText(), QString::fromUtf8(c.message));
+        EXPECT_EQ(Texto_Recusa_Competencia(c.result), QString::fromUtf8(c.message));
+        EXPECT_TRUE(db.dialogs().entries().isEmpty());
         EXPECT_EQ(ctr(), QStringLiteral("200905"));
         EXPECT_EQ(countRows(tr, QStringLiteral("SELECT COUNT(*) FROM S_IPU")), 2);
     }
@@ -357,7 +356,10 @@ TEST_F(RolloverWindow, OpensOnTheCurrentCompetenceAndRollsOver)
     // The current competence is refused and the window stays.
     ano->setText(QStringLiteral("2009"));
     w.show();
+    db.dialogs().clearEntries();
     grava->click();
+    ASSERT_EQ(db.dialogs().entries().size(), 1);
+    EXPECT_EQ(db.dialogs().entries().first().kind, MsgKind::Information);
     EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("A Competência é a atual!"));
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(grava->isEnabled());
