@@ -24,9 +24,18 @@ static int runCreate(Env &env)
     }
     if (!env.dm) env.dm = std::make_unique<DataModule>(loadCredentials());
     AppContext ctx = env.ctx();
-    if (!Novo_Banco(ctx, env.dbFolder)) return 1;
+    QStringList avisos;
+    try {
+        avisos = Novo_Banco(ctx, env.dbFolder);
+    } catch (const Falha &f) {
+        env.err << "Erro: " << f.message() << Qt::endl;
+        return Failed;
+    }
     env.session.Pasta_Banco = env.dbFolder;
-    return 0;
+    env.out << "Banco de dados criado em " << DataModule::databaseName(env.dbFolder) << "." << Qt::endl;
+    for (const QString &a : avisos)
+        env.out << "Aviso: " << a << Qt::endl;
+    return Done;
 }
 
 void addDatabaseCommands(Commands &c)

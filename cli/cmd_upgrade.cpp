@@ -34,13 +34,27 @@ static int runUpgrade(Env &env)
                 c.dialogs.message(a.kind, a.texto);
         };
     }
-    const bool ok = Atualiza_Banco(ctx, hooks);
-    env.out << "Estado_Sistema: " << env.session.Estado_Sistema << Qt::endl;
-    if (!ok) {
-        env.dialogs.error(QStringLiteral("Problemas para Atualizar Banco de Dados\nO programa será finalizado"));
-        return 1;
+    ResultadoAtualizacao r;
+    try {
+        // The notices are read at the end: the ending, then what they ask the user to do.
+        r = Atualiza_Banco(ctx, hooks);
+    } catch (const FalhaAtualizacao &f) {
+        env.err << "Erro: " << f.message() << Qt::endl;
+        return Failed;
     }
-    return 0;
+    if (!r.passoFalho.isEmpty()) {
+        // The later steps wait for the next run.
+        env.err << "Erro: " << r.passoFalho << Qt::endl;
+        return Failed;
+    }
+    if (r.versaoAntes == r.versaoDepois)
+        env.out << "Banco de dados já está na versão " << r.versaoDepois << "." << Qt::endl;
+    else
+        env.out << "Banco de dados atualizado da versão " << r.versaoAntes << " para a versão " << r.versaoDepois
+                << "." << Qt::endl;
+    for (const QString &p : r.pedidos())
+        env.out << "Aviso: " << p << Qt::endl;
+    return Done;
 }
 
 void addUpgradeCommands(Commands &c)

@@ -57,7 +57,14 @@ void Dir_Param_Cancela(AppContext &ctx) { ctx.dialogs.info(QStringLiteral("O Sis
 
 bool Dir_Param_Novo(AppContext &ctx, const QString &folder, const QString &templatePath)
 {
-    return Novo_Banco(ctx, folder, templatePath);
+    try {
+        for (const QString &a : Novo_Banco(ctx, folder, templatePath))
+            ctx.dialogs.warning(a);
+        return true;
+    } catch (const Falha &f) {
+        ctx.dialogs.error(f.message());
+        return false;
+    }
 }
 
 } // namespace pqx

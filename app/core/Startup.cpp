@@ -38,10 +38,17 @@ bool Conexao_Inicial(AppContext &ctx, IniFile &ini, const QString &templatePath,
     if (cfg.firstUse && !QFileInfo::exists(DataModule::databaseName(cfg.folder))) {
         if (!QDir().mkpath(cfg.folder)) {
             ctx.dialogs.error(QStringLiteral("Não foi possível criar a pasta ") + cfg.folder);
-        } else if (Novo_Banco(ctx, cfg.folder, templatePath)) {
-            if (criado) *criado = true;
-            if (!ini.write(kSection, kKey, cfg.folder))
-                ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + ini.path());
+        } else {
+            try {
+                const QStringList avisos = Novo_Banco(ctx, cfg.folder, templatePath);
+                for (const QString &a : avisos)
+                    ctx.dialogs.warning(a);
+                if (criado) *criado = true;
+                if (!ini.write(kSection, kKey, cfg.folder))
+                    ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + ini.path());
+            } catch (const Falha &f) {
+                ctx.dialogs.error(f.message());
+            }
         }
     }
     if (!conectaPasta(ctx.dm, cfg.folder)) return false;
@@ -52,10 +59,19 @@ bool Conexao_Inicial(AppContext &ctx, IniFile &ini, const QString &templatePath,
 
 bool Atualiza_Banco_Inicial(AppContext &ctx, const UpgradeHooks &hooks, bool criadoAgora, const QStringList &avisosCriacao)
 {
-    if (!criadoAgora) return Atualiza_Banco(ctx, hooks);
+    if (!criadoAgora) {
+        try {
+            Atualiza_Banco(ctx, hooks, avisosEmCaixas(ctx.dialogs));
+            return true;
+        } catch (const FalhaAtualizacao &) {
+            return false; // its notices, the cause among them, were shown as they came
+        }
+    }
     DialogosRetidos retidos(ctx.dialogs);
     AppContext quieto{ctx.dm, retidos, ctx.session};
-    if (!Atualiza_Banco(quieto, hooks)) {
+    try {
+        Atualiza_Banco(quieto, hooks, avisosEmCaixas(retidos));
+    } catch (const FalhaAtualizacao &) {
         // Why it failed is among what was held back.
         retidos.entrega();
         return false;

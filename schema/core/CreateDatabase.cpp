@@ -6,7 +6,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
-#include "ui/core/Dialogs.h"
+#include "base/Falha.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -204,7 +204,7 @@ const QStringList &firstGenerationDdl()
     return ddl;
 }
 
-void Cria_Banco(AppContext &ctx, const QDate &today)
+QStringList Cria_Banco(AppContext &ctx, const QDate &today)
 {
     Transaction &tr = ctx.dm.tx();
     {
@@ -221,53 +221,42 @@ void Cria_Banco(AppContext &ctx, const QDate &today)
     UnitOfWork uow(tr);
     insertSeedRows(tr, today);
     uow.commit();
-    ctx.dialogs.warning(QStringLiteral("ATENÇÃO : Lembre-se de alterar a competência/Gestor e importar as tabelas de "
-                                       "procedimentos,RZOL e de valores, antes de cadastrar o orçamento!"));
+    return {kLembreteBancoNovo};
 }
 
 QString defaultTemplatePath() { return dataFolder() + QStringLiteral("/PQXZEL.NEW"); }
 
 namespace
 {
-bool novoBancoNoServidor(AppContext &ctx, const QString &folder)
+QStringList novoBancoNoServidor(AppContext &ctx, const QString &folder)
 {
     const QString target = DataModule::databaseName(folder);
     ctx.dm.Define_Pasta_Banco(folder);
     if (ctx.dm.Conecta_Banco()) {
         ctx.dm.Desconecta_Banco();
-        ctx.dialogs.error(QStringLiteral("Arquivo PQXZEL.GDB já existe!"));
-        return false;
+        throw Falha(QStringLiteral("Arquivo PQXZEL.GDB já existe!"));
     }
     try {
         ctx.dm.db().create();
     } catch (const DbError &e) {
-        ctx.dialogs.error(QStringLiteral("Erro ao conectar ao banco :") + target + QLatin1Char('\n') + e.message());
-        return false;
+        throw Falha(QStringLiteral("Erro ao conectar ao banco :") + target + QLatin1Char('\n') + e.message());
     }
     try {
-        Cria_Banco(ctx);
+        return Cria_Banco(ctx);
     } catch (const DbError &e) {
-        ctx.dialogs.error(e.message());
         ctx.dm.discardDatabase();
-        return false;
+        throw Falha(e.message());
     }
-    return true;
 }
 } // namespace
 
-bool Novo_Banco(AppContext &ctx, const QString &folder, const QString &templatePath)
+QStringList Novo_Banco(AppContext &ctx, const QString &folder, const QString &templatePath)
 {
     if (!serverOf(folder).isEmpty()) return novoBancoNoServidor(ctx, folder);
     const QString source = templatePath;
     const QString target = DataModule::databaseName(folder);
-    if (QFileInfo::exists(target)) {
-        ctx.dialogs.error(QStringLiteral("Arquivo PQXZEL.GDB já existe!"));
-        return false;
-    }
-    if (!QFileInfo::exists(source)) {
-        ctx.dialogs.error(QStringLiteral("Arquivo ") + source + QStringLiteral(" não encontrado!"));
-        return false;
-    }
+    if (QFileInfo::exists(target)) throw Falha(QStringLiteral("Arquivo PQXZEL.GDB já existe!"));
+    if (!QFileInfo::exists(source)) throw Falha(QStringLiteral("Arquivo ") + source + QStringLiteral(" não encontrado!"));
     try {
         // The copy appears under the database's name only when whole.
         QFile in(source);
@@ -281,9 +270,8 @@ bool Novo_Banco(AppContext &ctx, const QString &folder, const QString &templateP
         }
         out.commit();
     } catch (const OutputError &e) {
-        ctx.dialogs.error(QStringLiteral("Erro ao copiar o Arquivo ") + source + QStringLiteral(" para ") + target +
-                          QStringLiteral(" (") + e.cause() + QLatin1Char(')'));
-        return false;
+        throw Falha(QStringLiteral("Erro ao copiar o Arquivo ") + source + QStringLiteral(" para ") + target +
+                    QStringLiteral(" (") + e.cause() + QLatin1Char(')'));
     }
     // An installed template may be read-only; the copy must be writable.
     QFile::setPermissions(target, QFile::permissions(target) | QFile::ReadOwner | QFile::WriteOwner);
@@ -301,18 +289,15 @@ bool Novo_Banco(AppContext &ctx, const QString &folder, const QString &templateP
         connected = ctx.dm.Conecta_Banco();
     }
     if (!connected) {
-        ctx.dialogs.error(QStringLiteral("Erro ao conectar ao banco :") + target);
         discard();
-        return false;
+        throw Falha(QStringLiteral("Erro ao conectar ao banco :") + target);
     }
     try {
-        Cria_Banco(ctx);
+        return Cria_Banco(ctx);
     } catch (const DbError &e) {
-        ctx.dialogs.error(e.message());
         discard();
-        return false;
+        throw Falha(e.message());
     }
-    return true;
 }
 
 } // namespace pqx

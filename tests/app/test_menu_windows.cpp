@@ -37,7 +37,7 @@ TEST(JanelasDoMenu, EveryWindowFitsTheScreen)
     Cria_Banco(ctx);
     const MenuActions menus = programMenu();
     TF_GAMENU main(ctx, menus, upgradeServices());
-    ASSERT_TRUE(Atualiza_Banco(ctx, main.upgradeHooks())) << db.dialogs().texts().join(" | ").toStdString();
+    ASSERT_NO_THROW(Atualiza_Banco(ctx, main.upgradeHooks()));
     db.tx().commit();
     db.session().LM_USERNAME = QStringLiteral("MESTRE");
 

@@ -169,6 +169,23 @@ TEST_F(Startup, DialogOkStoresTheFolderWhateverTheConnectionGives)
     EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8("O Sistema será encerrado!")});
 }
 
+// The window's Novo shows what the creation returned or threw, as a box of its kind.
+TEST_F(Startup, NovoShowsTheReminderOrTheFailure)
+{
+    const QString vazia = folder("vazia");
+    EXPECT_TRUE(Dir_Param_Novo(ctx, vazia, templatePath()));
+    ASSERT_EQ(dialogs.entries().size(), 1);
+    EXPECT_EQ(dialogs.entries().first().kind, MsgKind::Warning);
+    EXPECT_EQ(dialogs.lastText(), kLembreteBancoNovo);
+    dm.Desconecta_Banco();
+
+    dialogs.clearEntries();
+    EXPECT_FALSE(Dir_Param_Novo(ctx, vazia, templatePath()));
+    ASSERT_EQ(dialogs.entries().size(), 1);
+    EXPECT_EQ(dialogs.entries().first().kind, MsgKind::Error);
+    EXPECT_EQ(dialogs.lastText(), "Arquivo PQXZEL.GDB já existe!");
+}
+
 TEST_F(Startup, NovoOnlyWhereNoDatabaseLies)
 {
     const QString vazia = folder("vazia");

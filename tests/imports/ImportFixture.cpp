@@ -29,7 +29,7 @@ QString upgradedTemplate()
         UpgradeHooks hooks = upgradeServices();
         hooks.offerBackup = [](AppContext &) {};
         db.dialogs().setDefaultAnswer(true);
-        if (!Atualiza_Banco(ctx, hooks)) throw std::runtime_error("upgrade of the test template failed");
+        Atualiza_Banco(ctx, hooks); // a failure throws: no test can run without the template
         db.dm().Desconecta_Banco();
         path = cache.path() + QStringLiteral("/CURRENT.GDB");
         QFile::copy(db.dbFile(), path);

@@ -82,7 +82,9 @@ TEST(UpgradeCommand, ImportsTheKitGivenAndConvertsTheProgramming)
     ASSERT_TRUE(QFile::copy(upgradedTemplate(), DataModule::databaseName(atual.path())));
     QFile::setPermissions(DataModule::databaseName(atual.path()), QFile::ReadOwner | QFile::WriteOwner);
     const QString versao = consulta(atual.path(), QStringLiteral("SELECT CTR_TAB FROM S_CTR")).value(0);
-    EXPECT_TRUE(out.contains(QStringLiteral("Estado_Sistema: ") + versao + QLatin1Char('\n'))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("Banco de dados atualizado da versão 1.00.A para a versão ") + versao +
+                             QStringLiteral(".\n")))
+        << out.toStdString();
     EXPECT_EQ(consulta(db.path(), QStringLiteral("SELECT CTR_TAB, (SELECT COUNT(*) FROM S_PA WHERE PA_CMP = "
                                                  "'200801') FROM S_CTR")),
               (QStringList{versao, QStringLiteral("2")}));

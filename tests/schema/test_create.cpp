@@ -23,7 +23,7 @@ TEST(CriaBanco, WritesControlRecordSeedRowsAndReminder)
 {
     test::TestDb t;
     AppContext ctx = t.ctx();
-    Cria_Banco(ctx, QDate(2024, 3, 17));
+    const QStringList avisos = Cria_Banco(ctx, QDate(2024, 3, 17));
 
     Query q(t.tx(), QStringLiteral("select * from S_CTR"));
     ASSERT_TRUE(q.first());
@@ -77,9 +77,9 @@ TEST(CriaBanco, WritesControlRecordSeedRowsAndReminder)
         q.close();
     }
 
-    ASSERT_EQ(t.dialogs().entries().size(), 1);
-    EXPECT_EQ(t.dialogs().entries().first().kind, MsgKind::Warning);
-    EXPECT_EQ(t.dialogs().lastText(), kReminder);
+    // The reminder is returned for the caller to show; the logic shows nothing.
+    EXPECT_EQ(avisos, QStringList{kReminder});
+    EXPECT_TRUE(t.dialogs().entries().isEmpty());
 }
 
 TEST(CriaBanco, CreatesTheFirstGenerationOnly)
@@ -155,15 +155,25 @@ protected:
     DataModule dm{test::credentials()};
     AppContext ctx{dm, dialogs, session};
     QString target() const { return dir.path() + QStringLiteral("/PQXZEL.GDB"); }
+    // The sentence of the Falha that Novo_Banco throws; empty when it did not.
+    QString falhaDe(const QString &folder, const QString &templatePath)
+    {
+        try {
+            Novo_Banco(ctx, folder, templatePath);
+        } catch (const Falha &f) {
+            return f.message();
+        }
+        return {};
+    }
 };
 
 TEST_F(NovoBancoTest, CreatesAndLeavesTheNewDatabaseConnected)
 {
-    ASSERT_TRUE(Novo_Banco(ctx, dir.path(), test::templatePath()));
+    EXPECT_EQ(Novo_Banco(ctx, dir.path(), test::templatePath()), QStringList{kReminder});
     EXPECT_TRUE(dm.db().isOpen());
     EXPECT_EQ(dm.db().name(), target());
     EXPECT_TRUE(tableExists(dm.tx(), QStringLiteral("S_CTR")));
-    EXPECT_EQ(dialogs.lastText(), kReminder);
+    EXPECT_TRUE(dialogs.entries().isEmpty());
 }
 
 TEST_F(NovoBancoTest, RefusesWithTheExactMessages)
@@ -173,24 +183,22 @@ TEST_F(NovoBancoTest, RefusesWithTheExactMessages)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("existing");
     f.close();
-    EXPECT_FALSE(Novo_Banco(ctx, dir.path(), test::templatePath()));
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Arquivo PQXZEL.GDB já existe!"));
-    EXPECT_EQ(dialogs.entries().last().kind, MsgKind::Error);
+    EXPECT_EQ(falhaDe(dir.path(), test::templatePath()), QStringLiteral("Arquivo PQXZEL.GDB já existe!"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("existing"));
     f.close();
     QFile::remove(target());
 
     const QString missing = dir.path() + QStringLiteral("/nada/PQXZEL.NEW");
-    EXPECT_FALSE(Novo_Banco(ctx, dir.path(), missing));
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Arquivo ") + missing + QStringLiteral(" não encontrado!"));
+    EXPECT_EQ(falhaDe(dir.path(), missing), QStringLiteral("Arquivo ") + missing + QStringLiteral(" não encontrado!"));
 
     const QString noFolder = dir.path() + QStringLiteral("/sem/pasta");
-    EXPECT_FALSE(Novo_Banco(ctx, noFolder, test::templatePath()));
+    const QString copia = falhaDe(noFolder, test::templatePath());
     // The cause follows, in Portuguese.
-    EXPECT_TRUE(dialogs.lastText().startsWith(QStringLiteral("Erro ao copiar o Arquivo ") + test::templatePath() +
-                                              QStringLiteral(" para ") + noFolder + QStringLiteral("/PQXZEL.GDB (")))
-        << dialogs.lastText().toStdString();
+    EXPECT_TRUE(copia.startsWith(QStringLiteral("Erro ao copiar o Arquivo ") + test::templatePath() +
+                                 QStringLiteral(" para ") + noFolder + QStringLiteral("/PQXZEL.GDB (")))
+        << copia.toStdString();
+    EXPECT_TRUE(dialogs.entries().isEmpty());
 }
 
 TEST_F(NovoBancoTest, TemplateThatIsNoDatabaseIsReportedAndRemoved)
@@ -200,8 +208,7 @@ TEST_F(NovoBancoTest, TemplateThatIsNoDatabaseIsReportedAndRemoved)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
-    EXPECT_FALSE(Novo_Banco(ctx, dir.path(), bogus));
-    EXPECT_EQ(dialogs.lastText(), QStringLiteral("Erro ao conectar ao banco :") + target());
+    EXPECT_EQ(falhaDe(dir.path(), bogus), QStringLiteral("Erro ao conectar ao banco :") + target());
     EXPECT_FALSE(QFile::exists(target())); // a retry is not refused by a useless copy
     EXPECT_FALSE(dm.db().isOpen());
 }
@@ -210,19 +217,25 @@ TEST(CliCreate, CreatesOnceThenRefuses)
 {
     QTemporaryDir dir;
     const QString folder = dir.path() + QStringLiteral("/nova/pasta");
+    QString out;
     auto run = [&](QString &err) {
         QProcess p;
         p.start(test::binDir() + QStringLiteral("/pqxzel-cli"),
                 {QStringLiteral("--db"), folder, QStringLiteral("create")});
         EXPECT_TRUE(p.waitForFinished(60000));
+        out = QString::fromUtf8(p.readAllStandardOutput());
         err = QString::fromUtf8(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     };
     QString err;
     EXPECT_EQ(run(err), 0) << err.toStdString();
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PQXZEL.GDB")));
-    EXPECT_TRUE(err.contains(QStringLiteral("Aviso: ") + kReminder)) << err.toStdString();
+    // One ending, then the reminder once.
+    EXPECT_EQ(out, QStringLiteral("Banco de dados criado em ") + folder + QStringLiteral("/PQXZEL.GDB.\nAviso: ") +
+                       kReminder + QLatin1Char('\n'));
+    EXPECT_EQ(err, QString());
 
-    EXPECT_NE(run(err), 0);
-    EXPECT_TRUE(err.contains(QStringLiteral("Erro: Arquivo PQXZEL.GDB já existe!"))) << err.toStdString();
+    EXPECT_EQ(run(err), 1);
+    EXPECT_EQ(err, QStringLiteral("Erro: Arquivo PQXZEL.GDB já existe!\n"));
+    EXPECT_EQ(out, QString());
 }

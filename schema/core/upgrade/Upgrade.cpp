@@ -56,41 +56,74 @@ void ensureTablesMarker(Transaction &tr)
 }
 } // namespace
 
-bool Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks)
+QStringList ResultadoAtualizacao::pedidos() const
+{
+    QStringList out;
+    for (const AvisoAtualizacao &a : avisos)
+        if (!a.pedido.isEmpty() && !out.contains(a.pedido)) out << a.pedido;
+    return out;
+}
+
+FalhaAtualizacao::FalhaAtualizacao(const QString &frase, ResultadoAtualizacao parcial)
+    : Falha(frase), m_parcial(std::move(parcial))
+{
+}
+
+AvisosAtualizacao avisosEmCaixas(Dialogs &dialogs)
+{
+    return [&dialogs](const AvisoAtualizacao &a) { dialogs.message(a.tipo, a.texto); };
+}
+
+ResultadoAtualizacao Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks, const AvisosAtualizacao &avisar)
 {
     Transaction &tr = ctx.dm.tx();
-    Upgrader up(ctx, hooks);
+    ResultadoAtualizacao r;
+    Upgrader up(ctx, hooks, [&r, &avisar](const AvisoAtualizacao &a) {
+        r.avisos << a;
+        if (avisar) avisar(a);
+    });
+    const QString problemas = QStringLiteral("ATENÇÃO : Problemas para atualizar a versão do banco de dados");
+    const auto interrompe = [&](const QString &causa) {
+        r.versaoDepois = up.marker();
+        r.passos = up.passos();
+        return FalhaAtualizacao(causa.isEmpty() ? problemas : causa, r);
+    };
     try {
-        if (!up.start()) return false;
+        if (!up.start()) throw interrompe(up.causa());
     } catch (const DbError &e) {
-        ctx.dialogs.error(QStringLiteral("Falha ao ler a versão do banco de dados: ") + e.message());
-        return false;
+        const QString texto = QStringLiteral("Falha ao ler a versão do banco de dados: ") + e.message();
+        up.aviso(MsgKind::Error, texto);
+        throw interrompe(texto);
     }
+    r.versaoAntes = up.marker();
 
-    bool result = true;
+    // The first reason found why the program must end once the upgrade is over.
+    QString encerra;
     if (isBeta(up.marker())) {
         // The next start asks for another database folder.
         IniFile(iniFilePath()).write(QStringLiteral("IB"), QStringLiteral("BANCO"), QString());
-        ctx.dialogs.error(QStringLiteral("ATENÇÃO : este é um banco da versão BETA do PQX-ZEL., abra ou crie outro "
-                                         "banco! O sistema será encerrado!"));
-        result = false;
+        encerra = QStringLiteral("ATENÇÃO : este é um banco da versão BETA do PQX-ZEL., abra ou crie outro banco! O "
+                                 "sistema será encerrado!");
+        up.aviso(MsgKind::Error, encerra);
     }
 
     const QList<UpgradeStep> &steps = upgradeSteps();
     for (qsizetype k = 0; k < steps.size(); ++k) {
         const UpgradeStep &step = steps.at(k);
         if (!(up.marker() < QString::fromLatin1(step.guard))) continue;
-        const StepResult r = up.runStep(step);
-        if (r == StepResult::Abort) return false;
-        if (r == StepResult::Restart) { // a backup was restored: go on from its own marker
+        const StepResult res = up.runStep(step);
+        if (res == StepResult::Abort) throw interrompe(up.causa());
+        if (res == StepResult::Restart) { // a backup was restored: go on from its own marker
             k = -1;
             continue;
         }
-        if (r == StepResult::Failed) {
+        if (res == StepResult::Failed) {
             // The marker stays at the step before, so the next start retries this one; the later
             // steps must not write their markers past it.
-            ctx.dialogs.error(QStringLiteral("ATENÇÃO : Problemas para atualizar a versão do banco de dados"));
-            if (step.stop) return false;
+            const QString causa = up.causa().isEmpty() ? problemas : up.causa();
+            up.aviso(MsgKind::Error, problemas);
+            if (step.stop) throw interrompe(causa);
+            r.passoFalho = causa;
             break;
         }
     }
@@ -98,15 +131,20 @@ bool Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks)
     ensureTablesMarker(tr);
     if (!(up.marker() < kVersaoTabelaAtual)) ensureWorkingIndexes(tr);
 
-    // Its reminder is shown; the result does not decide the upgrade.
-    if (hooks.verifyDetails) hooks.verifyDetails(ctx);
+    // Its reminder is a notice; the result does not decide the upgrade. Missing details are
+    // mended by importing the BDKWT again.
+    if (hooks.verifyDetails) hooks.verifyDetails(up.comAvisos(kPedidoBdkwt));
 
-    if (hooks.adjustFinancingType && !hooks.adjustFinancingType(ctx)) {
-        ctx.dialogs.error(QStringLiteral("ATENÇÃO : Problemas para atualizar a tabela de programação. Função: "
-                                         "Ajusta_Tipo_Financ_No_S_IPU"));
-        result = false;
+    if (hooks.adjustFinancingType && !hooks.adjustFinancingType(up.comAvisos())) {
+        const QString texto = QStringLiteral("ATENÇÃO : Problemas para atualizar a tabela de programação. Função: "
+                                             "Ajusta_Tipo_Financ_No_S_IPU");
+        up.aviso(MsgKind::Error, texto);
+        if (encerra.isEmpty()) encerra = texto;
     }
-    return result;
+    if (!encerra.isEmpty()) throw interrompe(encerra);
+    r.versaoDepois = up.marker();
+    r.passos = up.passos();
+    return r;
 }
 
 } // namespace pqx

@@ -18,6 +18,10 @@ const QString kImporteBdkwt =
     QStringLiteral("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO!\nImporte o BDKWT da competência novamente!");
 const QString kAvisoBdkwt = QStringLiteral("ATENÇÃO : Atualizar o BDKWT DA COMPETENCIA ATUAL");
 const QString kEncerrado = QStringLiteral("O sistema será encerrado");
+const QString kPedidoRzol = QStringLiteral("Importe o TXT RZOL da competência novamente!");
+const QString kPrecisa200801 = QStringLiteral("O PQXZEL precisa estar na competencia janeiro/2008");
+const QString kImportar200801 =
+    QStringLiteral("Obrigatório importar tabelas nacionais do KWTSUS para a competencia janeiro/2008");
 const QString kSemConversao = QStringLiteral(
     "A mudança para a Tabela Unificada precisa das janelas de troca de competência, importação das tabelas nacionais "
     "e conversão da programação, que não estão disponíveis nesta versão do PQX-ZEL.\n"
@@ -83,16 +87,41 @@ const QList<UpgradeStep> &upgradeSteps()
     return steps;
 }
 
-Upgrader::Upgrader(AppContext &ctx, const UpgradeHooks &hooks)
-    : m_ctx(ctx), m_hooks(hooks), m_tr(ctx.dm.tx()), m_ddl(m_tr)
+Upgrader::Upgrader(AppContext &ctx, const UpgradeHooks &hooks, AvisosAtualizacao avisar)
+    : m_ctx(ctx), m_hooks(hooks), m_tr(ctx.dm.tx()), m_ddl(m_tr), m_avisar(std::move(avisar)),
+      m_dialogosAvisos(ctx.dialogs,
+                       [this](MsgKind tipo, const QString &texto) {
+                           if (tipo == MsgKind::Error || tipo == MsgKind::Warning) m_causa = texto;
+                           // A file the loaders miss is for the user to find.
+                           const bool localizar = m_pedidoAvisos.isEmpty() && tipo == MsgKind::Warning;
+                           aviso(tipo, texto, localizar ? texto : m_pedidoAvisos);
+                       }),
+      m_ctxAvisos{ctx.dm, m_dialogosAvisos, ctx.session}
 {
+}
+
+void Upgrader::aviso(MsgKind tipo, const QString &texto, const QString &pedido)
+{
+    if (m_avisar) m_avisar({tipo, texto, pedido});
+}
+
+void Upgrader::falha(const QString &texto)
+{
+    m_causa = texto;
+    aviso(MsgKind::Error, texto);
+}
+
+AppContext &Upgrader::comAvisos(const QString &pedido)
+{
+    m_pedidoAvisos = pedido;
+    return m_ctxAvisos;
 }
 
 bool Upgrader::start()
 {
     if (!readControl()) {
-        m_ctx.dialogs.error(QStringLiteral("Este banco de dados não tem as tabelas do PQX-ZEL (S_CTR, S_IPU). "
-                                           "Abra ou crie outro banco!"));
+        falha(QStringLiteral("Este banco de dados não tem as tabelas do PQX-ZEL (S_CTR, S_IPU). "
+                             "Abra ou crie outro banco!"));
         return false;
     }
     return true;
@@ -120,9 +149,9 @@ bool Upgrader::readControl()
 StepResult Upgrader::runStep(const UpgradeStep &step)
 {
     if (step.firstWarning)
-        m_ctx.dialogs.warning(QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados"));
+        aviso(MsgKind::Warning, QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados"));
     if (m_temProgramacao) {
-        m_ctx.dialogs.warning(
+        aviso(MsgKind::Warning,
             QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados (de %1 para %2)\n"
                            "Faça um backup antes da conversão")
                 .arg(QLatin1String(step.from), QLatin1String(step.to)));
@@ -130,11 +159,15 @@ StepResult Upgrader::runStep(const UpgradeStep &step)
             const QString before = m_marker;
             m_hooks.offerBackup(m_ctx);
             // The window may have restored a backup: the database's own marker decides what is left.
-            if (!readControl()) return StepResult::Abort;
+            if (!readControl()) {
+                m_causa.clear();
+                return StepResult::Abort;
+            }
             refreshStatus();
             if (m_marker != before) return StepResult::Restart;
         }
     }
+    m_causa.clear();
     try {
         // A step commits its own work as it goes; what a failed step left pending is undone.
         UnitOfWork uow(m_tr);
@@ -144,7 +177,7 @@ StepResult Upgrader::runStep(const UpgradeStep &step)
     } catch (const std::exception &e) {
         const DbError *db = dynamic_cast<const DbError *>(&e);
         const QString text = db ? db->message() : QString::fromUtf8(e.what());
-        if (step.failureText) m_ctx.dialogs.error(QStringLiteral("Falha ao gravar: ") + text);
+        if (step.failureText) falha(QStringLiteral("Falha ao gravar: ") + text);
         return StepResult::Failed;
     }
 }
@@ -160,13 +193,14 @@ void Upgrader::mark(const QString &marker)
     m_tr.commit();
     Tabelas_Referencia_Gravadas(m_tr.database()); // a step may have loaded reference tables
     m_marker = marker;
+    m_passos << marker;
     m_ctx.session.Estado_Sistema = marker;
     refreshStatus();
 }
 
-void Upgrader::ok(bool always, const QString &text)
+void Upgrader::ok(bool always, const QString &text, const QString &pedido)
 {
-    if (always || m_temProgramacao) m_ctx.dialogs.info(text);
+    if (always || m_temProgramacao) aviso(MsgKind::Information, text, pedido);
 }
 
 void Upgrader::exec(const QString &sql)
@@ -222,7 +256,7 @@ StepResult Upgrader::step100C()
     m_ddl.recreateTable(QStringLiteral("S_TABUNIF"),
                         QStringLiteral("(COD VARCHAR(10), DESCRICAO VARCHAR(165), TOTAL DOUBLE PRECISION)"));
     // The seed stays pending so that it is committed together with the marker.
-    if (!Insere_Tabunif(m_ctx)) return StepResult::Failed;
+    if (!Insere_Tabunif(comAvisos())) return StepResult::Failed;
     mark(QStringLiteral("1.00.C"));
     ok(false, kOk);
     return StepResult::Done;
@@ -258,7 +292,7 @@ StepResult Upgrader::step200A()
     if (m_temProgramacao) {
         // The road needs windows that a build may lack: refuse before anything is changed.
         if (!m_hooks.openRollover || !m_hooks.importNationalTables || !m_hooks.convertToUnifiedTable) {
-            m_ctx.dialogs.error(kSemConversao.arg(m_marker));
+            falha(kSemConversao.arg(m_marker));
             return StepResult::Abort;
         }
 
@@ -270,9 +304,10 @@ StepResult Upgrader::step200A()
         }
 
         if (cmp != jan2008) {
-            m_ctx.dialogs.warning(QStringLiteral("O PQXZEL precisa estar na competencia janeiro/2008"));
+            aviso(MsgKind::Warning, kPrecisa200801);
             if (!m_ctx.dialogs.askYesNo(QStringLiteral("Deseja alterar a competencia agora?"))) {
-                m_ctx.dialogs.info(kEncerrado);
+                aviso(MsgKind::Information, kEncerrado);
+                m_causa = kPrecisa200801;
                 return StepResult::Abort;
             }
             m_hooks.openRollover(m_ctx);
@@ -281,7 +316,7 @@ StepResult Upgrader::step200A()
             refreshStatus();
         }
         if (cmp != jan2008) {
-            m_ctx.dialogs.error(QStringLiteral("A competencia tem que ser 200801. O sistema será encerrado."));
+            falha(QStringLiteral("A competencia tem que ser 200801. O sistema será encerrado."));
             return StepResult::Abort;
         }
     }
@@ -343,16 +378,16 @@ StepResult Upgrader::step200AImport()
         return StepResult::Done;
     }
     if (!m_hooks.importNationalTables || !m_hooks.convertToUnifiedTable) {
-        m_ctx.dialogs.error(kSemConversao.arg(m_marker));
+        falha(kSemConversao.arg(m_marker));
         return StepResult::Abort;
     }
 
     if (procedureTableEmpty(cmp)) {
         m_tr.commit();
-        m_ctx.dialogs.warning(
-            QStringLiteral("Obrigatório importar tabelas nacionais do KWTSUS para a competencia janeiro/2008"));
+        aviso(MsgKind::Warning, kImportar200801);
         if (!m_ctx.dialogs.askYesNo(QStringLiteral("Deseja importar agora?"))) {
-            m_ctx.dialogs.info(kEncerrado);
+            aviso(MsgKind::Information, kEncerrado);
+            m_causa = kImportar200801;
             return StepResult::Abort;
         }
         m_hooks.importNationalTables(m_ctx);
@@ -360,8 +395,7 @@ StepResult Upgrader::step200AImport()
     const bool stillEmpty = procedureTableEmpty(cmp);
     m_tr.commit();
     if (stillEmpty) {
-        m_ctx.dialogs.error(
-            QStringLiteral("Obrigatório importar tabelas nacionais do KWTSUS. O sistema será encerrado."));
+        falha(QStringLiteral("Obrigatório importar tabelas nacionais do KWTSUS. O sistema será encerrado."));
         return StepResult::Abort;
     }
     m_hooks.convertToUnifiedTable(m_ctx);
@@ -388,8 +422,11 @@ StepResult Upgrader::step200B()
         q.close();
         m_tr.commit();
         if (!any)
-            m_ctx.dialogs.info(QStringLiteral("ATENÇÃO : Para atualizar informações sobre Projeto Cirurgia Eletiva, "
-                                              "importar as tabelas nacionais do KWT da Competencia 200809"));
+            aviso(MsgKind::Information,
+                  QStringLiteral("ATENÇÃO : Para atualizar informações sobre Projeto Cirurgia Eletiva, importar as "
+                                 "tabelas nacionais do KWT da Competencia 200809"),
+                  QStringLiteral("Para atualizar informações sobre Projeto Cirurgia Eletiva, importar as tabelas "
+                                 "nacionais do KWT da Competencia 200809"));
     }
     m_tr.commit();
     return StepResult::Done;
@@ -408,8 +445,11 @@ StepResult Upgrader::step200C()
         m_ddl.addColumnIfAbsent(QStringLiteral("CADMUN"), QLatin1String(c[0]), QLatin1String(c[1]));
     mark(QStringLiteral("2.00.C"));
     ok(true, kOk);
-    m_ctx.dialogs.info(QStringLiteral("ATENÇÃO : Para atualizar informações sobre gestao de municipios, importar as "
-                                      "tabelas nacionais do KWT desta Competencia"));
+    aviso(MsgKind::Information,
+          QStringLiteral("ATENÇÃO : Para atualizar informações sobre gestao de municipios, importar as tabelas "
+                         "nacionais do KWT desta Competencia"),
+          QStringLiteral("Para atualizar informações sobre gestao de municipios, importar as tabelas nacionais do KWT "
+                         "desta Competencia"));
     return StepResult::Done;
 }
 
@@ -470,7 +510,7 @@ StepResult Upgrader::step200G()
 {
     m_ddl.addColumnIfAbsent(QStringLiteral("S_PA"), QStringLiteral("PA_DOC"), QStringLiteral("CHAR(1)"));
     mark(QStringLiteral("2.00.G"));
-    ok(true, kImporteBdkwt);
+    ok(true, kImporteBdkwt, kPedidoBdkwt);
     return StepResult::Done;
 }
 
@@ -485,8 +525,8 @@ StepResult Upgrader::step200H()
                               QStringLiteral("COD_RZOL, COD_CBO"));
     m_ddl.createIndexIfAbsent(QStringLiteral("S_SRV02"), QStringLiteral("S_SRV"), QStringLiteral("SRV_TERC, SRV_CMP"));
     mark(QStringLiteral("2.00.H"));
-    ok(true,
-       QStringLiteral("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO!\nImporte o TXT RZOL da competência novamente!"));
+    ok(true, QStringLiteral("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO!\nImporte o TXT RZOL da competência novamente!"),
+       kPedidoRzol);
     return StepResult::Done;
 }
 
@@ -498,7 +538,7 @@ StepResult Upgrader::step300A()
                                                                          "COMP_FIM CHAR(6), COMPLFEDERAL CHAR(16))"));
     m_ddl.createIndexIfAbsent(QStringLiteral("S_PORTARIAPNRF01"), QStringLiteral("S_PORTARIAPNRF"),
                               QStringLiteral("PROCEDIMENTO, COMP_INI"));
-    if (!Carrega_Complemento_Inicial(m_ctx, upd::kComplementoInicial)) return StepResult::Failed;
+    if (!Carrega_Complemento_Inicial(comAvisos(), upd::kComplementoInicial)) return StepResult::Failed;
     mark(QStringLiteral("3.00.A"));
     ok(true, kOkBang);
     return StepResult::Done;
@@ -506,7 +546,7 @@ StepResult Upgrader::step300A()
 
 StepResult Upgrader::step301A()
 {
-    if (!Insere_Complemento_3_01_A(m_ctx)) return StepResult::Failed;
+    if (!Insere_Complemento_3_01_A(comAvisos())) return StepResult::Failed;
     mark(QStringLiteral("3.01.A"));
     ok(true, kOk);
     return StepResult::Done;
@@ -514,7 +554,7 @@ StepResult Upgrader::step301A()
 
 StepResult Upgrader::step302A()
 {
-    if (!Altera_Complemento_3_02_A(m_ctx)) return StepResult::Failed;
+    if (!Altera_Complemento_3_02_A(comAvisos())) return StepResult::Failed;
     mark(QStringLiteral("3.02.A"));
     ok(true, kOk);
     return StepResult::Done;
@@ -522,7 +562,7 @@ StepResult Upgrader::step302A()
 
 StepResult Upgrader::step303A()
 {
-    if (!Altera_Complemento_3_03_A(m_ctx)) return StepResult::Failed;
+    if (!Altera_Complemento_3_03_A(comAvisos())) return StepResult::Failed;
     mark(QStringLiteral("3.03.A"));
     ok(true, kOk);
     return StepResult::Done;
@@ -539,10 +579,10 @@ StepResult Upgrader::step304A()
     exec(QStringLiteral("UPDATE S_PORTARIAPNRF SET ") + sets.join(QStringLiteral(", ")));
     exec(QStringLiteral("UPDATE S_PORTARIAPNRF SET COMP_FIM = '202508' WHERE COMP_FIM = '999999'"));
     // A missing package has said so: the loader would only say it again.
-    if (!Desempacota(m_ctx, upd::kPacoteComplUF)) return StepResult::Failed;
-    if (!Carrega_Complemento_UF(m_ctx, upd::kComplementoUF, QStringLiteral("202509"))) return StepResult::Failed;
+    if (!Desempacota(comAvisos(), upd::kPacoteComplUF)) return StepResult::Failed;
+    if (!Carrega_Complemento_UF(comAvisos(), upd::kComplementoUF, QStringLiteral("202509"))) return StepResult::Failed;
     mark(QStringLiteral("3.04.A"));
-    ok(true, kImporteBdkwt);
+    ok(true, kImporteBdkwt, kPedidoBdkwt);
     return StepResult::Done;
 }
 
@@ -563,20 +603,20 @@ StepResult Upgrader::step305A()
         m_ddl.run(QStringLiteral("ALTER TABLE S_PA ADD PA_PRINC CHAR(1)"));
         m_ddl.addColumnIfAbsent(QStringLiteral("S_PA"), QStringLiteral("PA_SECUN"), QStringLiteral("CHAR(1)"));
     }
-    if (!Desempacota(m_ctx, upd::kPacoteComplUF)) return StepResult::Failed;
-    if (!Carrega_Complemento_UF(m_ctx, upd::kComplementoUF, QStringLiteral("202509"))) return StepResult::Failed;
+    if (!Desempacota(comAvisos(), upd::kPacoteComplUF)) return StepResult::Failed;
+    if (!Carrega_Complemento_UF(comAvisos(), upd::kComplementoUF, QStringLiteral("202509"))) return StepResult::Failed;
     mark(QStringLiteral("3.05.A"));
-    m_ctx.dialogs.info(kOkBang);
-    m_ctx.dialogs.error(kAvisoBdkwt);
+    aviso(MsgKind::Information, kOkBang);
+    aviso(MsgKind::Error, kAvisoBdkwt, kPedidoBdkwt);
     return StepResult::Done;
 }
 
 StepResult Upgrader::step305B()
 {
-    if (!Desempacota(m_ctx, upd::kPacoteComplUF)) return StepResult::Failed;
-    if (!Carrega_Complemento_UF(m_ctx, upd::kComplementoUF, QStringLiteral("202509"))) return StepResult::Failed;
+    if (!Desempacota(comAvisos(), upd::kPacoteComplUF)) return StepResult::Failed;
+    if (!Carrega_Complemento_UF(comAvisos(), upd::kComplementoUF, QStringLiteral("202509"))) return StepResult::Failed;
     mark(QStringLiteral("3.05.B"));
-    m_ctx.dialogs.error(kAvisoBdkwt);
+    aviso(MsgKind::Error, kAvisoBdkwt, kPedidoBdkwt);
     return StepResult::Done;
 }
 
@@ -596,9 +636,9 @@ StepResult Upgrader::step400A()
                               QStringLiteral("CO_PROCEDIMENTO, COMP_INI, COMP_FIM"));
     // Without the package the loaders would find no file and still succeed: the step would be
     // marked done with no increments loaded.
-    if (!Desempacota(m_ctx, upd::kPacoteIncremento)) return StepResult::Failed;
-    if (!Carrega_Incremento_Estab(m_ctx, upd::kIncrementoEstab, QStringLiteral("202511"))) return StepResult::Failed;
-    if (!Carrega_Proc_Incremento(m_ctx, upd::kProcIncremento)) return StepResult::Failed;
+    if (!Desempacota(comAvisos(), upd::kPacoteIncremento)) return StepResult::Failed;
+    if (!Carrega_Incremento_Estab(comAvisos(), upd::kIncrementoEstab, QStringLiteral("202511"))) return StepResult::Failed;
+    if (!Carrega_Proc_Incremento(comAvisos(), upd::kProcIncremento)) return StepResult::Failed;
     mark(QStringLiteral("4.00.A"));
     ok(true, kOkBang);
     return StepResult::Done;
@@ -606,8 +646,8 @@ StepResult Upgrader::step400A()
 
 StepResult Upgrader::step401B()
 {
-    if (!Desempacota(m_ctx, upd::kPacoteIncremento02)) return StepResult::Failed;
-    if (!Carrega_Incremento_Estab(m_ctx, upd::kIncrementoEstab02, QStringLiteral("202511"))) return StepResult::Failed;
+    if (!Desempacota(comAvisos(), upd::kPacoteIncremento02)) return StepResult::Failed;
+    if (!Carrega_Incremento_Estab(comAvisos(), upd::kIncrementoEstab02, QStringLiteral("202511"))) return StepResult::Failed;
     mark(QStringLiteral("4.01.B"));
     ok(true, kOkBang);
     return StepResult::Done;
@@ -638,7 +678,7 @@ StepResult Upgrader::step402C()
 
 StepResult Upgrader::step403D()
 {
-    if (!Corrige_Incremento_Estab_4_03_D(m_ctx)) return StepResult::Failed;
+    if (!Corrige_Incremento_Estab_4_03_D(comAvisos())) return StepResult::Failed;
     mark(QStringLiteral("4.03.D"));
     ok(true, kOkBang);
     return StepResult::Done;
@@ -646,10 +686,10 @@ StepResult Upgrader::step403D()
 
 StepResult Upgrader::step404E()
 {
-    if (!Desempacota(m_ctx, upd::kPacoteAnexo)) return StepResult::Failed;
+    if (!Desempacota(comAvisos(), upd::kPacoteAnexo)) return StepResult::Failed;
     // Rows of an earlier attempt cut short would otherwise be closed by the loader and loaded twice.
     exec(QStringLiteral("DELETE FROM S_PORTARIAPNRF WHERE COMP_INI = '202605'"));
-    if (!Carrega_Complemento_UF(m_ctx, upd::kComplementoAnexo, QStringLiteral("202605"))) return StepResult::Failed;
+    if (!Carrega_Complemento_UF(comAvisos(), upd::kComplementoAnexo, QStringLiteral("202605"))) return StepResult::Failed;
     mark(QStringLiteral("4.04.E"));
     ok(true, kOkBang);
     return StepResult::Done;
@@ -657,10 +697,10 @@ StepResult Upgrader::step404E()
 
 StepResult Upgrader::step500A()
 {
-    if (!Desempacota(m_ctx, upd::kPacoteIncremento2026)) return StepResult::Failed;
+    if (!Desempacota(comAvisos(), upd::kPacoteIncremento2026)) return StepResult::Failed;
     exec(QStringLiteral("DELETE FROM S_ESTAB_INC WHERE COMP_INI = '202605'"));
     exec(QStringLiteral("UPDATE S_ESTAB_INC SET COMP_FIM = '202604' WHERE COMP_FIM = '999999'"));
-    if (!Carrega_Incremento_Estab(m_ctx, upd::kIncrementoEstab2026, QStringLiteral("202605")))
+    if (!Carrega_Incremento_Estab(comAvisos(), upd::kIncrementoEstab2026, QStringLiteral("202605")))
         return StepResult::Failed;
     mark(QStringLiteral("5.00.A"));
     ok(true, kOkBang);

@@ -2,7 +2,9 @@
 // The chain of upgrade steps, one per table version, and the object that runs them.
 #include "base/Session.h"
 #include "schema/core/upgrade/SchemaEdit.h"
+#include "schema/core/upgrade/Upgrade.h"
 #include "schema/core/upgrade/UpgradeHooks.h"
+#include "ui/core/Dialogs.h"
 
 #include <QList>
 #include <QString>
@@ -11,6 +13,9 @@ namespace pqx
 {
 
 class Transaction;
+
+// What the notices about the BDKWT ask the user to do.
+inline const QString kPedidoBdkwt = QStringLiteral("Importe o BDKWT da competência novamente!");
 
 // Abort: the road needs the user to end the program (a refused rollover or import, or a window
 // this build lacks); the chain stops at once and the database keeps what was committed.
@@ -25,22 +30,63 @@ struct UpgradeStep {
     const char *from;  // title shown in the warning: (de from para to)
     const char *to;
     bool stop;         // a failure ends the chain
-    bool failureText;  // shows "Falha ao gravar: " with the server's text
+    bool failureText;  // says "Falha ao gravar: " with the server's text
     bool firstWarning; // the warning shown whatever the programming
     StepResult (Upgrader::*body)();
 };
 
 const QList<UpgradeStep> &upgradeSteps();
 
+// Turns the messages of code that speaks through Dialogs (the update loaders, the checks after
+// the chain) into notices; questions and file choices still reach the user's dialogs.
+class DialogosComoAvisos : public Dialogs
+{
+public:
+    DialogosComoAvisos(Dialogs &alvo, std::function<void(MsgKind, const QString &)> aviso)
+        : m_alvo(alvo), m_aviso(std::move(aviso))
+    {
+    }
+    void message(MsgKind kind, const QString &text, const QString &) override { m_aviso(kind, text); }
+    bool askYesNo(const QString &text, const QString &title = {}, MsgKind kind = MsgKind::Confirmation) override
+    {
+        return m_alvo.askYesNo(text, title, kind);
+    }
+    QString openFile(const QString &title, const QString &filter, const QString &dir = {}) override
+    {
+        return m_alvo.openFile(title, filter, dir);
+    }
+    QString saveFile(const QString &title, const QString &filter, const QString &dir = {}) override
+    {
+        return m_alvo.saveFile(title, filter, dir);
+    }
+    QString chooseFolder(const QString &title, const QString &dir = {}) override
+    {
+        return m_alvo.chooseFolder(title, dir);
+    }
+
+private:
+    Dialogs &m_alvo;
+    std::function<void(MsgKind, const QString &)> m_aviso;
+};
+
 class Upgrader
 {
 public:
-    Upgrader(AppContext &ctx, const UpgradeHooks &hooks);
+    Upgrader(AppContext &ctx, const UpgradeHooks &hooks, AvisosAtualizacao avisar);
 
     // Reads the marker and whether there is programming; false when the control table is missing.
     bool start();
     const QString &marker() const { return m_marker; }
     bool temProgramacao() const { return m_temProgramacao; }
+    // The markers written so far, in order.
+    const QStringList &passos() const { return m_passos; }
+    // Why the last step stopped the chain (Abort) or failed: the sentence the user read; empty
+    // when nothing was said.
+    const QString &causa() const { return m_causa; }
+
+    void aviso(MsgKind tipo, const QString &texto, const QString &pedido = {});
+    // The context for code that speaks through Dialogs: its messages become notices asking pedido.
+    AppContext &comAvisos(const QString &pedido = {});
 
     StepResult runStep(const UpgradeStep &step);
 
@@ -75,11 +121,19 @@ private:
     const UpgradeHooks &m_hooks;
     Transaction &m_tr;
     SchemaEdit m_ddl;
+    AvisosAtualizacao m_avisar;
+    DialogosComoAvisos m_dialogosAvisos;
+    AppContext m_ctxAvisos;
+    QString m_pedidoAvisos;
     QString m_marker;
+    QStringList m_passos;
+    QString m_causa;
     bool m_temProgramacao = false;
 
+    void falha(const QString &texto); // an error notice that is the step's cause
+
     void mark(const QString &marker); // writes CTR_TAB in the pending transaction and commits
-    void ok(bool always, const QString &text);
+    void ok(bool always, const QString &text, const QString &pedido = {});
     void exec(const QString &sql); // one data statement, committed
     QString readCompetence();
     bool hasProgrammingOf(const QString &cmp);

@@ -35,10 +35,20 @@ protected:
             QFile::copy(bin.filePath(f), updates.filePath(f));
         }
     }
+    // The notices of the run, the cause last when it failed.
     bool upgrade()
     {
         AppContext c = db.ctx();
-        return Atualiza_Banco(c, upgradeServices());
+        texts.clear();
+        try {
+            for (const AvisoAtualizacao &a : Atualiza_Banco(c, upgradeServices()).avisos)
+                texts << a.texto;
+            return true;
+        } catch (const FalhaAtualizacao &f) {
+            for (const AvisoAtualizacao &a : f.parcial().avisos)
+                texts << a.texto;
+            return false;
+        }
     }
     QString scalar(const QString &sql)
     {
@@ -58,13 +68,14 @@ protected:
 
     test::TestDb db;
     QTemporaryDir updates, config;
+    QStringList texts;
 };
 
 } // namespace
 
 TEST_F(UpgradeDataTest, WholeUpgradeLoadsEverythingAndARepeatedRunLoadsItOnce)
 {
-    ASSERT_TRUE(upgrade()) << db.dialogs().texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(upgrade()) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(scalar(QStringLiteral("SELECT CTR_TAB FROM S_CTR")), QStringLiteral("5.00.A"));
     // 180 first complements + 1 (3.01.A) + 24 (3.03.A) + 220 (202509) + 240 (202605);
     // 410 + 118 + 456 increments; 300 procedures with increment
@@ -78,7 +89,7 @@ TEST_F(UpgradeDataTest, WholeUpgradeLoadsEverythingAndARepeatedRunLoadsItOnce)
     execSql(db.tx(), QStringLiteral("UPDATE S_CTR SET CTR_TAB = '1.00.B'"));
     db.tx().commit();
     shipAll();
-    ASSERT_TRUE(upgrade()) << db.dialogs().texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(upgrade()) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(tableCounts(), expected);
 }
 
@@ -87,8 +98,8 @@ TEST_F(UpgradeDataTest, MissingFirstComplementLetsItsStepFinish)
     QFile::remove(updates.filePath(upd::kComplementoInicial));
     EXPECT_TRUE(upgrade());
     EXPECT_EQ(scalar(QStringLiteral("SELECT CTR_TAB FROM S_CTR")), QStringLiteral("5.00.A"));
-    EXPECT_TRUE(db.dialogs().texts().contains(QStringLiteral("Arquivo não encontrado! ") +
-                                              updates.filePath(upd::kComplementoInicial)));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Arquivo não encontrado! ") + updates.filePath(upd::kComplementoInicial)));
+    EXPECT_TRUE(db.dialogs().entries().isEmpty()); // a notice, not a box of the logic's own
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_PORTARIAPNRF WHERE COMP_INI = '202501'")),
               QStringLiteral("1"));
 }
@@ -98,7 +109,6 @@ TEST_F(UpgradeDataTest, MissingUnitComplementStopsTheChain)
     QFile::remove(updates.filePath(upd::kPacoteComplUF + QStringLiteral(".tmp")));
     EXPECT_FALSE(upgrade());
     EXPECT_EQ(scalar(QStringLiteral("SELECT CTR_TAB FROM S_CTR")), QStringLiteral("3.03.A"));
-    const QStringList texts = db.dialogs().texts();
     EXPECT_TRUE(texts.contains(QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o "
                                               "temp0002truvtz_2985_27062025_dts.tmp")));
     EXPECT_EQ(texts.last(), QStringLiteral("ATENÇÃO : Problemas para atualizar a versão do banco de dados"));

@@ -54,11 +54,38 @@ QString UpgradeTest::scalar(const QString &sql, const QVariantList &params)
     return v;
 }
 
+bool UpgradeTest::upgrade()
+{
+    falha.clear();
+    try {
+        // As the windows do: each notice a box the moment it is made.
+        resultado = Atualiza_Banco(ctxStore, hooks, avisosEmCaixas(dialogs()));
+        return true;
+    } catch (const FalhaAtualizacao &f) {
+        resultado = f.parcial();
+        falha = f.message();
+        return false;
+    }
+}
+
 QStringList UpgradeTest::texts(MsgKind kind, bool questions)
 {
     QStringList out;
-    for (const auto &e : db.dialogs().entries())
-        if (e.kind == kind && e.isQuestion == questions) out << e.text;
+    if (questions) {
+        for (const auto &e : db.dialogs().entries())
+            if (e.kind == kind && e.isQuestion) out << e.text;
+        return out;
+    }
+    for (const AvisoAtualizacao &a : resultado.avisos)
+        if (a.tipo == kind) out << a.texto;
+    return out;
+}
+
+QStringList UpgradeTest::avisos() const
+{
+    QStringList out;
+    for (const AvisoAtualizacao &a : resultado.avisos)
+        out << a.texto;
     return out;
 }
 

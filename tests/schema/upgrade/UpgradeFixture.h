@@ -20,12 +20,16 @@ protected:
     ScriptedDialogs &dialogs() { return db.dialogs(); }
     // Puts the shipped update files and packages into the update folder again.
     void restoreUpdateFiles();
-    bool upgrade() { return Atualiza_Banco(ctxStore, hooks); }
+    // Runs the upgrade with its notices shown in dialogs() as they come, between the questions;
+    // false when it threw, with its sentence in falha. Either way resultado holds what it did and said.
+    bool upgrade();
     void exec(const QString &sql, const QVariantList &params = {});
     QString scalar(const QString &sql, const QVariantList &params = {});
     QString marker() { return scalar(QStringLiteral("SELECT CTR_TAB FROM S_CTR")); }
     void setMarker(const QString &m) { exec(QStringLiteral("UPDATE S_CTR SET CTR_TAB = ?"), {m}); }
+    // The notices of one kind, or the questions asked (questions = true).
     QStringList texts(MsgKind kind, bool questions = false);
+    QStringList avisos() const; // every notice
     QString iniBanco() const;
 
     TestDb db;
@@ -34,6 +38,8 @@ protected:
     QTemporaryDir config;
     UpgradeHooks hooks = upgradeServices();
     int backupOffers = 0;
+    ResultadoAtualizacao resultado;
+    QString falha;
 };
 
 } // namespace pqx::test

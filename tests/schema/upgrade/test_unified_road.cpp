@@ -70,6 +70,9 @@ TEST_F(UnifiedRoadTest, WithoutTheWindowsStopsBeforeChangingAnything)
                              "2.00.A)\nFaça um backup antes da conversão"));
     EXPECT_EQ(texts(MsgKind::Information), (QStringList{kOk, kOk, kOk}));
     EXPECT_EQ(texts(MsgKind::Error), QStringList{kSemConversao});
+    EXPECT_EQ(falha, kSemConversao);
+    EXPECT_EQ(resultado.passos, (QStringList{QStringLiteral("1.00.B"), QStringLiteral("1.00.C"),
+                                             QStringLiteral("1.00.D")}));
 }
 
 TEST_F(UnifiedRoadTest, RolloverImportAndConversionThenTheRestOfTheChain)
@@ -103,7 +106,15 @@ TEST_F(UnifiedRoadTest, RefusedRolloverEndsTheUpgrade)
     EXPECT_EQ(rollovers, 0);
     EXPECT_EQ(marker(), QStringLiteral("1.00.D"));
     EXPECT_EQ(ipuPaType(), QStringLiteral("CHAR(7)"));
-    EXPECT_EQ(dialogs().lastText(), QStringLiteral("O sistema será encerrado"));
+    EXPECT_EQ(avisos().last(), QStringLiteral("O sistema será encerrado"));
+    EXPECT_EQ(falha, QStringLiteral("O PQXZEL precisa estar na competencia janeiro/2008"));
+    // The question comes after the notice that leads to it, the closing notice after the answer.
+    QStringList shown = dialogs().texts();
+    ASSERT_GE(shown.size(), 3);
+    shown = shown.mid(shown.size() - 3);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("O PQXZEL precisa estar na competencia janeiro/2008"),
+                                  QStringLiteral("Deseja alterar a competencia agora?"),
+                                  QStringLiteral("O sistema será encerrado")}));
     EXPECT_FALSE(texts(MsgKind::Error)
                      .contains(QStringLiteral("ATENÇÃO : Problemas para atualizar a versão do banco de dados")));
 }

@@ -1,4 +1,5 @@
 #include "db/core/Catalog.h"
+#include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "schema/core/updates/UpdateLoads.h"
@@ -46,6 +47,20 @@ TEST_F(UpgradeTest, NewDatabaseReachesCurrentVersionInOneRun)
     EXPECT_EQ(texts(MsgKind::Information), kOkSempre);
     EXPECT_EQ(texts(MsgKind::Error), (QStringList{kAvisoBdkwt, kAvisoBdkwt, kDetalhes}));
     EXPECT_TRUE(texts(MsgKind::Confirmation, true).isEmpty());
+    // The window showed the same notices, in the same order, one box each.
+    EXPECT_EQ(dialogs().texts(), avisos());
+    EXPECT_EQ(resultado.versaoAntes, QStringLiteral("1.00.A"));
+    EXPECT_EQ(resultado.versaoDepois, QStringLiteral("5.00.A"));
+    EXPECT_EQ(resultado.passos.size(), 25);
+    EXPECT_EQ(resultado.passos.first(), QStringLiteral("1.00.B"));
+    EXPECT_TRUE(resultado.passoFalho.isEmpty());
+    // What the notices ask, each once: the BDKWT three times over (two reminders and the details
+    // check), the registry once.
+    EXPECT_EQ(resultado.pedidos(),
+              (QStringList{QStringLiteral("Para atualizar informações sobre gestao de municipios, importar as tabelas "
+                                          "nacionais do KWT desta Competencia"),
+                           QStringLiteral("Importe o BDKWT da competência novamente!"),
+                           QStringLiteral("Importe o TXT RZOL da competência novamente!")}));
 }
 
 TEST_F(UpgradeTest, FinalSchemaHasTheCurrentTypes)
@@ -170,7 +185,10 @@ TEST_F(UpgradeTest, CurrentDatabaseRunsNoStepAndLeavesTheUpdateFolderAlone)
     EXPECT_TRUE(upgrade());
     EXPECT_EQ(marker(), QStringLiteral("5.00.A"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_PROFTERC")), QStringLiteral("1"));
+    EXPECT_EQ(avisos(), QStringList{kDetalhes});
     EXPECT_EQ(dialogs().texts(), QStringList{kDetalhes});
+    EXPECT_EQ(resultado.versaoAntes, resultado.versaoDepois);
+    EXPECT_TRUE(resultado.passos.isEmpty());
     EXPECT_EQ(dir.entryList(QDir::Files, QDir::Name), before);
     EXPECT_TRUE(indexExists(db.tx(), QStringLiteral("S_IPU02")));
     db.tx().commit();
@@ -186,7 +204,8 @@ TEST_F(UpgradeTest, BetaMarkers)
     EXPECT_EQ(marker(), QStringLiteral("TABUNIF"));
     EXPECT_FALSE(tableExists(db.tx(), QStringLiteral("S_DEPARA")));
     db.tx().commit();
-    EXPECT_EQ(dialogs().entries().first().text, kBeta);
+    EXPECT_EQ(avisos().first(), kBeta);
+    EXPECT_EQ(falha, kBeta);
     EXPECT_EQ(iniBanco(), QString());
 
     // The run above cleared the leftover packages away, as a real start would.
@@ -195,7 +214,8 @@ TEST_F(UpgradeTest, BetaMarkers)
     setMarker(QStringLiteral("1"));
     EXPECT_FALSE(upgrade());
     EXPECT_EQ(marker(), QStringLiteral("5.00.A"));
-    EXPECT_EQ(dialogs().entries().first().text, kBeta);
+    EXPECT_EQ(avisos().first(), kBeta);
+    EXPECT_EQ(falha, kBeta); // the chain ran, the program still ends
     EXPECT_EQ(texts(MsgKind::Information), kOkSempre);
 }
 
@@ -210,10 +230,11 @@ TEST_F(UpgradeTest, FailingStep200CStopsTheChain)
     ASSERT_EQ(errors.size(), 2);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Falha ao gravar: "))) << qPrintable(errors[0]);
     EXPECT_EQ(errors[1], kProblemas);
+    EXPECT_EQ(falha, errors[0]); // the step's own sentence ends the run
     EXPECT_EQ(texts(MsgKind::Information), QStringList{kOk}); // 2.00.B only
 }
 
-TEST_F(UpgradeTest, CommandLineCreateThenUpgradeReachesCurrentVersion)
+TEST_F(UpgradeTest, CommandLineCreateThenUpgradeEndsOnceWithWhatToDo)
 {
     QTemporaryDir folder;
     auto run = [&](const QString &command, QString &out, QString &err) {
@@ -227,14 +248,32 @@ TEST_F(UpgradeTest, CommandLineCreateThenUpgradeReachesCurrentVersion)
         err = QString::fromUtf8(p.readAllStandardError());
         return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     };
+    const QString bdkwt = QStringLiteral("Aviso: Importe o BDKWT da competência novamente!\n");
     QString out, err;
     ASSERT_EQ(run(QStringLiteral("create"), out, err), 0) << err.toStdString();
     ASSERT_EQ(run(QStringLiteral("upgrade"), out, err), 0) << err.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("Estado_Sistema: 5.00.A"))) << out.toStdString();
-    EXPECT_TRUE(err.contains(QStringLiteral("Informação: ") + kOkBang)) << err.toStdString();
+    EXPECT_EQ(out, QStringLiteral("Banco de dados atualizado da versão 1.00.A para a versão 5.00.A.\n"
+                                  "Aviso: Para atualizar informações sobre gestao de municipios, importar as tabelas "
+                                  "nacionais do KWT desta Competencia\n") +
+                       bdkwt + QStringLiteral("Aviso: Importe o TXT RZOL da competência novamente!\n"));
+    // No per-step success, no notice shown as an error, no window wording.
+    EXPECT_EQ(err, QString());
 
     ASSERT_EQ(run(QStringLiteral("upgrade"), out, err), 0) << err.toStdString();
-    EXPECT_FALSE(err.contains(kOk)) << err.toStdString();
+    EXPECT_EQ(out, QStringLiteral("Banco de dados já está na versão 5.00.A.\n") + bdkwt);
+    EXPECT_EQ(err, QString());
+
+    // A database the upgrade cannot read: its sentence, exit 1.
+    {
+        DataModule dm(credentials());
+        dm.Define_Pasta_Banco(folder.path());
+        ASSERT_TRUE(dm.Conecta_Banco());
+        execSql(dm.tx(), QStringLiteral("UPDATE S_CTR SET CTR_TAB = 'TABUNIF'"));
+        dm.tx().commit();
+    }
+    EXPECT_EQ(run(QStringLiteral("upgrade"), out, err), 1);
+    EXPECT_EQ(err, QStringLiteral("Erro: ") + kBeta + QLatin1Char('\n'));
+    EXPECT_FALSE(err.contains(QStringLiteral("O programa será finalizado")));
 }
 
 TEST_F(UpgradeTest, FailingGoOnStepEndsTheChainForThisStart)

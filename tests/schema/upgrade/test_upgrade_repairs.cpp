@@ -58,7 +58,7 @@ TEST_F(UpgradeTest, UpdateFilesStayAsShippedForEveryDatabaseOfTheInstallation)
     TestDb other;
     AppContext c2 = other.ctx();
     Cria_Banco(c2, QDate(2026, 3, 10));
-    EXPECT_TRUE(Atualiza_Banco(c2, hooks));
+    EXPECT_EQ(Atualiza_Banco(c2, hooks).versaoDepois, QStringLiteral("5.00.A"));
     Query q(other.tx(), QStringLiteral("select CTR_TAB from S_CTR"));
     ASSERT_TRUE(q.first());
     EXPECT_EQ(q.str(QStringLiteral("CTR_TAB")), QStringLiteral("5.00.A"));
@@ -74,6 +74,10 @@ TEST_F(UpgradeTest, FailedGoOnStepEndsTheChainAndIsRetriedAtTheNextStart)
     EXPECT_TRUE(upgrade()); // a go-on step lets the program start
     EXPECT_EQ(marker(), QStringLiteral("3.05.B")) << "later steps must not mark past the failed one";
     EXPECT_TRUE(texts(MsgKind::Error).contains(kProblemas));
+    // Its cause is the package the step missed; the command line ends on it.
+    EXPECT_EQ(resultado.passoFalho, QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o ") +
+                                        upd::kPacoteIncremento + QStringLiteral(".tmp"));
+    EXPECT_EQ(resultado.versaoDepois, QStringLiteral("3.05.B"));
 
     restoreUpdateFiles();
     dialogs().clearEntries();
@@ -87,6 +91,7 @@ TEST_F(UpgradeTest, MissingPackageOfStep304ASaysSoOnce)
     ASSERT_TRUE(QFile::remove(QDir(updates.path()).filePath(upd::kPacoteComplUF + QStringLiteral(".tmp"))));
     EXPECT_FALSE(upgrade()); // a stop step
     EXPECT_EQ(marker(), QStringLiteral("3.03.A"));
+    EXPECT_TRUE(falha.contains(upd::kPacoteComplUF)) << falha.toStdString();
     int said = 0;
     for (const QString &w : texts(MsgKind::Warning))
         if (w.contains(upd::kPacoteComplUF) || w.contains(upd::kComplementoUF)) ++said;
