@@ -1,13 +1,14 @@
 // bench_reports [benchmark options]: a fresh copy of the template with 3,000 establishments
-// (PQX_BENCH_ESTABS), 20,000 procedures and 100,000 programming items (33 a establishment) of one competence (one in five with an
-// increment); times the mirror of every establishment read from the database and written to PDF,
-// and, apart, the pages alone and the PDF alone.
-#include "bench/support/BenchDb.h"
-#include "session/core/Settings.h"
+// (PQX_BENCH_ESTABS), 20,000 procedures and 100,000 programming items (33 a establishment) of one competence (one in
+// five with an increment); times the mirror of every establishment read from the database and written to PDF, and,
+// apart, the pages alone and the PDF alone.
 #include "base/IniFile.h"
+#include "bench/support/BenchDb.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "reports/core/Espelho.h"
+#include "session/core/Settings.h"
+#include "tests/support/RealSchema.h"
 #include "ui/paint/ReportPainter.h"
 
 #include <QDir>
@@ -45,13 +46,9 @@ bool setUp()
     w->dm = bench::novoBanco(w->dir.path());
     if (!w->dm) return false;
     Transaction &tr = w->dm->tx();
+    pqx::test::createRealTables(tr, {QStringLiteral("S_IPU")});
     for (const char *ddl :
-         {"create table S_IPU (IPU_CMP CHAR(6) NOT NULL, IPU_UID CHAR(7) NOT NULL, IPU_PA VARCHAR(9) NOT NULL,"
-          " IPU_TPFIN CHAR(1) NOT NULL, IPU_NAPU CHAR(1), IPU_QT_O INTEGER, IPU_VU_O DOUBLE PRECISION,"
-          " IPU_VL_O DOUBLE PRECISION, IPU_STATUS VARCHAR(1), IPU_PC_INCR DOUBLE PRECISION,"
-          " IPU_VL_INCR DOUBLE PRECISION, IPU_TT_O DOUBLE PRECISION,"
-          " constraint S_IPU01 primary key (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN))",
-          "create table S_UPS (UPS_CMP CHAR(6) NOT NULL, UPS_ID CHAR(7) NOT NULL, UPS_NMFN VARCHAR(60),"
+         {"create table S_UPS (UPS_CMP CHAR(6) NOT NULL, UPS_ID CHAR(7) NOT NULL, UPS_NMFN VARCHAR(60),"
           " UPS_MN CHAR(6), constraint S_UPS01 primary key (UPS_CMP, UPS_ID))",
           "create table S_PA (PA_CMP CHAR(6) NOT NULL, PA_ID VARCHAR(9) NOT NULL, PA_DC VARCHAR(60),"
           " constraint S_PA01 primary key (PA_CMP, PA_ID))",
@@ -78,7 +75,10 @@ bool setUp()
         pa.bind(QStringLiteral("N"), QStringLiteral("PROCEDIMENTO AMBULATORIAL DE TESTE NUMERO %1 NOME LONGO").arg(i));
         pa.exec();
     }
-    Query ipu(tr, QStringLiteral("insert into S_IPU values (:C, :U, :P, :F, '4', :Q, :VU, :VL, '0', :PC, :VI, :TT)"));
+    Query ipu(tr,
+              QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, "
+                             "IPU_VL_O, IPU_STATUS, IPU_PC_INCR, IPU_VL_INCR, IPU_TT_O) values (:C, :U, :P, :F, "
+                             "'4', :Q, :VU, :VL, '0', :PC, :VI, :TT)"));
     for (int i = 0; i < kItems; ++i) {
         const int e = i % kEstabs, k = i / kEstabs;
         const double vu = 1.5 + (i % 977), vl = vu * (1 + i % 13), pc = i % 5 == 0 ? 10 : 0, vi = vl * pc / 100;

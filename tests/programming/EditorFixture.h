@@ -3,6 +3,7 @@
 // sub-group and form, one MAC and one FAEC procedure, and its stored programming.
 #include "RulesFixture.h"
 #include "programming/core/EditorPQX.h"
+#include "tests/support/RealSchema.h"
 
 namespace pqx::test
 {
@@ -18,14 +19,7 @@ protected:
         t.session().Ano_Atual = QStringLiteral("2026");
         t.session().Mes_Atual = QStringLiteral("03");
         t.session().Versao_Sistema = QStringLiteral("03.00");
-        for (const char *ddl : {"create table NVMUX026 (CD_CBO VARCHAR(6) NOT NULL, CD_DESC CHAR(60), CD_IT CHAR(1))",
-                                "create table S_CDN (CDN_TB CHAR(2) NOT NULL, CDN_IT VARCHAR(10) NOT NULL,"
-                                " CDN_DSCR VARCHAR(40), CDN_AUX CHAR(1))",
-                                "create table S_RUB (RUB_ID CHAR(4) NOT NULL, RUB_DC VARCHAR(40), RUB_AUX CHAR(1),"
-                                " RUB_TOTAL CHAR(2))"}) {
-            execSql(t.tx(), QString::fromUtf8(ddl));
-            commit();
-        }
+        createRealTables(t.tx(), {QStringLiteral("NVMUX026"), QStringLiteral("S_CDN"), QStringLiteral("S_RUB")});
         row("S_CTR", "CTR_MVM, CTR_TAB", {"202603", "5.00.A"});
         row("S_UPS", "UPS_CMP, UPS_ID, UPS_UNIDADE_ID, UPS_NMFN, UPS_TP, UPS_NH",
             {"202603", kEstab, "X1", "CLINICA TESTE", "05", "01"});

@@ -1,6 +1,7 @@
 #include "RulesSchema.h"
 #include "db/core/Database.h"
 #include "db/core/Query.h"
+#include "tests/support/RealSchema.h"
 
 #include <QVariantList>
 #include <random>
@@ -10,65 +11,12 @@ namespace pqx::test
 
 void createRulesTables(Transaction &tr)
 {
-    const char *ddl[] = {
-        "create table S_CTR (CTR_MVM VARCHAR(6), CTR_TAB VARCHAR(10), CTR_TIPO CHAR(1), CTR_CODUNI VARCHAR(7),"
-        " CTR_NOME VARCHAR(40), CTR_MN VARCHAR(6), CTR_CNS_ONLINE CHAR(1), CTR_DIR_CNS VARCHAR(100))",
-        "create table S_IPU (IPU_CMP CHAR(6) NOT NULL, IPU_UID CHAR(7) NOT NULL, IPU_PA VARCHAR(9) NOT NULL,"
-        " IPU_TPFIN CHAR(1) NOT NULL, IPU_NAPU CHAR(1), IPU_QT_O INTEGER, IPU_VU_O DOUBLE PRECISION,"
-        " IPU_VL_O DOUBLE PRECISION, IPU_QT_P INTEGER, IPU_VU_P DOUBLE PRECISION, IPU_VL_P DOUBLE PRECISION,"
-        " IPU_QT_A INTEGER, IPU_VU_A DOUBLE PRECISION, IPU_VL_A DOUBLE PRECISION, IPU_AUX CHAR(1),"
-        " IPU_STATUS VARCHAR(1), IPU_PC_INCR DOUBLE PRECISION, IPU_VL_INCR DOUBLE PRECISION, IPU_TT_O DOUBLE PRECISION,"
-        " constraint S_IPU01 primary key (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN))",
-        "create index S_IPU02 on S_IPU (IPU_CMP, IPU_PA)",
-        "create table S_VPA (VPA_CMP CHAR(6) NOT NULL, VPA_PA VARCHAR(9) NOT NULL, VPA_TOTAL DOUBLE PRECISION,"
-        " VPA_SP DOUBLE PRECISION, VPA_SA DOUBLE PRECISION, VPA_SA_GESTOR NUMERIC(15,2), VPA_SH_GESTOR NUMERIC(15,2),"
-        " VPA_SP_GESTOR NUMERIC(15,2), VPA_SA_FEDERAL NUMERIC(15,2), VPA_SH_FEDERAL NUMERIC(15,2),"
-        " VPA_SP_FEDERAL NUMERIC(15,2), constraint S_VPA01 primary key (VPA_CMP, VPA_PA))",
-        "create table S_PA (PA_CMP CHAR(6) NOT NULL, PA_ID VARCHAR(9) NOT NULL, PA_DV CHAR(1) NOT NULL,"
-        " PA_TOTAL DOUBLE PRECISION, PA_DC VARCHAR(60), PA_RUB CHAR(4), PA_SP DOUBLE PRECISION, PA_SA DOUBLE PRECISION,"
-        " PA_CPX CHAR(4), PA_CTF CHAR(4), PA_AUX CHAR(1), PA_CNRAC VARCHAR(1), PA_ELETIVA VARCHAR(1), PA_DOC CHAR(1),"
-        " PA_PRINC CHAR(1), PA_SECUN CHAR(1), constraint S_PA01 primary key (PA_CMP, PA_ID))",
-        "create table S_PACBO (PACBO_CMP CHAR(6) NOT NULL, PACBO_PA VARCHAR(9) NOT NULL, PACBO_CBO CHAR(6) NOT NULL,"
-        " PACBO_AUX CHAR(1), constraint S_PACBO01 primary key (PACBO_CMP, PACBO_PA, PACBO_CBO))",
-        "create table S_PATP (PATP_CMP CHAR(6) NOT NULL, PATP_PA VARCHAR(9) NOT NULL, PATP_TP CHAR(2) NOT NULL,"
-        " PATP_AUX CHAR(1), constraint S_PATP01 primary key (PATP_CMP, PATP_PA, PATP_TP))",
-        "create table S_PASRV (PASRV_CMP CHAR(6) NOT NULL, PASRV_PA VARCHAR(9) NOT NULL, PASRV_SRV CHAR(3) NOT NULL,"
-        " PASRV_CSF CHAR(3) NOT NULL, PASRV_AUX CHAR(1),"
-        " constraint S_PASRV01 primary key (PASRV_CMP, PASRV_PA, PASRV_SRV, PASRV_CSF))",
-        "create table S_PAHA (PAHA_CMP CHAR(6) NOT NULL, PAHA_PA VARCHAR(9) NOT NULL, PAHA_GRP VARCHAR(4) NOT NULL,"
-        " PAHA_HA CHAR(4) NOT NULL, constraint S_PAHA01 primary key (PAHA_CMP, PAHA_PA, PAHA_GRP, PAHA_HA))",
-        "create table S_PAIN (PAIN_CMP CHAR(6) NOT NULL, PAIN_PA VARCHAR(9) NOT NULL, PAIN_HA CHAR(4) NOT NULL,"
-        " PAIN_IN DOUBLE PRECISION, PAIN_AUX CHAR(1), constraint S_PAIN01 primary key (PAIN_CMP, PAIN_PA, PAIN_HA))",
-        "create table S_PAREGR (REG_CMP CHAR(6), REG_PA CHAR(9), REG_REGRA CHAR(4))",
-        "create index S_PAREGR01 on S_PAREGR (REG_CMP, REG_PA, REG_REGRA)",
-        "create table S_PADET (DET_CMP CHAR(6), DET_PA CHAR(9), DET_COD CHAR(3))",
-        "create index S_PADET01 on S_PADET (DET_CMP, DET_PA)",
-        "create table S_UPS (UPS_CMP CHAR(6) NOT NULL, UPS_ID CHAR(7) NOT NULL, UPS_UNIDADE_ID VARCHAR(31) NOT NULL,"
-        " UPS_RZSC VARCHAR(60), UPS_NMFN VARCHAR(60), UPS_IN_FJ CHAR(1), UPS_CGCCPF VARCHAR(14), UPS_LOGR VARCHAR(40),"
-        " UPS_NUM VARCHAR(10), UPS_COMPL VARCHAR(20), UPS_BAIRRO VARCHAR(20), UPS_TELE VARCHAR(13), UPS_CEP VARCHAR(8),"
-        " UPS_MN CHAR(6), UPS_DS CHAR(4), UPS_RS CHAR(4), UPS_TP CHAR(2), UPS_NH CHAR(2), UPS_PT511 VARCHAR(1),"
-        " constraint S_UPS01 primary key (UPS_CMP, UPS_ID))",
-        "create index S_UPS02 on S_UPS (UPS_CMP, UPS_UNIDADE_ID)",
-        "create table S_SRV (SRV_UID CHAR(7) NOT NULL, SRV_CMP CHAR(6) NOT NULL, SRV_SR CHAR(3) NOT NULL,"
-        " SRV_CSF CHAR(3) NOT NULL, SRV_TERC VARCHAR(14) NOT NULL,"
-        " constraint S_SRV01 primary key (SRV_UID, SRV_CMP, SRV_SR, SRV_CSF, SRV_TERC))",
-        "create index S_SRV02 on S_SRV (SRV_TERC, SRV_CMP)",
-        "create table S_EMU (EMU_UID CHAR(7) NOT NULL, EMU_CMP CHAR(6) NOT NULL, EMU_CBO VARCHAR(6) NOT NULL,"
-        " EMU_QT_PR INTEGER, EMU_QT_HR INTEGER, EMU_QT_HR_OUT INTEGER,"
-        " constraint S_EMU01 primary key (EMU_UID, EMU_CMP, EMU_CBO))",
-        "create table S_UPSHA (UPSHA_UPS CHAR(6) NOT NULL, UPSHA_HA CHAR(4) NOT NULL, UPSHA_INI CHAR(6) NOT NULL,"
-        " UPSHA_FIM CHAR(6) NOT NULL, constraint S_UPSHA01 primary key (UPSHA_UPS, UPSHA_HA, UPSHA_INI, UPSHA_FIM))",
-        "create table S_UPSAUT (UPSAUT_UPS CHAR(6) NOT NULL, UPSAUT_HA CHAR(4) NOT NULL, UPSAUT_INI CHAR(6) NOT NULL,"
-        " UPSAUT_FIM CHAR(6) NOT NULL,"
-        " constraint S_UPSAUT01 primary key (UPSAUT_UPS, UPSAUT_HA, UPSAUT_INI, UPSAUT_FIM))",
-        "create table S_ESTAB_INC (CO_IBGE CHAR(6), CO_RZOL CHAR(7), NU_INCREMENTO VARCHAR(30), COMP_INI CHAR(6),"
-        " COMP_FIM CHAR(6))",
-        "create index S_ESTAB_INC01 on S_ESTAB_INC (CO_RZOL, COMP_INI, COMP_FIM)",
-    };
-    for (const char *s : ddl) {
-        execSql(tr, QString::fromUtf8(s));
-        tr.commit();
-    }
+    createRealTables(tr, {QStringLiteral("S_CTR"), QStringLiteral("S_IPU"), QStringLiteral("S_VPA"),
+                          QStringLiteral("S_PA"), QStringLiteral("S_PACBO"), QStringLiteral("S_PATP"),
+                          QStringLiteral("S_PASRV"), QStringLiteral("S_PAHA"), QStringLiteral("S_PAIN"),
+                          QStringLiteral("S_PAREGR"), QStringLiteral("S_PADET"), QStringLiteral("S_UPS"),
+                          QStringLiteral("S_SRV"), QStringLiteral("S_EMU"), QStringLiteral("S_UPSHA"),
+                          QStringLiteral("S_UPSAUT"), QStringLiteral("S_ESTAB_INC")});
 }
 
 namespace

@@ -4,6 +4,7 @@
 // follow-up rows.
 #include "schema/core/CreateDatabase.h"
 #include "db/core/Query.h"
+#include "tests/support/RealSchema.h"
 #include "tests/support/TestDb.h"
 
 #include <QDate>
@@ -24,24 +25,11 @@ protected:
         AppContext ctx = t.ctx();
         Cria_Banco(ctx, QDate(2026, 3, 10)); // working competence 202603
         // The programming tables in their final form (nine-character codes, status, increments).
-        for (const char *ddl :
-             {"drop table S_IPU", "drop table S_PRD", "drop table S_PA",
-              "create table S_IPU (IPU_CMP CHAR(6) NOT NULL, IPU_UID CHAR(7) NOT NULL, IPU_PA VARCHAR(9) NOT NULL,"
-              " IPU_TPFIN CHAR(1) NOT NULL, IPU_NAPU CHAR(1), IPU_QT_O INTEGER, IPU_VU_O DOUBLE PRECISION,"
-              " IPU_VL_O DOUBLE PRECISION, IPU_QT_P INTEGER, IPU_VU_P DOUBLE PRECISION, IPU_VL_P DOUBLE PRECISION,"
-              " IPU_QT_A INTEGER, IPU_VU_A DOUBLE PRECISION, IPU_VL_A DOUBLE PRECISION, IPU_AUX CHAR(1),"
-              " IPU_STATUS VARCHAR(1), IPU_PC_INCR DOUBLE PRECISION, IPU_VL_INCR DOUBLE PRECISION,"
-              " IPU_TT_O DOUBLE PRECISION, constraint S_IPU01 primary key (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN))",
-              "create table S_PRD (PRD_CMP CHAR(6) NOT NULL, PRD_UID CHAR(7) NOT NULL, PRD_PA VARCHAR(9) NOT NULL,"
-              " PRD_TPFIN CHAR(1) NOT NULL, PRD_NAPU CHAR(1), PRD_QT_O INTEGER, PRD_VU_O DOUBLE PRECISION,"
-              " PRD_VL_O DOUBLE PRECISION, PRD_QT_P INTEGER, PRD_VU_P DOUBLE PRECISION, PRD_VL_P DOUBLE PRECISION,"
-              " PRD_QT_A INTEGER, PRD_VU_A DOUBLE PRECISION, PRD_VL_A DOUBLE PRECISION, PRD_AUX CHAR(1),"
-              " constraint S_PRD01 primary key (PRD_CMP, PRD_UID, PRD_PA, PRD_TPFIN))",
-              "create table S_PA (PA_CMP CHAR(6) NOT NULL, PA_ID VARCHAR(9) NOT NULL, PA_DV CHAR(1) NOT NULL,"
-              " PA_TOTAL DOUBLE PRECISION, PA_DC VARCHAR(60), constraint S_PA01 primary key (PA_CMP, PA_ID))"}) {
-            execSql(t.tx(), QString::fromLatin1(ddl));
+        for (const char *tabela : {"S_IPU", "S_PRD", "S_PA"}) {
+            execSql(t.tx(), QStringLiteral("drop table ") + QLatin1String(tabela));
             t.tx().commit();
         }
+        createRealTables(t.tx(), {QStringLiteral("S_IPU"), QStringLiteral("S_PRD"), QStringLiteral("S_PA")});
         sql("update S_CTR set CTR_TIPO = 'M', CTR_NOME = 'SECRETARIA MUNICIPAL DE SAUDE', CTR_MN = '355030'");
         sql("insert into CADMUN (CODUF, CODMUNIC, NOME) values ('35', '5030', 'SAO PAULO')");
         sql("insert into CADMUN (CODUF, CODMUNIC, NOME) values ('35', '0950', 'CAMPINAS')");

@@ -119,7 +119,7 @@ TEST_F(StatusValues, DetailsGateAndKitVersion)
     EXPECT_TRUE(db.dialogs().entries().isEmpty());
 
     EXPECT_EQ(Descricao_Versao_BDKWT(ctx), QString::fromUtf8("Não Encontrado no Cadastro"));
-    execSql(db.tx(), "INSERT INTO S_CDN VALUES ('55', '1', 'KIT 2013/05  ', NULL)");
+    execSql(db.tx(), "INSERT INTO S_CDN (CDN_TB, CDN_IT, CDN_DSCR, CDN_AUX) VALUES ('55', '1', 'KIT 2013/05  ', NULL)");
     db.tx().commit();
     EXPECT_EQ(Descricao_Versao_BDKWT(ctx), "KIT 2013/05");
 
