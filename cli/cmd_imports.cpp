@@ -51,6 +51,8 @@ int importaKit(Env &env, AppContext &ctx, const QString &folder)
         env.dialogs.warning(QStringLiteral("Importação cancelada: nada foi importado."));
         return statusCancelado();
     }
+    for (const QString &f : r.falhasConsistencia)
+        env.dialogs.error(f);
     if (r.semProced)
         env.dialogs.warning(QStringLiteral("Competencia de trabalho (") + Competencia_Trabalho(ctx) +
                             QStringLiteral(") não localizada no Kit do KWT"));
@@ -115,10 +117,18 @@ int runConsistValues(Env &env)
         return 1;
     }
     ctx.session.Competencia_Atual = cmp;
-    const ConsistenciaValores r = Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("1"), Tabela_Consistencia(cmp));
+    ConsistenciaValores r = Consiste_Valores_Tabela(ctx, cmp, Tabela_Consistencia(cmp));
+    if (!r.ok) {
+        env.dialogs.error(r.falha);
+        return 1;
+    }
+    env.dialogs.info(MSG_CONSISTENCIA_VALORES_CONCLUIDA);
+    if (!r.relatorioGravado) env.dialogs.error(r.falhaRelatorio);
+    Recalcula_Apos_Consistencia(ctx, r);
+    if (const QString aviso = Aviso_Relatorio_Consistencia(r); !aviso.isEmpty()) env.dialogs.info(aviso);
     for (const QString &l : r.linhas)
         env.out << l << Qt::endl;
-    return r.ok && r.relatorioGravado ? 0 : 1;
+    return r.relatorioGravado ? 0 : 1;
 }
 
 } // namespace

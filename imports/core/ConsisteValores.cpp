@@ -11,7 +11,7 @@
 #include "programming/core/ApplyRules.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
-#include "ui/core/Dialogs.h"
+#include "base/OutputFile.h"
 
 namespace pqx
 {
@@ -51,20 +51,23 @@ Regras regrasDe(bool proced)
 class Log
 {
 public:
-    Log(AppContext &ctx, const QString &file, QStringList &lines) : m_ctx(ctx), m_file(file), m_lines(lines) {}
+    Log(const Session &session, const QString &file, QStringList &lines)
+        : m_session(session), m_file(file), m_lines(lines)
+    {
+    }
     void operator()(const QString &line) { m_lines << line; }
-    bool write() { return !Grava_Relatorio_Linhas(m_ctx, m_lines, m_file, false).isEmpty(); }
+    // Throws OutputError.
+    void write() { Grava_Relatorio_Linhas(m_session, m_lines, m_file, false); }
 
 private:
-    AppContext &m_ctx;
+    const Session &m_session;
     QString m_file;
     QStringList &m_lines;
 };
 
 } // namespace
 
-ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp, const QString &flag,
-                                            const QString &table, bool incrementos, bool recalcula)
+ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp, const QString &table)
 {
     ConsistenciaValores r;
     const bool proced = table.compare(QLatin1String("S_PROCED"), Qt::CaseInsensitive) == 0;
@@ -93,7 +96,7 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
         QString ctf;
     };
     std::vector<Linha> linhas;
-    Log log(ctx, r.arquivo, r.linhas);
+    Log log(ctx.session, r.arquivo, r.linhas);
     const Regras regras = regrasDe(proced);
     const bool ate201509 = cmp <= QLatin1String("201509");
     bool lendo = true;
@@ -191,30 +194,34 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
         Tabelas_Referencia_Gravadas(tr.database());
     } catch (const DbError &) {
         if (lendo) {
-            ctx.dialogs.error(QStringLiteral("Problemas com acesso ao Banco de Dados: CONSPAVPA"));
+            r.falha = QStringLiteral("Problemas com acesso ao Banco de Dados: CONSPAVPA");
             return r;
         }
         r.linhas.clear();
         r.mudancas = 0;
-        ctx.dialogs.error(QStringLiteral("Problemas na consistencia"));
+        r.falha = QStringLiteral("Problemas na consistencia");
         return r;
     }
     r.ok = true;
     RulesCache::invalidate();
-    if (flag == QLatin1String("1")) ctx.dialogs.info(QStringLiteral("Consistencia concluída com sucesso"));
     log(QStringLiteral("FIM DE CONSISTENCIA ") + QString(88, QLatin1Char('-')));
     log(QStringLiteral(" "));
-    r.relatorioGravado = log.write();
-
-    if (r.mudancas > 0 && recalcula) {
-        PassosRecalculo passos;
-        passos.tipoFinanciamento = false;
-        passos.incrementos = incrementos;
-        r.recalculo = Recalcula_Programacao(ctx, ctx.session.Competencia_Atual, passos);
-        const QString aviso = Aviso_Relatorio_Consistencia(r);
-        if (!aviso.isEmpty()) ctx.dialogs.info(aviso);
+    try {
+        log.write();
+        r.relatorioGravado = true;
+    } catch (const OutputError &e) {
+        r.falhaRelatorio = e.message();
     }
     return r;
+}
+
+void Recalcula_Apos_Consistencia(AppContext &ctx, ConsistenciaValores &r, bool incrementos)
+{
+    if (r.mudancas == 0) return;
+    PassosRecalculo passos;
+    passos.tipoFinanciamento = false;
+    passos.incrementos = incrementos;
+    r.recalculo = Recalcula_Programacao(ctx, ctx.session.Competencia_Atual, passos);
 }
 
 QString Aviso_Relatorio_Consistencia(const ConsistenciaValores &r)

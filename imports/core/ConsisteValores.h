@@ -19,21 +19,26 @@ struct ConsistenciaValores {
     QStringList linhas; // the log lines written, in order
     QString arquivo;    // "PAxVPA.TXT" or "PROCEDxVPA.TXT"
     ResultadoRecalculo recalculo; // the passes run when something changed
-    bool relatorioGravado = false; // the log file was written (its failure was shown)
+    bool relatorioGravado = false; // the log file was written
+    QString falha;                 // why the check stopped with nothing changed (an error for the user)
+    QString falhaRelatorio;        // why the log could not be written (an error for the user)
 };
 
-// table: "S_PA" (before the cut-over of 201208) or "S_PROCED". flag "1" shows
-// "Consistencia concluída com sucesso" at the end. When something changed, the local values and
-// increments are re-applied to the programming of Competencia_Atual and the log is pointed out;
-// incrementos false leaves the increments out (their rules need tables an old database lacks).
-// A caller that runs the passes after its own write anyway (the kit and values imports) gives
-// recalcula false: the passes are left to it, and so is pointing out the log
-// (Aviso_Relatorio_Consistencia).
-ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp, const QString &flag,
-                                            const QString &table, bool incrementos = true, bool recalcula = true);
+// table: "S_PA" (before the cut-over of 201208) or "S_PROCED". Checks and commits; shows nothing.
+// A caller that reports the check (the values window, the main-menu item, consist-values) shows
+// falha and stops, otherwise MSG_CONSISTENCIA_VALORES_CONCLUIDA, falhaRelatorio, then runs
+// Recalcula_Apos_Consistencia and points out the log (Aviso_Relatorio_Consistencia). The kit and
+// values imports run the passes after their own write anyway.
+ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp, const QString &table);
+// When the check changed something, the local values and increments are re-applied to the
+// programming of Competencia_Atual; incrementos false leaves the increments out (their rules need
+// tables an old database lacks).
+void Recalcula_Apos_Consistencia(AppContext &ctx, ConsistenciaValores &r, bool incrementos = true);
 // "IMPORTANTE ... Verifique relatório ..." when the check changed something and its log was
 // written; empty otherwise.
 QString Aviso_Relatorio_Consistencia(const ConsistenciaValores &r);
+
+inline const QString MSG_CONSISTENCIA_VALORES_CONCLUIDA = QStringLiteral("Consistencia concluída com sucesso");
 
 // "S_PA" before 201208, "S_PROCED" from it.
 QString Tabela_Consistencia(const QString &cmp);

@@ -644,8 +644,9 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
     const bool incrementos = run.temRegrasIncremento();
     if (run.temTabela(Tabela_Consistencia(cmp))) {
         // The passes below price the programming with the checked values.
-        const ConsistenciaValores c =
-            Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("0"), Tabela_Consistencia(cmp), incrementos, false);
+        const ConsistenciaValores c = Consiste_Valores_Tabela(ctx, cmp, Tabela_Consistencia(cmp));
+        if (!c.ok) r.falhasConsistencia << c.falha;
+        if (c.ok && !c.relatorioGravado) r.falhasConsistencia << c.falhaRelatorio;
         r.relatorioGravado = c.relatorioGravado;
         r.avisoConsistencia = Aviso_Relatorio_Consistencia(c);
     }

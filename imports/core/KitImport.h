@@ -37,7 +37,8 @@ bool Pasta_Tem_Kit(const QString &folder);
 struct ResultadoKit {
     bool semProced = false;
     ResultadoRecalculo recalculo;
-    bool relatorioGravado = true; // the values consistency log was written (its failure was shown)
+    bool relatorioGravado = true; // the values consistency log was written
+    QStringList falhasConsistencia; // the values consistency stopped, or its log was not written: why
     QString avisoConsistencia;    // points out the values consistency log when it changed something
 };
 

@@ -21,11 +21,24 @@ void consisteValores(AppContext &ctx, QWidget *)
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("1"), Tabela_Consistencia(cmp));
+    Mostra_Consistencia_Valores(ctx, cmp);
     QApplication::restoreOverrideCursor();
 }
 
 } // namespace
+
+void Mostra_Consistencia_Valores(AppContext &ctx, const QString &cmp)
+{
+    ConsistenciaValores r = Consiste_Valores_Tabela(ctx, cmp, Tabela_Consistencia(cmp));
+    if (!r.ok) {
+        ctx.dialogs.error(r.falha);
+        return;
+    }
+    ctx.dialogs.info(MSG_CONSISTENCIA_VALORES_CONCLUIDA);
+    if (!r.relatorioGravado) ctx.dialogs.error(r.falhaRelatorio);
+    Recalcula_Apos_Consistencia(ctx, r);
+    if (const QString aviso = Aviso_Relatorio_Consistencia(r); !aviso.isEmpty()) ctx.dialogs.info(aviso);
+}
 
 void registerImportsMenu(MenuActions &menus)
 {

@@ -147,6 +147,8 @@ bool TFImp_KWT::executa(Progress &arquivo, Progress &total)
         m_ctx.dialogs.error(e.message());
         return false;
     }
+    for (const QString &f : r.falhasConsistencia)
+        m_ctx.dialogs.error(f);
     if (r.semProced)
         m_ctx.dialogs.warning(QStringLiteral("Competencia de trabalho (") + Competencia_Trabalho(m_ctx) +
                               QStringLiteral(") não localizada no Kit do KWT"));

@@ -59,7 +59,7 @@ TEST_F(ConsisteTest, RulesByFinancingAndCompetence)
         local(QLatin1String(c.cmp), QStringLiteral("030101001"), c.local);
         AppContext cx = ctx();
         const ConsistenciaValores r =
-            Consiste_Valores_Tabela(cx, QLatin1String(c.cmp), QStringLiteral("0"), QStringLiteral("S_PROCED"));
+            Consiste_Valores_Tabela(cx, QLatin1String(c.cmp), QStringLiteral("S_PROCED"));
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(total(QLatin1String(c.cmp), QStringLiteral("030101001")), QLatin1String(c.after));
         EXPECT_EQ(r.linhas.join(QLatin1Char('\n')).contains(QStringLiteral("ATENÇÃO GESTOR")), c.warned);
@@ -74,9 +74,9 @@ TEST_F(ConsisteTest, InsertsMissingRowsLogsAndPointsToTheReport)
     proced(QStringLiteral("202001"), QStringLiteral("030100000"), QStringLiteral("06"), 10); // an aggregate: ignored
     local(QStringLiteral("202001"), QStringLiteral("030101002"), 8);
     AppContext c = ctx();
-    const ConsistenciaValores r =
-        Consiste_Valores_Tabela(c, QStringLiteral("202001"), QStringLiteral("1"), QStringLiteral("S_PROCED"));
+    ConsistenciaValores r = Consiste_Valores_Tabela(c, QStringLiteral("202001"), QStringLiteral("S_PROCED"));
     ASSERT_TRUE(r.ok);
+    ASSERT_TRUE(r.relatorioGravado);
     EXPECT_EQ(r.mudancas, 2);
     EXPECT_EQ(r.linhas.mid(0, 2),
               (QStringList{QStringLiteral("Inclusão na VPA: Competência: 202001 - Proc: 030101001 - Valor Total: 12,5"),
@@ -86,10 +86,9 @@ TEST_F(ConsisteTest, InsertsMissingRowsLogsAndPointsToTheReport)
     EXPECT_EQ(count(QStringLiteral("S_VPA")), 2);
     EXPECT_EQ(scalar(QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = '030101001'")),
               QStringLiteral("0"));
-    EXPECT_EQ(texts(MsgKind::Information),
-              (QStringList{QStringLiteral("Consistencia concluída com sucesso"),
-                           QStringLiteral("IMPORTANTE\n\nVerifique relatório  PROCEDxVPA.TXT  na pasta\n") +
-                               programDir.path()}));
+    EXPECT_EQ(Aviso_Relatorio_Consistencia(r),
+              QStringLiteral("IMPORTANTE\n\nVerifique relatório  PROCEDxVPA.TXT  na pasta\n") + programDir.path());
+    EXPECT_TRUE(dialogs.entries().isEmpty());
     QFile log(programDir.filePath(QStringLiteral("PROCEDxVPA.TXT")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(
@@ -102,10 +101,27 @@ TEST_F(ConsisteTest, OldTableUsesItsOwnCodesAndNothingChangedSaysLittle)
                         "values ('200801', '030101001', '0', 10, 4, 6, 'PRD')"));
     local(QStringLiteral("200801"), QStringLiteral("030101001"), 10);
     AppContext c = ctx();
-    const ConsistenciaValores r =
-        Consiste_Valores_Tabela(c, QStringLiteral("200801"), QStringLiteral("0"), QStringLiteral("S_PA"));
+    const ConsistenciaValores r = Consiste_Valores_Tabela(c, QStringLiteral("200801"), QStringLiteral("S_PA"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.mudancas, 0);
     EXPECT_EQ(r.arquivo, QStringLiteral("PAxVPA.TXT"));
     EXPECT_TRUE(dialogs.entries().isEmpty());
+}
+
+// consist-values reports the check as the menu item does: the closing message, then where the log
+// lies once the programming was re-priced; the log's lines on standard output.
+TEST_F(ConsisteTest, CommandLineSaysItIsDoneAndWhereTheLogLies)
+{
+    exec(QStringLiteral("update S_CTR set CTR_MVM = '202001'"));
+    proced(QStringLiteral("202001"), QStringLiteral("030101001"), QStringLiteral("06"), 12.5);
+    tx().commit();
+    const CliRun r = cli({QStringLiteral("consist-values")});
+    EXPECT_EQ(r.rc, 0) << r.err.toStdString();
+    const qsizetype concluida = r.err.indexOf(QStringLiteral("Informação: Consistencia concluída com sucesso"));
+    const qsizetype aviso = r.err.indexOf(QStringLiteral("Informação: IMPORTANTE\n\nVerifique relatório  "
+                                                         "PROCEDxVPA.TXT  na pasta\n") +
+                                          programDir.path());
+    EXPECT_GE(concluida, 0) << r.err.toStdString();
+    EXPECT_GT(aviso, concluida) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Inclusão na VPA: Competência: 202001 - Proc: 030101001"))) << r.out.toStdString();
 }

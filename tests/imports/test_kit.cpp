@@ -253,8 +253,9 @@ TEST_F(KitTest, ALogThatCannotBeWrittenIsNotASuccess)
     ASSERT_TRUE(fim.ok) << fim.erro.toStdString();
     EXPECT_FALSE(fim.r.relatorioGravado);
     const QString log = disk.dir() + QStringLiteral("/PROCEDxVPA.TXT");
-    EXPECT_TRUE(texts(MsgKind::Error).join(QLatin1Char('\n')).contains(QStringLiteral("Erro na gravação do arquivo: ") + log))
-        << texts(MsgKind::Error).join(QLatin1Char('\n')).toStdString();
+    const QString falhas = fim.r.falhasConsistencia.join(QLatin1Char('\n'));
+    EXPECT_TRUE(falhas.contains(QStringLiteral("Erro na gravação do arquivo: ") + log)) << falhas.toStdString();
+    EXPECT_TRUE(texts(MsgKind::Error).isEmpty()); // the window or the command shows it
     EXPECT_FALSE(QFile::exists(log));
     EXPECT_EQ(count(QStringLiteral("S_PROCED")), 1); // the tables themselves are in
 }

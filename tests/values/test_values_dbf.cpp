@@ -2,6 +2,7 @@
 #include "../imports/DbfWrite.h"
 #include "../support/TestDb.h"
 #include "ValuesSchema.h"
+#include "base/Falha.h"
 #include "db/core/Query.h"
 #include "ui/core/Progress.h"
 #include "values/core/ImportaVpa.h"
@@ -60,14 +61,27 @@ protected:
         db.tx().commit();
         return out;
     }
+    // The sentence of the failure that stopped the import ("" when it did not fail).
+    QString falha(const QString &cmp)
+    {
+        AppContext ctx = db.ctx();
+        try {
+            Importa_S_VPA(ctx, cmp, dir.path(), progress);
+        } catch (const Falha &e) {
+            return e.message();
+        }
+        return {};
+    }
 };
 
 TEST_F(VpaDbf, RecordsOfTheCompetenceOverTheStoredOnes)
 {
     write();
     AppContext ctx = db.ctx();
-    ASSERT_TRUE(Importa_S_VPA(ctx, QStringLiteral("201105"), dir.path(), progress));
-    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Importação Concluida!"));
+    const ResultadoImportaVpa r = Importa_S_VPA(ctx, QStringLiteral("201105"), dir.path(), progress);
+    EXPECT_EQ(r.registros, 2);
+    EXPECT_TRUE(r.consistencia.ok);
+    EXPECT_TRUE(db.dialogs().entries().isEmpty());
     EXPECT_EQ(stored(),
               (QStringList{QStringLiteral("0101001|12,50|2,50|10,00"), QStringLiteral("0101002|0,00|0,00|3,00")}));
 }
@@ -76,25 +90,20 @@ TEST_F(VpaDbf, RecordsOfTheCompetenceOverTheStoredOnes)
 TEST_F(VpaDbf, AnAmountThatIsNotANumberRefusesTheFile)
 {
     write(QStringLiteral("s_vpa.dbf"), QStringLiteral("abc"));
-    AppContext ctx = db.ctx();
-    EXPECT_FALSE(Importa_S_VPA(ctx, QStringLiteral("201105"), dir.path(), progress));
-    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Arquivo %1, registro 2, campo VPA_TOTAL: \"abc\" não é um valor "
-                                                      "válido.")
-                                           .arg(QDir(dir.path()).filePath(QStringLiteral("s_vpa.dbf"))));
+    EXPECT_EQ(falha(QStringLiteral("201105")), QStringLiteral("Arquivo %1, registro 2, campo VPA_TOTAL: \"abc\" não é "
+                                                              "um valor válido.")
+                                                   .arg(QDir(dir.path()).filePath(QStringLiteral("s_vpa.dbf"))));
     EXPECT_EQ(stored(), QStringList{QStringLiteral("0101001|1,00|0,00|0,00")});
 }
 
 TEST_F(VpaDbf, UnreadableOrMissingFileImportsNothing)
 {
-    AppContext ctx = db.ctx();
-    EXPECT_FALSE(Importa_S_VPA(ctx, QStringLiteral("201105"), dir.path(), progress));
-    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Arquivo ") +
-                                           QDir(dir.path()).filePath(QStringLiteral("S_VPA.DBF")) +
-                                           QStringLiteral(" não encontrado!"));
+    EXPECT_EQ(falha(QStringLiteral("201105")), QStringLiteral("Arquivo ") +
+                                                   QDir(dir.path()).filePath(QStringLiteral("S_VPA.DBF")) +
+                                                   QStringLiteral(" não encontrado!"));
 
     write(QStringLiteral("S_VPA.DBF"));
-    EXPECT_FALSE(Importa_S_VPA(ctx, QStringLiteral("201103"), dir.path(), progress));
-    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Não foi encontrada a competencia no arquivo selecionado!"));
+    EXPECT_EQ(falha(QStringLiteral("201103")), QStringLiteral("Não foi encontrada a competencia no arquivo selecionado!"));
 
     // A header that promises more records than the file holds.
     QFile f(dir.filePath(QStringLiteral("S_VPA.DBF")));
@@ -102,8 +111,9 @@ TEST_F(VpaDbf, UnreadableOrMissingFileImportsNothing)
     f.seek(4);
     f.write(QByteArray("\x10\x27\x00\x00", 4));
     f.close();
-    EXPECT_FALSE(Importa_S_VPA(ctx, QStringLiteral("201105"), dir.path(), progress));
-    EXPECT_TRUE(db.dialogs().lastText().contains(QStringLiteral("S_VPA.DBF"))) << db.dialogs().lastText().toStdString();
+    const QString semRegistros = falha(QStringLiteral("201105"));
+    EXPECT_TRUE(semRegistros.contains(QStringLiteral("S_VPA.DBF"))) << semRegistros.toStdString();
+    EXPECT_TRUE(db.dialogs().entries().isEmpty());
     EXPECT_EQ(stored(), QStringList{QStringLiteral("0101001|1,00|0,00|0,00")});
 }
 

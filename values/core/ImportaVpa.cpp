@@ -7,7 +7,7 @@
 #include "imports/core/ConsisteValores.h"
 #include "imports/core/DbfTable.h"
 #include "programming/core/RecalculaProgramacao.h"
-#include "ui/core/Dialogs.h"
+#include "base/Falha.h"
 #include "ui/core/Progress.h"
 
 #include <QDir>
@@ -24,9 +24,9 @@ QString Arquivo_S_VPA(const QString &folder)
     return dir.filePath(QStringLiteral("S_VPA.DBF"));
 }
 
-bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, Progress &progress,
-                   ResultadoRecalculo *recalculo)
+ResultadoImportaVpa Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, Progress &progress)
 {
+    ResultadoImportaVpa r;
     Transaction &tr = ctx.dm.tx();
     bool bloqueando = true; // a failure while locking the competence is another user's lock
     try {
@@ -41,10 +41,7 @@ bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, P
         }
         bloqueando = false;
         const QString path = Arquivo_S_VPA(folder);
-        if (!QFileInfo::exists(path)) {
-            ctx.dialogs.error(QStringLiteral("Arquivo ") + path + QStringLiteral(" não encontrado!"));
-            return false;
-        }
+        if (!QFileInfo::exists(path)) throw Falha(QStringLiteral("Arquivo ") + path + QStringLiteral(" não encontrado!"));
         // The old values file writes its amounts with "." decimals; they go to double precision columns.
         auto numero = [](const DbfTable &t, int campo) {
             return t.amount(campo, AmountForm::Decimal, AmountRange::doublePrecision()).toDouble();
@@ -55,10 +52,7 @@ bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, P
         qint64 achados = 0;
         while (dbf.next())
             if (dbf.text(2).trimmed() == cmp) ++achados;
-        if (achados == 0) {
-            ctx.dialogs.error(QStringLiteral("Não foi encontrada a competencia no arquivo selecionado!"));
-            return false;
-        }
+        if (achados == 0) throw Falha(QStringLiteral("Não foi encontrada a competencia no arquivo selecionado!"));
         progress.setRange(achados);
         Query ins(tr);
         // Over the stored row of the same procedure, as the import promises.
@@ -71,7 +65,7 @@ bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, P
         qint64 n = 0;
         while (dbf.next()) {
             if (dbf.text(2).trimmed() != cmp) continue;
-            if (progress.cancelled()) return false;
+            if (progress.cancelled()) throw Cancelado{};
             progress.setValue(++n);
             ins.bind(QStringLiteral("vVPA_TOTAL"), numero(dbf, 3));
             ins.bind(QStringLiteral("vVPA_SP"), numero(dbf, 4));
@@ -83,32 +77,22 @@ bool Importa_S_VPA(AppContext &ctx, const QString &cmp, const QString &folder, P
         Marca_Tabelas_Referencia(tr);
         uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());
-    } catch (const ImportError &e) {
-        ctx.dialogs.error(e.message());
-        return false;
-    } catch (const DbError &e) {
-        if (bloqueando)
-            ctx.dialogs.error(
-                QStringLiteral("A Manutenção dos Valores Locais dessa competencia está sendo realizada por "
-                               "outro usuário!\r\r                    Enquanto isso a ficha ficará BLOQUEADA."));
-        else
-            ctx.dialogs.error(QStringLiteral("ERRO AO ATUALIZAR VALOR!\n") + e.message(), QStringLiteral("ERRO"));
-        return false;
+        r.registros = n;
+    } catch (const DbError &) {
+        if (!bloqueando) throw;
+        throw Falha(QStringLiteral("A Manutenção dos Valores Locais dessa competencia está sendo realizada por "
+                                   "outro usuário!\r\r                    Enquanto isso a ficha ficará BLOQUEADA."));
     }
     progress.setText(QStringLiteral("Aguarde, consistindo com Tabela de Procedimentos"));
-    const QString aviso = Aviso_Relatorio_Consistencia(
-        Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("0"), QStringLiteral("S_PA"), true, false));
-    if (!aviso.isEmpty()) ctx.dialogs.info(aviso);
+    r.consistencia = Consiste_Valores_Tabela(ctx, cmp, QStringLiteral("S_PA"));
     PassosRecalculo passos;
     passos.tipoFinanciamento = false;
     passos.antes = [&](Passo p) {
         progress.setText(p == Passo::Valores ? QStringLiteral("Aplicando Valores Locais na Programação")
                                              : QStringLiteral("Aplicando Incremento"));
     };
-    const ResultadoRecalculo feito = Recalcula_Programacao(ctx, cmp, passos);
-    if (recalculo) *recalculo = feito;
-    ctx.dialogs.info(QStringLiteral("Importação Concluida!"));
-    return true;
+    r.recalculo = Recalcula_Programacao(ctx, cmp, passos);
+    return r;
 }
 
 } // namespace pqx

@@ -6,6 +6,7 @@
 #include "ui/core/Dialogs.h"
 #include "ui/gui/StringGrid.h"
 #include "values/core/ImportaVpa.h"
+#include "imports/gui/ImportsMenu.h"
 #include "imports/gui/TFImp_VPA.h"
 #include "values/gui/TF_CAD_COMPL.h"
 #include "values/gui/ValoresDialogos.h"
@@ -401,7 +402,22 @@ void TF_cad_val::Imp_VPA_BitBtnClick()
     const QString folder = escolhePastaVpa();
     if (folder.isEmpty()) return;
     GaugeProgress progress(m_gauge, nullptr, m_status);
-    Importa_S_VPA(m_ctx, cmp, folder, progress);
+    try {
+        const ResultadoImportaVpa r = Importa_S_VPA(m_ctx, cmp, folder, progress);
+        const ConsistenciaValores &c = r.consistencia;
+        if (!c.ok)
+            m_ctx.dialogs.error(c.falha);
+        else if (!c.relatorioGravado)
+            m_ctx.dialogs.error(c.falhaRelatorio);
+        if (const QString aviso = Aviso_Relatorio_Consistencia(c); !aviso.isEmpty()) m_ctx.dialogs.info(aviso);
+        m_ctx.dialogs.info(MSG_VPA_IMPORTADO);
+    } catch (const Cancelado &) {
+        // Stopped by the user: nothing stored, nothing to say.
+    } catch (const DbError &e) {
+        m_ctx.dialogs.error(QStringLiteral("ERRO AO ATUALIZAR VALOR!\n") + e.message(), QStringLiteral("ERRO"));
+    } catch (const Falha &e) {
+        m_ctx.dialogs.falha(e);
+    }
     m_status->clear();
 }
 
@@ -409,7 +425,7 @@ void TF_cad_val::BitBtn_consisteClick()
 {
     const QString cmp = m_val.competencia().isEmpty() ? m_cmp->currentData().toString() : m_val.competencia();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Consiste_Valores_Tabela(m_ctx, cmp, QStringLiteral("1"), Tabela_Consistencia(cmp));
+    Mostra_Consistencia_Valores(m_ctx, cmp);
     QApplication::restoreOverrideCursor();
 }
 
