@@ -14,6 +14,12 @@ namespace
 {
 const QString kSection = QStringLiteral("IB");
 const QString kKey = QStringLiteral("BANCO");
+
+// Each notice of the upgrade a box of its kind, the moment it is made.
+AvisosAtualizacao avisosEmCaixas(Dialogs &dialogs)
+{
+    return [&dialogs](const AvisoAtualizacao &a) { dialogs.message(a.tipo, a.texto); };
+}
 } // namespace
 
 PastaConfigurada lePastaConfigurada(const IniFile &ini)

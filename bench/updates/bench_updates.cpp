@@ -88,44 +88,56 @@ int main(int argc, char **argv)
                         "CREATE INDEX S_PROC_ESTAB_INC01 ON S_PROC_ESTAB_INC (CO_PROCEDIMENTO, COMP_INI, COMP_FIM)"));
         tx.commit();
 
+        // Each part returns the warning of a file it did without: none may be missing here.
         const struct {
             const char *name;
-            std::function<bool()> body;
+            std::function<QString()> body;
         } parts[] = {
-            {"seed S_TABUNIF", [&] { return Insere_Tabunif(ctx) && (tx.commit(), true); }},
+            {"seed S_TABUNIF",
+             [&] {
+                 Insere_Tabunif(ctx);
+                 tx.commit();
+                 return QString();
+             }},
             {"temp0001 (complement)", [&] { return Carrega_Complemento_Inicial(ctx, upd::kComplementoInicial); }},
             {"temp0002 (units 202509)",
              [&] {
-                 return Desempacota(ctx, upd::kPacoteComplUF) &&
-                        Carrega_Complemento_UF(ctx, upd::kComplementoUF, QStringLiteral("202509"));
+                 Desempacota(ctx, upd::kPacoteComplUF);
+                 return Carrega_Complemento_UF(ctx, upd::kComplementoUF, QStringLiteral("202509"));
              }},
             {"temp0003 (increments)",
              [&] {
-                 return Desempacota(ctx, upd::kPacoteIncremento) &&
-                        Carrega_Incremento_Estab(ctx, upd::kIncrementoEstab, QStringLiteral("202511")) &&
+                 Desempacota(ctx, upd::kPacoteIncremento);
+                 return Carrega_Incremento_Estab(ctx, upd::kIncrementoEstab, QStringLiteral("202511")) +
                         Carrega_Proc_Incremento(ctx, upd::kProcIncremento);
              }},
             {"temp0003-02 (increments)",
              [&] {
-                 return Desempacota(ctx, upd::kPacoteIncremento02) &&
-                        Carrega_Incremento_Estab(ctx, upd::kIncrementoEstab02, QStringLiteral("202511"));
+                 Desempacota(ctx, upd::kPacoteIncremento02);
+                 return Carrega_Incremento_Estab(ctx, upd::kIncrementoEstab02, QStringLiteral("202511"));
              }},
             {"temp0005 (units 202605)",
              [&] {
-                 return Desempacota(ctx, upd::kPacoteAnexo) &&
-                        Carrega_Complemento_UF(ctx, upd::kComplementoAnexo, QStringLiteral("202605"));
+                 Desempacota(ctx, upd::kPacoteAnexo);
+                 return Carrega_Complemento_UF(ctx, upd::kComplementoAnexo, QStringLiteral("202605"));
              }},
             {"temp0006 (increments 202605)",
              [&] {
-                 return Desempacota(ctx, upd::kPacoteIncremento2026) &&
-                        Carrega_Incremento_Estab(ctx, upd::kIncrementoEstab2026, QStringLiteral("202605"));
+                 Desempacota(ctx, upd::kPacoteIncremento2026);
+                 return Carrega_Incremento_Estab(ctx, upd::kIncrementoEstab2026, QStringLiteral("202605"));
              }},
         };
         for (const auto &p : parts) {
             QElapsedTimer t;
             t.start();
-            if (!p.body()) {
-                std::fprintf(stderr, "%s failed: %s\n", p.name, qPrintable(dialogs.texts().join(QLatin1Char('|'))));
+            QString faltou;
+            try {
+                faltou = p.body();
+            } catch (const Falha &f) {
+                faltou = f.message();
+            }
+            if (!faltou.isEmpty()) {
+                std::fprintf(stderr, "%s failed: %s\n", p.name, qPrintable(faltou));
                 return 1;
             }
             times[QLatin1String(p.name)].push_back(double(t.nsecsElapsed()) / 1e6);

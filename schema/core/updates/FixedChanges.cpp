@@ -6,7 +6,7 @@
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
 #include "schema/core/updates/ValueCodec.h"
-#include "ui/core/Dialogs.h"
+#include "base/Falha.h"
 
 #include <functional>
 
@@ -16,24 +16,16 @@ namespace pqx
 namespace
 {
 
-// Runs the change in one transaction; a database failure rolls it back and says nothing, as
-// the step's own failure message follows.
-bool change(AppContext &ctx, const std::function<void(Transaction &, const ValueCodecKeys &)> &body)
+// Runs the change in one transaction; a database failure rolls it back and goes on as a DbError,
+// which the step reports as it reports its own statements.
+void change(AppContext &ctx, const std::function<void(Transaction &, const ValueCodecKeys &)> &body)
 {
     QString why;
     const auto keys = loadValueCodecKeys(&why);
-    if (!keys) {
-        ctx.dialogs.error(QStringLiteral("Falha ao gravar: ") + why);
-        return false;
-    }
-    try {
-        UnitOfWork uow(ctx.dm.tx());
-        body(uow.tx(), *keys);
-        uow.commit();
-    } catch (const DbError &) {
-        return false;
-    }
-    return true;
+    if (!keys) throw Falha(QStringLiteral("Falha ao gravar: ") + why);
+    UnitOfWork uow(ctx.dm.tx());
+    body(uow.tx(), *keys);
+    uow.commit();
 }
 
 void insertComplement(Transaction &tx, const QString &code, const QString &ini, const QString &plain,
@@ -60,17 +52,17 @@ constexpr IncrementFix kIncrementFixes[] = {
 
 } // namespace
 
-bool Insere_Complemento_3_01_A(AppContext &ctx)
+void Insere_Complemento_3_01_A(AppContext &ctx)
 {
-    return change(ctx, [](Transaction &tx, const ValueCodecKeys &k) {
+    change(ctx, [](Transaction &tx, const ValueCodecKeys &k) {
         insertComplement(tx, QStringLiteral("0418020027"), QStringLiteral("202501"), QStringLiteral("0418020027100"),
                          k);
     });
 }
 
-bool Altera_Complemento_3_02_A(AppContext &ctx)
+void Altera_Complemento_3_02_A(AppContext &ctx)
 {
-    return change(ctx, [](Transaction &tx, const ValueCodecKeys &k) {
+    change(ctx, [](Transaction &tx, const ValueCodecKeys &k) {
         execSql(
             tx,
             QStringLiteral("UPDATE S_PORTARIAPNRF SET COMPLFEDERAL = :COMPLFEDERAL WHERE PROCEDIMENTO = :PROCEDIMENTO"),
@@ -78,9 +70,9 @@ bool Altera_Complemento_3_02_A(AppContext &ctx)
     });
 }
 
-bool Altera_Complemento_3_03_A(AppContext &ctx)
+void Altera_Complemento_3_03_A(AppContext &ctx)
 {
-    return change(ctx, [](Transaction &tx, const ValueCodecKeys &k) {
+    change(ctx, [](Transaction &tx, const ValueCodecKeys &k) {
         for (const char *code : {"0408040181", "0408040220", "0408040327"})
             insertComplement(tx, QLatin1String(code), QStringLiteral("202502"),
                              QLatin1String(code) + QStringLiteral("300"), k);
@@ -97,9 +89,9 @@ bool Altera_Complemento_3_03_A(AppContext &ctx)
     });
 }
 
-bool Corrige_Incremento_Estab_4_03_D(AppContext &ctx)
+void Corrige_Incremento_Estab_4_03_D(AppContext &ctx)
 {
-    return change(ctx, [](Transaction &tx, const ValueCodecKeys &k) {
+    change(ctx, [](Transaction &tx, const ValueCodecKeys &k) {
         Query q(tx);
         q.add(QStringLiteral("UPDATE S_ESTAB_INC SET NU_INCREMENTO = :NU_INCREMENTO"));
         q.add(QStringLiteral("WHERE CO_IBGE = :CO_IBGE AND CO_RZOL = :CO_RZOL"));

@@ -6,7 +6,7 @@
 
 #include "base/IniFile.h"
 #include "base/OutputFile.h"
-#include "ui/core/Dialogs.h"
+#include "base/Falha.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,32 +30,26 @@ std::optional<QByteArray> packagePassword(const QString &package, QString *why)
     return pwd.toLatin1();
 }
 
-bool Desempacota(AppContext &ctx, const QString &name)
+void Desempacota(AppContext &, const QString &name)
 {
     const QString fileName = name + QStringLiteral(".tmp");
     const QString path = QDir(updateFolder()).filePath(fileName);
-    if (!QFileInfo::exists(path)) {
-        ctx.dialogs.warning(QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o ") + fileName);
-        return false;
-    }
-    const auto fail = [&](const QString &why) {
-        ctx.dialogs.error(QStringLiteral("Erro ao descompactar o arquivo: ") + why);
-        return false;
-    };
+    if (!QFileInfo::exists(path))
+        throw Recusa(QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o ") + fileName);
+    const auto fail = [](const QString &why) { return Falha(QStringLiteral("Erro ao descompactar o arquivo: ") + why); };
     QString why;
     const auto password = packagePassword(name, &why);
-    if (!password) return fail(why);
+    if (!password) throw fail(why);
     QList<MembroPacote> members;
     why = Le_Pacote(path, *password, members);
-    if (!why.isEmpty()) return fail(QStringLiteral("%1 (%2)").arg(why, fileName));
+    if (!why.isEmpty()) throw fail(QStringLiteral("%1 (%2)").arg(why, fileName));
     for (const MembroPacote &m : members) {
         try {
             OutputFile::save(QDir(unpackFolder()).filePath(m.nome), m.dados);
         } catch (const OutputError &e) {
-            return fail(e.message());
+            throw fail(e.message());
         }
     }
-    return true;
 }
 
 } // namespace pqx

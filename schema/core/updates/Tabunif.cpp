@@ -5,7 +5,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
-#include "ui/core/Dialogs.h"
+#include "base/Falha.h"
 
 #include <QFile>
 
@@ -51,13 +51,10 @@ QList<Row> readRows()
 
 int Tabunif_Quantidade() { return kRows; }
 
-bool Insere_Tabunif(AppContext &ctx)
+void Insere_Tabunif(AppContext &ctx)
 {
     const QList<Row> rows = readRows();
-    if (rows.isEmpty()) {
-        ctx.dialogs.error(QStringLiteral("Tabela unificada de procedimentos ausente ou danificada no programa."));
-        return false;
-    }
+    if (rows.isEmpty()) throw Falha(QStringLiteral("Tabela unificada de procedimentos ausente ou danificada no programa."));
     try {
         UnitOfWork uow(ctx.dm.tx());
         Query q(uow.tx());
@@ -70,10 +67,8 @@ bool Insere_Tabunif(AppContext &ctx)
         }
         uow.handOver(); // committed with the marker of the step that asked for it
     } catch (const DbError &e) {
-        ctx.dialogs.error(QStringLiteral("Falha ao gravar: ") + e.message());
-        return false;
+        throw Falha(QStringLiteral("Falha ao gravar: ") + e.message());
     }
-    return true;
 }
 
 } // namespace pqx

@@ -10,7 +10,7 @@
 #include "db/core/UnitOfWork.h"
 #include "schema/core/updates/PacoteAtualizacao.h"
 #include "schema/core/updates/ValueCodec.h"
-#include "ui/core/Dialogs.h"
+#include "base/Falha.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,7 +58,7 @@ const QStringList kUnits = {QStringLiteral("AC"), QStringLiteral("AL"), QStringL
 
 struct Load {
     QString file;     // name in the update folder
-    QString notFound; // message when it is absent
+    QString notFound; // the warning when it is absent
     bool missingFails = false;
     int batch = 200;
     QString insert;                                    // the parameterised insert of one line
@@ -67,34 +67,25 @@ struct Load {
     std::function<void(Transaction &)> before; // runs in the transaction of the first batch
 };
 
-bool run(AppContext &ctx, const Load &load)
+QString run(AppContext &ctx, const Load &load)
 {
     const QString full = updateFilePath(load.file);
     if (!QFileInfo::exists(full)) {
-        ctx.dialogs.warning(load.notFound);
-        return !load.missingFails;
+        if (load.missingFails) throw Recusa(load.notFound);
+        return load.notFound;
     }
     const QString failPrefix = QStringLiteral("Erro ao gravar o arquivo: ");
     QString why;
     const auto keys = loadValueCodecKeys(&why);
-    if (!keys) {
-        ctx.dialogs.error(failPrefix + full + QStringLiteral(" - ") + why);
-        return false;
-    }
+    if (!keys) throw Falha(failPrefix + full + QStringLiteral(" - ") + why);
 
     // The whole file is read and checked before anything is written, so that a damaged or cut
     // file leaves the tables as they were.
     QFile in(full);
-    if (!in.open(QIODevice::ReadOnly)) {
-        ctx.dialogs.error(failPrefix + full + QStringLiteral(" - ") + in.errorString());
-        return false;
-    }
+    if (!in.open(QIODevice::ReadOnly)) throw Falha(failPrefix + full + QStringLiteral(" - ") + in.errorString());
     const LeituraAtualizacao lidas = Le_Arquivo_Atualizacao(in.readAll(), load.tipo);
     in.close();
-    if (!lidas.erro.isEmpty()) {
-        ctx.dialogs.error(failPrefix + full + QStringLiteral(" - ") + lidas.erro);
-        return false;
-    }
+    if (!lidas.erro.isEmpty()) throw Falha(failPrefix + full + QStringLiteral(" - ") + lidas.erro);
     const QList<QStringList> &lines = lidas.linhas;
 
     Transaction &tx = ctx.dm.tx();
@@ -114,10 +105,9 @@ bool run(AppContext &ctx, const Load &load)
             uow.commit();
         } while (next < lines.size());
     } catch (const DbError &e) {
-        ctx.dialogs.error(failPrefix + e.message());
-        return false;
+        throw Falha(failPrefix + e.message());
     }
-    return true;
+    return {};
 }
 
 QString packageNotFound(const QString &package)
@@ -128,7 +118,7 @@ QString packageNotFound(const QString &package)
 
 } // namespace
 
-bool Carrega_Complemento_Inicial(AppContext &ctx, const QString &file)
+QString Carrega_Complemento_Inicial(AppContext &ctx, const QString &file)
 {
     Load l;
     l.file = file;
@@ -144,7 +134,7 @@ bool Carrega_Complemento_Inicial(AppContext &ctx, const QString &file)
     return run(ctx, l);
 }
 
-bool Carrega_Complemento_UF(AppContext &ctx, const QString &file, const QString &start)
+QString Carrega_Complemento_UF(AppContext &ctx, const QString &file, const QString &start)
 {
     Load l;
     l.file = file;
@@ -180,7 +170,7 @@ bool Carrega_Complemento_UF(AppContext &ctx, const QString &file, const QString 
     return run(ctx, l);
 }
 
-bool Carrega_Incremento_Estab(AppContext &ctx, const QString &file, const QString &start)
+QString Carrega_Incremento_Estab(AppContext &ctx, const QString &file, const QString &start)
 {
     Load l;
     l.file = file;
@@ -204,7 +194,7 @@ bool Carrega_Incremento_Estab(AppContext &ctx, const QString &file, const QStrin
     return run(ctx, l);
 }
 
-bool Carrega_Proc_Incremento(AppContext &ctx, const QString &file)
+QString Carrega_Proc_Incremento(AppContext &ctx, const QString &file)
 {
     Load l;
     l.file = file;

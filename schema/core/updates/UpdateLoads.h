@@ -1,8 +1,9 @@
 #pragma once
 // Data of this release written by the schema upgrade: the unified-table seed, the update
-// packages and files, and the fixed complement and increment changes. Every function returns
-// false after showing its own message (none where the upgrade step shows none) and leaves the
-// shared transaction rolled back.
+// packages and files, and the fixed complement and increment changes. Nothing here shows a
+// message: a failure throws, with the shared transaction rolled back — a Recusa when a file the
+// user can put back is missing, a Falha with the sentence the user reads otherwise, a DbError
+// from the fixed changes (their step says it failed).
 #include "base/Session.h"
 
 #include <QString>
@@ -38,22 +39,24 @@ QString updateFilePath(const QString &name);
 
 // Unified table: inserts rows 1..4149 in order on the shared transaction (started when needed)
 // and leaves it open, so the caller writes its marker in the same transaction and commits.
-bool Insere_Tabunif(AppContext &ctx);
+void Insere_Tabunif(AppContext &ctx);
 int Tabunif_Quantidade(); // rows of the seed
 
 // Extracts every file of the package name + ".tmp" into unpackFolder().
-bool Desempacota(AppContext &ctx, const QString &name);
+void Desempacota(AppContext &ctx, const QString &name);
 
-// Loaders of the update files (file name relative to the update folder); batches committed.
-bool Carrega_Complemento_Inicial(AppContext &ctx, const QString &file);
-bool Carrega_Complemento_UF(AppContext &ctx, const QString &file, const QString &start);
-bool Carrega_Incremento_Estab(AppContext &ctx, const QString &file, const QString &start);
-bool Carrega_Proc_Incremento(AppContext &ctx, const QString &file);
+// Loaders of the update files (file name relative to the update folder); batches committed. A
+// file its step can do without may be absent: the warning for the user is returned (empty when
+// the file was loaded).
+QString Carrega_Complemento_Inicial(AppContext &ctx, const QString &file);
+QString Carrega_Complemento_UF(AppContext &ctx, const QString &file, const QString &start);
+QString Carrega_Incremento_Estab(AppContext &ctx, const QString &file, const QString &start);
+QString Carrega_Proc_Incremento(AppContext &ctx, const QString &file);
 
 // Fixed changes of single steps; each commits its own work.
-bool Insere_Complemento_3_01_A(AppContext &ctx);
-bool Altera_Complemento_3_02_A(AppContext &ctx);
-bool Altera_Complemento_3_03_A(AppContext &ctx);
-bool Corrige_Incremento_Estab_4_03_D(AppContext &ctx);
+void Insere_Complemento_3_01_A(AppContext &ctx);
+void Altera_Complemento_3_02_A(AppContext &ctx);
+void Altera_Complemento_3_03_A(AppContext &ctx);
+void Corrige_Incremento_Estab_4_03_D(AppContext &ctx);
 
 } // namespace pqx

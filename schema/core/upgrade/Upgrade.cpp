@@ -69,11 +69,6 @@ FalhaAtualizacao::FalhaAtualizacao(const QString &frase, ResultadoAtualizacao pa
 {
 }
 
-AvisosAtualizacao avisosEmCaixas(Dialogs &dialogs)
-{
-    return [&dialogs](const AvisoAtualizacao &a) { dialogs.message(a.tipo, a.texto); };
-}
-
 ResultadoAtualizacao Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks, const AvisosAtualizacao &avisar)
 {
     Transaction &tr = ctx.dm.tx();

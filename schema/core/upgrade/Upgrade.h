@@ -57,7 +57,4 @@ private:
 // them (verifyDetails, adjustFinancingType) become notices too. Throws FalhaAtualizacao.
 ResultadoAtualizacao Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks, const AvisosAtualizacao &avisar = {});
 
-// A sink that shows every notice through dialogs, as a box of its kind: what the windows use.
-AvisosAtualizacao avisosEmCaixas(Dialogs &dialogs);
-
 } // namespace pqx

@@ -90,12 +90,7 @@ const QList<UpgradeStep> &upgradeSteps()
 Upgrader::Upgrader(AppContext &ctx, const UpgradeHooks &hooks, AvisosAtualizacao avisar)
     : m_ctx(ctx), m_hooks(hooks), m_tr(ctx.dm.tx()), m_ddl(m_tr), m_avisar(std::move(avisar)),
       m_dialogosAvisos(ctx.dialogs,
-                       [this](MsgKind tipo, const QString &texto) {
-                           if (tipo == MsgKind::Error || tipo == MsgKind::Warning) m_causa = texto;
-                           // A file the loaders miss is for the user to find.
-                           const bool localizar = m_pedidoAvisos.isEmpty() && tipo == MsgKind::Warning;
-                           aviso(tipo, texto, localizar ? texto : m_pedidoAvisos);
-                       }),
+                       [this](MsgKind tipo, const QString &texto) { aviso(tipo, texto, m_pedidoAvisos); }),
       m_ctxAvisos{ctx.dm, m_dialogosAvisos, ctx.session}
 {
 }
@@ -174,10 +169,17 @@ StepResult Upgrader::runStep(const UpgradeStep &step)
         const StepResult r = (this->*step.body)();
         if (r != StepResult::Failed) uow.commit();
         return r;
+    } catch (const DbError &e) {
+        // A statement of the step itself: said only by the steps that say so.
+        if (step.failureText) falha(QStringLiteral("Falha ao gravar: ") + e.message());
+        return StepResult::Failed;
+    } catch (const Falha &f) {
+        // What a loader said: a file the user can put back is a warning, anything else an error.
+        m_causa = f.message();
+        aviso(dynamic_cast<const Recusa *>(&f) ? MsgKind::Warning : MsgKind::Error, f.message());
+        return StepResult::Failed;
     } catch (const std::exception &e) {
-        const DbError *db = dynamic_cast<const DbError *>(&e);
-        const QString text = db ? db->message() : QString::fromUtf8(e.what());
-        if (step.failureText) falha(QStringLiteral("Falha ao gravar: ") + text);
+        if (step.failureText) falha(QStringLiteral("Falha ao gravar: ") + QString::fromUtf8(e.what()));
         return StepResult::Failed;
     }
 }
@@ -201,6 +203,11 @@ void Upgrader::mark(const QString &marker)
 void Upgrader::ok(bool always, const QString &text, const QString &pedido)
 {
     if (always || m_temProgramacao) aviso(MsgKind::Information, text, pedido);
+}
+
+void Upgrader::carga(const QString &faltou)
+{
+    if (!faltou.isEmpty()) aviso(MsgKind::Warning, faltou, faltou);
 }
 
 void Upgrader::exec(const QString &sql)
@@ -256,7 +263,7 @@ StepResult Upgrader::step100C()
     m_ddl.recreateTable(QStringLiteral("S_TABUNIF"),
                         QStringLiteral("(COD VARCHAR(10), DESCRICAO VARCHAR(165), TOTAL DOUBLE PRECISION)"));
     // The seed stays pending so that it is committed together with the marker.
-    if (!Insere_Tabunif(comAvisos())) return StepResult::Failed;
+    Insere_Tabunif(m_ctx);
     mark(QStringLiteral("1.00.C"));
     ok(false, kOk);
     return StepResult::Done;
@@ -538,7 +545,7 @@ StepResult Upgrader::step300A()
                                                                          "COMP_FIM CHAR(6), COMPLFEDERAL CHAR(16))"));
     m_ddl.createIndexIfAbsent(QStringLiteral("S_PORTARIAPNRF01"), QStringLiteral("S_PORTARIAPNRF"),
                               QStringLiteral("PROCEDIMENTO, COMP_INI"));
-    if (!Carrega_Complemento_Inicial(comAvisos(), upd::kComplementoInicial)) return StepResult::Failed;
+    carga(Carrega_Complemento_Inicial(m_ctx, upd::kComplementoInicial));
     mark(QStringLiteral("3.00.A"));
     ok(true, kOkBang);
     return StepResult::Done;
@@ -546,7 +553,7 @@ StepResult Upgrader::step300A()
 
 StepResult Upgrader::step301A()
 {
-    if (!Insere_Complemento_3_01_A(comAvisos())) return StepResult::Failed;
+    Insere_Complemento_3_01_A(m_ctx);
     mark(QStringLiteral("3.01.A"));
     ok(true, kOk);
     return StepResult::Done;
@@ -554,7 +561,7 @@ StepResult Upgrader::step301A()
 
 StepResult Upgrader::step302A()
 {
-    if (!Altera_Complemento_3_02_A(comAvisos())) return StepResult::Failed;
+    Altera_Complemento_3_02_A(m_ctx);
     mark(QStringLiteral("3.02.A"));
     ok(true, kOk);
     return StepResult::Done;
@@ -562,7 +569,7 @@ StepResult Upgrader::step302A()
 
 StepResult Upgrader::step303A()
 {
-    if (!Altera_Complemento_3_03_A(comAvisos())) return StepResult::Failed;
+    Altera_Complemento_3_03_A(m_ctx);
     mark(QStringLiteral("3.03.A"));
     ok(true, kOk);
     return StepResult::Done;
@@ -578,9 +585,9 @@ StepResult Upgrader::step304A()
         sets << c + QStringLiteral(" = '0'");
     exec(QStringLiteral("UPDATE S_PORTARIAPNRF SET ") + sets.join(QStringLiteral(", ")));
     exec(QStringLiteral("UPDATE S_PORTARIAPNRF SET COMP_FIM = '202508' WHERE COMP_FIM = '999999'"));
-    // A missing package has said so: the loader would only say it again.
-    if (!Desempacota(comAvisos(), upd::kPacoteComplUF)) return StepResult::Failed;
-    if (!Carrega_Complemento_UF(comAvisos(), upd::kComplementoUF, QStringLiteral("202509"))) return StepResult::Failed;
+    // A missing package ends the step: the loader would only say it again.
+    Desempacota(m_ctx, upd::kPacoteComplUF);
+    carga(Carrega_Complemento_UF(m_ctx, upd::kComplementoUF, QStringLiteral("202509")));
     mark(QStringLiteral("3.04.A"));
     ok(true, kImporteBdkwt, kPedidoBdkwt);
     return StepResult::Done;
@@ -603,8 +610,8 @@ StepResult Upgrader::step305A()
         m_ddl.run(QStringLiteral("ALTER TABLE S_PA ADD PA_PRINC CHAR(1)"));
         m_ddl.addColumnIfAbsent(QStringLiteral("S_PA"), QStringLiteral("PA_SECUN"), QStringLiteral("CHAR(1)"));
     }
-    if (!Desempacota(comAvisos(), upd::kPacoteComplUF)) return StepResult::Failed;
-    if (!Carrega_Complemento_UF(comAvisos(), upd::kComplementoUF, QStringLiteral("202509"))) return StepResult::Failed;
+    Desempacota(m_ctx, upd::kPacoteComplUF);
+    carga(Carrega_Complemento_UF(m_ctx, upd::kComplementoUF, QStringLiteral("202509")));
     mark(QStringLiteral("3.05.A"));
     aviso(MsgKind::Information, kOkBang);
     aviso(MsgKind::Error, kAvisoBdkwt, kPedidoBdkwt);
@@ -613,8 +620,8 @@ StepResult Upgrader::step305A()
 
 StepResult Upgrader::step305B()
 {
-    if (!Desempacota(comAvisos(), upd::kPacoteComplUF)) return StepResult::Failed;
-    if (!Carrega_Complemento_UF(comAvisos(), upd::kComplementoUF, QStringLiteral("202509"))) return StepResult::Failed;
+    Desempacota(m_ctx, upd::kPacoteComplUF);
+    carga(Carrega_Complemento_UF(m_ctx, upd::kComplementoUF, QStringLiteral("202509")));
     mark(QStringLiteral("3.05.B"));
     aviso(MsgKind::Error, kAvisoBdkwt, kPedidoBdkwt);
     return StepResult::Done;
@@ -636,9 +643,9 @@ StepResult Upgrader::step400A()
                               QStringLiteral("CO_PROCEDIMENTO, COMP_INI, COMP_FIM"));
     // Without the package the loaders would find no file and still succeed: the step would be
     // marked done with no increments loaded.
-    if (!Desempacota(comAvisos(), upd::kPacoteIncremento)) return StepResult::Failed;
-    if (!Carrega_Incremento_Estab(comAvisos(), upd::kIncrementoEstab, QStringLiteral("202511"))) return StepResult::Failed;
-    if (!Carrega_Proc_Incremento(comAvisos(), upd::kProcIncremento)) return StepResult::Failed;
+    Desempacota(m_ctx, upd::kPacoteIncremento);
+    carga(Carrega_Incremento_Estab(m_ctx, upd::kIncrementoEstab, QStringLiteral("202511")));
+    carga(Carrega_Proc_Incremento(m_ctx, upd::kProcIncremento));
     mark(QStringLiteral("4.00.A"));
     ok(true, kOkBang);
     return StepResult::Done;
@@ -646,8 +653,8 @@ StepResult Upgrader::step400A()
 
 StepResult Upgrader::step401B()
 {
-    if (!Desempacota(comAvisos(), upd::kPacoteIncremento02)) return StepResult::Failed;
-    if (!Carrega_Incremento_Estab(comAvisos(), upd::kIncrementoEstab02, QStringLiteral("202511"))) return StepResult::Failed;
+    Desempacota(m_ctx, upd::kPacoteIncremento02);
+    carga(Carrega_Incremento_Estab(m_ctx, upd::kIncrementoEstab02, QStringLiteral("202511")));
     mark(QStringLiteral("4.01.B"));
     ok(true, kOkBang);
     return StepResult::Done;
@@ -678,7 +685,7 @@ StepResult Upgrader::step402C()
 
 StepResult Upgrader::step403D()
 {
-    if (!Corrige_Incremento_Estab_4_03_D(comAvisos())) return StepResult::Failed;
+    Corrige_Incremento_Estab_4_03_D(m_ctx);
     mark(QStringLiteral("4.03.D"));
     ok(true, kOkBang);
     return StepResult::Done;
@@ -686,10 +693,10 @@ StepResult Upgrader::step403D()
 
 StepResult Upgrader::step404E()
 {
-    if (!Desempacota(comAvisos(), upd::kPacoteAnexo)) return StepResult::Failed;
+    Desempacota(m_ctx, upd::kPacoteAnexo);
     // Rows of an earlier attempt cut short would otherwise be closed by the loader and loaded twice.
     exec(QStringLiteral("DELETE FROM S_PORTARIAPNRF WHERE COMP_INI = '202605'"));
-    if (!Carrega_Complemento_UF(comAvisos(), upd::kComplementoAnexo, QStringLiteral("202605"))) return StepResult::Failed;
+    carga(Carrega_Complemento_UF(m_ctx, upd::kComplementoAnexo, QStringLiteral("202605")));
     mark(QStringLiteral("4.04.E"));
     ok(true, kOkBang);
     return StepResult::Done;
@@ -697,11 +704,10 @@ StepResult Upgrader::step404E()
 
 StepResult Upgrader::step500A()
 {
-    if (!Desempacota(comAvisos(), upd::kPacoteIncremento2026)) return StepResult::Failed;
+    Desempacota(m_ctx, upd::kPacoteIncremento2026);
     exec(QStringLiteral("DELETE FROM S_ESTAB_INC WHERE COMP_INI = '202605'"));
     exec(QStringLiteral("UPDATE S_ESTAB_INC SET COMP_FIM = '202604' WHERE COMP_FIM = '999999'"));
-    if (!Carrega_Incremento_Estab(comAvisos(), upd::kIncrementoEstab2026, QStringLiteral("202605")))
-        return StepResult::Failed;
+    carga(Carrega_Incremento_Estab(m_ctx, upd::kIncrementoEstab2026, QStringLiteral("202605")));
     mark(QStringLiteral("5.00.A"));
     ok(true, kOkBang);
     return StepResult::Done;

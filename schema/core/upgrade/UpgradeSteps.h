@@ -37,8 +37,8 @@ struct UpgradeStep {
 
 const QList<UpgradeStep> &upgradeSteps();
 
-// Turns the messages of code that speaks through Dialogs (the update loaders, the checks after
-// the chain) into notices; questions and file choices still reach the user's dialogs.
+// Turns the messages of the checks after the chain, which speak through Dialogs, into notices;
+// questions and file choices still reach the user's dialogs.
 class DialogosComoAvisos : public Dialogs
 {
 public:
@@ -135,6 +135,7 @@ private:
     void mark(const QString &marker); // writes CTR_TAB in the pending transaction and commits
     void ok(bool always, const QString &text, const QString &pedido = {});
     void exec(const QString &sql); // one data statement, committed
+    void carga(const QString &faltou); // a file a loader did without: a warning asking to find it
     QString readCompetence();
     bool hasProgrammingOf(const QString &cmp);
     bool procedureTableEmpty(const QString &cmp);

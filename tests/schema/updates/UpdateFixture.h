@@ -1,6 +1,8 @@
 #pragma once
 // A test database with the complement and increment tables of the current schema, and a private
 // update folder holding copies of the shipped update file and packages.
+#include "base/Falha.h"
+#include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "schema/core/updates/UpdateLoads.h"
 #include "schema/core/updates/ValueCodec.h"
@@ -81,7 +83,21 @@ protected:
         return v ? *v : QStringLiteral("<undecodable>");
     }
     AppContext ctx() { return t.ctx(); }
-    QStringList texts() { return t.dialogs().texts(); }
+    QStringList texts() { return t.dialogs().texts(); } // what was shown: nothing, from these loaders
+    // The sentence of the Falha that f throws, empty when it throws none; *recusa tells whether it
+    // was a refusal (a file the user can put back), which the upgrade shows as a warning.
+    template <class F>
+    QString falhaDe(F &&f, bool *recusa = nullptr)
+    {
+        if (recusa) *recusa = false;
+        try {
+            f();
+        } catch (const Falha &e) {
+            if (recusa) *recusa = dynamic_cast<const Recusa *>(&e) != nullptr;
+            return e.message();
+        }
+        return {};
+    }
 
     TestDb t;
     QTemporaryDir m_dir;

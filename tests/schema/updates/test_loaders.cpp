@@ -23,7 +23,7 @@ TEST_F(LoaderTest, ShippedFilesLoadAndStay)
 {
     AppContext c = ctx();
     ship(upd::kComplementoInicial);
-    ASSERT_TRUE(Carrega_Complemento_Inicial(c, upd::kComplementoInicial));
+    ASSERT_EQ(Carrega_Complemento_Inicial(c, upd::kComplementoInicial), QString());
     EXPECT_EQ(count(QStringLiteral("S_PORTARIAPNRF"), QStringLiteral("WHERE COMP_INI='202501' AND COMP_FIM='202508'")),
               dataLines("complemento_inicial.csv"));
     EXPECT_TRUE(QFile::exists(path(upd::kComplementoInicial))); // shipped files are never consumed
@@ -31,14 +31,14 @@ TEST_F(LoaderTest, ShippedFilesLoadAndStay)
                       QStringLiteral("COMPLFEDERAL")),
               QStringLiteral("0401010031050")); // "50" in the file
 
-    ASSERT_TRUE(Insere_Complemento_3_01_A(c));
-    ASSERT_TRUE(Altera_Complemento_3_02_A(c));
-    ASSERT_TRUE(Altera_Complemento_3_03_A(c));
+    ASSERT_NO_THROW(Insere_Complemento_3_01_A(c));
+    ASSERT_NO_THROW(Altera_Complemento_3_02_A(c));
+    ASSERT_NO_THROW(Altera_Complemento_3_03_A(c));
 
     for (int run = 0; run < 2; ++run) { // 3.04.A, then 3.05.A load the same file
         ship(upd::kPacoteComplUF + QStringLiteral(".tmp"));
-        ASSERT_TRUE(Desempacota(c, upd::kPacoteComplUF));
-        ASSERT_TRUE(Carrega_Complemento_UF(c, upd::kComplementoUF, QStringLiteral("202509")));
+        ASSERT_NO_THROW(Desempacota(c, upd::kPacoteComplUF));
+        ASSERT_EQ(Carrega_Complemento_UF(c, upd::kComplementoUF, QStringLiteral("202509")), QString());
         EXPECT_EQ(count(QStringLiteral("S_PORTARIAPNRF"), QStringLiteral("WHERE COMP_INI='202509'")),
                   dataLines("complemento_uf_202509.csv"));
         EXPECT_TRUE(QFile::exists(updateFilePath(upd::kComplementoUF)));
@@ -53,9 +53,9 @@ TEST_F(LoaderTest, ShippedFilesLoadAndStay)
         QStringLiteral("040101009100XX"));
 
     ship(upd::kPacoteIncremento + QStringLiteral(".tmp"));
-    ASSERT_TRUE(Desempacota(c, upd::kPacoteIncremento));
-    ASSERT_TRUE(Carrega_Incremento_Estab(c, upd::kIncrementoEstab, QStringLiteral("202511")));
-    ASSERT_TRUE(Carrega_Proc_Incremento(c, upd::kProcIncremento));
+    ASSERT_NO_THROW(Desempacota(c, upd::kPacoteIncremento));
+    ASSERT_EQ(Carrega_Incremento_Estab(c, upd::kIncrementoEstab, QStringLiteral("202511")), QString());
+    ASSERT_EQ(Carrega_Proc_Incremento(c, upd::kProcIncremento), QString());
     EXPECT_EQ(count(QStringLiteral("S_ESTAB_INC")), dataLines("incremento_estab_202511.csv"));
     EXPECT_EQ(count(QStringLiteral("S_PROC_ESTAB_INC")), dataLines("proc_incremento_202511.csv"));
     EXPECT_EQ(decoded(QStringLiteral("SELECT * FROM S_PROC_ESTAB_INC WHERE CO_PROCEDIMENTO='0201010038'"),
@@ -65,27 +65,27 @@ TEST_F(LoaderTest, ShippedFilesLoadAndStay)
     EXPECT_FALSE(QFile::exists(path(upd::kProcIncremento)));
 
     ship(upd::kPacoteIncremento02 + QStringLiteral(".tmp"));
-    ASSERT_TRUE(Desempacota(c, upd::kPacoteIncremento02));
-    ASSERT_TRUE(Carrega_Incremento_Estab(c, upd::kIncrementoEstab02, QStringLiteral("202511")));
+    ASSERT_NO_THROW(Desempacota(c, upd::kPacoteIncremento02));
+    ASSERT_EQ(Carrega_Incremento_Estab(c, upd::kIncrementoEstab02, QStringLiteral("202511")), QString());
     EXPECT_EQ(count(QStringLiteral("S_ESTAB_INC")),
               dataLines("incremento_estab_202511.csv") + dataLines("incremento_estab_202511_02.csv"));
 
-    ASSERT_TRUE(Corrige_Incremento_Estab_4_03_D(c));
+    ASSERT_NO_THROW(Corrige_Incremento_Estab_4_03_D(c));
     EXPECT_EQ(
         decoded(QStringLiteral("SELECT * FROM S_ESTAB_INC WHERE CO_RZOL='2288969'"), QStringLiteral("NU_INCREMENTO")),
         QStringLiteral("2802902288969000")); // was 10 in the file
 
     ship(upd::kPacoteAnexo + QStringLiteral(".tmp"));
-    ASSERT_TRUE(Desempacota(c, upd::kPacoteAnexo));
-    ASSERT_TRUE(Carrega_Complemento_UF(c, upd::kComplementoAnexo, QStringLiteral("202605")));
+    ASSERT_NO_THROW(Desempacota(c, upd::kPacoteAnexo));
+    ASSERT_EQ(Carrega_Complemento_UF(c, upd::kComplementoAnexo, QStringLiteral("202605")), QString());
     EXPECT_EQ(count(QStringLiteral("S_PORTARIAPNRF"), QStringLiteral("WHERE COMP_FIM='999999'")),
               dataLines("complemento_uf_202605.csv"));
 
     execSql(t.tx(), QStringLiteral("UPDATE S_ESTAB_INC SET COMP_FIM = '202604' WHERE COMP_FIM = '999999'"));
     t.tx().commit();
     ship(upd::kPacoteIncremento2026 + QStringLiteral(".tmp"));
-    ASSERT_TRUE(Desempacota(c, upd::kPacoteIncremento2026));
-    ASSERT_TRUE(Carrega_Incremento_Estab(c, upd::kIncrementoEstab2026, QStringLiteral("202605")));
+    ASSERT_NO_THROW(Desempacota(c, upd::kPacoteIncremento2026));
+    ASSERT_EQ(Carrega_Incremento_Estab(c, upd::kIncrementoEstab2026, QStringLiteral("202605")), QString());
     EXPECT_EQ(count(QStringLiteral("S_ESTAB_INC"), QStringLiteral("WHERE COMP_INI='202605'")),
               dataLines("incremento_estab_202605.csv"));
     EXPECT_TRUE(texts().isEmpty()) << texts().join(QLatin1Char('|')).toStdString();
@@ -114,7 +114,7 @@ TEST_F(LoaderTest, SecondCompetenceAnnexClosesTheOpenRowsFirst)
     t.tx().commit();
     write(upd::kComplementoAnexo, lines({QStringLiteral("0401010031;100;050")}));
     AppContext c = ctx();
-    ASSERT_TRUE(Carrega_Complemento_UF(c, upd::kComplementoAnexo, QStringLiteral("202605")));
+    ASSERT_EQ(Carrega_Complemento_UF(c, upd::kComplementoAnexo, QStringLiteral("202605")), QString());
     EXPECT_EQ(count(QStringLiteral("S_PORTARIAPNRF"), QStringLiteral("WHERE COMP_INI='202509' AND COMP_FIM='202604'")),
               1);
     // a line with fewer fields loads the missing units empty
@@ -145,7 +145,7 @@ TEST_F(LoaderTest, ZeroByteRuleBelongsToTheNewestIncrementFile)
         t.tx().commit();
         write(cs.file, data);
         AppContext c = ctx();
-        ASSERT_TRUE(Carrega_Incremento_Estab(c, cs.file, cs.start));
+        ASSERT_EQ(Carrega_Incremento_Estab(c, cs.file, cs.start), QString());
         Query q(t.tx(), QStringLiteral("SELECT NU_INCREMENTO, COMP_INI FROM S_ESTAB_INC ORDER BY CO_RZOL"));
         q.open();
         QStringList got;
@@ -167,20 +167,21 @@ TEST_F(LoaderTest, ZeroByteRuleBelongsToTheNewestIncrementFile)
 TEST_F(LoaderTest, MissingFiles)
 {
     AppContext c = ctx();
-    // the first complement file may be absent: its step still finishes
-    EXPECT_TRUE(Carrega_Complemento_Inicial(c, upd::kComplementoInicial));
-    EXPECT_TRUE(Carrega_Incremento_Estab(c, upd::kIncrementoEstab02, QStringLiteral("202511")));
-    EXPECT_TRUE(Carrega_Complemento_UF(c, upd::kComplementoAnexo, QStringLiteral("202605")));
-    // the unit complement of 202509 may not
-    EXPECT_FALSE(Carrega_Complemento_UF(c, upd::kComplementoUF, QStringLiteral("202509")));
-    EXPECT_EQ(texts(), (QStringList{
-                           QStringLiteral("Arquivo não encontrado! ") + path(upd::kComplementoInicial),
-                           QStringLiteral("Arquivo não encontrado! ") + path(upd::kIncrementoEstab02),
-                           QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o "
-                                          "temp0005lfc_anexo_20260601_dts.tmp"),
-                           QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o "
-                                          "temp0002truvtz_2985_27062025_dts.tmp"),
-                       }));
+    // the first complement file may be absent: its step still finishes, with the warning returned
+    EXPECT_EQ(Carrega_Complemento_Inicial(c, upd::kComplementoInicial),
+              QStringLiteral("Arquivo não encontrado! ") + path(upd::kComplementoInicial));
+    EXPECT_EQ(Carrega_Incremento_Estab(c, upd::kIncrementoEstab02, QStringLiteral("202511")),
+              QStringLiteral("Arquivo não encontrado! ") + path(upd::kIncrementoEstab02));
+    EXPECT_EQ(Carrega_Complemento_UF(c, upd::kComplementoAnexo, QStringLiteral("202605")),
+              QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o "
+                             "temp0005lfc_anexo_20260601_dts.tmp"));
+    // the unit complement of 202509 may not: a refusal the user can mend
+    bool recusa = false;
+    EXPECT_EQ(falhaDe([&] { Carrega_Complemento_UF(c, upd::kComplementoUF, QStringLiteral("202509")); }, &recusa),
+              QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o "
+                             "temp0002truvtz_2985_27062025_dts.tmp"));
+    EXPECT_TRUE(recusa);
+    EXPECT_TRUE(texts().isEmpty());
     EXPECT_EQ(count(QStringLiteral("S_PORTARIAPNRF")), 0);
 }
 
@@ -212,10 +213,10 @@ TEST_F(LoaderTest, BadFilesChangeNothing)
         write(upd::kComplementoInicial, cs.bytes);
         write(upd::kComplementoAnexo, QByteArray(cs.bytes).replace(";100", ";100;100;100"));
         AppContext c = ctx();
-        EXPECT_FALSE(Carrega_Complemento_Inicial(c, upd::kComplementoInicial));
-        EXPECT_FALSE(Carrega_Complemento_UF(c, upd::kComplementoAnexo, QStringLiteral("202605")));
-        ASSERT_EQ(texts().size(), 2);
-        for (const QString &m : texts()) {
+        const QStringList said{
+            falhaDe([&] { Carrega_Complemento_Inicial(c, upd::kComplementoInicial); }),
+            falhaDe([&] { Carrega_Complemento_UF(c, upd::kComplementoAnexo, QStringLiteral("202605")); })};
+        for (const QString &m : said) {
             EXPECT_TRUE(m.startsWith(QStringLiteral("Erro ao gravar o arquivo: "))) << m.toStdString();
             EXPECT_TRUE(m.contains(QString::fromUtf8(cs.message))) << m.toStdString();
         }
@@ -232,10 +233,9 @@ TEST_F(LoaderTest, DatabaseFailureIsReportedAndRolledBack)
     t.tx().commit();
     write(upd::kProcIncremento, lines({QStringLiteral("0201010038;000037")}));
     AppContext c = ctx();
-    EXPECT_FALSE(Carrega_Proc_Incremento(c, upd::kProcIncremento));
-    ASSERT_EQ(texts().size(), 1);
-    EXPECT_TRUE(texts().first().startsWith(QStringLiteral("Erro ao gravar o arquivo: ")))
-        << texts().first().toStdString();
+    const QString said = falhaDe([&] { Carrega_Proc_Incremento(c, upd::kProcIncremento); });
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Erro ao gravar o arquivo: "))) << said.toStdString();
+    EXPECT_TRUE(texts().isEmpty());
     EXPECT_FALSE(t.tx().active());
     EXPECT_TRUE(QFile::exists(path(upd::kProcIncremento)));
 }
@@ -248,9 +248,9 @@ TEST_F(LoaderTest, FixedComplementChanges)
                                    "VALUES ('0408040092', '202501', '202508', 'x')"));
     t.tx().commit();
     AppContext c = ctx();
-    ASSERT_TRUE(Insere_Complemento_3_01_A(c));
-    ASSERT_TRUE(Altera_Complemento_3_02_A(c));
-    ASSERT_TRUE(Altera_Complemento_3_03_A(c));
+    ASSERT_NO_THROW(Insere_Complemento_3_01_A(c));
+    ASSERT_NO_THROW(Altera_Complemento_3_02_A(c));
+    ASSERT_NO_THROW(Altera_Complemento_3_03_A(c));
     EXPECT_EQ(
         decoded(QStringLiteral("SELECT * FROM S_PORTARIAPNRF WHERE PROCEDIMENTO='0418020027' AND COMP_FIM='999999'"),
                 QStringLiteral("COMPLFEDERAL")),
@@ -270,11 +270,12 @@ TEST_F(LoaderTest, FixedComplementChanges)
         QStringLiteral("04080400920  "));
     EXPECT_EQ(count(QStringLiteral("S_PORTARIAPNRF"), QStringLiteral("WHERE COMP_INI='202502'")), 3 + 21);
 
-    // without its table the change fails quietly (the step reports) and leaves no transaction
+    // without its table the change throws the engine's error (its step reports it) and leaves no
+    // transaction
     execSql(t.tx(), QStringLiteral("DROP TABLE S_ESTAB_INC"));
     t.tx().commit();
     t.dialogs().clearEntries();
-    EXPECT_FALSE(Corrige_Incremento_Estab_4_03_D(c));
+    EXPECT_THROW(Corrige_Incremento_Estab_4_03_D(c), DbError);
     EXPECT_FALSE(t.tx().active());
     EXPECT_TRUE(texts().isEmpty());
 }

@@ -44,7 +44,7 @@ TEST_F(PackageTest, EveryShippedPackageUnpacksWithItsPasswordAndStays)
     for (int i = 0; i < kPackages.size(); ++i) {
         ship(kPackages[i] + QStringLiteral(".tmp"));
         AppContext c = ctx();
-        ASSERT_TRUE(Desempacota(c, kPackages[i])) << texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(falhaDe([&] { Desempacota(c, kPackages[i]); }), QString());
         for (const QString &f : expected[i]) {
             const QByteArray data = readFile(updateFilePath(f));
             EXPECT_TRUE(data.endsWith("\r\n")) << f.toStdString();
@@ -91,11 +91,10 @@ TEST_F(PackageTest, BadPackagesAreRefusedWithoutTouchingTheFolder)
         write(file, c.bytes);
         if (c.otherKeys) qputenv("PQXZEL_KEYS", keys.toLocal8Bit());
         AppContext ctxt = ctx();
-        EXPECT_FALSE(Desempacota(ctxt, pkg));
+        const QString said = falhaDe([&] { Desempacota(ctxt, pkg); });
         qunsetenv("PQXZEL_KEYS");
-        ASSERT_EQ(texts().size(), 1);
-        EXPECT_TRUE(texts().first().startsWith(QStringLiteral("Erro ao descompactar o arquivo: ")));
-        EXPECT_TRUE(texts().first().contains(QLatin1String(c.message))) << texts().first().toStdString();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Erro ao descompactar o arquivo: "))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.message))) << said.toStdString();
         EXPECT_FALSE(QFile::exists(path(upd::kIncrementoEstab)));
         EXPECT_FALSE(QFile::exists(path(upd::kProcIncremento)));
     }
@@ -104,14 +103,17 @@ TEST_F(PackageTest, BadPackagesAreRefusedWithoutTouchingTheFolder)
 TEST_F(PackageTest, MissingPackageAndMissingPassword)
 {
     AppContext c = ctx();
-    EXPECT_FALSE(Desempacota(c, upd::kPacoteAnexo));
-    EXPECT_EQ(texts(), QStringList{QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o "
-                                                  "temp0005lfc_anexo_20260601_dts.tmp")});
-    t.dialogs().clearEntries();
+    // A missing package is for the user to put back; a missing password is a fault of the installation.
+    bool recusa = false;
+    EXPECT_EQ(falhaDe([&] { Desempacota(c, upd::kPacoteAnexo); }, &recusa),
+              QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o "
+                             "temp0005lfc_anexo_20260601_dts.tmp"));
+    EXPECT_TRUE(recusa);
     makeZip(path(QStringLiteral("temp0099_dts.tmp")), {{QStringLiteral("a.tmp"), QByteArray("1;2\r\n")}});
-    EXPECT_FALSE(Desempacota(c, QStringLiteral("temp0099_dts")));
-    ASSERT_EQ(texts().size(), 1);
-    EXPECT_TRUE(texts().first().contains(QStringLiteral("senha do pacote temp0099_dts não configurada")));
+    const QString said = falhaDe([&] { Desempacota(c, QStringLiteral("temp0099_dts")); }, &recusa);
+    EXPECT_TRUE(said.contains(QStringLiteral("senha do pacote temp0099_dts não configurada"))) << said.toStdString();
+    EXPECT_FALSE(recusa);
+    EXPECT_TRUE(texts().isEmpty());
 }
 
 // A member name must not lead out of the update folder.
@@ -124,10 +126,8 @@ TEST_F(PackageTest, MemberPathsCannotLeaveTheFolder)
         makeZip(path(pkg + QStringLiteral(".tmp")),
                 {{upd::kComplementoAnexo, QByteArray("x\r\n")}, {evil, QByteArray("y")}});
         AppContext c = ctx();
-        EXPECT_FALSE(Desempacota(c, pkg)) << evil.toStdString();
-        ASSERT_EQ(texts().size(), 1);
-        EXPECT_TRUE(texts().first().contains(QStringLiteral("nome de arquivo inválido")))
-            << texts().first().toStdString();
+        const QString said = falhaDe([&] { Desempacota(c, pkg); });
+        EXPECT_TRUE(said.contains(QStringLiteral("nome de arquivo inválido"))) << evil.toStdString();
         EXPECT_FALSE(QFile::exists(path(upd::kComplementoAnexo)));
         EXPECT_FALSE(QFile::exists(QDir(m_dir.path()).filePath(QStringLiteral("../fora.txt"))));
     }
@@ -138,7 +138,7 @@ TEST_F(PackageTest, UnpackedFilesBelongToTheirUpdateFolder)
 {
     ship(upd::kPacoteAnexo + QStringLiteral(".tmp"));
     AppContext c = ctx();
-    ASSERT_TRUE(Desempacota(c, upd::kPacoteAnexo));
+    ASSERT_NO_THROW(Desempacota(c, upd::kPacoteAnexo));
     ASSERT_TRUE(QFile::exists(updateFilePath(upd::kComplementoAnexo)));
     QTemporaryDir other;
     qputenv("PQXZEL_UPDATE_DIR", other.path().toLocal8Bit());

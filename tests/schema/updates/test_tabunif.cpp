@@ -18,7 +18,7 @@ using TabunifTest = test::UpdateTest;
 TEST_F(TabunifTest, SeedsTheWholeTableInTheCallersTransaction)
 {
     AppContext c = ctx();
-    ASSERT_TRUE(Insere_Tabunif(c));
+    ASSERT_NO_THROW(Insere_Tabunif(c));
     // left open for the caller's marker: another transaction sees nothing yet
     {
         auto other = t.secondConnection();
@@ -69,7 +69,7 @@ TEST_F(TabunifTest, SeedingAgainAfterTheTableIsRecreatedGivesTheSameRows)
             QStringLiteral("CREATE TABLE S_TABUNIF (COD VARCHAR(10), DESCRICAO VARCHAR(165), TOTAL DOUBLE PRECISION)"));
         t.tx().commit();
         AppContext c = ctx();
-        ASSERT_TRUE(Insere_Tabunif(c));
+        ASSERT_NO_THROW(Insere_Tabunif(c));
         t.tx().commit();
         EXPECT_EQ(count(QStringLiteral("S_TABUNIF")), 4149);
     }
@@ -84,9 +84,8 @@ TEST_F(TabunifTest, AFailingRowLeavesNoRows)
             QStringLiteral("CREATE TABLE S_TABUNIF (COD VARCHAR(10), DESCRICAO VARCHAR(60), TOTAL DOUBLE PRECISION)"));
     t.tx().commit();
     AppContext c = ctx();
-    EXPECT_FALSE(Insere_Tabunif(c));
+    const QString said = falhaDe([&] { Insere_Tabunif(c); });
     EXPECT_FALSE(t.tx().active());
     EXPECT_EQ(count(QStringLiteral("S_TABUNIF")), 0);
-    ASSERT_EQ(texts().size(), 1);
-    EXPECT_TRUE(texts().first().startsWith(QStringLiteral("Falha ao gravar: ")));
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Falha ao gravar: "))) << said.toStdString();
 }
