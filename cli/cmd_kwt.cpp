@@ -67,6 +67,9 @@ int runExportKwt(Env &env)
             return EscolhaArquivo{pasta, nome};
         },
         progress);
+    // The files written are the ending; the window's success box is not repeated.
+    for (const Aviso &a : r.avisos)
+        if (a.tipo != MsgKind::Information) env.dialogs.message(a.tipo, a.texto);
     if (r.programacao) env.out << r.arquivoProgramacao << ": " << r.itens << " itens" << Qt::endl;
     if (r.valores) env.out << r.arquivoValores << Qt::endl;
     return r.programacao && r.valores ? 0 : 1;

@@ -1,17 +1,17 @@
 #include "exchange/core/ExportaKwt.h"
 #include "base/Encoding.h"
-#include "base/OutputFile.h"
 #include "base/Helpers.h"
+#include "base/OutputFile.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
 #include "exchange/core/ArquivoKwt.h"
-#include "values/core/ValuesFile.h"
-#include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/ApplyRules.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
+#include "values/core/ValuesFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,14 +128,16 @@ std::vector<ItemKwt> itensExportaveis(AppContext &ctx, const QStringList &marcad
     return out;
 }
 
-// Writes the whole file or nothing; false after showing why.
-bool gravaProgramacao(AppContext &ctx, const std::vector<ItemKwt> &itens, const QString &arquivo, Progress &progress)
+// Writes the whole file or nothing; false with why in avisos.
+bool gravaProgramacao(AppContext &ctx, const std::vector<ItemKwt> &itens, const QString &arquivo, Progress &progress,
+                      QList<Aviso> &avisos)
 {
+    const auto erro = [&avisos](const QString &texto) { avisos << Aviso{MsgKind::Error, texto, {}}; };
     const QString problema = QStringLiteral("Problemas para Gravar Arquivo de PQX: ") + arquivo;
     QString motivo;
     const auto chaves = Carrega_Chaves_Kwt(&motivo);
     if (!chaves) {
-        ctx.dialogs.error(problema + QStringLiteral("\n\nChaves do arquivo KWT: ") + motivo);
+        erro(problema + QStringLiteral("\n\nChaves do arquivo KWT: ") + motivo);
         return false;
     }
     OutputFile f(arquivo);
@@ -149,9 +151,9 @@ bool gravaProgramacao(AppContext &ctx, const std::vector<ItemKwt> &itens, const 
         for (size_t i = 0; i < itens.size(); ++i) {
             if (!Anexa_Linha_Item_Kwt(bloco, itens[i], *chaves)) {
                 f.cancel();
-                ctx.dialogs.error(QStringLiteral("RZOL ") + itens[i].uid.trimmed() + QStringLiteral("\nProced ") +
-                                  itens[i].pa.trimmed());
-                ctx.dialogs.error(problema);
+                erro(QStringLiteral("RZOL ") + itens[i].uid.trimmed() + QStringLiteral("\nProced ") +
+                     itens[i].pa.trimmed());
+                erro(problema);
                 return false;
             }
             bloco += fim;
@@ -170,7 +172,7 @@ bool gravaProgramacao(AppContext &ctx, const std::vector<ItemKwt> &itens, const 
         progress.setValue(qint64(itens.size()));
         f.commit();
     } catch (const OutputError &e) {
-        ctx.dialogs.error(problema + QStringLiteral(" (") + e.cause() + QLatin1Char(')'));
+        erro(problema + QStringLiteral(" (") + e.cause() + QLatin1Char(')'));
         return false;
     }
     return true;
@@ -178,7 +180,7 @@ bool gravaProgramacao(AppContext &ctx, const std::vector<ItemKwt> &itens, const 
 
 } // namespace
 
-bool Grava_Valores_Antigos(AppContext &ctx, const QString &arquivo, const QString &cmp)
+bool Grava_Valores_Antigos(AppContext &ctx, const QString &arquivo, const QString &cmp, QList<Aviso> &avisos)
 {
     auto valor = [](const Query &q, const char *campo) {
         return QString::fromLatin1(Money::fromDouble(q.dbl(QLatin1String(campo))).hundredthsField(15));
@@ -198,14 +200,17 @@ bool Grava_Valores_Antigos(AppContext &ctx, const QString &arquivo, const QStrin
         q.close();
         uow.commit();
     } catch (const DbError &) {
-        ctx.dialogs.error(QStringLiteral("Problemas para Gravar Arquivo de Valores Locais: ") + arquivo);
+        avisos << Aviso{
+            MsgKind::Error, QStringLiteral("Problemas para Gravar Arquivo de Valores Locais: ") + arquivo, {}};
         return false;
     }
     try {
         OutputFile::save(arquivo, texto);
     } catch (const OutputError &e) {
-        ctx.dialogs.error(QStringLiteral("Problemas para Gravar Arquivo de Valores Locais: ") + arquivo +
-                          QStringLiteral(" (") + e.cause() + QLatin1Char(')'));
+        avisos << Aviso{MsgKind::Error,
+                        QStringLiteral("Problemas para Gravar Arquivo de Valores Locais: ") + arquivo +
+                            QStringLiteral(" (") + e.cause() + QLatin1Char(')'),
+                        {}};
         return false;
     }
     return true;
@@ -223,13 +228,13 @@ ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados,
             UnitOfWork uow(ctx.dm.tx());
             itens = itensExportaveis(ctx, marcados);
         } catch (const DbError &e) {
-            ctx.dialogs.error(e.message());
+            r.avisos << Aviso{MsgKind::Error, e.message(), {}};
         }
         if (!itens.empty()) {
             escolha = escolhe();
             if (escolha && !escolha->nome.trimmed().isEmpty()) {
                 r.arquivoProgramacao = QDir(escolha->pasta).filePath(escolha->nome + QStringLiteral(".IMP"));
-                r.programacao = gravaProgramacao(ctx, itens, r.arquivoProgramacao, progress);
+                r.programacao = gravaProgramacao(ctx, itens, r.arquivoProgramacao, progress, r.avisos);
                 if (r.programacao) r.itens = int(itens.size());
             } else {
                 escolha.reset();
@@ -239,7 +244,7 @@ ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados,
 
     if (cmp >= QLatin1String("201208")) {
         if (!r.programacao) {
-            ctx.dialogs.warning(MSG_PQX_NAO_GERADO, QStringLiteral("ATENÇÃO"));
+            r.avisos << Aviso{MsgKind::Warning, MSG_PQX_NAO_GERADO, QStringLiteral("ATENÇÃO")};
             return r;
         }
         r.arquivoValores = QDir(escolha->pasta).filePath(QStringLiteral("Valores_") + cmp + QStringLiteral(".VTP"));
@@ -252,13 +257,13 @@ ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados,
             erros = v.erros;
         }
         if (r.valores) {
-            ctx.dialogs.info(MSG_ARQUIVOS_GERADOS, QStringLiteral("SUCESSO"));
+            r.avisos << Aviso{MsgKind::Information, MSG_ARQUIVOS_GERADOS, QStringLiteral("SUCESSO")};
         } else {
             QFile::remove(r.arquivoValores);
             QString msg = QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\n"
                                          "EXECUTE A CONSISTENCIA E VEJA AS MENSAGENS DE ERROS ENCONTRADOS!");
             if (!erros.isEmpty()) msg += QStringLiteral("\n\n") + erros.join(QLatin1Char('\n'));
-            ctx.dialogs.error(msg, QStringLiteral("ERRO"));
+            r.avisos << Aviso{MsgKind::Error, msg, QStringLiteral("ERRO")};
         }
         return r;
     }
@@ -269,14 +274,14 @@ ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados,
     } else if (const auto outra = escolhe(); outra && !outra->nome.trimmed().isEmpty()) {
         r.arquivoValores = QDir(outra->pasta).filePath(outra->nome + QStringLiteral(".VPA"));
     }
-    if (!r.arquivoValores.isEmpty()) r.valores = Grava_Valores_Antigos(ctx, r.arquivoValores, cmp);
+    if (!r.arquivoValores.isEmpty()) r.valores = Grava_Valores_Antigos(ctx, r.arquivoValores, cmp, r.avisos);
     if (r.programacao && r.valores) {
-        ctx.dialogs.info(MSG_ARQUIVOS_GERADOS, QStringLiteral("SUCESSO"));
+        r.avisos << Aviso{MsgKind::Information, MSG_ARQUIVOS_GERADOS, QStringLiteral("SUCESSO")};
     } else {
-        if (!r.programacao) ctx.dialogs.warning(MSG_PQX_NAO_GERADO, QStringLiteral("ATENÇÃO"));
+        if (!r.programacao) r.avisos << Aviso{MsgKind::Warning, MSG_PQX_NAO_GERADO, QStringLiteral("ATENÇÃO")};
         if (!r.valores)
-            ctx.dialogs.warning(QStringLiteral("ARQUIVO VALORES LOCAIS(VPA) NÃO FOI GERADO!"),
-                                QStringLiteral("ATENÇÃO"));
+            r.avisos << Aviso{MsgKind::Warning, QStringLiteral("ARQUIVO VALORES LOCAIS(VPA) NÃO FOI GERADO!"),
+                              QStringLiteral("ATENÇÃO")};
     }
     return r;
 }

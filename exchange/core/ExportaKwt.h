@@ -3,6 +3,7 @@
 // consistency check before the establishment list, and the export of the marked establishments
 // to the programming file (.IMP) and the values file. Shared by the window and the command line.
 #include "base/Session.h"
+#include "ui/core/Aviso.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,8 +21,8 @@ class Progress;
 enum class AberturaKwt {
     Pronta,           // the user may choose the establishments
     ProntaComAchados, // the same, after the user chose to export although the check found alerts or errors
-    KitInvalido, // the national tables are not the working competence's: the export stays disabled
-    Desistiu     // the user declined to export with findings: the window closes
+    KitInvalido,      // the national tables are not the working competence's: the export stays disabled
+    Desistiu          // the user declined to export with findings: the window closes
 };
 AberturaKwt Abre_Exportacao_Kwt(AppContext &ctx, const std::function<bool()> &abreConsistencia);
 
@@ -46,15 +47,19 @@ struct ResultadoExportacaoKwt {
     bool valores = false;     // the values file was written
     QString arquivoProgramacao, arquivoValores;
     int itens = 0;
+    // What the user is told, in order: the failures on the way, then the ending ("SUCESSO" or
+    // which file was not made).
+    QList<Aviso> avisos;
 };
 
 // The export button for the marked establishment codes. The programming file appears only when
-// every line was written; a failure leaves neither it nor a values file.
+// every line was written; a failure leaves neither it nor a values file. Only the name dialog
+// (escolhe) talks to the user; the messages come back in the result.
 ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados, const EscolheNomeArquivo &escolhe,
                                    Progress &progress, const GravaValores &gravaValores = {});
 
-// The old values file (.VPA) of competences before 201208; false after showing the failure.
-bool Grava_Valores_Antigos(AppContext &ctx, const QString &arquivo, const QString &cmp);
+// The old values file (.VPA) of competences before 201208; false with the failure in avisos.
+bool Grava_Valores_Antigos(AppContext &ctx, const QString &arquivo, const QString &cmp, QList<Aviso> &avisos);
 
 inline const QString MSG_PQX_NAO_GERADO = QStringLiteral("ARQUIVO PQX NÃO FOI GERADO!");
 inline const QString MSG_ARQUIVOS_GERADOS = QStringLiteral("ARQUIVOS (PQX E VALORES) GERADOS COM SUCESSO !");

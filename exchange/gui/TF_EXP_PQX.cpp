@@ -124,6 +124,7 @@ void TF_EXP_PQX::ExportarClick()
     GaugeProgress progress(m_gauge);
     m_resultado = Exporta_Kwt(m_ctx, m_filtro->Marcados(), escolheNome, progress);
     m_gauge->setVisible(false);
+    mostra(m_ctx.dialogs, m_resultado.avisos);
 }
 
 } // namespace pqx

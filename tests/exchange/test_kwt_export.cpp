@@ -192,6 +192,14 @@ protected:
     }
 };
 
+QStringList textos(const QList<Aviso> &avisos)
+{
+    QStringList out;
+    for (const Aviso &a : avisos)
+        out << a.texto;
+    return out;
+}
+
 TEST_F(KwtExport, ItemsInErrorStayOutOfTheListAndTheFile)
 {
     QStringList lista;
@@ -203,7 +211,9 @@ TEST_F(KwtExport, ItemsInErrorStayOutOfTheListAndTheFile)
     ASSERT_TRUE(r.programacao);
     EXPECT_TRUE(r.valores);
     EXPECT_EQ(r.arquivoValores, QDir(out.path()).filePath(QStringLiteral("Valores_202603.VTP")));
-    EXPECT_EQ(t.dialogs().lastText(), MSG_ARQUIVOS_GERADOS);
+    // The logic shows nothing itself: the ending comes back for the window or the command line.
+    EXPECT_EQ(r.avisos, (QList<Aviso>{{MsgKind::Information, MSG_ARQUIVOS_GERADOS, QStringLiteral("SUCESSO")}}));
+    EXPECT_TRUE(t.dialogs().texts().isEmpty());
     const QStringList l = lidas(QDir(out.path()).filePath(QStringLiteral("PQXTESTE.IMP")));
     ASSERT_EQ(l.size(), 3);
     EXPECT_EQ(l[0], QStringLiteral("PQX20260303.00") + QString(128, QLatin1Char(' ')));
@@ -229,7 +239,7 @@ TEST_F(KwtExport, NothingIsWrittenWithoutAFileNameOrItems)
         NullProgress p;
         const auto r = Exporta_Kwt(ctx, c.marcados, c.escolhe, p, valores);
         EXPECT_FALSE(r.programacao) << c.caso;
-        EXPECT_EQ(t.dialogs().texts(), QStringList{MSG_PQX_NAO_GERADO}) << c.caso;
+        EXPECT_EQ(textos(r.avisos), QStringList{MSG_PQX_NAO_GERADO}) << c.caso;
         EXPECT_TRUE(QDir(out.path()).isEmpty()) << c.caso;
     }
     EXPECT_EQ(gravacoesValores, 0);
@@ -243,7 +253,7 @@ TEST_F(KwtExport, ARefusedLineLeavesNoFileBehind)
     const auto r = Exporta_Kwt(ctx, {QStringLiteral("1000001"), QStringLiteral("1000003")}, nome(), p, valores);
     EXPECT_FALSE(r.programacao);
     const QString arquivo = QDir(out.path()).filePath(QStringLiteral("PQXTESTE.IMP"));
-    EXPECT_EQ(t.dialogs().texts(),
+    EXPECT_EQ(textos(r.avisos),
               (QStringList{QStringLiteral("RZOL 1000003\nProced 030101001"),
                            QStringLiteral("Problemas para Gravar Arquivo de PQX: ") + arquivo, MSG_PQX_NAO_GERADO}));
     EXPECT_TRUE(QDir(out.path()).isEmpty());
@@ -264,9 +274,9 @@ TEST_F(KwtExport, ValuesFileFailureKeepsTheProgrammingFile)
     EXPECT_FALSE(r.valores);
     EXPECT_TRUE(QFile::exists(r.arquivoProgramacao));
     EXPECT_FALSE(QFile::exists(r.arquivoValores));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\nEXECUTE A "
-                                                     "CONSISTENCIA E VEJA AS MENSAGENS DE ERROS ENCONTRADOS!\n\n"
-                                                     "Valor inválido"));
+    EXPECT_EQ(r.avisos.last().texto, QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\nEXECUTE A "
+                                                    "CONSISTENCIA E VEJA AS MENSAGENS DE ERROS ENCONTRADOS!\n\n"
+                                                    "Valor inválido"));
 }
 
 TEST_F(KwtExport, OldCompetencesWriteTheValuesFileBesideIt)
@@ -287,7 +297,7 @@ TEST_F(KwtExport, OldCompetencesWriteTheValuesFileBesideIt)
     QFile f(r.arquivoValores);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("2011070301010000000000001250000000000000200000000000001050\r\n"));
-    EXPECT_EQ(t.dialogs().lastText(), MSG_PQX_NAO_GERADO);
+    EXPECT_EQ(r.avisos.last().texto, MSG_PQX_NAO_GERADO);
 }
 
 TEST_F(KwtExport, FileNameConfirmation)
