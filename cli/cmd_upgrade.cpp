@@ -34,17 +34,25 @@ static int runUpgrade(Env &env)
                 c.dialogs.message(a.kind, a.texto);
         };
     }
+    // The notices are read at the end: the ending, then what the steps done ask the user to do
+    // (a later run does not say it again).
+    const auto pedidos = [&env](const ResultadoAtualizacao &r) {
+        if (r.passos.isEmpty()) return;
+        for (const QString &p : r.pedidos())
+            env.out << "Aviso: " << p << Qt::endl;
+    };
     ResultadoAtualizacao r;
     try {
-        // The notices are read at the end: the ending, then what they ask the user to do.
         r = Atualiza_Banco(ctx, hooks);
     } catch (const FalhaAtualizacao &f) {
         env.err << "Erro: " << f.message() << Qt::endl;
+        pedidos(f.parcial());
         return Failed;
     }
     if (!r.passoFalho.isEmpty()) {
         // The later steps wait for the next run.
         env.err << "Erro: " << r.passoFalho << Qt::endl;
+        pedidos(r);
         return Failed;
     }
     if (r.versaoAntes == r.versaoDepois)

@@ -234,20 +234,27 @@ TEST_F(UpgradeTest, FailingStep200CStopsTheChain)
     EXPECT_EQ(texts(MsgKind::Information), QStringList{kOk}); // 2.00.B only
 }
 
+namespace
+{
+// The command line on the database of folder, with the fixture's update folder; the exit status.
+int cliRun(const QTemporaryDir &folder, const QString &command, QString &out, QString &err)
+{
+    QProcess p;
+    // The upgrade needs a login, as at start; any user may run it.
+    p.start(binDir() + QStringLiteral("/pqxzel-cli"),
+            {QStringLiteral("--db"), folder.path(), QStringLiteral("--user"), QStringLiteral("MESTRE"),
+             QStringLiteral("--password"), QStringLiteral("M"), command});
+    EXPECT_TRUE(p.waitForFinished(120000));
+    out = QString::fromUtf8(p.readAllStandardOutput());
+    err = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+} // namespace
+
 TEST_F(UpgradeTest, CommandLineCreateThenUpgradeEndsOnceWithWhatToDo)
 {
     QTemporaryDir folder;
-    auto run = [&](const QString &command, QString &out, QString &err) {
-        QProcess p;
-        // The upgrade needs a login, as at start; any user may run it.
-        p.start(binDir() + QStringLiteral("/pqxzel-cli"),
-                {QStringLiteral("--db"), folder.path(), QStringLiteral("--user"), QStringLiteral("MESTRE"),
-                 QStringLiteral("--password"), QStringLiteral("M"), command});
-        EXPECT_TRUE(p.waitForFinished(120000));
-        out = QString::fromUtf8(p.readAllStandardOutput());
-        err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    };
+    auto run = [&](const QString &command, QString &out, QString &err) { return cliRun(folder, command, out, err); };
     const QString bdkwt = QStringLiteral("Aviso: Importe o BDKWT da competência novamente!\n");
     QString out, err;
     ASSERT_EQ(run(QStringLiteral("create"), out, err), 0) << err.toStdString();
@@ -274,6 +281,23 @@ TEST_F(UpgradeTest, CommandLineCreateThenUpgradeEndsOnceWithWhatToDo)
     EXPECT_EQ(run(QStringLiteral("upgrade"), out, err), 1);
     EXPECT_EQ(err, QStringLiteral("Erro: ") + kBeta + QLatin1Char('\n'));
     EXPECT_FALSE(err.contains(QStringLiteral("O programa será finalizado")));
+    EXPECT_EQ(out, QString()); // no step ran: nothing to do afterwards
+}
+
+// A step that stops the chain: its sentence, then what the steps done before it ask, exit 1.
+TEST_F(UpgradeTest, CommandLineFailedStepEndsOnItsSentence)
+{
+    QTemporaryDir folder;
+    QString out, err;
+    ASSERT_EQ(cliRun(folder, QStringLiteral("create"), out, err), 0) << err.toStdString();
+    ASSERT_TRUE(QFile::remove(QDir(updates.path()).filePath(upd::kPacoteComplUF + QStringLiteral(".tmp"))));
+    EXPECT_EQ(cliRun(folder, QStringLiteral("upgrade"), out, err), 1);
+    EXPECT_EQ(err, QStringLiteral("Erro: Arquivo de atualização não encontrado!\nFavor localizar o ") +
+                       upd::kPacoteComplUF + QStringLiteral(".tmp\n"));
+    EXPECT_EQ(out, QStringLiteral("Aviso: Para atualizar informações sobre gestao de municipios, importar as tabelas "
+                                  "nacionais do KWT desta Competencia\n"
+                                  "Aviso: Importe o BDKWT da competência novamente!\n"
+                                  "Aviso: Importe o TXT RZOL da competência novamente!\n"));
 }
 
 TEST_F(UpgradeTest, FailingGoOnStepEndsTheChainForThisStart)
