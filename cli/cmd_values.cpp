@@ -25,7 +25,10 @@ int runValuesExport(Env &env)
     if (!env.open(QStringLiteral("UTLVTP"))) return 1;
     AppContext ctx = env.ctx();
     TextProgress progress;
-    return Exporta_Arquivo_Valores(ctx, env.args.first(), progress) ? 0 : 1;
+    const ExportacaoValores r = Exporta_Arquivo_Valores(ctx, env.args.first(), progress);
+    const MensagemValores m = Mensagem_Exportacao_Valores(env.session, r);
+    env.dialogs.message(m.kind, m.texto, m.titulo);
+    return r.ok() ? 0 : 1;
 }
 
 // The grid of "Procura" for --cmp (default: the current competence), written by `write`.

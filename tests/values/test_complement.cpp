@@ -2,6 +2,7 @@
 // replaces the competence's complement or nothing, and the percentages for one municipality.
 #include "db/core/DataModule.h"
 #include "tests/values/ValuesFixture.h"
+#include "db/core/DbError.h"
 #include "values/core/Complement.h"
 
 using namespace pqx;
@@ -132,20 +133,18 @@ TEST_F(Complement, SaveReplacesTheCompetenceOrNothing)
     EXPECT_FALSE(g.ok);
     EXPECT_EQ(g.linhaRecusada, 1);
     EXPECT_EQ(g.entrada.municipio, QStringLiteral("310620"));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("MUNICÍPIO DIFERENTE DA UF CADASTRADA DO GESTOR! (35)"));
+    EXPECT_EQ(g.checagem.mensagem, QStringLiteral("MUNICÍPIO DIFERENTE DA UF CADASTRADA DO GESTOR! (35)"));
 
     // Another user holds a row: nothing of the save stays.
     auto other = t.secondConnection();
     execSql(other->tx(), QStringLiteral("update S_COMPL_FEDERAL set FED_SA = 1 where FED_IBGE = '359999'"));
-    EXPECT_FALSE(Grava_Complemento(ctx, c, linhas).ok);
-    EXPECT_EQ(t.dialogs().entries().last().text, QStringLiteral("ERRO AO GRAVAR"));
-    EXPECT_EQ(t.dialogs().entries().last().title, QStringLiteral("ERRO"));
+    EXPECT_THROW(Grava_Complemento(ctx, c, linhas), DbError);
     other->tx().rollback();
     const QStringList antes = rows();
     EXPECT_TRUE(antes.contains(QStringLiteral("202310|355030|0401010010|0,00|10,00|5,00")));
 
     ASSERT_TRUE(Grava_Complemento(ctx, c, linhas).ok);
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("CONCLUÍDO COM SUCESSO"));
+    EXPECT_TRUE(t.dialogs().entries().isEmpty()); // the window says how the save ended
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("202309|355030|0401010010|0,00|10,00|5,00"),
                                    QStringLiteral("202310|310620|0401010010|0,00|10,00|5,00"),
                                    QStringLiteral("202310|355030|0401010010|0,00|50,00|25,00")}));

@@ -147,6 +147,17 @@ TEST_F(LimitsWindows, ComplementFieldsFollowTheProcedure)
     EXPECT_FALSE(child<QPushButton>(&w, "BtnIncluir")->isEnabled());
     ASSERT_TRUE(w.BtnGravarClick());
     EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("CONCLUÍDO COM SUCESSO"));
+    EXPECT_EQ(t.dialogs().entries().last().title, QStringLiteral("SUCESSO"));
+
+    // Another user holds the saved row: the save is refused and says so.
+    w.SortGrid_Lim_FinancDblClick(1);
+    auto other = t.secondConnection();
+    execSql(other->tx(), QStringLiteral("update S_COMPL_FEDERAL set FED_SA = 1 where FED_IBGE = '355030'"));
+    EXPECT_FALSE(w.BtnGravarClick());
+    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("ERRO AO GRAVAR"));
+    EXPECT_EQ(t.dialogs().entries().last().title, QStringLiteral("ERRO"));
+    EXPECT_EQ(t.dialogs().entries().last().kind, MsgKind::Error);
+    other->tx().rollback();
 }
 
 TEST_F(LimitsWindows, ComplementLookUpsLeaveTheValuesWindowsOpenWorkAlone)

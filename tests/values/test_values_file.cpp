@@ -196,16 +196,37 @@ TEST_F(ValuesFileTest, ExportChecksKitVersionAndPath)
 {
     competencia(QStringLiteral("202401"));
     AppContext ctx = db.ctx();
-    db.session().Versao_BDKWT = QStringLiteral("202312 - KIT");
-    EXPECT_FALSE(Exporta_Arquivo_Valores(ctx, path(), progress));
-    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("BDKWT 202312 - KIT Inválido!, Favor Atualizar o BDKWT para a "
-                                                      "competência 202401"));
-    db.session().Versao_BDKWT = QStringLiteral("202401 - KIT");
-    EXPECT_FALSE(Exporta_Arquivo_Valores(ctx, QStringLiteral("  "), progress));
-    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("O CAMINHO DO ARQUIVO NÃO INFORMADO!"));
-    EXPECT_FALSE(Exporta_Arquivo_Valores(ctx, path(), progress));
-    EXPECT_TRUE(
-        db.dialogs().lastText().startsWith(QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).")));
+    using D = ExportacaoValores::Desfecho;
+    const struct {
+        const char *kit, *caminho;
+        D desfecho;
+        MsgKind kind;
+        QString inicio, titulo;
+    } casos[] = {
+        {"202312 - KIT", "", D::BdkwtInvalido, MsgKind::Information,
+         QStringLiteral("BDKWT 202312 - KIT Inválido!, Favor Atualizar o BDKWT para a competência 202401"),
+         QStringLiteral("Informação!")},
+        {"202401 - KIT", "  ", D::SemCaminho, MsgKind::Warning, QStringLiteral("O CAMINHO DO ARQUIVO NÃO INFORMADO!"),
+         QStringLiteral("ATENÇÃO")},
+        // No values in the competence: the writer refuses.
+        {"202401 - KIT", "", D::Falhou, MsgKind::Error,
+         QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\nEXECUTE A CONSISTENCIA"),
+         QStringLiteral("ERRO")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.inicio.toStdString());
+        db.session().Versao_BDKWT = QLatin1String(c.kit);
+        const QString caminho = *c.caminho ? QString::fromLatin1(c.caminho) : path();
+        const ExportacaoValores r = Exporta_Arquivo_Valores(ctx, caminho, progress);
+        EXPECT_EQ(r.desfecho, c.desfecho);
+        EXPECT_FALSE(r.ok());
+        const MensagemValores m = Mensagem_Exportacao_Valores(db.session(), r);
+        EXPECT_EQ(m.kind, c.kind);
+        EXPECT_TRUE(m.texto.startsWith(c.inicio)) << m.texto.toStdString();
+        EXPECT_EQ(m.titulo, c.titulo);
+    }
+    EXPECT_TRUE(db.dialogs().entries().isEmpty());
+    EXPECT_FALSE(QFile::exists(path()));
 }
 
 } // namespace

@@ -252,7 +252,7 @@ GravacaoCompl Grava_Complemento(AppContext &ctx, const ContextoCompl &c, const Q
     // A transaction of its own: committing the shared one would release the competence lock the
     // values window (which opens this one) holds until its own save or cancel.
     Transaction tr(ctx.dm.db());
-    try {
+    {
         UnitOfWork uow(tr);
         for (int i = 0; i < linhas.size(); ++i) {
             EntradaCompl e = Entrada_Da_Linha(tr, c, linhas.at(i));
@@ -262,7 +262,6 @@ GravacaoCompl Grava_Complemento(AppContext &ctx, const ContextoCompl &c, const Q
                 g.linhaRecusada = i;
                 g.entrada = e;
                 g.checagem = k;
-                Mostra_Checagem(ctx.dialogs, k);
                 return g;
             }
         }
@@ -287,15 +286,8 @@ GravacaoCompl Grava_Complemento(AppContext &ctx, const ContextoCompl &c, const Q
             ins.exec();
         }
         uow.commit();
-    } catch (const DbError &) {
-        ctx.dialogs.error(QStringLiteral("ERRO AO GRAVAR"), QStringLiteral("ERRO"));
-        return g;
-    } catch (const ChavesIndisponiveis &e) {
-        ctx.dialogs.error(e.message());
-        return g;
     }
     g.ok = true;
-    ctx.dialogs.info(QStringLiteral("CONCLUÍDO COM SUCESSO"), QStringLiteral("SUCESSO"));
     return g;
 }
 

@@ -92,7 +92,10 @@ struct GravacaoCompl {
     ChecagemCompl checagem;
 };
 // Checks every row, then deletes the competence's complement and inserts the rows, in one
-// transaction: "CONCLUÍDO COM SUCESSO", or "ERRO AO GRAVAR" after the rollback.
+// transaction. A refused row is returned with its check (the caller shows it, Mostra_Checagem);
+// a database error (the caller says "ERRO AO GRAVAR") or unreadable value keys
+// (ChavesIndisponiveis) are thrown after the rollback. The caller says "CONCLUÍDO COM SUCESSO"
+// when ok.
 GravacaoCompl Grava_Complemento(AppContext &ctx, const ContextoCompl &c, const QList<LinhaCompl> &linhas);
 
 // The percentages applied to every elective procedure of the competence for one municipality:

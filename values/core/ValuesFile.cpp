@@ -450,31 +450,45 @@ ResultadoVTP Grava_Arquivo_Valores(AppContext &ctx, const QString &path, const Q
     return res;
 }
 
-bool Exporta_Arquivo_Valores(AppContext &ctx, const QString &path, Progress &progress)
+ExportacaoValores Exporta_Arquivo_Valores(AppContext &ctx, const QString &path, Progress &progress)
 {
+    ExportacaoValores r;
     const QString atual = ctx.session.Competencia_Atual;
-    const QString versao = ctx.session.Versao_BDKWT;
-    if (atual >= QLatin1String("201508") && versao.left(6) != atual) {
-        ctx.dialogs.info(QStringLiteral("BDKWT ") + versao +
-                             QStringLiteral(" Inválido!, Favor Atualizar o BDKWT para a competência ") + atual,
-                         QStringLiteral("Informação!"));
-        return false;
+    if (atual >= QLatin1String("201508") && ctx.session.Versao_BDKWT.left(6) != atual) {
+        r.desfecho = ExportacaoValores::Desfecho::BdkwtInvalido;
+        return r;
     }
     const QString p = path.trimmed();
     if (p.isEmpty()) {
-        ctx.dialogs.warning(QStringLiteral("O CAMINHO DO ARQUIVO NÃO INFORMADO!"), QStringLiteral("ATENÇÃO"));
-        return false;
+        r.desfecho = ExportacaoValores::Desfecho::SemCaminho;
+        return r;
     }
-    const ResultadoVTP r = Grava_Arquivo_Valores(ctx, p, atual, progress);
-    if (r.ok) {
-        ctx.dialogs.info(QStringLiteral("ARQUVIO DE VALORES(VTP) GERADO COM SUCESSO!"), QStringLiteral("SUCESSO"));
-        return true;
+    r.vtp = Grava_Arquivo_Valores(ctx, p, atual, progress);
+    r.desfecho = r.vtp.ok ? ExportacaoValores::Desfecho::Gerado : ExportacaoValores::Desfecho::Falhou;
+    return r;
+}
+
+MensagemValores Mensagem_Exportacao_Valores(const Session &session, const ExportacaoValores &r)
+{
+    switch (r.desfecho) {
+    case ExportacaoValores::Desfecho::BdkwtInvalido:
+        return {MsgKind::Information,
+                QStringLiteral("BDKWT ") + session.Versao_BDKWT +
+                    QStringLiteral(" Inválido!, Favor Atualizar o BDKWT para a competência ") +
+                    session.Competencia_Atual,
+                QStringLiteral("Informação!")};
+    case ExportacaoValores::Desfecho::SemCaminho:
+        return {MsgKind::Warning, QStringLiteral("O CAMINHO DO ARQUIVO NÃO INFORMADO!"), QStringLiteral("ATENÇÃO")};
+    case ExportacaoValores::Desfecho::Gerado:
+        return {MsgKind::Information, QStringLiteral("ARQUVIO DE VALORES(VTP) GERADO COM SUCESSO!"),
+                QStringLiteral("SUCESSO")};
+    case ExportacaoValores::Desfecho::Falhou:
+        break;
     }
     QString texto = QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\nEXECUTE A CONSISTENCIA E VEJA "
                                    "AS MENSAGENS DE ERROS ENCONTRADOS!");
-    if (!r.erros.isEmpty()) texto += QStringLiteral("\n\n") + r.erros.join(QLatin1Char('\n'));
-    ctx.dialogs.error(texto, QStringLiteral("ERRO"));
-    return false;
+    if (!r.vtp.erros.isEmpty()) texto += QStringLiteral("\n\n") + r.vtp.erros.join(QLatin1Char('\n'));
+    return {MsgKind::Error, texto, QStringLiteral("ERRO")};
 }
 
 } // namespace pqx

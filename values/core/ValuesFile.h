@@ -3,6 +3,7 @@
 // record per own or federal complement, every line then sealed with the line-seal library. The
 // file is built beside its final name and put in place only when complete and sealed.
 #include "base/Session.h"
+#include "ui/core/Dialogs.h"
 #include "base/Money.h"
 #include "values/core/ArquivoValores.h"
 
@@ -60,8 +61,23 @@ QString Recusa_Complemento_VTP(const QString &ibge, const QString &procedimento,
 ResultadoVTP Grava_Arquivo_Valores(AppContext &ctx, const QString &path, const QString &competencia,
                                    Progress &progress);
 
+struct ExportacaoValores {
+    enum class Desfecho { Gerado, BdkwtInvalido, SemCaminho, Falhou };
+    Desfecho desfecho = Desfecho::Falhou;
+    ResultadoVTP vtp; // the writer's result once it ran
+    bool ok() const { return desfecho == Desfecho::Gerado; }
+};
+
 // The export of the values window pair and of the command line: the national-tables version
-// check, the path check, the writer and the final message. True when the file was written.
-bool Exporta_Arquivo_Valores(AppContext &ctx, const QString &path, Progress &progress);
+// check, the path check and the writer. The caller shows Mensagem_Exportacao_Valores.
+ExportacaoValores Exporta_Arquivo_Valores(AppContext &ctx, const QString &path, Progress &progress);
+
+struct MensagemValores {
+    MsgKind kind;
+    QString texto, titulo;
+};
+// The message that ends the export, from its result (the session gives the kit's version and the
+// current competence).
+MensagemValores Mensagem_Exportacao_Valores(const Session &session, const ExportacaoValores &r);
 
 } // namespace pqx

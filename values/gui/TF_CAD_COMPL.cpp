@@ -419,9 +419,21 @@ void TF_CAD_COMPL::BtnExcluirClick()
 bool TF_CAD_COMPL::BtnGravarClick()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const GravacaoCompl g = Grava_Complemento(m_ctx, m_c, m_linhas);
+    GravacaoCompl g;
+    try {
+        g = Grava_Complemento(m_ctx, m_c, m_linhas);
+    } catch (const DbError &) {
+        QApplication::restoreOverrideCursor();
+        m_ctx.dialogs.error(QStringLiteral("ERRO AO GRAVAR"), QStringLiteral("ERRO"));
+        return false;
+    } catch (const ChavesIndisponiveis &e) {
+        QApplication::restoreOverrideCursor();
+        m_ctx.dialogs.error(e.message());
+        return false;
+    }
     QApplication::restoreOverrideCursor();
     if (g.linhaRecusada >= 0) {
+        Mostra_Checagem(m_ctx.dialogs, g.checagem);
         // The refused row stays in the fields to be corrected with "Alterar".
         mostraEntrada(g.entrada);
         m_linhaAtual = g.linhaRecusada;
@@ -432,8 +444,9 @@ bool TF_CAD_COMPL::BtnGravarClick()
         foco(g.checagem.foco);
         return false;
     }
-    if (g.ok) BtnNovoClick();
-    return g.ok;
+    m_ctx.dialogs.info(QStringLiteral("CONCLUÍDO COM SUCESSO"), QStringLiteral("SUCESSO"));
+    BtnNovoClick();
+    return true;
 }
 
 void TF_CAD_COMPL::Aplica_Perc_Federal_BitBtnClick()

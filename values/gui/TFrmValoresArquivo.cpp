@@ -104,7 +104,10 @@ bool TFrmExportarValores::BtnSelecionarClick()
     setWindowTitle(QStringLiteral("Exportação de valores - ") + m_caminho->text().trimmed());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GaugeProgress progress(m_gauge, nullptr, m_status);
-    const bool ok = Exporta_Arquivo_Valores(m_ctx, m_caminho->text(), progress);
+    const ExportacaoValores r = Exporta_Arquivo_Valores(m_ctx, m_caminho->text(), progress);
+    const MensagemValores m = Mensagem_Exportacao_Valores(m_ctx.session, r);
+    m_ctx.dialogs.message(m.kind, m.texto, m.titulo);
+    const bool ok = r.ok();
     QApplication::restoreOverrideCursor();
     m_status->hide();
     setWindowTitle(QStringLiteral("Exportar Valores"));
