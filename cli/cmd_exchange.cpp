@@ -57,7 +57,12 @@ int runExport(Env &env)
     }
     TextProgress progress;
     const auto r = Exporta_PQX(ctx, filtro.competencia(), filtro.Marcados(), progress, file);
-    if (!r.gerado) return 1;
+    // Why nothing was written ends a failure; the file and its count end a success.
+    if (!r.gerado) {
+        for (const Aviso &a : r.avisos)
+            env.dialogs.message(a.tipo, a.texto);
+        return 1;
+    }
     env.out << r.arquivo << ": " << r.registros << " registros" << Qt::endl;
     return 0;
 }
@@ -142,7 +147,8 @@ void addExchangeCommands(Commands &c)
         .withFilter()
         .option(financ, financValue, financText)
         .option(QStringLiteral("rejeicoes"), QStringLiteral("ARQUIVO"), QStringLiteral("grava as rejeições"));
-    c.add(QStringLiteral("import-followup"), QStringLiteral("ARQUIVO (--todos | --filtro TIPO CODIGO) [--financ PAB,MAC,FAEC]"),
+    c.add(QStringLiteral("import-followup"),
+          QStringLiteral("ARQUIVO (--todos | --filtro TIPO CODIGO) [--financ PAB,MAC,FAEC]"),
           QStringLiteral("importa o acompanhamento físico-orçamentário do KWT (S_PRD)"), runFollowup)
         .withFilter()
         .option(financ, financValue, financText);

@@ -1,8 +1,8 @@
 #include "exchange/core/ExportaPqx.h"
-#include "db/core/DataModule.h"
-#include "db/core/DbError.h"
 #include "base/Encoding.h"
 #include "base/OutputFile.h"
+#include "db/core/DataModule.h"
+#include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
 #include "exchange/core/ArquivoPqx.h"
@@ -19,12 +19,13 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
                                    const QString &arquivo)
 {
     ResultadoExportacaoPqx r;
+    const auto erro = [&r](const QString &texto) { r.avisos << Aviso{MsgKind::Error, texto, {}}; };
     auto naoGerado = [&]() {
-        ctx.dialogs.info(MSG_PQX_NAO_GERADO);
+        r.avisos << Aviso{MsgKind::Information, MSG_PQX_NAO_GERADO, {}};
         return r;
     };
     if (estabs.isEmpty()) {
-        ctx.dialogs.warning(QStringLiteral("Nenhum Estabelecimento Selecionado"));
+        r.avisos << Aviso{MsgKind::Warning, QStringLiteral("Nenhum Estabelecimento Selecionado"), {}};
         return naoGerado();
     }
     QSet<QString> marcados;
@@ -73,9 +74,9 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
             if (const QString motivo = Motivo_Linha_PQX(it); !motivo.isEmpty()) {
                 q.close();
                 tr.commit();
-                ctx.dialogs.error(QStringLiteral("Item não exportado: estabelecimento %1, procedimento %2, "
-                                                 "financiamento %3: %4.")
-                                      .arg(it.uid, it.pa, it.tpfin.trimmed(), motivo));
+                erro(QStringLiteral("Item não exportado: estabelecimento %1, procedimento %2, "
+                                    "financiamento %3: %4.")
+                         .arg(it.uid, it.pa, it.tpfin.trimmed(), motivo));
                 r.registros = 0;
                 return naoGerado();
             }
@@ -87,7 +88,7 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
         q.close();
         uow.commit();
     } catch (const DbError &e) {
-        ctx.dialogs.error(e.message());
+        erro(e.message());
         return naoGerado();
     }
     if (progress.cancelled() || r.registros == 0) {
@@ -107,7 +108,7 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
     try {
         f.create();
     } catch (const OutputError &e) {
-        ctx.dialogs.error(e.message());
+        erro(e.message());
         r.registros = 0;
         return naoGerado();
     }
@@ -136,13 +137,13 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
         }
         f.commit();
     } catch (const OutputError &e) {
-        ctx.dialogs.error(QStringLiteral("Problemas para Gravar Arquivo de PQX: ") + r.arquivo + QStringLiteral(" (") +
-                          e.cause() + QLatin1Char(')'));
+        erro(QStringLiteral("Problemas para Gravar Arquivo de PQX: ") + r.arquivo + QStringLiteral(" (") + e.cause() +
+             QLatin1Char(')'));
         r.registros = 0;
         return naoGerado();
     }
     r.gerado = true;
-    ctx.dialogs.info(MSG_PQX_GERADO);
+    r.avisos << Aviso{MsgKind::Information, MSG_PQX_GERADO, {}};
     return r;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // Writes the programming of a competence, for the chosen establishments, to a .PQX file. One
 // routine for the window and the command line: it asks for the file through ctx.dialogs (unless
-// a name is given), shows the results, and writes through a temporary file beside the target,
+// a name is given), returns its messages, and writes through a temporary file beside the target,
 // so a failure or a cancel leaves no file.
 #include "base/Session.h"
+#include "ui/core/Aviso.h"
 
 #include <QStringList>
 
@@ -16,6 +17,8 @@ struct ResultadoExportacaoPqx {
     bool gerado = false;
     qint64 registros = 0;
     QString arquivo; // the name written
+    // What the user is told, in order: why nothing was written, then the ending.
+    QList<Aviso> avisos;
 };
 
 // estabs: establishment codes (the marked list items). arquivo empty: the save dialog asks.

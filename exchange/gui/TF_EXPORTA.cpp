@@ -50,6 +50,7 @@ bool TF_EXPORTA::Exporta_BitBtnClick()
     const auto r = Exporta_PQX(m_ctx, m_filtro->logica().competencia(), m_filtro->Marcados(), progress);
     m_gauge->setVisible(false);
     m_exporta->setEnabled(true);
+    mostra(m_ctx.dialogs, r.avisos);
     return r.gerado;
 }
 

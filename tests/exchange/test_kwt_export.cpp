@@ -192,14 +192,6 @@ protected:
     }
 };
 
-QStringList textos(const QList<Aviso> &avisos)
-{
-    QStringList out;
-    for (const Aviso &a : avisos)
-        out << a.texto;
-    return out;
-}
-
 TEST_F(KwtExport, ItemsInErrorStayOutOfTheListAndTheFile)
 {
     QStringList lista;

@@ -9,6 +9,7 @@
 
 using namespace pqx;
 using pqx::test::ExchangeDb;
+using pqx::test::textos;
 
 namespace
 {
@@ -92,7 +93,7 @@ TEST_F(Pqx, ExportWritesMarkedEstablishmentsInCodeOrder)
     const auto r = Exporta_PQX(ctx, kCmp, {QStringLiteral("7654321"), QStringLiteral("1234567")}, progress);
     ASSERT_TRUE(r.gerado);
     EXPECT_EQ(r.arquivo, path(QStringLiteral("saida.PQX")));
-    EXPECT_EQ(t.dialogs().lastText(), MSG_PQX_GERADO);
+    EXPECT_EQ(textos(r.avisos), QStringList{MSG_PQX_GERADO});
     const QList<QByteArray> lines = read(r.arquivo).split('\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[0].startsWith("202603123456703010100134"));
@@ -108,21 +109,24 @@ TEST_F(Pqx, ExportThatWritesNothingLeavesNoFile)
     item(QStringLiteral("1234567"), kProc1, QStringLiteral("1"));
     commit();
     // Nothing marked.
-    EXPECT_FALSE(Exporta_PQX(ctx, kCmp, {}, progress).gerado);
-    EXPECT_EQ(t.dialogs().texts(),
+    auto r = Exporta_PQX(ctx, kCmp, {}, progress);
+    EXPECT_FALSE(r.gerado);
+    EXPECT_EQ(textos(r.avisos),
               (QStringList{QStringLiteral("Nenhum Estabelecimento Selecionado"), MSG_PQX_NAO_GERADO}));
     // No programming for the marked establishment: the dialog is not even shown.
-    t.dialogs().clearEntries();
-    EXPECT_FALSE(Exporta_PQX(ctx, kCmp, {QStringLiteral("7654321")}, progress).gerado);
-    EXPECT_EQ(t.dialogs().texts(), QStringList{MSG_PQX_NAO_GERADO});
+    r = Exporta_PQX(ctx, kCmp, {QStringLiteral("7654321")}, progress);
+    EXPECT_FALSE(r.gerado);
+    EXPECT_EQ(textos(r.avisos), QStringList{MSG_PQX_NAO_GERADO});
+    EXPECT_TRUE(t.dialogs().texts().isEmpty());
     // The dialog cancelled.
     EXPECT_FALSE(Exporta_PQX(ctx, kCmp, {QStringLiteral("1234567")}, progress).gerado);
     // A folder that does not exist: the system's message, and no file.
-    t.dialogs().clearEntries();
     const QString bad = path(QStringLiteral("nao/existe/x"));
-    EXPECT_FALSE(Exporta_PQX(ctx, kCmp, {QStringLiteral("1234567")}, progress, bad).gerado);
-    EXPECT_EQ(t.dialogs().texts().size(), 2);
-    EXPECT_EQ(t.dialogs().lastText(), MSG_PQX_NAO_GERADO);
+    r = Exporta_PQX(ctx, kCmp, {QStringLiteral("1234567")}, progress, bad);
+    EXPECT_FALSE(r.gerado);
+    EXPECT_EQ(r.avisos.size(), 2);
+    EXPECT_EQ(r.avisos.first().tipo, MsgKind::Error);
+    EXPECT_EQ(r.avisos.last().texto, MSG_PQX_NAO_GERADO);
     EXPECT_FALSE(QFileInfo::exists(bad + QStringLiteral(".PQX")));
     // A cancel while writing leaves the file that was there.
     write(path(QStringLiteral("old.PQX")), "antigo");
@@ -152,9 +156,9 @@ TEST_F(Pqx, ExportRefusesAnItemItsFieldsCannotHold)
         execSql(t.tx(), QStringLiteral("delete from S_IPU"));
         item(QStringLiteral("1234567"), kProc1, QStringLiteral("2"), c.qt, c.vu);
         commit();
-        t.dialogs().clearEntries();
-        EXPECT_FALSE(Exporta_PQX(ctx, kCmp, {QStringLiteral("1234567")}, progress, path(QStringLiteral("ruim"))).gerado);
-        EXPECT_EQ(t.dialogs().texts(),
+        const auto r = Exporta_PQX(ctx, kCmp, {QStringLiteral("1234567")}, progress, path(QStringLiteral("ruim")));
+        EXPECT_FALSE(r.gerado);
+        EXPECT_EQ(textos(r.avisos),
                   (QStringList{QStringLiteral("Item não exportado: estabelecimento 1234567, procedimento 030101001, "
                                               "financiamento 2: ") +
                                    QString::fromUtf8(c.motivo) + QLatin1Char('.'),
@@ -261,9 +265,9 @@ TEST_F(Pqx, OtherCompetenceMarksEveryRowAndImportsThemAsErrors)
 TEST_F(Pqx, FileLevelRefusals)
 {
     write(path(QStringLiteral("vazio.PQX")), "\r\n");
-    EXPECT_EQ(recusa(path(QStringLiteral("vazio.PQX"))),
-              QStringLiteral("ARQUIVO ") + path(QStringLiteral("vazio.PQX")) +
-                  QStringLiteral(" VAZIO!!\n\nNADA A IMPORTAR !!"));
+    EXPECT_EQ(recusa(path(QStringLiteral("vazio.PQX"))), QStringLiteral("ARQUIVO ") +
+                                                             path(QStringLiteral("vazio.PQX")) +
+                                                             QStringLiteral(" VAZIO!!\n\nNADA A IMPORTAR !!"));
     EXPECT_EQ(recusa(file({it(QStringLiteral("1234567"), kProc1, "1", 1, 1, QStringLiteral("209912"))})),
               QStringLiteral("Tabela de Procedimentos VAZIA para a competência 209912\n\n"
                              "Execute a importação das Tabelas Nacionais do KWT"));
@@ -395,7 +399,7 @@ TEST_F(Pqx, ImportOverStoredItemsEndsAsImportIntoAnEmptySlice)
     const QStringList esperado = rows(todas);
     ASSERT_EQ(esperado.size(), 11) << esperado.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(esperado[0], QStringLiteral("202603|1111111|030101001|1|4|1|1|1||||||||0|0|0|1"));
-    EXPECT_TRUE(esperado[1].startsWith(QStringLiteral("202603|1111111|030101002|3|"))); // FAEC stays
+    EXPECT_TRUE(esperado[1].startsWith(QStringLiteral("202603|1111111|030101002|3|")));  // FAEC stays
     EXPECT_EQ(esperado[2], QStringLiteral("202603|1234567|0301|1|4|1|0|0||||||||E|||")); // no increment columns
     EXPECT_EQ(esperado[3], QStringLiteral("202603|1234567|030101001|1|4|10|2.5|25||||||||0|50|12.5|37.5"));
     EXPECT_EQ(esperado[4], QStringLiteral("202603|1234567|030101002|1|4|3|2|6||||||||0|0|0|6")); // local value

@@ -2,6 +2,7 @@
 // A database of its own for each test: a copy of the template in a temporary folder.
 #include "base/Session.h"
 #include "db/core/DataModule.h"
+#include "ui/core/Aviso.h"
 #include "ui/core/Dialogs.h"
 
 #include <QTemporaryDir>
@@ -23,6 +24,15 @@ struct CliRun {
     QString out, err;
 };
 CliRun runCli(const QString &dbFolder, const QStringList &args);
+
+// The texts of the messages a result hands back, in order.
+inline QStringList textos(const QList<Aviso> &avisos)
+{
+    QStringList out;
+    for (const Aviso &a : avisos)
+        out << a.texto;
+    return out;
+}
 
 class TestDb {
 public:
