@@ -16,12 +16,10 @@ src() { for p in "$@"; do if [ -f "$root/$p" ]; then echo "$root/$p"; return; fi
 sources=(
     "$(src exchange/core/ArquivoPqx.cpp)"
     "$(src exchange/core/ArquivoAcompanhamento.cpp)"
-    "$(src base/Encoding.cpp db/core/Encoding.cpp)"
-    "$(src base/Money.cpp db/core/Money.cpp)"
-    "$(src base/Helpers.cpp app/core/Helpers.cpp)"
-    "$(src base/IniFile.cpp app/core/IniFile.cpp)"
     "$(src ui/core/Dialogs.cpp)"
 )
+# The text, amount and file helpers every reader uses (password hashing left out: it needs libsodium).
+for f in "$root"/base/*.cpp; do [ "$(basename "$f")" = PasswordHash.cpp ] || sources+=("$f"); done
 # Helpers.cpp may need the report writer's folder functions of its layer.
 for extra in session/core/Relatorio.cpp; do [ -f "$root/$extra" ] && sources+=("$root/$extra"); done
 
