@@ -2,11 +2,11 @@
 // "--kit FOLDER" is the kit the move to the unified table imports when it asks for the national
 // tables; the conversion of the programming then runs without a window.
 #include "cli/Cli.h"
-#include "schema/core/upgrade/Upgrade.h"
 #include "imports/core/KitImport.h"
 #include "maintenance/core/ConverteTabUnif.h"
 #include "maintenance/core/Rollover.h"
 #include "maintenance/core/UpgradeServices.h"
+#include "schema/core/upgrade/Upgrade.h"
 
 #include <QDir>
 
@@ -30,8 +30,8 @@ static int runUpgrade(Env &env)
         hooks.importNationalTables = [folder, &env](AppContext &c) { importaKit(env, c, folder); };
         hooks.convertToUnifiedTable = [](AppContext &c) {
             TextProgress p;
-            for (const AvisoConversao &a : Converte_Tabela_Unificada(c, p).avisos)
-                c.dialogs.message(a.kind, a.texto);
+            for (const Aviso &a : Converte_Tabela_Unificada(c, p).avisos)
+                c.dialogs.message(a.tipo, a.texto);
         };
     }
     // The notices are read at the end: the ending, then what the steps done ask the user to do
@@ -58,8 +58,8 @@ static int runUpgrade(Env &env)
     if (r.versaoAntes == r.versaoDepois)
         env.out << "Banco de dados já está na versão " << r.versaoDepois << "." << Qt::endl;
     else
-        env.out << "Banco de dados atualizado da versão " << r.versaoAntes << " para a versão " << r.versaoDepois
-                << "." << Qt::endl;
+        env.out << "Banco de dados atualizado da versão " << r.versaoAntes << " para a versão " << r.versaoDepois << "."
+                << Qt::endl;
     for (const QString &p : r.pedidos())
         env.out << "Aviso: " << p << Qt::endl;
     return Done;

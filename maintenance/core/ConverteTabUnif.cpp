@@ -1,16 +1,16 @@
-#include "session/core/Relatorio.h"
 #include "maintenance/core/ConverteTabUnif.h"
 #include "base/Helpers.h"
+#include "base/OutputFile.h"
 #include "db/core/Catalog.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
-#include "schema/core/upgrade/Upgrade.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/RulesCache.h"
-#include "base/OutputFile.h"
+#include "schema/core/upgrade/Upgrade.h"
+#include "session/core/Relatorio.h"
 
 #include <QHash>
 
@@ -31,7 +31,7 @@ const QString kCmp = QStringLiteral("200801");
 const QString kLog = QStringLiteral("ConvTABUNIF.TXT");
 
 struct Etapa {
-    QList<AvisoConversao> &avisos;
+    QList<Aviso> &avisos;
     Transaction &tr;
     // Runs one step in the shared transaction; a failure rolls back and adds its message.
     bool operator()(const QString &erro, const std::function<void()> &f)
@@ -42,7 +42,7 @@ struct Etapa {
             uow.commit();
             return true;
         } catch (const DbError &) {
-            avisos.append({MsgKind::Error, erro});
+            avisos.append({MsgKind::Error, erro, {}});
             return false;
         }
     }
@@ -50,7 +50,7 @@ struct Etapa {
 
 bool existeTemp(Transaction &tr) { return tableExists(tr, QStringLiteral("S_IPU_TEMP")); }
 
-bool converte(AppContext &ctx, Progress &p, QList<AvisoConversao> &avisos);
+bool converte(AppContext &ctx, Progress &p, QList<Aviso> &avisos);
 
 } // namespace
 
@@ -64,7 +64,7 @@ ResultadoConversao Converte_Tabela_Unificada(AppContext &ctx, Progress &p)
 namespace
 {
 
-bool converte(AppContext &ctx, Progress &p, QList<AvisoConversao> &avisos)
+bool converte(AppContext &ctx, Progress &p, QList<Aviso> &avisos)
 {
     Transaction &tr = ctx.dm.tx();
     Etapa etapa{avisos, tr};
@@ -77,7 +77,7 @@ bool converte(AppContext &ctx, Progress &p, QList<AvisoConversao> &avisos)
         }))
         return false;
     if (!temProgramacao) {
-        avisos.append({MsgKind::Information, QStringLiteral("Não há programação para ser convertida")});
+        avisos.append({MsgKind::Information, QStringLiteral("Não há programação para ser convertida"), {}});
         const bool ok = etapa(QStringLiteral("Problemas para converter Programação"),
                               [&] { execSql(tr, QStringLiteral("UPDATE S_CTR SET CTR_TAB='2.00.A'")); });
         if (ok) ctx.session.Estado_Sistema = QStringLiteral("2.00.A");
@@ -104,8 +104,7 @@ bool converte(AppContext &ctx, Progress &p, QList<AvisoConversao> &avisos)
              Query q(tr);
              q.add(QStringLiteral("Insert Into S_IPU_TEMP (IPU_CMP,IPU_UID,IPU_PA,IPU_TPFIN,IPU_NAPU,IPU_QT_O,IPU_VU_O,"
                                   "IPU_VL_O,IPU_STATUS)"));
-             q.add(QStringLiteral(
-                 "Select :CMP ,IPU_UID,IPU_PA,IPU_TPFIN,IPU_NAPU,IPU_QT_O,IPU_VU_O,IPU_VL_O,:STATUS"));
+             q.add(QStringLiteral("Select :CMP ,IPU_UID,IPU_PA,IPU_TPFIN,IPU_NAPU,IPU_QT_O,IPU_VU_O,IPU_VL_O,:STATUS"));
              q.add(QStringLiteral("from S_IPU"));
              q.add(QStringLiteral("Where IPU_CMP = :CMP"));
              q.bind(QStringLiteral("CMP"), kCmp).bind(QStringLiteral("STATUS"), QStringLiteral("0"));
@@ -227,16 +226,15 @@ bool converte(AppContext &ctx, Progress &p, QList<AvisoConversao> &avisos)
         try {
             Grava_Relatorio_Linhas(ctx.session, relatorio, kLog, false);
         } catch (const OutputError &e) {
-            avisos.append({MsgKind::Error, e.message()});
+            avisos.append({MsgKind::Error, e.message(), {}});
         }
     }
 
     p.setText(QStringLiteral("Etapa 4: Consolidando Programação"));
-    const bool consolidou =
-        ok && etapa(QStringLiteral("Etapa 4: Problemas para converter Programação"), [&] {
-            ArmazemProgramacao(tr).substituiPelaTabelaConversao(kCmp);
-            execSql(tr, QStringLiteral("UPDATE S_CTR SET CTR_TAB='2.00.A'"));
-        });
+    const bool consolidou = ok && etapa(QStringLiteral("Etapa 4: Problemas para converter Programação"), [&] {
+                                ArmazemProgramacao(tr).substituiPelaTabelaConversao(kCmp);
+                                execSql(tr, QStringLiteral("UPDATE S_CTR SET CTR_TAB='2.00.A'"));
+                            });
     if (consolidou) ctx.session.Estado_Sistema = QStringLiteral("2.00.A");
     ok = consolidou;
 
@@ -264,9 +262,9 @@ bool converte(AppContext &ctx, Progress &p, QList<AvisoConversao> &avisos)
     p.setText(QString());
     RulesCache::invalidate();
     if (ok)
-        avisos.append({MsgKind::Information, QStringLiteral("Processo de conversão Finalizado com Sucesso")});
+        avisos.append({MsgKind::Information, QStringLiteral("Processo de conversão Finalizado com Sucesso"), {}});
     else
-        avisos.append({MsgKind::Error, QStringLiteral("Problemas para converter Programação")});
+        avisos.append({MsgKind::Error, QStringLiteral("Problemas para converter Programação"), {}});
     return ok;
 }
 

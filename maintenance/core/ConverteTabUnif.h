@@ -4,6 +4,7 @@
 // "2.00.A" in CTR_TAB. Each step commits; a failing step is rolled back and the ones after it are
 // skipped, so the programming stays as it was until the consolidation commits.
 #include "base/Session.h"
+#include "ui/core/Aviso.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
@@ -12,18 +13,11 @@
 namespace pqx
 {
 
-// A message for the user, of the kind its box shows.
-struct AvisoConversao {
-    MsgKind kind;
-    QString texto;
-    bool operator==(const AvisoConversao &) const = default;
-};
-
 struct ResultadoConversao {
     bool ok = false; // every step succeeded, or there was nothing to convert
     // What the user is told, in the order it happened: a failed step, a report that could not be
     // written, nothing to convert, and the ending.
-    QList<AvisoConversao> avisos;
+    QList<Aviso> avisos;
 };
 
 // Runs the steps (without the opening warning and backup, which belong to the window); the

@@ -1,8 +1,8 @@
 #include "maintenance/gui/TFRM_CONVERTE_TABUNIF.h"
 #include "maintenance/core/ConverteTabUnif.h"
-#include "ui/gui/GaugeProgress.h"
 #include "maintenance/gui/TFRM_BACKUP_RESTORE.h"
 #include "ui/core/Dialogs.h"
+#include "ui/gui/GaugeProgress.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -37,8 +37,7 @@ void TFRM_CONVERTE_TABUNIF::Timer1Timer()
     Mostra_Backup(m_ctx, this);
     GaugeProgress p(m_gauge, m_edit1);
     const ResultadoConversao r = Converte_Tabela_Unificada(m_ctx, p);
-    for (const AvisoConversao &a : r.avisos)
-        m_ctx.dialogs.message(a.kind, a.texto);
+    mostra(m_ctx.dialogs, r.avisos);
     m_ok = r.ok;
     accept();
 }

@@ -59,8 +59,9 @@ TEST_F(ConverteTest, CodesMergedExcludedAndDismembered)
                            QStringLiteral("0101103|4|1|1|1|F"), QStringLiteral("0101104|4|1|1|1|G")}));
     EXPECT_EQ(scalar(QStringLiteral("select CTR_TAB from S_CTR")), QStringLiteral("2.00.A"));
     EXPECT_EQ(session.Estado_Sistema, QStringLiteral("2.00.A"));
-    EXPECT_EQ(r.avisos, (QList<AvisoConversao>{
-                            {MsgKind::Information, QStringLiteral("Processo de conversão Finalizado com Sucesso")}}));
+    EXPECT_EQ(
+        r.avisos,
+        (QList<Aviso>{{MsgKind::Information, QStringLiteral("Processo de conversão Finalizado com Sucesso"), {}}}));
     EXPECT_TRUE(dialogs.texts().isEmpty());
     QFile log(programDir.filePath(QStringLiteral("ConvTABUNIF.TXT")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -80,6 +81,6 @@ TEST_F(ConverteTest, NothingToConvertOnlyMarksTheDatabase)
     const ResultadoConversao r = Converte_Tabela_Unificada(c, p);
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(scalar(QStringLiteral("select CTR_TAB from S_CTR")), QStringLiteral("2.00.A"));
-    EXPECT_EQ(r.avisos, (QList<AvisoConversao>{
-                            {MsgKind::Information, QStringLiteral("Não há programação para ser convertida")}}));
+    EXPECT_EQ(r.avisos,
+              (QList<Aviso>{{MsgKind::Information, QStringLiteral("Não há programação para ser convertida"), {}}}));
 }

@@ -2,6 +2,7 @@
 #include "base/Falha.h"
 #include "base/Session.h"
 #include "schema/core/upgrade/UpgradeHooks.h"
+#include "ui/core/Aviso.h"
 #include "ui/core/Dialogs.h"
 
 #include <QList>
@@ -18,9 +19,7 @@ inline const QString kVersaoTabelaAtual = QStringLiteral("5.00.A");
 // Something the user must read about the upgrade. The window shows texto as a box of its kind;
 // pedido is what it asks the user to do afterwards (import the kit or the registry again), empty
 // for the notices that only say how a step went. Several notices may ask the same thing.
-struct AvisoAtualizacao {
-    MsgKind tipo = MsgKind::Information;
-    QString texto;
+struct AvisoAtualizacao : Aviso {
     QString pedido;
 };
 

@@ -89,15 +89,19 @@ const QList<UpgradeStep> &upgradeSteps()
 
 Upgrader::Upgrader(AppContext &ctx, const UpgradeHooks &hooks, AvisosAtualizacao avisar)
     : m_ctx(ctx), m_hooks(hooks), m_tr(ctx.dm.tx()), m_ddl(m_tr), m_avisar(std::move(avisar)),
-      m_dialogosAvisos(ctx.dialogs,
-                       [this](MsgKind tipo, const QString &texto) { aviso(tipo, texto, m_pedidoAvisos); }),
+      m_dialogosAvisos(ctx.dialogs, [this](MsgKind tipo, const QString &texto) { aviso(tipo, texto, m_pedidoAvisos); }),
       m_ctxAvisos{ctx.dm, m_dialogosAvisos, ctx.session}
 {
 }
 
 void Upgrader::aviso(MsgKind tipo, const QString &texto, const QString &pedido)
 {
-    if (m_avisar) m_avisar({tipo, texto, pedido});
+    if (!m_avisar) return;
+    AvisoAtualizacao a;
+    a.tipo = tipo;
+    a.texto = texto;
+    a.pedido = pedido;
+    m_avisar(a);
 }
 
 void Upgrader::falha(const QString &texto)
@@ -147,9 +151,9 @@ StepResult Upgrader::runStep(const UpgradeStep &step)
         aviso(MsgKind::Warning, QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados"));
     if (m_temProgramacao) {
         aviso(MsgKind::Warning,
-            QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados (de %1 para %2)\n"
-                           "Faça um backup antes da conversão")
-                .arg(QLatin1String(step.from), QLatin1String(step.to)));
+              QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados (de %1 para %2)\n"
+                             "Faça um backup antes da conversão")
+                  .arg(QLatin1String(step.from), QLatin1String(step.to)));
         if (m_hooks.offerBackup) {
             const QString before = m_marker;
             m_hooks.offerBackup(m_ctx);
