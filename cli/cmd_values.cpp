@@ -51,7 +51,10 @@ int runGrid(Env &env, const char *command, bool excel)
             cmp);
         return 1;
     }
-    if (r != ValoresVigentes::Resultado::Ok) return 1;
+    if (r != ValoresVigentes::Resultado::Ok) {
+        env.dialogs.message(v.mensagem().kind, v.mensagem().texto, v.mensagem().titulo);
+        return 1;
+    }
     QString erro;
     QString written = env.args.first();
     const bool ok = excel ? !(written = Exporta_Excel_Valores(v.linhas(), written, &erro)).isEmpty()
@@ -101,7 +104,9 @@ int runValuesSet(Env &env)
     AppContext ctx = env.ctx();
     const QString cmp = cmpOpt.isEmpty() ? env.session.Competencia_Atual : cmpOpt;
     ValoresVigentes v(ctx);
-    if (v.procura(cmp) != ValoresVigentes::Resultado::Ok) return 1;
+    const ValoresVigentes::Resultado procura = v.procura(cmp);
+    if (!v.mensagem().texto.isEmpty()) env.dialogs.message(v.mensagem().kind, v.mensagem().texto, v.mensagem().titulo);
+    if (procura != ValoresVigentes::Resultado::Ok) return 1;
     if (v.somenteConsulta()) {
         v.desfaz();
         return 1;

@@ -92,11 +92,15 @@ TEST_F(ValuesTable, SearchListsByRegisterTypeAndCompetence)
     ASSERT_EQ(v.procura(QStringLiteral("201601")), ValoresVigentes::Resultado::Ok);
     EXPECT_EQ(codes(v).size(), 3);
     EXPECT_TRUE(v.somenteConsulta());
-    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Competência diferente da atual! permite apenas consulta"));
+    EXPECT_EQ(v.mensagem().texto, QStringLiteral("Competência diferente da atual! permite apenas consulta"));
+    EXPECT_EQ(v.mensagem().kind, MsgKind::Information);
+    EXPECT_EQ(v.mensagem().titulo, QStringLiteral("Informação!"));
     v.desfaz();
     EXPECT_EQ(v.procura(QStringLiteral("202402")), ValoresVigentes::Resultado::SemProcedimentos);
-    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Não foram encontrados procedimentos na tabela, por favor, "
-                                                      "importe a base KWT da competência: 202402"));
+    EXPECT_EQ(v.mensagem().texto, QStringLiteral("Não foram encontrados procedimentos na tabela, por favor, "
+                                                 "importe a base KWT da competência: 202402"));
+    EXPECT_EQ(v.mensagem().kind, MsgKind::Error);
+    EXPECT_TRUE(db.dialogs().entries().isEmpty()); // the window or the command shows them
 }
 
 TEST_F(ValuesTable, SecondUserGetsTheLockMessage)
@@ -114,7 +118,7 @@ TEST_F(ValuesTable, SecondUserGetsTheLockMessage)
     AppContext ctx2{*other, d2, s2};
     ValoresVigentes v2(ctx2);
     EXPECT_EQ(v2.procura(C), ValoresVigentes::Resultado::Bloqueada);
-    EXPECT_TRUE(d2.lastText().startsWith(QStringLiteral("A Programação dessa competencia está sendo realizada")));
+    EXPECT_TRUE(v2.mensagem().texto.startsWith(QStringLiteral("A Programação dessa competencia está sendo realizada")));
     v.desfaz();
     EXPECT_EQ(v2.procura(C), ValoresVigentes::Resultado::Ok);
     v2.desfaz();

@@ -13,6 +13,7 @@
 #include "DLLZORH2.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -211,6 +212,28 @@ TEST_F(ValuesWindows, OldValuesImportOnlyBefore201208)
     w.Imp_VPA_BitBtnClick();
     EXPECT_EQ(db.dialogs().lastText(),
               QStringLiteral("ATENÇÃO : Funcionalidade não permitida para a competencia Ago/2012 em diante!"));
+}
+
+// The search says why the grid cannot be edited: another user holds the competence.
+TEST_F(ValuesWindows, SearchOfACompetenceAnotherUserHoldsSaysSo)
+{
+    AppContext ctx = db.ctx();
+    TF_cad_val w(ctx);
+    const QString cmp = w.findChild<QComboBox *>(QStringLiteral("CMP_ComboBox"))->currentData().toString();
+    auto other = db.secondConnection();
+    ScriptedDialogs d2;
+    Session s2 = db.session();
+    AppContext ctx2{*other, d2, s2};
+    ValoresVigentes v2(ctx2);
+    ASSERT_EQ(v2.procura(cmp), ValoresVigentes::Resultado::Ok);
+    db.dialogs().clearEntries();
+    EXPECT_FALSE(w.Procura_BitBtnClick());
+    ASSERT_EQ(db.dialogs().entries().size(), 1);
+    EXPECT_EQ(db.dialogs().entries().first().kind, MsgKind::Error);
+    EXPECT_TRUE(db.dialogs().lastText().startsWith(QStringLiteral("A Programação dessa competencia está sendo "
+                                                                  "realizada por outro usuário!")));
+    v2.desfaz();
+    ASSERT_TRUE(w.Procura_BitBtnClick());
 }
 
 } // namespace

@@ -81,15 +81,14 @@ QStringList ValoresVigentes::competencias()
     while (q.next())
         out << q.str(QStringLiteral("PA_CMP")).trimmed();
     q.close();
-    if (out.isEmpty())
-        m_ctx.dialogs.error(
-            QStringLiteral("Não foram encontrados procedimentos na tabela, por favor, importe a base KWT"));
     return out;
 }
 
 ValoresVigentes::Resultado ValoresVigentes::procura(const QString &cmp)
 {
     Transaction &tr = m_ctx.dm.tx();
+    m_mensagem = {MsgKind::Information, {}, {}};
+    auto erro = [this](const QString &texto) { m_mensagem = {MsgKind::Error, texto, {}}; };
     m_edicao.reset();
     m_edicao.emplace(tr, UnitOfWork::Fresh);
     try {
@@ -105,8 +104,8 @@ ValoresVigentes::Resultado ValoresVigentes::procura(const QString &cmp)
         lock.close();
     } catch (const DbError &) {
         m_edicao.reset();
-        m_ctx.dialogs.error(QStringLiteral("A Programação dessa competencia está sendo realizada por outro usuário!\r\r"
-                                           "                    Enquanto isso a ficha ficará BLOQUEADA."));
+        erro(QStringLiteral("A Programação dessa competencia está sendo realizada por outro usuário!\r\r"
+                            "                    Enquanto isso a ficha ficará BLOQUEADA."));
         return Resultado::Bloqueada;
     }
     Resultado r;
@@ -115,28 +114,26 @@ ValoresVigentes::Resultado ValoresVigentes::procura(const QString &cmp)
     } catch (const ChavesIndisponiveis &e) {
         m_edicao.reset();
         m_rows.clear();
-        m_ctx.dialogs.error(e.message());
+        erro(e.message());
         return Resultado::Erro;
     }
     if (r == Resultado::SemProcedimentos) {
         m_edicao.reset();
-        m_ctx.dialogs.error(
-            QStringLiteral("Não foram encontrados procedimentos na tabela, por favor, importe a base KWT "
-                           "da competência: ") +
-            cmp);
+        erro(MSG_SEM_TABELA_VALORES + QStringLiteral(" da competência: ") + cmp);
         return r;
     }
     if (r != Resultado::Ok) return r;
     const QString atual = m_ctx.session.Competencia_Atual;
     if (cmp != atual) {
         m_consulta = true;
-        m_ctx.dialogs.info(QStringLiteral("Competência diferente da atual! permite apenas consulta"),
-                           QStringLiteral("Informação!"));
+        m_mensagem = {MsgKind::Information, QStringLiteral("Competência diferente da atual! permite apenas consulta"),
+                      QStringLiteral("Informação!")};
     } else if (cmp >= QLatin1String("201508") && m_ctx.session.Versao_BDKWT.left(6) < QLatin1String("201508")) {
         m_consulta = true;
-        m_ctx.dialogs.info(QStringLiteral("BDKWT Antigo! permite apenas consulta!, Favor Atualizar o BDKWT para a "
-                                          "competência"),
-                           QStringLiteral("Informação!"));
+        m_mensagem = {MsgKind::Information,
+                      QStringLiteral("BDKWT Antigo! permite apenas consulta!, Favor Atualizar o BDKWT para a "
+                                     "competência"),
+                      QStringLiteral("Informação!")};
     }
     return Resultado::Ok;
 }
@@ -144,15 +141,16 @@ ValoresVigentes::Resultado ValoresVigentes::procura(const QString &cmp)
 ValoresVigentes::Resultado ValoresVigentes::carrega(const QString &cmp)
 {
     Resultado r;
+    m_mensagem = {MsgKind::Information, {}, {}};
     try {
         ReadScope leitura(m_ctx.dm.tx());
         r = carregaLinhas(cmp);
     } catch (const DbError &e) {
-        m_ctx.dialogs.error(e.message());
+        m_mensagem = {MsgKind::Error, e.message(), {}};
         r = Resultado::Erro;
     } catch (const ChavesIndisponiveis &e) {
         m_rows.clear();
-        m_ctx.dialogs.error(e.message());
+        m_mensagem = {MsgKind::Error, e.message(), {}};
         r = Resultado::Erro;
     }
     return r;

@@ -5,6 +5,7 @@
 #include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
 #include "values/core/FederalRules.h"
+#include "values/core/ValuesFile.h"
 
 #include <QList>
 #include <QString>
@@ -26,6 +27,9 @@ QString Cmp_Do_Rotulo(const QString &rotulo);
 // Titles of the 24 grid columns.
 QStringList Titulos_Valores();
 
+inline const QString MSG_SEM_TABELA_VALORES =
+    QStringLiteral("Não foram encontrados procedimentos na tabela, por favor, importe a base KWT");
+
 class ValoresVigentes
 {
 public:
@@ -33,14 +37,18 @@ public:
 
     explicit ValoresVigentes(AppContext &ctx);
 
-    // Competences of the national table, latest first; shows the error when there is none.
+    // Competences of the national table, latest first; empty when there is none (the caller says
+    // MSG_SEM_TABELA_VALORES).
     QStringList competencias();
 
-    // Locks the competence and loads its grid. Shows the messages of the search (lock refused,
-    // no procedures, consultation only).
+    // Locks the competence and loads its grid. What the search tells the user (lock refused, no
+    // procedures, unreadable keys, consultation only) comes back in mensagem().
     Resultado procura(const QString &cmp);
-    // The grid only, without locking or messages (command line, Excel, CSV).
+    // The grid only, without locking (command line, Excel, CSV); an Erro leaves its reason in
+    // mensagem().
     Resultado carrega(const QString &cmp);
+    // The message of the last procura or carrega, to be shown as it is; empty text when none.
+    const MensagemValores &mensagem() const { return m_mensagem; }
 
     const QString &competencia() const { return m_cmp; }
     bool antesCorte() const { return m_antesCorte; }
@@ -87,6 +95,7 @@ private:
     bool m_consulta = false;
     QList<QStringList> m_rows;
     ResultadoRecalculo m_recalculo;
+    MensagemValores m_mensagem{MsgKind::Information, {}, {}};
     // The competence's values stay locked from procura until grava commits them or desfaz.
     std::optional<UnitOfWork> m_edicao;
     QString corte() const;

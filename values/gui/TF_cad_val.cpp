@@ -244,7 +244,9 @@ TF_cad_val::~TF_cad_val() { m_val.desfaz(); }
 void TF_cad_val::FormCreate()
 {
     m_cmp->clear();
-    for (const QString &c : m_val.competencias())
+    const QStringList competencias = m_val.competencias();
+    if (competencias.isEmpty()) m_ctx.dialogs.error(MSG_SEM_TABELA_VALORES);
+    for (const QString &c : competencias)
         m_cmp->addItem(Rotulo_Cmp(c), c);
     m_procura->setEnabled(m_cmp->count() > 0);
     estadoPesquisa();
@@ -293,6 +295,7 @@ bool TF_cad_val::Procura_BitBtnClick()
     if (m_cmp->currentIndex() < 0) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ValoresVigentes::Resultado r = m_val.procura(m_cmp->currentData().toString());
+    if (const MensagemValores &m = m_val.mensagem(); !m.texto.isEmpty()) m_ctx.dialogs.message(m.kind, m.texto, m.titulo);
     QApplication::restoreOverrideCursor();
     if (r == ValoresVigentes::Resultado::Bloqueada) {
         m_cmp->setFocus();
