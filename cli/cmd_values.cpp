@@ -26,8 +26,8 @@ int runValuesExport(Env &env)
     AppContext ctx = env.ctx();
     TextProgress progress;
     const ExportacaoValores r = Exporta_Arquivo_Valores(ctx, env.args.first(), progress);
-    const MensagemValores m = Mensagem_Exportacao_Valores(env.session, r);
-    env.dialogs.message(m.kind, m.texto, m.titulo);
+    const Aviso m = Mensagem_Exportacao_Valores(env.session, r);
+    env.dialogs.message(m.tipo, m.texto, m.titulo);
     return r.ok() ? 0 : 1;
 }
 
@@ -52,7 +52,7 @@ int runGrid(Env &env, const char *command, bool excel)
         return 1;
     }
     if (r != ValoresVigentes::Resultado::Ok) {
-        env.dialogs.message(v.mensagem().kind, v.mensagem().texto, v.mensagem().titulo);
+        env.dialogs.message(v.mensagem().tipo, v.mensagem().texto, v.mensagem().titulo);
         return 1;
     }
     QString erro;
@@ -105,7 +105,7 @@ int runValuesSet(Env &env)
     const QString cmp = cmpOpt.isEmpty() ? env.session.Competencia_Atual : cmpOpt;
     ValoresVigentes v(ctx);
     const ValoresVigentes::Resultado procura = v.procura(cmp);
-    if (!v.mensagem().texto.isEmpty()) env.dialogs.message(v.mensagem().kind, v.mensagem().texto, v.mensagem().titulo);
+    if (!v.mensagem().texto.isEmpty()) env.dialogs.message(v.mensagem().tipo, v.mensagem().texto, v.mensagem().titulo);
     if (procura != ValoresVigentes::Resultado::Ok) return 1;
     if (v.somenteConsulta()) {
         v.desfaz();

@@ -220,8 +220,8 @@ TEST_F(ValuesFileTest, ExportChecksKitVersionAndPath)
         const ExportacaoValores r = Exporta_Arquivo_Valores(ctx, caminho, progress);
         EXPECT_EQ(r.desfecho, c.desfecho);
         EXPECT_FALSE(r.ok());
-        const MensagemValores m = Mensagem_Exportacao_Valores(db.session(), r);
-        EXPECT_EQ(m.kind, c.kind);
+        const Aviso m = Mensagem_Exportacao_Valores(db.session(), r);
+        EXPECT_EQ(m.tipo, c.kind);
         EXPECT_TRUE(m.texto.startsWith(c.inicio)) << m.texto.toStdString();
         EXPECT_EQ(m.titulo, c.titulo);
     }

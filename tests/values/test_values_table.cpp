@@ -93,13 +93,13 @@ TEST_F(ValuesTable, SearchListsByRegisterTypeAndCompetence)
     EXPECT_EQ(codes(v).size(), 3);
     EXPECT_TRUE(v.somenteConsulta());
     EXPECT_EQ(v.mensagem().texto, QStringLiteral("Competência diferente da atual! permite apenas consulta"));
-    EXPECT_EQ(v.mensagem().kind, MsgKind::Information);
+    EXPECT_EQ(v.mensagem().tipo, MsgKind::Information);
     EXPECT_EQ(v.mensagem().titulo, QStringLiteral("Informação!"));
     v.desfaz();
     EXPECT_EQ(v.procura(QStringLiteral("202402")), ValoresVigentes::Resultado::SemProcedimentos);
     EXPECT_EQ(v.mensagem().texto, QStringLiteral("Não foram encontrados procedimentos na tabela, por favor, "
                                                  "importe a base KWT da competência: 202402"));
-    EXPECT_EQ(v.mensagem().kind, MsgKind::Error);
+    EXPECT_EQ(v.mensagem().tipo, MsgKind::Error);
     EXPECT_TRUE(db.dialogs().entries().isEmpty()); // the window or the command shows them
 }
 

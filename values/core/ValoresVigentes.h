@@ -48,7 +48,7 @@ public:
     // mensagem().
     Resultado carrega(const QString &cmp);
     // The message of the last procura or carrega, to be shown as it is; empty text when none.
-    const MensagemValores &mensagem() const { return m_mensagem; }
+    const Aviso &mensagem() const { return m_mensagem; }
 
     const QString &competencia() const { return m_cmp; }
     bool antesCorte() const { return m_antesCorte; }
@@ -95,7 +95,7 @@ private:
     bool m_consulta = false;
     QList<QStringList> m_rows;
     ResultadoRecalculo m_recalculo;
-    MensagemValores m_mensagem{MsgKind::Information, {}, {}};
+    Aviso m_mensagem{MsgKind::Information, {}, {}};
     // The competence's values stay locked from procura until grava commits them or desfaz.
     std::optional<UnitOfWork> m_edicao;
     QString corte() const;

@@ -468,7 +468,7 @@ ExportacaoValores Exporta_Arquivo_Valores(AppContext &ctx, const QString &path, 
     return r;
 }
 
-MensagemValores Mensagem_Exportacao_Valores(const Session &session, const ExportacaoValores &r)
+Aviso Mensagem_Exportacao_Valores(const Session &session, const ExportacaoValores &r)
 {
     switch (r.desfecho) {
     case ExportacaoValores::Desfecho::BdkwtInvalido:

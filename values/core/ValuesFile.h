@@ -3,7 +3,7 @@
 // record per own or federal complement, every line then sealed with the line-seal library. The
 // file is built beside its final name and put in place only when complete and sealed.
 #include "base/Session.h"
-#include "ui/core/Dialogs.h"
+#include "ui/core/Aviso.h"
 #include "base/Money.h"
 #include "values/core/ArquivoValores.h"
 
@@ -72,12 +72,8 @@ struct ExportacaoValores {
 // check, the path check and the writer. The caller shows Mensagem_Exportacao_Valores.
 ExportacaoValores Exporta_Arquivo_Valores(AppContext &ctx, const QString &path, Progress &progress);
 
-struct MensagemValores {
-    MsgKind kind;
-    QString texto, titulo;
-};
 // The message that ends the export, from its result (the session gives the kit's version and the
 // current competence).
-MensagemValores Mensagem_Exportacao_Valores(const Session &session, const ExportacaoValores &r);
+Aviso Mensagem_Exportacao_Valores(const Session &session, const ExportacaoValores &r);
 
 } // namespace pqx

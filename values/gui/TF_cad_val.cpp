@@ -295,7 +295,7 @@ bool TF_cad_val::Procura_BitBtnClick()
     if (m_cmp->currentIndex() < 0) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ValoresVigentes::Resultado r = m_val.procura(m_cmp->currentData().toString());
-    if (const MensagemValores &m = m_val.mensagem(); !m.texto.isEmpty()) m_ctx.dialogs.message(m.kind, m.texto, m.titulo);
+    if (const Aviso &m = m_val.mensagem(); !m.texto.isEmpty()) mostra(m_ctx.dialogs, {m});
     QApplication::restoreOverrideCursor();
     if (r == ValoresVigentes::Resultado::Bloqueada) {
         m_cmp->setFocus();

@@ -105,8 +105,8 @@ bool TFrmExportarValores::BtnSelecionarClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GaugeProgress progress(m_gauge, nullptr, m_status);
     const ExportacaoValores r = Exporta_Arquivo_Valores(m_ctx, m_caminho->text(), progress);
-    const MensagemValores m = Mensagem_Exportacao_Valores(m_ctx.session, r);
-    m_ctx.dialogs.message(m.kind, m.texto, m.titulo);
+    const Aviso m = Mensagem_Exportacao_Valores(m_ctx.session, r);
+    m_ctx.dialogs.message(m.tipo, m.texto, m.titulo);
     const bool ok = r.ok();
     QApplication::restoreOverrideCursor();
     m_status->hide();
