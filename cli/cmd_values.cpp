@@ -130,7 +130,9 @@ int runValuesSet(Env &env)
         }
     }
     TextProgress progress;
-    if (!v.grava(progress)) {
+    const bool gravou = v.grava(progress);
+    if (!v.mensagem().texto.isEmpty()) env.dialogs.message(v.mensagem().tipo, v.mensagem().texto, v.mensagem().titulo);
+    if (!gravou) {
         v.desfaz();
         return 1;
     }

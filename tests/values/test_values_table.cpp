@@ -205,12 +205,15 @@ TEST_F(ValuesTable, SaveChecksEveryRowBeforeWritingAnything)
         v.editou(c.col, c.row);
         const bool saved = v.grava(progress);
         EXPECT_EQ(saved, *c.message == 0);
+        EXPECT_TRUE(db.dialogs().entries().isEmpty()); // the window or the command shows the ending
         if (*c.message) {
-            EXPECT_EQ(db.dialogs().lastText(), QString::fromUtf8(c.message));
+            EXPECT_EQ(v.mensagem().texto, QString::fromUtf8(c.message));
+            EXPECT_EQ(v.mensagem().tipo, MsgKind::Error);
             v.desfaz();
             EXPECT_TRUE(stored().isEmpty());
         } else {
-            EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Valores gravados!"));
+            EXPECT_EQ(v.mensagem().texto, QStringLiteral("Valores gravados!"));
+            EXPECT_EQ(v.mensagem().titulo, QStringLiteral("PQX-ZEL"));
             EXPECT_EQ(stored(), (QStringList{QStringLiteral("010101001|10,00|0,00|0,00|0,00|0,00"),
                                              QStringLiteral("040101002|0,00|0,00|0,00|350,00|140,00")}));
         }

@@ -62,9 +62,10 @@ std::optional<ValoresVigentes::Recusa> ValoresVigentes::valida() const
 
 bool ValoresVigentes::grava(Progress &progress)
 {
+    m_mensagem = {MsgKind::Information, {}, {}};
     if (m_consulta) return false;
     if (const auto recusa = valida()) {
-        m_ctx.dialogs.error(recusa->texto);
+        m_mensagem = {MsgKind::Error, recusa->texto, {}};
         return false;
     }
     Transaction &tr = m_ctx.dm.tx();
@@ -116,16 +117,16 @@ bool ValoresVigentes::grava(Progress &progress)
         Tabelas_Referencia_Gravadas(tr.database());
     } catch (const DbError &) {
         m_edicao.reset();
-        m_ctx.dialogs.error(QStringLiteral("ERRO AO ATUALIZAR VALOR!"), QStringLiteral("ERRO"));
+        m_mensagem = {MsgKind::Error, QStringLiteral("ERRO AO ATUALIZAR VALOR!"), QStringLiteral("ERRO")};
         return false;
     } catch (const AmountError &e) {
         m_edicao.reset();
-        m_ctx.dialogs.error(e.message(), QStringLiteral("ERRO"));
+        m_mensagem = {MsgKind::Error, e.message(), QStringLiteral("ERRO")};
         return false;
     }
     m_recalculo = Recalcula_Programacao(m_ctx, m_cmp, Passos_Valores_Programacao(progress));
     m_rows.clear();
-    m_ctx.dialogs.info(QStringLiteral("Valores gravados!"), QStringLiteral("PQX-ZEL"));
+    m_mensagem = {MsgKind::Information, QStringLiteral("Valores gravados!"), QStringLiteral("PQX-ZEL")};
     return true;
 }
 

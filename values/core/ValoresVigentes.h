@@ -47,7 +47,7 @@ public:
     // The grid only, without locking (command line, Excel, CSV); an Erro leaves its reason in
     // mensagem().
     Resultado carrega(const QString &cmp);
-    // The message of the last procura or carrega, to be shown as it is; empty text when none.
+    // The message of the last procura, carrega or grava, to be shown as it is; empty text when none.
     const Aviso &mensagem() const { return m_mensagem; }
 
     const QString &competencia() const { return m_cmp; }
@@ -75,8 +75,9 @@ public:
         QString texto;
     };
     std::optional<Recusa> valida() const;
-    // Checks, writes the competence in one transaction, commits, re-prices the programming.
-    // Messages through the dialogs; false when nothing was written.
+    // Checks, writes the competence in one transaction, commits, re-prices the programming;
+    // false when nothing was written. Its ending (the refusal, the failure or "Valores gravados!")
+    // is left in mensagem(); a cancel leaves none.
     bool grava(Progress &progress);
     // What the passes after the last save did.
     const ResultadoRecalculo &recalculo() const { return m_recalculo; }

@@ -368,6 +368,7 @@ bool TF_cad_val::Grava_BitBtnClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GaugeProgress progress(m_gauge, nullptr, m_status);
     const bool ok = m_val.grava(progress);
+    if (const Aviso &m = m_val.mensagem(); !m.texto.isEmpty()) mostra(m_ctx.dialogs, {m});
     QApplication::restoreOverrideCursor();
     m_legEletiva->show();
     m_legFaec->show();
