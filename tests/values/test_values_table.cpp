@@ -232,10 +232,15 @@ TEST_F(ValuesTable, CopyTakesOwnAndFederalValuesOfTheSource)
     ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
     db.dialogs().queueAnswer(true);
     ASSERT_TRUE(v.copiaDe(s));
+    EXPECT_EQ(v.mensagem().texto, QStringLiteral("Importação Concluida!"));
     const QStringList r = v.linhas().at(0);
     EXPECT_EQ(r.mid(7, 8).join(QLatin1Char(' ')), QStringLiteral("2,00 3,00 4,00 7,00 5,00 60,00 30,00 90,00"));
     EXPECT_FALSE(v.copiaDe(C));
-    EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("Informe uma competencia diferente da atual!"));
+    EXPECT_EQ(v.mensagem().texto, QStringLiteral("Informe uma competencia diferente da atual!"));
+    EXPECT_EQ(v.mensagem().titulo, QStringLiteral("ERRO"));
+    // Only the question reached the user: the window shows the rest.
+    ASSERT_EQ(db.dialogs().entries().size(), 1);
+    EXPECT_TRUE(db.dialogs().entries().first().isQuestion);
     v.desfaz();
 }
 

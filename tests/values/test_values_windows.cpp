@@ -236,4 +236,24 @@ TEST_F(ValuesWindows, SearchOfACompetenceAnotherUserHoldsSaysSo)
     ASSERT_TRUE(w.Procura_BitBtnClick());
 }
 
+// "Igualar" asks first; once done, the window says how to keep or drop the change.
+TEST_F(ValuesWindows, EqualisingAsksThenSaysHowToKeepIt)
+{
+    AppContext ctx = db.ctx();
+    TF_cad_val w(ctx);
+    ASSERT_TRUE(w.Procura_BitBtnClick());
+    const QString pergunta =
+        QStringLiteral("Essa opção irá colocar o valor vigente igual ao valor de referencia do TZ. CONFIRMA?");
+    const QString depois =
+        QStringLiteral("Clique no botão GRAVAR para efetivar as alterações ou no botão SAIDA para desconsidera-las");
+    for (const bool sim : {false, true}) {
+        db.dialogs().clearEntries();
+        db.dialogs().queueAnswer(sim);
+        w.BitBtn_IGUALARClick();
+        const QStringList esperado = sim ? QStringList{pergunta, depois} : QStringList{pergunta};
+        EXPECT_EQ(db.dialogs().texts(), esperado) << sim;
+    }
+    w.CMP_ComboBoxEnter(); // drops the change and the lock
+}
+
 } // namespace

@@ -142,19 +142,20 @@ bool ValoresVigentes::igualaReferencia(bool pab, bool mac, bool faec)
             for (int c = ColVal::ProprioSA; c <= ColVal::ProprioHosp; ++c)
                 r[c] = kZero;
     }
-    m_ctx.dialogs.info(
-        QStringLiteral("Clique no botão GRAVAR para efetivar as alterações ou no botão SAIDA para desconsidera-las"));
     return true;
 }
 
 bool ValoresVigentes::copiaDe(const QString &s)
 {
+    m_mensagem = {MsgKind::Information, {}, {}};
     if (m_antesCorte) {
-        m_ctx.dialogs.error(QStringLiteral("Opção valida a partir da competência Agosto/2012"), QStringLiteral("ERRO"));
+        m_mensagem = {MsgKind::Error, QStringLiteral("Opção valida a partir da competência Agosto/2012"),
+                      QStringLiteral("ERRO")};
         return false;
     }
     if (s == m_cmp) {
-        m_ctx.dialogs.error(QStringLiteral("Informe uma competencia diferente da atual!"), QStringLiteral("ERRO"));
+        m_mensagem = {MsgKind::Error, QStringLiteral("Informe uma competencia diferente da atual!"),
+                      QStringLiteral("ERRO")};
         return false;
     }
     if (!m_ctx.dialogs.askYesNo(
@@ -188,7 +189,7 @@ bool ValoresVigentes::copiaDe(const QString &s)
         }
         q.close();
     } catch (const DbError &e) {
-        m_ctx.dialogs.error(e.message());
+        m_mensagem = {MsgKind::Error, e.message(), {}};
         return false;
     }
     const bool origemAntes = s < corte();
@@ -214,7 +215,7 @@ bool ValoresVigentes::copiaDe(const QString &s)
             }
         }
     }
-    m_ctx.dialogs.info(QStringLiteral("Importação Concluida!"));
+    m_mensagem = {MsgKind::Information, QStringLiteral("Importação Concluida!"), {}};
     return true;
 }
 

@@ -47,7 +47,8 @@ public:
     // The grid only, without locking (command line, Excel, CSV); an Erro leaves its reason in
     // mensagem().
     Resultado carrega(const QString &cmp);
-    // The message of the last procura, carrega or grava, to be shown as it is; empty text when none.
+    // The message of the last procura, carrega, grava or copiaDe, to be shown as it is; empty text
+    // when none.
     const Aviso &mensagem() const { return m_mensagem; }
 
     const QString &competencia() const { return m_cmp; }
@@ -84,8 +85,10 @@ public:
     void desfaz(); // rolls back the open transaction, which releases the lock
 
     // Grid-only updates (nothing is written until grava).
-    bool igualaReferencia(bool pab, bool mac, bool faec); // asks first; false when declined
-    bool copiaDe(const QString &origem);                  // asks first; messages as the window shows them
+    // Asks first; false when declined. The window then says how to keep or drop the change.
+    bool igualaReferencia(bool pab, bool mac, bool faec);
+    // Asks first (after its refusals); its refusal, failure or ending is left in mensagem().
+    bool copiaDe(const QString &origem);
     // Percentages on elective rows; the codes whose maximum percentage is not a number come back.
     QStringList aplicaPercentuais(const PercentuaisFederais &p, const ListaPercentuais &lista);
 

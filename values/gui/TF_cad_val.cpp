@@ -435,7 +435,10 @@ void TF_cad_val::BitBtn_consisteClick()
 
 void TF_cad_val::BitBtn_IGUALARClick()
 {
-    if (m_val.igualaReferencia(m_pab->isChecked(), m_mac->isChecked(), m_faec->isChecked())) mostraGrade();
+    if (!m_val.igualaReferencia(m_pab->isChecked(), m_mac->isChecked(), m_faec->isChecked())) return;
+    m_ctx.dialogs.info(
+        QStringLiteral("Clique no botão GRAVAR para efetivar as alterações ou no botão SAIDA para desconsidera-las"));
+    mostraGrade();
 }
 
 void TF_cad_val::CheckBox1Click()
@@ -455,7 +458,9 @@ void TF_cad_val::Copia_valores_locais_de_comp_anterior_BitBtnClick()
         cmps << m_cmp->itemData(i).toString();
     const QString s = escolheCompetencia(cmps);
     if (s.isEmpty()) return;
-    if (m_val.copiaDe(s)) mostraGrade();
+    const bool copiou = m_val.copiaDe(s);
+    if (const Aviso &m = m_val.mensagem(); !m.texto.isEmpty()) mostra(m_ctx.dialogs, {m});
+    if (copiou) mostraGrade();
 }
 
 bool TF_cad_val::federalBloqueado()
