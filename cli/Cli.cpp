@@ -89,9 +89,11 @@ int parseCommand(const Command &c, const QStringList &args, Env &env, bool *help
         }
         QStringList words;
         if (o->words < 0) {
-            while (i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1String("--"))) words << args.at(++i);
+            while (i + 1 < args.size() && !args.at(i + 1).startsWith(QLatin1String("--")))
+                words << args.at(++i);
         } else {
-            while (words.size() < o->words && i + 1 < args.size()) words << args.at(++i);
+            while (words.size() < o->words && i + 1 < args.size())
+                words << args.at(++i);
         }
         if (words.isEmpty() || words.size() < o->words) {
             env.err << "Erro: --" << o->name << " pede " << o->valueName << Qt::endl;
@@ -146,13 +148,14 @@ QString programHelp(const Commands &commands)
 {
     QString s = QStringLiteral("Uso: pqxzel-cli [opções globais] COMANDO [ARGUMENTOS]\n\n"
                                "Executa as operações do PQX-ZEL sem janelas.\n\nOpções globais:\n");
-    s += table({{QStringLiteral("--db <PASTA>"), QStringLiteral("pasta do banco de dados (padrão: a gravada em PQXZEL.ini)")},
-                {QStringLiteral("--user <NOME>"), QStringLiteral("usuário (ou PQXZEL_USER)")},
-                {QStringLiteral("--password <SENHA>"), QStringLiteral("senha (ou PQXZEL_PASSWORD)")},
-                {optionColumn(kYes), kYes.description},
-                {optionColumn(kNo), kNo.description},
-                {QStringLiteral("-h, --help"), QStringLiteral("mostra esta ajuda; COMANDO --help mostra a do comando")},
-                {QStringLiteral("--version"), QStringLiteral("mostra a versão do programa")}});
+    s += table(
+        {{QStringLiteral("--db <PASTA>"), QStringLiteral("pasta do banco de dados (padrão: a gravada em PQXZEL.ini)")},
+         {QStringLiteral("--user <NOME>"), QStringLiteral("usuário (ou PQXZEL_USER)")},
+         {QStringLiteral("--password <SENHA>"), QStringLiteral("senha (ou PQXZEL_PASSWORD)")},
+         {optionColumn(kYes), kYes.description},
+         {optionColumn(kNo), kNo.description},
+         {QStringLiteral("-h, --help"), QStringLiteral("mostra esta ajuda; COMANDO --help mostra a do comando")},
+         {QStringLiteral("--version"), QStringLiteral("mostra a versão do programa")}});
     s += QStringLiteral("\nComandos:\n");
     QList<QPair<QString, QString>> rows;
     for (const Command &c : commands.all())
@@ -165,6 +168,8 @@ QString programHelp(const Commands &commands)
 
 int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, const ResultadoRecalculo &r)
 {
+    for (const Aviso &a : r.avisos())
+        env.dialogs.message(a.tipo, a.texto, a.titulo);
     const std::vector<Passo> pendentes = r.pendentes();
     if (pendentes.empty()) {
         env.dialogs.info(sucesso);
@@ -173,9 +178,10 @@ int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, cons
     QStringList comandos;
     bool cancelado = false;
     for (const Passo p : pendentes) {
-        comandos << QStringLiteral("pqxzel-cli ") + (p == Passo::Valores             ? QStringLiteral("apply-values")
-                                                     : p == Passo::TipoFinanciamento ? QStringLiteral("apply-financing")
-                                                                                     : QStringLiteral("apply-increments"));
+        comandos << QStringLiteral("pqxzel-cli ") + (p == Passo::Valores ? QStringLiteral("apply-values")
+                                                     : p == Passo::TipoFinanciamento
+                                                         ? QStringLiteral("apply-financing")
+                                                         : QStringLiteral("apply-increments"));
         cancelado = cancelado || r.de(p).situacao == SituacaoPasso::Cancelado;
     }
     env.dialogs.warning(feito + QStringLiteral(", mas não foram aplicados ") + r.textoPendentes() +

@@ -2,12 +2,12 @@
 #include "cli/Cli.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
-#include "programming/core/ArmazemProgramacao.h"
-#include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
 #include "programming/core/ApplyRules.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/Eligibility.h"
 #include "programming/core/ProgramModel.h"
+#include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/RulesCache.h"
 
 namespace pqx::cli
@@ -168,11 +168,19 @@ int runIncrement(Env &env)
     return 0;
 }
 
+// The pass's messages (a lock, a failure) come before the command's ending.
+bool feito(Env &env, const ResultadoPasso &r)
+{
+    for (const Aviso &a : r.avisos)
+        env.dialogs.message(a.tipo, a.texto, a.titulo);
+    return bool(r);
+}
+
 int runApplyValues(Env &env)
 {
     if (!env.open(QStringLiteral("UTLVAL")) || !needCompetence(env)) return 1;
     AppContext ctx = env.ctx();
-    if (!Aplica_Valores_Locais(ctx, env.session.Competencia_Atual)) return 1;
+    if (!feito(env, Aplica_Valores_Locais(ctx, env.session.Competencia_Atual))) return 1;
     env.out << "Valores locais aplicados na competência " << env.session.Competencia_Atual << Qt::endl;
     return 0;
 }
@@ -181,7 +189,7 @@ int runApplyIncrements(Env &env)
 {
     if (!env.open(QStringLiteral("UTLVAL")) || !needCompetence(env)) return 1;
     AppContext ctx = env.ctx();
-    if (!Aplica_Incrementos(ctx, env.session.Competencia_Atual)) return 1;
+    if (!feito(env, Aplica_Incrementos(ctx, env.session.Competencia_Atual))) return 1;
     env.out << "Incrementos aplicados na competência " << env.session.Competencia_Atual << Qt::endl;
     return 0;
 }
@@ -190,7 +198,7 @@ int runApplyFinancing(Env &env)
 {
     if (!env.open(QStringLiteral("UTLVAL")) || !needCompetence(env)) return 1;
     AppContext ctx = env.ctx();
-    if (!Ajusta_Tipo_Financ_No_S_IPU(ctx)) return 1;
+    if (!feito(env, Ajusta_Tipo_Financ_No_S_IPU(ctx))) return 1;
     env.out << "Tipo de financiamento ajustado na programação" << Qt::endl;
     return 0;
 }

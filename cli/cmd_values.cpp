@@ -3,10 +3,10 @@
 // competence as the Excel worksheet or as text.
 #include "cli/Cli.h"
 #include "db/core/StopSignals.h"
-#include "values/core/ValuesFile.h"
 #include "ui/core/Progress.h"
 #include "values/core/ImportaValores.h"
 #include "values/core/ValoresVigentes.h"
+#include "values/core/ValuesFile.h"
 
 #include <QFile>
 #include <algorithm>
@@ -83,7 +83,8 @@ int runValuesSet(Env &env)
     } opcoes[] = {{"--sa", env.option(QStringLiteral("--sa")), ColVal::VigenteSA, ColVal::ProprioSA},
                   {"--sh", env.option(QStringLiteral("--sh")), -1, ColVal::ProprioSH},
                   {"--sp", env.option(QStringLiteral("--sp")), -1, ColVal::ProprioSP}};
-    const bool algum = std::any_of(std::begin(opcoes), std::end(opcoes), [](const Opcao &o) { return !o.texto.isNull(); });
+    const bool algum =
+        std::any_of(std::begin(opcoes), std::end(opcoes), [](const Opcao &o) { return !o.texto.isNull(); });
     if (env.args.size() != 1 || env.args.first().trimmed().isEmpty() || !algum) {
         env.err << "uso: pqxzel-cli values-set CODIGO [--cmp AAAAMM] [--sa V] [--sh V] [--sp V]" << Qt::endl;
         return 2;
@@ -92,8 +93,7 @@ int runValuesSet(Env &env)
     Money valores[3];
     for (int k = 0; k < 3; ++k) {
         if (opcoes[k].texto.isNull()) continue;
-        const AmountRead r =
-            Money::read(opcoes[k].texto, AmountForm::Typed, AmountRange::numeric(15, 2).nonNegative());
+        const AmountRead r = Money::read(opcoes[k].texto, AmountForm::Typed, AmountRange::numeric(15, 2).nonNegative());
         if (!r.ok()) {
             env.dialogs.error(r.message(QLatin1String(opcoes[k].nome)));
             return 2;
@@ -115,8 +115,8 @@ int runValuesSet(Env &env)
     const int row = v.linhaDoCodigo(codigo);
     if (row < 0) {
         v.desfaz();
-        env.dialogs.error(QStringLiteral("O procedimento %1 não está na tabela de valores da competência %2")
-                              .arg(codigo, cmp));
+        env.dialogs.error(
+            QStringLiteral("O procedimento %1 não está na tabela de valores da competência %2").arg(codigo, cmp));
         return 1;
     }
     for (int k = 0; k < 3; ++k) {
@@ -124,13 +124,16 @@ int runValuesSet(Env &env)
         const int col = v.antesCorte() ? opcoes[k].antes : opcoes[k].depois;
         if (col < 0 || !v.defineValor(col, row, valores[k])) {
             v.desfaz();
-            env.dialogs.error(QStringLiteral("O valor %1 do procedimento %2 não pode ser alterado na competência %3")
-                                  .arg(QString::fromLatin1(opcoes[k].nome + 2).toUpper(), v.linhas().at(row).value(0), cmp));
+            env.dialogs.error(
+                QStringLiteral("O valor %1 do procedimento %2 não pode ser alterado na competência %3")
+                    .arg(QString::fromLatin1(opcoes[k].nome + 2).toUpper(), v.linhas().at(row).value(0), cmp));
             return 1;
         }
     }
     TextProgress progress;
     const bool gravou = v.grava(progress);
+    for (const Aviso &a : v.recalculo().avisos())
+        env.dialogs.message(a.tipo, a.texto, a.titulo);
     if (!v.mensagem().texto.isEmpty()) env.dialogs.message(v.mensagem().tipo, v.mensagem().texto, v.mensagem().titulo);
     if (!gravou) {
         v.desfaz();

@@ -36,7 +36,7 @@ AberturaKwt Abre_Exportacao_Kwt(AppContext &ctx, const std::function<bool()> &ab
     PassosRecalculo passos;
     passos.tipoFinanciamento = false;
     // A pass that could not run leaves its message; the check that follows finds what it left.
-    Recalcula_Programacao(ctx, cmp, passos);
+    mostra(ctx.dialogs, Recalcula_Programacao(ctx, cmp, passos).avisos());
     s.Modo_Consistencia = QStringLiteral("EXP");
     if (!abreConsistencia()) {
         // The check did not finish (it said why): the statuses cannot be trusted for an export.

@@ -1,9 +1,9 @@
 #include "exchange/gui/TF_Importa.h"
+#include "db/core/DbError.h"
 #include "exchange/gui/FiltroImportacaoWidget.h"
 #include "exchange/gui/GradeModel.h"
-#include "ui/gui/GaugeProgress.h"
-#include "db/core/DbError.h"
 #include "ui/core/Dialogs.h"
+#include "ui/gui/GaugeProgress.h"
 
 #include <QLineEdit>
 
@@ -75,6 +75,7 @@ bool TF_Importa::importa(Progress &p)
         m_ctx.dialogs.falha(e);
         return false;
     }
+    mostra(m_ctx.dialogs, r.recalculo.avisos());
     if (r.recalculo.ok()) {
         m_ctx.dialogs.info(QStringLiteral("Dados importados com sucesso"));
     } else {

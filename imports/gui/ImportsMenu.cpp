@@ -37,6 +37,7 @@ void Mostra_Consistencia_Valores(AppContext &ctx, const QString &cmp)
     ctx.dialogs.info(MSG_CONSISTENCIA_VALORES_CONCLUIDA);
     if (!r.relatorioGravado) ctx.dialogs.error(r.falhaRelatorio);
     Recalcula_Apos_Consistencia(ctx, r);
+    mostra(ctx.dialogs, r.recalculo.avisos());
     if (const QString aviso = Aviso_Relatorio_Consistencia(r); !aviso.isEmpty()) ctx.dialogs.info(aviso);
 }
 

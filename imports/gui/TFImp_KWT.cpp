@@ -2,10 +2,10 @@
 #include "db/core/DbError.h"
 #include "imports/core/KitImport.h"
 #include "imports/core/RegistryImport.h"
-#include "ui/core/Dialogs.h"
 #include "imports/gui/FolderBrowser.h"
-#include "ui/gui/GaugeProgress.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "ui/core/Dialogs.h"
+#include "ui/gui/GaugeProgress.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -152,6 +152,7 @@ bool TFImp_KWT::executa(Progress &arquivo, Progress &total)
     if (r.semProced)
         m_ctx.dialogs.warning(QStringLiteral("Competencia de trabalho (") + Competencia_Trabalho(m_ctx) +
                               QStringLiteral(") não localizada no Kit do KWT"));
+    mostra(m_ctx.dialogs, r.recalculo.avisos());
     if (!r.avisoConsistencia.isEmpty()) m_ctx.dialogs.info(r.avisoConsistencia);
     if (!r.relatorioGravado) {
         m_ctx.dialogs.warning(QStringLiteral("Importação Concluida, mas o relatório da consistência de valores não "

@@ -258,7 +258,7 @@ bool converte(AppContext &ctx, Progress &p, QList<Aviso> &avisos)
     };
     // Its outcome does not change the conversion's ending: a failed adjustment leaves the
     // converted programming as it is, to be adjusted by the next write.
-    Recalcula_Programacao(ctx, ctx.session.Competencia_Atual, tipo);
+    avisos += Recalcula_Programacao(ctx, ctx.session.Competencia_Atual, tipo).avisos();
     p.setText(QString());
     RulesCache::invalidate();
     if (ok)

@@ -19,12 +19,14 @@ bool Procedimento_Dos_Incrementos(const QString &pa)
     return false;
 }
 
-void Mostra_Bloqueio_Programacao(AppContext &ctx)
+QList<Aviso> Avisos_Bloqueio_Programacao()
 {
-    ctx.dialogs.warning(QStringLiteral("A Programação está sendo alterada por outro usuário!\n\n") +
-                        QString(15, QLatin1Char(' ')) +
-                        QStringLiteral("Enquanto isso a ficha orçamentária ficará BLOQUEADA."));
-    ctx.dialogs.warning(QStringLiteral("  Tente executar esta rotina novamente mais tarde"));
+    return {Aviso{MsgKind::Warning,
+                  QStringLiteral("A Programação está sendo alterada por outro usuário!\n\n") +
+                      QString(15, QLatin1Char(' ')) +
+                      QStringLiteral("Enquanto isso a ficha orçamentária ficará BLOQUEADA."),
+                  {}},
+            Aviso{MsgKind::Warning, QStringLiteral("  Tente executar esta rotina novamente mais tarde"), {}}};
 }
 
 Money Percentual_Incremento_Item(RuleSource &rules, const QString &tpfin, const QString &code, const QString &estab,

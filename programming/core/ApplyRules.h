@@ -2,6 +2,7 @@
 // Rules shared by the increments pass and the checks that compare against it. The passes
 // themselves are in RecalculaProgramacao.h.
 #include "base/Money.h"
+#include "ui/core/Aviso.h"
 
 #include <QString>
 
@@ -20,8 +21,8 @@ Money Percentual_Incremento_Item(RuleSource &rules, const QString &tpfin, const 
 // its SQL, for writers that store an item as the pass would leave it.
 bool Procedimento_Dos_Incrementos(const QString &pa);
 
-// The two messages shown when the programming rows are held by another user.
-void Mostra_Bloqueio_Programacao(AppContext &ctx);
+// The two messages the user reads when the programming rows are held by another user.
+QList<Aviso> Avisos_Bloqueio_Programacao();
 
 inline const QString MSG_ERRO_VALORES_PAB_MAC =
     QStringLiteral("Problemas ao Aplicar a Tabela Local de Valores na PQX - PAB e MAC");

@@ -208,13 +208,11 @@ ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatemen
         uow.commit();
         r.situacao = SituacaoPasso::Feito;
     } catch (const Cancelado &) { // a stop signal refuses the commit
-        r = {SituacaoPasso::Cancelado, 0};
+        r = {SituacaoPasso::Cancelado, 0, {}};
     } catch (const LockConflictError &) {
-        Mostra_Bloqueio_Programacao(ctx);
-        r = {SituacaoPasso::Bloqueado, 0};
+        r = {SituacaoPasso::Bloqueado, 0, Avisos_Bloqueio_Programacao()};
     } catch (const DbError &) {
-        ctx.dialogs.error(errorMessage);
-        r = {SituacaoPasso::Falhou, 0};
+        r = {SituacaoPasso::Falhou, 0, {Aviso{MsgKind::Error, errorMessage, {}}}};
     }
     return r;
 }
@@ -231,7 +229,7 @@ ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp)
     static const PassStatements faecNational = passOf({kNational, QStringLiteral("= '3'"), false});
     const ResultadoPasso faec =
         updateValues(ctx, tr, cmp > QLatin1String("201509") ? faecLocal : faecNational, cmp, MSG_ERRO_VALORES_FAEC);
-    ResultadoPasso r{faec.situacao, pabMac.alterados + faec.alterados};
+    ResultadoPasso r{faec.situacao, pabMac.alterados + faec.alterados, pabMac.avisos + faec.avisos};
     if (pabMac.situacao != SituacaoPasso::Feito) r.situacao = pabMac.situacao;
     return r;
 }
@@ -328,17 +326,14 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
         uow.commit();
         r.situacao = SituacaoPasso::Feito;
     } catch (const Cancelado &) { // the loop's own stop, or a stop signal that refused the commit
-        return {SituacaoPasso::Cancelado, 0};
+        return {SituacaoPasso::Cancelado, 0, {}};
     } catch (const LockConflictError &) {
-        Mostra_Bloqueio_Programacao(ctx);
-        return {SituacaoPasso::Bloqueado, 0};
+        return {SituacaoPasso::Bloqueado, 0, Avisos_Bloqueio_Programacao()};
     } catch (const DbError &) {
-        ctx.dialogs.error(MSG_ERRO_INCREMENTOS);
-        return {SituacaoPasso::Falhou, 0};
+        return {SituacaoPasso::Falhou, 0, {Aviso{MsgKind::Error, MSG_ERRO_INCREMENTOS, {}}}};
     } catch (const ChavesIndisponiveis &e) {
         // Without the keys every stored increment would read as none and be written as 0.
-        ctx.dialogs.error(e.message());
-        return {SituacaoPasso::Falhou, 0};
+        return {SituacaoPasso::Falhou, 0, {Aviso{MsgKind::Error, e.message(), {}}}};
     }
     return r;
 }
@@ -422,9 +417,9 @@ ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
         r.situacao = SituacaoPasso::Feito;
         return r;
     } catch (const Cancelado &) {
-        return {SituacaoPasso::Cancelado, 0};
+        return {SituacaoPasso::Cancelado, 0, {}};
     } catch (const DbError &) {
-        return {SituacaoPasso::Falhou, 0};
+        return {SituacaoPasso::Falhou, 0, {}};
     }
 }
 

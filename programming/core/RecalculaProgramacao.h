@@ -4,6 +4,8 @@
 // the habilitations. Part of the programming store (see ArmazemProgramacao.h): with it, the only
 // code that writes S_IPU. Every writer of values, tables or programming runs them through
 // Recalcula_Programacao and reads what it did.
+#include "ui/core/Aviso.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -31,6 +33,7 @@ enum class SituacaoPasso {
 struct ResultadoPasso {
     SituacaoPasso situacao = SituacaoPasso::NaoPedido;
     qint64 alterados = 0; // items written
+    QList<Aviso> avisos;  // what the user is told about it: the lock held by another user, a failure
     explicit operator bool() const { return situacao == SituacaoPasso::Feito; }
 };
 
@@ -43,6 +46,8 @@ struct ResultadoRecalculo {
     std::vector<Passo> pendentes() const;
     // The same as a phrase: "os valores locais e os incrementos".
     QString textoPendentes() const;
+    // The passes' messages in the order they ran, for the caller to show before its ending.
+    QList<Aviso> avisos() const { return valores.avisos + tipoFinanciamento.avisos + incrementos.avisos; }
 };
 
 struct PassosRecalculo {
@@ -56,7 +61,7 @@ struct PassosRecalculo {
 };
 
 // Runs the passes asked for, in the order values, financing type, increments; a pass that fails
-// does not stop the next ones (each reports its own failure to the user, as before). A cancel
+// does not stop the next ones; each leaves its messages in its result. A cancel
 // (the cancel signal, or a stop signal that refuses commits) leaves the pass and those after it
 // Cancelado, with nothing of theirs written.
 ResultadoRecalculo Recalcula_Programacao(AppContext &ctx, const QString &cmp, const PassosRecalculo &passos);

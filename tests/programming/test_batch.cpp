@@ -1,8 +1,8 @@
 // The batch routines that rewrite the values and increments of a whole competence.
 #include "RulesFixture.h"
-#include "schema/core/updates/ValueCodec.h"
 #include "programming/core/ApplyRules.h"
 #include "programming/core/RecalculaProgramacao.h"
+#include "schema/core/updates/ValueCodec.h"
 
 using namespace pqx;
 using namespace pqx::test;
@@ -97,11 +97,14 @@ TEST_F(Batch, LockedRowsStopTheRoutineWithTheLockMessages)
     auto other = t.secondConnection();
     execSql(other->tx(),
             QStringLiteral("update S_IPU set IPU_QT_O = 3 where IPU_UID = '1000001' and IPU_CMP = '201510'"));
-    EXPECT_FALSE(Aplica_Valores_Locais(ctx, QStringLiteral("201510")));
-    EXPECT_EQ(t.dialogs().texts(), (QStringList{kLock, kLater}));
-    t.dialogs().clearEntries();
-    EXPECT_FALSE(Aplica_Incrementos(ctx, QStringLiteral("201510")));
-    EXPECT_EQ(t.dialogs().texts(), (QStringList{kLock, kLater}));
+    // The passes show nothing themselves: their messages come back for the caller.
+    ResultadoPasso r = Aplica_Valores_Locais(ctx, QStringLiteral("201510"));
+    EXPECT_EQ(r.situacao, SituacaoPasso::Bloqueado);
+    EXPECT_EQ(textos(r.avisos), (QStringList{kLock, kLater}));
+    r = Aplica_Incrementos(ctx, QStringLiteral("201510"));
+    EXPECT_EQ(r.situacao, SituacaoPasso::Bloqueado);
+    EXPECT_EQ(textos(r.avisos), (QStringList{kLock, kLater}));
+    EXPECT_TRUE(t.dialogs().entries().isEmpty());
     other->tx().rollback();
     EXPECT_EQ(stored("201510", "1000001", "030101006", "3"), QStringLiteral("1,00 2,00 7,00 1,00 2,00"));
     t.dialogs().clearEntries();
@@ -142,8 +145,9 @@ TEST_F(Batch, ADatabaseErrorIsReportedAndRolledBack)
     // A constraint that the PAB/MAC values break but the FAEC value does not.
     execSql(t.tx(), QStringLiteral("alter table S_IPU add constraint CK_TESTE check (IPU_VU_O <> 12.5)"));
     commit();
-    EXPECT_FALSE(Aplica_Valores_Locais(ctx, QStringLiteral("201510")));
-    EXPECT_EQ(t.dialogs().texts(),
+    ResultadoPasso r = Aplica_Valores_Locais(ctx, QStringLiteral("201510"));
+    EXPECT_FALSE(r);
+    EXPECT_EQ(textos(r.avisos),
               QStringList{QStringLiteral("Problemas ao Aplicar a Tabela Local de Valores na PQX - PAB e MAC")});
     EXPECT_EQ(stored("201510", "1000001", "030101001", "1"), QStringLiteral("10,00 30,00 7,00 1,00 2,00"));
     EXPECT_EQ(stored("201510", "1000001", "030101006", "3"), QStringLiteral("150,50 301,00 7,00 1,00 2,00"));
@@ -151,8 +155,9 @@ TEST_F(Batch, ADatabaseErrorIsReportedAndRolledBack)
     t.dialogs().clearEntries();
     execSql(t.tx(), QStringLiteral("alter table S_IPU add constraint CK_TESTE2 check (IPU_TT_O <> 0)"));
     commit();
-    EXPECT_FALSE(Aplica_Incrementos(ctx, QStringLiteral("201510")));
-    EXPECT_EQ(t.dialogs().texts(), QStringList{QStringLiteral("Problemas ao Aplicar Incrementos na PQX")});
+    r = Aplica_Incrementos(ctx, QStringLiteral("201510"));
+    EXPECT_FALSE(r);
+    EXPECT_EQ(textos(r.avisos), QStringList{QStringLiteral("Problemas ao Aplicar Incrementos na PQX")});
     EXPECT_EQ(stored("201510", "1000001", "030101001", "1"), QStringLiteral("10,00 30,00 7,00 1,00 2,00"));
 }
 
@@ -239,8 +244,10 @@ TEST_F(Batch, IncrementsAreRefusedWithoutTheirKeys)
         t.dialogs().clearEntries();
         RulesCache rules(ctx);
         if (c.outrasChaves) rules.setCodecKeys(1, 2, 3, 4);
-        EXPECT_FALSE(Aplica_Incrementos(ctx, cmp, &rules));
-        EXPECT_TRUE(t.dialogs().lastText().contains(c.motivo)) << t.dialogs().lastText().toStdString();
+        const ResultadoPasso r = Aplica_Incrementos(ctx, cmp, &rules);
+        EXPECT_FALSE(r);
+        ASSERT_EQ(r.avisos.size(), 1);
+        EXPECT_TRUE(r.avisos.first().texto.contains(c.motivo)) << r.avisos.first().texto.toStdString();
         EXPECT_EQ(stored("202603", "1000001", "030101005", "3"), QStringLiteral("10,00 10,00 80,00 8,00 18,00"));
     }
 }

@@ -2,12 +2,12 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "imports/core/ConsisteValores.h"
-#include "ui/gui/GaugeProgress.h"
-#include "ui/core/Dialogs.h"
-#include "ui/gui/StringGrid.h"
-#include "values/core/ImportaVpa.h"
 #include "imports/gui/ImportsMenu.h"
 #include "imports/gui/TFImp_VPA.h"
+#include "ui/core/Dialogs.h"
+#include "ui/gui/GaugeProgress.h"
+#include "ui/gui/StringGrid.h"
+#include "values/core/ImportaVpa.h"
 #include "values/gui/TF_CAD_COMPL.h"
 #include "values/gui/ValoresDialogos.h"
 
@@ -368,6 +368,7 @@ bool TF_cad_val::Grava_BitBtnClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GaugeProgress progress(m_gauge, nullptr, m_status);
     const bool ok = m_val.grava(progress);
+    mostra(m_ctx.dialogs, m_val.recalculo().avisos());
     if (const Aviso &m = m_val.mensagem(); !m.texto.isEmpty()) mostra(m_ctx.dialogs, {m});
     QApplication::restoreOverrideCursor();
     m_legEletiva->show();
@@ -408,6 +409,7 @@ void TF_cad_val::Imp_VPA_BitBtnClick()
     GaugeProgress progress(m_gauge, nullptr, m_status);
     try {
         const ResultadoImportaVpa r = Importa_S_VPA(m_ctx, cmp, folder, progress);
+        mostra(m_ctx.dialogs, r.recalculo.avisos());
         const ConsistenciaValores &c = r.consistencia;
         if (!c.ok)
             m_ctx.dialogs.error(c.falha);

@@ -1,8 +1,8 @@
 #include "values/gui/TFrmValoresArquivo.h"
-#include "values/core/ValuesFile.h"
-#include "ui/gui/GaugeProgress.h"
 #include "ui/core/Dialogs.h"
+#include "ui/gui/GaugeProgress.h"
 #include "ui/gui/StringGrid.h"
+#include "values/core/ValuesFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -272,12 +272,14 @@ bool TFrmImportarValores::BtnSelecionarClick()
     ResultadoRecalculo recalculo;
     const bool ok = ImportaValores(m_ctx, m_caminho->text(), m_estado, gestores(), m_log, progress, &recalculo);
     QApplication::restoreOverrideCursor();
+    mostra(m_ctx.dialogs, recalculo.avisos());
     mostraLog();
     if (ok && recalculo.ok())
         m_ctx.dialogs.info(msg::valoresImportados(), QStringLiteral("SUCESSO"));
     else if (ok)
         m_ctx.dialogs.warning(QStringLiteral("Valores importados, mas não foram aplicados na programação ") +
-                              recalculo.textoPendentes() + QStringLiteral(". Importe o arquivo novamente para concluir."));
+                              recalculo.textoPendentes() +
+                              QStringLiteral(". Importe o arquivo novamente para concluir."));
     if (!ok) {
         m_aguarde->hide();
         m_importar->setEnabled(true);
