@@ -1,9 +1,9 @@
 // consist: the consistency check of the current competence without its window.
-#include "session/core/StatusValues.h"
-#include "cli/Cli.h"
 #include "base/Falha.h"
 #include "base/OutputFile.h"
+#include "cli/Cli.h"
 #include "maintenance/core/Consistencia.h"
+#include "session/core/StatusValues.h"
 #include "ui/core/Progress.h"
 
 namespace pqx::cli
@@ -40,7 +40,10 @@ int runConsist(Env &env)
     }
     if (!env.open(QStringLiteral("UTLCONS"))) return 1;
     AppContext ctx = env.ctx();
-    if (!Verifica_Detalhes_CMP(ctx)) return 1;
+    if (const DetalhesCmp d = Verifica_Detalhes_CMP(ctx); !d) {
+        if (d.aviso) env.dialogs.message(d.aviso->tipo, d.aviso->texto);
+        return 1;
+    }
     const std::optional<ResultadoConsistencia> feita = consistencia(env, ctx);
     if (!feita) return 1;
     const ResultadoConsistencia &r = *feita;
@@ -71,7 +74,8 @@ void addConsistCommands(Commands &c)
           QStringLiteral("consistência da competência atual: uma linha FINANC;ESTAB;PROC;mensagem por achado; "
                          "sai com 2 quando há achados"),
           runConsist)
-        .option(QStringLiteral("rej"), QStringLiteral("ARQUIVO"), QStringLiteral("grava também o arquivo de rejeições"));
+        .option(QStringLiteral("rej"), QStringLiteral("ARQUIVO"),
+                QStringLiteral("grava também o arquivo de rejeições"));
 }
 
 } // namespace pqx::cli

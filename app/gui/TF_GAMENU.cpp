@@ -1,11 +1,11 @@
 #include "app/gui/TF_GAMENU.h"
 #include "access/core/Permissions.h"
 #include "base/Formats.h"
-#include "session/core/MenuTree.h"
-#include "session/core/StatusValues.h"
-#include "session/core/MenuActions.h"
 #include "db/core/DataModule.h"
 #include "schema/core/upgrade/UpgradeHooks.h"
+#include "session/core/MenuActions.h"
+#include "session/core/MenuTree.h"
+#include "session/core/StatusValues.h"
 #include "ui/core/Dialogs.h"
 
 #include <QAction>
@@ -166,11 +166,18 @@ void TF_GAMENU::aplicaPermissoes(const Permissions &perms)
     }
 }
 
+bool TF_GAMENU::detalhesPresentes()
+{
+    const DetalhesCmp d = Verifica_Detalhes_CMP(m_ctx);
+    if (d.aviso) mostra(m_ctx.dialogs, {*d.aviso});
+    return d.ok;
+}
+
 void TF_GAMENU::executaItem(const QString &itemName)
 {
     const MenuItem *item = findMenuItem(itemName);
     if (!item) return;
-    if (item->needsDetails && !Verifica_Detalhes_CMP(m_ctx)) return;
+    if (item->needsDetails && !detalhesPresentes()) return;
     if (const MenuAction action = m_menus.find(itemName)) {
         action(m_ctx, this);
     } else if (itemName != QLatin1String("SERVIO1") && itemName != QLatin1String("CLASSSERVIO1")) {
@@ -181,7 +188,7 @@ void TF_GAMENU::executaItem(const QString &itemName)
     if (item->rollbackAfter) m_ctx.dm.rollbackOpenWork();
     if (itemName == QLatin1String("UTLCMP")) {
         Muda_Label_CMP();
-        Verifica_Detalhes_CMP(m_ctx);
+        detalhesPresentes();
     } else if (itemName == QLatin1String("UTLKWT")) {
         aplicaFormatos();
     } else if (itemName == QLatin1String("UTLBCO")) {

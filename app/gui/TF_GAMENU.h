@@ -46,6 +46,8 @@ public:
     void aplicaPermissoes(const Permissions &perms);
     // What a menu item does when chosen.
     void executaItem(const QString &itemName);
+    // The details gate of the menu items that need them: false after showing why.
+    bool detalhesPresentes();
 
     QAction *menuItem(const QString &name) const { return m_actions.value(name); }
 

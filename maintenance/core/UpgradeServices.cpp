@@ -9,11 +9,13 @@ UpgradeHooks upgradeServices()
 {
     UpgradeHooks hooks;
     hooks.refreshSessionValues = [](AppContext &ctx) { Muda_Label_CMP(ctx); };
-    hooks.verifyDetails = [](AppContext &ctx) { return Verifica_Detalhes_CMP(ctx); };
-    hooks.adjustFinancingType = [](AppContext &ctx) {
-        // The upgrade hands the adjustment a context whose dialogs turn messages into its notices.
-        const ResultadoPasso r = Ajusta_Tipo_Financ_No_S_IPU(ctx);
-        mostra(ctx.dialogs, r.avisos);
+    hooks.verifyDetails = [](AppContext &ctx) {
+        const DetalhesCmp d = Verifica_Detalhes_CMP(ctx);
+        return d.aviso ? QList<Aviso>{*d.aviso} : QList<Aviso>{};
+    };
+    hooks.adjustFinancingType = [](AppContext &ctx, QList<Aviso> &avisos) {
+        ResultadoPasso r = Ajusta_Tipo_Financ_No_S_IPU(ctx);
+        avisos += r.avisos;
         return bool(r);
     };
     return hooks;

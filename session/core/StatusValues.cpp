@@ -115,7 +115,7 @@ void Atualiza_Condicao_Gestao(AppContext &ctx)
     }
 }
 
-bool Verifica_Detalhes_CMP(AppContext &ctx)
+DetalhesCmp Verifica_Detalhes_CMP(AppContext &ctx)
 {
     qint64 total = 0;
     try {
@@ -133,12 +133,13 @@ bool Verifica_Detalhes_CMP(AppContext &ctx)
         if (q.first()) total = q.integer(QStringLiteral("TOTAL"));
         q.close();
     } catch (const DbError &) {
-        return false;
+        return {};
     }
-    if (total > 0) return true;
-    ctx.dialogs.error(QStringLiteral("Atenção: após atualizar para a versão 03.05,\n"
-                                     "é obrigatório atualizar o BDKWT da competência atual"));
-    return false;
+    if (total > 0) return {true, std::nullopt};
+    return {false, Aviso{MsgKind::Error,
+                         QStringLiteral("Atenção: após atualizar para a versão 03.05,\n"
+                                        "é obrigatório atualizar o BDKWT da competência atual"),
+                         {}}};
 }
 
 QString Descricao_Versao_BDKWT(AppContext &ctx)

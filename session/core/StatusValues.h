@@ -2,8 +2,10 @@
 // The program-wide values read from the control record S_CTR, which the main window shows in its
 // status bar and every window reads from the session.
 #include "base/Session.h"
+#include "ui/core/Aviso.h"
 
 #include <QString>
+#include <optional>
 
 namespace pqx
 {
@@ -22,9 +24,14 @@ QString Competencia_Corte_Compl(const QString &competencia);
 bool Muda_Label_CMP(AppContext &ctx);
 // Tipo_Gestao and Condicao_Gestao ("EP", "MN", "PG", "PA" or the raw type). Never raises.
 void Atualiza_Condicao_Gestao(AppContext &ctx);
-// True when the current competence has procedure details; otherwise shows the error (unless
-// the tables cannot be read) and returns false.
-bool Verifica_Detalhes_CMP(AppContext &ctx);
+// Whether the current competence has procedure details. When it has none, aviso is the error that
+// says to import the kit again, for the caller to show; tables that cannot be read refuse without one.
+struct DetalhesCmp {
+    bool ok = false;
+    std::optional<Aviso> aviso;
+    explicit operator bool() const { return ok; }
+};
+DetalhesCmp Verifica_Detalhes_CMP(AppContext &ctx);
 // Description of the national-tables kit version (S_CDN table "55"), or "Não Encontrado no Cadastro".
 QString Descricao_Versao_BDKWT(AppContext &ctx);
 

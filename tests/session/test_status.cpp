@@ -105,18 +105,22 @@ TEST_F(StatusValues, DetailsGateAndKitVersion)
 {
     controle("201305", "5.00.A", "M");
     AppContext ctx = db.ctx();
-    EXPECT_FALSE(Verifica_Detalhes_CMP(ctx));
-    EXPECT_EQ(db.dialogs().lastText(), QString::fromUtf8("Atenção: após atualizar para a versão 03.05,\n"
-                                                         "é obrigatório atualizar o BDKWT da competência atual"));
-    EXPECT_EQ(db.dialogs().entries().last().kind, MsgKind::Error);
+    // The gate says why and shows nothing: the menu or the command shows the error.
+    const DetalhesCmp faltam = Verifica_Detalhes_CMP(ctx);
+    EXPECT_FALSE(faltam);
+    ASSERT_TRUE(faltam.aviso);
+    EXPECT_EQ(faltam.aviso->texto, QString::fromUtf8("Atenção: após atualizar para a versão 03.05,\n"
+                                                     "é obrigatório atualizar o BDKWT da competência atual"));
+    EXPECT_EQ(faltam.aviso->tipo, MsgKind::Error);
+    EXPECT_TRUE(db.dialogs().entries().isEmpty());
     execSql(db.tx(), "INSERT INTO S_PADET VALUES ('201304', '030101001', '053')");
     db.tx().commit();
     EXPECT_FALSE(Verifica_Detalhes_CMP(ctx)); // another competence's details do not count
     execSql(db.tx(), "INSERT INTO S_PADET VALUES ('201305', '030101001', '053')");
     db.tx().commit();
-    db.dialogs().clearEntries();
-    EXPECT_TRUE(Verifica_Detalhes_CMP(ctx));
-    EXPECT_TRUE(db.dialogs().entries().isEmpty());
+    const DetalhesCmp presentes = Verifica_Detalhes_CMP(ctx);
+    EXPECT_TRUE(presentes);
+    EXPECT_FALSE(presentes.aviso);
 
     EXPECT_EQ(Descricao_Versao_BDKWT(ctx), QString::fromUtf8("Não Encontrado no Cadastro"));
     execSql(db.tx(), "INSERT INTO S_CDN (CDN_TB, CDN_IT, CDN_DSCR, CDN_AUX) VALUES ('55', '1', 'KIT 2013/05  ', NULL)");
@@ -128,9 +132,9 @@ TEST_F(StatusValues, DetailsGateAndKitVersion)
     ASSERT_TRUE(db.dm().Conecta_Banco());
     execSql(db.tx(), "DROP TABLE S_PADET");
     db.tx().commit();
-    db.dialogs().clearEntries();
-    EXPECT_FALSE(Verifica_Detalhes_CMP(ctx));
-    EXPECT_TRUE(db.dialogs().entries().isEmpty());
+    const DetalhesCmp ilegivel = Verifica_Detalhes_CMP(ctx);
+    EXPECT_FALSE(ilegivel);
+    EXPECT_FALSE(ilegivel.aviso);
 }
 
 // The grant rule over real ACESSO rows.

@@ -128,9 +128,15 @@ ResultadoAtualizacao Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks, 
 
     // Its reminder is a notice; the result does not decide the upgrade. Missing details are
     // mended by importing the BDKWT again.
-    if (hooks.verifyDetails) hooks.verifyDetails(up.comAvisos(kPedidoBdkwt));
+    if (hooks.verifyDetails)
+        for (const Aviso &a : hooks.verifyDetails(ctx))
+            up.aviso(a.tipo, a.texto, kPedidoBdkwt);
 
-    if (hooks.adjustFinancingType && !hooks.adjustFinancingType(up.comAvisos())) {
+    QList<Aviso> ajuste;
+    const bool ajustado = !hooks.adjustFinancingType || hooks.adjustFinancingType(ctx, ajuste);
+    for (const Aviso &a : ajuste)
+        up.aviso(a.tipo, a.texto);
+    if (!ajustado) {
         const QString texto = QStringLiteral("ATENÇÃO : Problemas para atualizar a tabela de programação. Função: "
                                              "Ajusta_Tipo_Financ_No_S_IPU");
         up.aviso(MsgKind::Error, texto);

@@ -3,6 +3,7 @@
 // it refreshes and checks. Each caller of the upgrade (the program, the command line, a test) fills
 // its own; nothing is filled behind its back.
 #include "base/Session.h"
+#include "ui/core/Aviso.h"
 
 #include <functional>
 
@@ -22,8 +23,10 @@ struct UpgradeHooks {
 
     // Program-wide values the upgrade refreshes and checks (see upgradeServices()).
     std::function<void(AppContext &)> refreshSessionValues; // Muda_Label_CMP of the session values
-    std::function<bool(AppContext &)> verifyDetails;        // Verifica_Detalhes_CMP
-    std::function<bool(AppContext &)> adjustFinancingType;  // Ajusta_Tipo_Financ_No_S_IPU
+    // Verifica_Detalhes_CMP: its reminder when the details are missing.
+    std::function<QList<Aviso>(AppContext &)> verifyDetails;
+    // Ajusta_Tipo_Financ_No_S_IPU: false when it failed; its messages go to avisos.
+    std::function<bool(AppContext &, QList<Aviso> &avisos)> adjustFinancingType;
 };
 
 } // namespace pqx

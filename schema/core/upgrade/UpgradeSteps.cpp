@@ -88,9 +88,7 @@ const QList<UpgradeStep> &upgradeSteps()
 }
 
 Upgrader::Upgrader(AppContext &ctx, const UpgradeHooks &hooks, AvisosAtualizacao avisar)
-    : m_ctx(ctx), m_hooks(hooks), m_tr(ctx.dm.tx()), m_ddl(m_tr), m_avisar(std::move(avisar)),
-      m_dialogosAvisos(ctx.dialogs, [this](MsgKind tipo, const QString &texto) { aviso(tipo, texto, m_pedidoAvisos); }),
-      m_ctxAvisos{ctx.dm, m_dialogosAvisos, ctx.session}
+    : m_ctx(ctx), m_hooks(hooks), m_tr(ctx.dm.tx()), m_ddl(m_tr), m_avisar(std::move(avisar))
 {
 }
 
@@ -108,12 +106,6 @@ void Upgrader::falha(const QString &texto)
 {
     m_causa = texto;
     aviso(MsgKind::Error, texto);
-}
-
-AppContext &Upgrader::comAvisos(const QString &pedido)
-{
-    m_pedidoAvisos = pedido;
-    return m_ctxAvisos;
 }
 
 bool Upgrader::start()

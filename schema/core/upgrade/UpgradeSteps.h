@@ -37,38 +37,6 @@ struct UpgradeStep {
 
 const QList<UpgradeStep> &upgradeSteps();
 
-// Turns the messages of the checks after the chain, which speak through Dialogs, into notices;
-// questions and file choices still reach the user's dialogs.
-class DialogosComoAvisos : public Dialogs
-{
-public:
-    DialogosComoAvisos(Dialogs &alvo, std::function<void(MsgKind, const QString &)> aviso)
-        : m_alvo(alvo), m_aviso(std::move(aviso))
-    {
-    }
-    void message(MsgKind kind, const QString &text, const QString &) override { m_aviso(kind, text); }
-    bool askYesNo(const QString &text, const QString &title = {}, MsgKind kind = MsgKind::Confirmation) override
-    {
-        return m_alvo.askYesNo(text, title, kind);
-    }
-    QString openFile(const QString &title, const QString &filter, const QString &dir = {}) override
-    {
-        return m_alvo.openFile(title, filter, dir);
-    }
-    QString saveFile(const QString &title, const QString &filter, const QString &dir = {}) override
-    {
-        return m_alvo.saveFile(title, filter, dir);
-    }
-    QString chooseFolder(const QString &title, const QString &dir = {}) override
-    {
-        return m_alvo.chooseFolder(title, dir);
-    }
-
-private:
-    Dialogs &m_alvo;
-    std::function<void(MsgKind, const QString &)> m_aviso;
-};
-
 class Upgrader
 {
 public:
@@ -85,8 +53,6 @@ public:
     const QString &causa() const { return m_causa; }
 
     void aviso(MsgKind tipo, const QString &texto, const QString &pedido = {});
-    // The context for code that speaks through Dialogs: its messages become notices asking pedido.
-    AppContext &comAvisos(const QString &pedido = {});
 
     StepResult runStep(const UpgradeStep &step);
 
@@ -122,9 +88,6 @@ private:
     Transaction &m_tr;
     SchemaEdit m_ddl;
     AvisosAtualizacao m_avisar;
-    DialogosComoAvisos m_dialogosAvisos;
-    AppContext m_ctxAvisos;
-    QString m_pedidoAvisos;
     QString m_marker;
     QStringList m_passos;
     QString m_causa;
@@ -134,7 +97,7 @@ private:
 
     void mark(const QString &marker); // writes CTR_TAB in the pending transaction and commits
     void ok(bool always, const QString &text, const QString &pedido = {});
-    void exec(const QString &sql); // one data statement, committed
+    void exec(const QString &sql);     // one data statement, committed
     void carga(const QString &faltou); // a file a loader did without: a warning asking to find it
     QString readCompetence();
     bool hasProgrammingOf(const QString &cmp);
