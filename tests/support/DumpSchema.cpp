@@ -2,6 +2,7 @@
 // pqxzel-cli) as DDL, one statement a line: "TABLE<TAB>statement". Test fixtures build the tables
 // they need from this file, so their shape is the program's own and follows every upgrade step.
 // Usage: pqxzel-test-schema PQXZEL-CLI OUTPUT
+#include "db/core/Catalog.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -33,48 +35,6 @@ int runCli(const QString &cli, const QString &folder, const QStringList &args)
     return ok ? 0 : 1;
 }
 
-// The type as it is declared, from the catalogue's description of the column's domain.
-QString tipo(const Query &q)
-{
-    const qint64 t = q.integer(QStringLiteral("T")), sub = q.integer(QStringLiteral("SUB"));
-    const qint64 escala = -q.integer(QStringLiteral("ESCALA")), precisao = q.integer(QStringLiteral("PRECISAO"));
-    const qint64 caracteres = q.isNull(QStringLiteral("CARACTERES")) ? q.integer(QStringLiteral("BYTES"))
-                                                                     : q.integer(QStringLiteral("CARACTERES"));
-    const auto exato = [&](const char *inteiro) {
-        if (sub == 0 && escala == 0) return QString::fromLatin1(inteiro);
-        return QStringLiteral("%1(%2,%3)")
-            .arg(sub == 2 ? QStringLiteral("DECIMAL") : QStringLiteral("NUMERIC"))
-            .arg(precisao)
-            .arg(escala);
-    };
-    switch (t) {
-    case 7:
-        return exato("SMALLINT");
-    case 8:
-        return exato("INTEGER");
-    case 16:
-        return exato("BIGINT");
-    case 10:
-        return QStringLiteral("FLOAT");
-    case 27:
-        return QStringLiteral("DOUBLE PRECISION");
-    case 14:
-        return QStringLiteral("CHAR(%1)").arg(caracteres);
-    case 37:
-        return QStringLiteral("VARCHAR(%1)").arg(caracteres);
-    case 12:
-        return QStringLiteral("DATE");
-    case 13:
-        return QStringLiteral("TIME");
-    case 35:
-        return QStringLiteral("TIMESTAMP");
-    case 261:
-        return QStringLiteral("BLOB SUB_TYPE %1").arg(sub);
-    default:
-        throw std::runtime_error("unknown column type " + std::to_string(t));
-    }
-}
-
 QStringList segmentos(Transaction &tr, const QString &indice)
 {
     QStringList out;
@@ -89,20 +49,19 @@ QStringList segmentos(Transaction &tr, const QString &indice)
 
 QStringList ddl(Transaction &tr, const QString &tabela)
 {
+    QSet<QString> obrigatorias;
+    {
+        Query n(tr, QStringLiteral("select RDB$FIELD_NAME as NOME from RDB$RELATION_FIELDS "
+                                   "where RDB$RELATION_NAME = :R and RDB$NULL_FLAG = 1"));
+        n.bind(QStringLiteral("R"), tabela);
+        n.open();
+        while (n.next())
+            obrigatorias.insert(n.str(QStringLiteral("NOME")).trimmed());
+    }
     QStringList colunas;
-    Query c(tr);
-    c.add(QStringLiteral("select rf.RDB$FIELD_NAME as NOME, rf.RDB$NULL_FLAG as NN, f.RDB$FIELD_TYPE as T,"));
-    c.add(QStringLiteral("       f.RDB$FIELD_SUB_TYPE as SUB, f.RDB$FIELD_LENGTH as BYTES,"));
-    c.add(QStringLiteral("       f.RDB$CHARACTER_LENGTH as CARACTERES, f.RDB$FIELD_PRECISION as PRECISAO,"));
-    c.add(QStringLiteral("       f.RDB$FIELD_SCALE as ESCALA"));
-    c.add(QStringLiteral("from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE"));
-    c.add(QStringLiteral("where rf.RDB$RELATION_NAME = :R order by rf.RDB$FIELD_POSITION"));
-    c.bind(QStringLiteral("R"), tabela);
-    c.open();
-    while (c.next())
-        colunas << c.str(QStringLiteral("NOME")).trimmed() + QLatin1Char(' ') + tipo(c) +
-                       (c.integer(QStringLiteral("NN")) == 1 ? QStringLiteral(" NOT NULL") : QString());
-    c.close();
+    for (const QString &c : tableColumns(tr, tabela))
+        colunas << c + QLatin1Char(' ') + columnType(tr, tabela, c) +
+                       (obrigatorias.contains(c) ? QStringLiteral(" NOT NULL") : QString());
     QStringList out{QStringLiteral("CREATE TABLE %1 (%2)").arg(tabela, colunas.join(QStringLiteral(", ")))};
 
     // Keys, then the other indexes, under their own names.
