@@ -168,8 +168,7 @@ QString programHelp(const Commands &commands)
 
 int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, const ResultadoRecalculo &r)
 {
-    for (const Aviso &a : r.avisos())
-        env.dialogs.message(a.tipo, a.texto, a.titulo);
+    mostra(env.dialogs, r.avisos());
     const std::vector<Passo> pendentes = r.pendentes();
     if (pendentes.empty()) {
         env.dialogs.info(sucesso);

@@ -59,8 +59,7 @@ int runExport(Env &env)
     const auto r = Exporta_PQX(ctx, filtro.competencia(), filtro.Marcados(), progress, file);
     // Why nothing was written ends a failure; the file and its count end a success.
     if (!r.gerado) {
-        for (const Aviso &a : r.avisos)
-            env.dialogs.message(a.tipo, a.texto);
+        mostra(env.dialogs, r.avisos);
         return 1;
     }
     env.out << r.arquivo << ": " << r.registros << " registros" << Qt::endl;

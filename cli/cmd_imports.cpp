@@ -125,8 +125,7 @@ int runConsistValues(Env &env)
     env.dialogs.info(MSG_CONSISTENCIA_VALORES_CONCLUIDA);
     if (!r.relatorioGravado) env.dialogs.error(r.falhaRelatorio);
     Recalcula_Apos_Consistencia(ctx, r);
-    for (const Aviso &a : r.recalculo.avisos())
-        env.dialogs.message(a.tipo, a.texto, a.titulo);
+    mostra(env.dialogs, r.recalculo.avisos());
     if (const QString aviso = Aviso_Relatorio_Consistencia(r); !aviso.isEmpty()) env.dialogs.info(aviso);
     for (const QString &l : r.linhas)
         env.out << l << Qt::endl;

@@ -171,8 +171,7 @@ int runIncrement(Env &env)
 // The pass's messages (a lock, a failure) come before the command's ending.
 bool feito(Env &env, const ResultadoPasso &r)
 {
-    for (const Aviso &a : r.avisos)
-        env.dialogs.message(a.tipo, a.texto, a.titulo);
+    mostra(env.dialogs, r.avisos);
     return bool(r);
 }
 

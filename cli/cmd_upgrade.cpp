@@ -30,8 +30,7 @@ static int runUpgrade(Env &env)
         hooks.importNationalTables = [folder, &env](AppContext &c) { importaKit(env, c, folder); };
         hooks.convertToUnifiedTable = [](AppContext &c) {
             TextProgress p;
-            for (const Aviso &a : Converte_Tabela_Unificada(c, p).avisos)
-                c.dialogs.message(a.tipo, a.texto);
+            mostra(c.dialogs, Converte_Tabela_Unificada(c, p).avisos);
         };
     }
     // The notices are read at the end: the ending, then what the steps done ask the user to do

@@ -132,8 +132,7 @@ int runValuesSet(Env &env)
     }
     TextProgress progress;
     const bool gravou = v.grava(progress);
-    for (const Aviso &a : v.recalculo().avisos())
-        env.dialogs.message(a.tipo, a.texto, a.titulo);
+    mostra(env.dialogs, v.recalculo().avisos());
     if (!v.mensagem().texto.isEmpty()) env.dialogs.message(v.mensagem().tipo, v.mensagem().texto, v.mensagem().titulo);
     if (!gravou) {
         v.desfaz();
