@@ -5,12 +5,27 @@
 #include "programming/core/Consultas.h"
 #include "programming/core/EditorPQX.h"
 #include "programming/core/ProgramModel.h"
+#include "ui/core/Aviso.h"
 #include "ui/core/Progress.h"
 
 namespace pqx::cli
 {
 namespace
 {
+
+// Loads the establishment as the editor does and prints its messages, also those said before a
+// database error; false when it cannot be shown (not registered, locked).
+bool abreEditor(Env &env, EditorPQX &ed, const QString &estab)
+{
+    try {
+        ed.confirmaCodigo(estab);
+    } catch (const DbError &) {
+        mostra(env.dialogs, ed.avisos());
+        throw;
+    }
+    mostra(env.dialogs, ed.avisos());
+    return ed.carregado();
+}
 
 int runListing(Env &env)
 {
@@ -34,9 +49,8 @@ int runListing(Env &env)
         EditorPQX ed(ctx);
         ed.progresso = &progress;
         ed.Modo_Possiveis = possiveis;
-        ed.confirmaCodigo(estab);
-        if (!ed.carregado()) {
-            rc = 1; // the messages (not registered, locked) were already printed
+        if (!abreEditor(env, ed, estab)) {
+            rc = 1;
         } else if (QString erro; !Gera_Arquivo_Possiveis(ed, path, &erro)) {
             env.err << "Erro: " << erro << Qt::endl;
             rc = 1;
@@ -48,13 +62,6 @@ int runListing(Env &env)
         rc = 1;
     }
     return rc;
-}
-
-// Loads the establishment as the editor does; false (messages printed) when it cannot be shown.
-bool abreEditor(Env &env, EditorPQX &ed, const QString &estab)
-{
-    ed.confirmaCodigo(estab);
-    return ed.carregado();
 }
 
 QString competencia(Env &env)
@@ -175,12 +182,12 @@ int runDeleteProgramming(Env &env)
         if (!abreEditor(env, ed, estab)) {
             rc = 1;
         } else {
-            const qsizetype antes = env.dialogs.entries().size();
             auto tem = [&](const char *t) { return tipos.contains(QString::fromLatin1(t)); };
             ed.Exclui_Programacao(tem("PAB"), tem("MAC"), tem("FAEC"));
-            const auto &e = env.dialogs.entries();
-            for (qsizetype i = antes; i < e.size(); ++i)
-                if (e.at(i).kind == MsgKind::Error) rc = 1;
+            const QList<Aviso> avisos = ed.avisos();
+            mostra(env.dialogs, avisos);
+            for (const Aviso &a : avisos)
+                if (a.tipo == MsgKind::Error) rc = 1;
         }
     } catch (const DbError &e) {
         env.err << "Erro: " << e.message() << Qt::endl;

@@ -205,8 +205,9 @@ void EditorPQX::recalculaLinha(int g, int row)
         // Quantity x unit value past what IPU_TT_O holds: the row keeps no total to store.
         l.orcado = l.valorIncremento = l.total = std::nullopt;
         Totalizar();
-        m_ctx.dialogs.error(QStringLiteral("Valor Total (quantidade x valor unitário) passa do limite de %1.")
-                                .arg(Money::fromRaw(AmountRange::doublePrecision().maxRaw()).format()));
+        avisa(QStringLiteral("Valor Total (quantidade x valor unitário) passa do limite de %1.")
+                  .arg(Money::fromRaw(AmountRange::doublePrecision().maxRaw()).format()),
+              MsgKind::Error);
         return;
     }
     l.orcado = centavos(t.valorOrcado);
@@ -237,20 +238,20 @@ void EditorPQX::enterCodigo(int g)
     const QString cmp = Competencia_Editor;
     const QString financ = nomeGrade(g);
     if (Esta_programado(g, code)) {
-        m_ctx.dialogs.info(QStringLiteral("Este Procedimento já faz parte da programação\n\nou para este Grupo já tem "
-                                          "outro Agregado Programado"));
+        avisa(QStringLiteral("Este Procedimento já faz parte da programação\n\nou para este Grupo já tem "
+                             "outro Agregado Programado"));
         voltaEntrada(g);
         return;
     }
     const QString desc = m_rules->Descricao_Procedimento(code, cmp);
     if (desc.startsWith(QLatin1String("ERRO"))) {
-        m_ctx.dialogs.info(desc);
+        avisa(desc);
         voltaEntrada(g);
         return;
     }
     if (Eh_Agregado(code)) {
         if (g == G_FAEC) {
-            m_ctx.dialogs.info(MSG_FAEC_AGREGADO);
+            avisa(MSG_FAEC_AGREGADO);
             voltaEntrada(g);
             return;
         }
@@ -268,7 +269,7 @@ void EditorPQX::enterCodigo(int g)
         for (const QString &p : m_rules->Procedimentos(cmp, Prefixo_Agregado(code), ctfs))
             if (Eh_Procedimento(p)) membros << p;
         if (membros.isEmpty()) {
-            m_ctx.dialogs.info(QStringLiteral("Para esse agregado, não foram encontrados Procedimentos ") + financ);
+            avisa(QStringLiteral("Para esse agregado, não foram encontrados Procedimentos ") + financ);
             voltaEntrada(g);
             return;
         }
@@ -288,9 +289,9 @@ void EditorPQX::enterCodigo(int g)
         }
         acrescentaRejeicoes(rej);
         if (onde == r + 1) {
-            m_ctx.dialogs.info(QStringLiteral("Para esse agregado, todos os procedimentos foram rejeitados\n\n") +
-                               (g == G_PAB ? QStringLiteral("Verifique o nmotivo na ABA de rejeições")
-                                           : QStringLiteral("Verifique o motivo na ABA de rejeições")));
+            avisa(QStringLiteral("Para esse agregado, todos os procedimentos foram rejeitados\n\n") +
+                  (g == G_PAB ? QStringLiteral("Verifique o nmotivo na ABA de rejeições")
+                              : QStringLiteral("Verifique o motivo na ABA de rejeições")));
             voltaEntrada(g);
             return;
         }
@@ -299,7 +300,7 @@ void EditorPQX::enterCodigo(int g)
     }
     const ResultadoAba aba = Financiamento_Aba(*m_rules, financ, code, codigo, cmp, dados);
     if (!aba.aceito) {
-        m_ctx.dialogs.info(aba.mensagem);
+        avisa(aba.mensagem);
         voltaEntrada(g);
         return;
     }
@@ -307,8 +308,8 @@ void EditorPQX::enterCodigo(int g)
     const bool ok = Pode_Programar(*m_rules, code, codigo, financ, desc, cmp, dados, rej);
     acrescentaRejeicoes(rej);
     if (!ok) {
-        m_ctx.dialogs.info(QStringLiteral("Procedimento não pode ser programado\n\nVerifique o motivo na aba de "
-                                          "rejeições"));
+        avisa(QStringLiteral("Procedimento não pode ser programado\n\nVerifique o motivo na aba de "
+                             "rejeições"));
         voltaEntrada(g);
         return;
     }
@@ -333,7 +334,7 @@ void EditorPQX::enterQuantidade(int g)
         if (consulta) {
             const int cap = m_rules->Capacidade_Instalada(code, codigo, cmp);
             const ResultadoCapacidade res = Verifica_Capacidade(q.valor(), cap, cmp);
-            if (!res.mensagem.isEmpty()) m_ctx.dialogs.info(res.mensagem);
+            if (!res.mensagem.isEmpty()) avisa(res.mensagem);
             if (res.quantidade != q.valor()) {
                 gr.altera(r).quantidade = Quantidade::de(res.quantidade);
                 recalculaLinha(g, r);
@@ -343,7 +344,7 @@ void EditorPQX::enterQuantidade(int g)
         if (!recusado) recusado = !aceitaValor(g, r);
         if (!recusado) Marca_Programacao(g, C_FISICO, code, r);
     } else if (consulta && q.valor() == 0) {
-        m_ctx.dialogs.info(QStringLiteral("É necessário informar a quantidade em procedimento de consulta!"));
+        avisa(QStringLiteral("É necessário informar a quantidade em procedimento de consulta!"));
         recusado = true;
     }
     if (!recusado && gr.linha(r + 1).programada()) moveCursor(g, C_FISICO, r + 1);
@@ -355,7 +356,7 @@ void EditorPQX::enterMedio(int g)
     const int r = m_cur[g].row;
     const QString code = codigoLinha(g, r);
     if (!gr.linha(r).quantidade.temValor()) {
-        m_ctx.dialogs.info(QStringLiteral("Tem que digitar uma Quantidade antes do Valor Médio"));
+        avisa(QStringLiteral("Tem que digitar uma Quantidade antes do Valor Médio"));
         moveCursor(g, C_FISICO, r);
         return;
     }
@@ -385,7 +386,7 @@ bool EditorPQX::aceitaValor(int g, int row)
     const Linha_Programacao &l = grade(g).linha(row);
     const Money valor = std::max(l.orcado.value_or(Money()), l.total.value_or(Money()));
     if (valor <= Limite_Plausivel_Item()) return true;
-    return m_ctx.dialogs.askYesNo(Pergunta_Valor_Implausivel(l.codigo, valor), QStringLiteral("AVISO"));
+    return pergunta(Pergunta_Valor_Implausivel(l.codigo, valor), QStringLiteral("AVISO"));
 }
 
 void EditorPQX::teclaSolta(int g, TeclaSolta key)
@@ -397,8 +398,8 @@ void EditorPQX::teclaSolta(int g, TeclaSolta key)
         const int r = m_cur[g].row;
         const QString code = codigoLinha(g, r);
         if (code.isEmpty()) return;
-        if (!m_ctx.dialogs.askYesNo(QStringLiteral("Confirma exclusão do procedimento ") + code +
-                                    QStringLiteral("\n\n") + gr.cell(C_DESCRICAO, r) + QStringLiteral(" ?")))
+        if (!pergunta(QStringLiteral("Confirma exclusão do procedimento ") + code + QStringLiteral("\n\n") +
+                      gr.cell(C_DESCRICAO, r) + QStringLiteral(" ?")))
             return;
         gr.deleteRow(r);
         moveCursor(g, m_cur[g].col, r);
@@ -464,8 +465,8 @@ void EditorPQX::DesMarca_Programacao(int g, int, const QString &code, int row)
 {
     GradeProgramacao &gr = grade(g);
     const bool agregado = Eh_Agregado(code);
-    const bool todos = agregado && m_ctx.dialogs.askYesNo(QStringLiteral("Vc quer desmarcar os procedimentos?"),
-                                                          QStringLiteral("AVISO"));
+    const bool todos =
+        agregado && pergunta(QStringLiteral("Vc quer desmarcar os procedimentos?"), QStringLiteral("AVISO"));
     auto desmarca = [&](int r) {
         Linha_Programacao &l = gr.altera(r);
         l.quantidade = Quantidade();

@@ -74,10 +74,10 @@ void EditorPQX::Grava()
     Lote lote(*this);
     m_resumo.clear();
     if (codigo.trimmed().isEmpty()) {
-        m_ctx.dialogs.info(QStringLiteral("Por favor, selecione um Estabelecimento"));
+        avisa(QStringLiteral("Por favor, selecione um Estabelecimento"));
         return;
     }
-    if (!m_ctx.dialogs.askYesNo(QStringLiteral("Deseja salvar o Orçamento ?"), QStringLiteral("AVISO"))) return;
+    if (!pergunta(QStringLiteral("Deseja salvar o Orçamento ?"), QStringLiteral("AVISO"))) return;
     Transaction &tr = m_ctx.dm.tx();
     const QString estab = codigo.trimmed();
     const QString cmp = Competencia_Editor;
@@ -147,11 +147,11 @@ void EditorPQX::Grava()
             ArmazemProgramacao(tr).substituicao(Fatia{cmp, {estab}, {}})->aplica(itens, op);
         std::stable_sort(erros.begin(), erros.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
         for (const auto &[n, texto] : erros)
-            m_ctx.dialogs.error(texto);
+            avisa(texto, MsgKind::Error);
         uow.commit();
         m_resumo = Resumo_Gravacao(estab, gravados, res.excluidos, recusados);
     } catch (const std::exception &) {
-        m_ctx.dialogs.error(QStringLiteral("Problemas ao Gravar a Programação Orçamentária"));
+        avisa(QStringLiteral("Problemas ao Gravar a Programação Orçamentária"), MsgKind::Error);
     }
     Cancela();
 }
@@ -161,8 +161,8 @@ void EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
     Lote lote(*this);
     const bool tipos[3] = {pab, mac, faec};
     if (codigo.trimmed().isEmpty() || Competencia_Editor.isEmpty() || !(pab || mac || faec)) {
-        m_ctx.dialogs.info(QStringLiteral("Campos RZOL e COMPETENCIA tem que estar preenchido\n\ne pelo menos um tipo "
-                                          "de financiamento selecionado"));
+        avisa(QStringLiteral("Campos RZOL e COMPETENCIA tem que estar preenchido\n\ne pelo menos um tipo "
+                             "de financiamento selecionado"));
         return;
     }
     QStringList linhas{QStringLiteral("ESSA OPÇÃO IRÁ EXCLUIR, DEFINITIVAMENTE, DA PROGRAMAÇÃO:")};
@@ -172,14 +172,14 @@ void EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
         if (tipos[g]) lista << QString::number(g + 1);
     }
     linhas << QString() << QStringLiteral("Você tem certeza que é isso mesmo que quer?");
-    if (m_ctx.dialogs.askYesNo(linhas.join(QLatin1Char('\n')))) {
+    if (pergunta(linhas.join(QLatin1Char('\n')))) {
         Transaction &tr = m_ctx.dm.tx();
         try {
             UnitOfWork uow(tr);
             ArmazemProgramacao(tr).excluiEstabelecimento(Competencia_Editor, codigo.trimmed(), lista);
             uow.commitRetaining(); // the establishment stays open in the editor, its rows locked
         } catch (const DbError &) {
-            m_ctx.dialogs.error(QStringLiteral("Problemas para Excluir Programação"));
+            avisa(QStringLiteral("Problemas para Excluir Programação"), MsgKind::Error);
             Totalizar();
             return;
         }

@@ -132,10 +132,10 @@ void EditorPQX::Gerar_Arquivo()
     const QString path = consultaFileName(chosen);
     QString erro;
     if (!Gera_Arquivo_Possiveis(*this, path, &erro)) {
-        m_ctx.dialogs.error(erro);
+        avisa(erro, MsgKind::Error);
         return;
     }
-    m_ctx.dialogs.info(QStringLiteral("Arquivo texto gerado com sucesso"));
+    avisa(QStringLiteral("Arquivo texto gerado com sucesso"));
 }
 
 } // namespace pqx

@@ -101,14 +101,18 @@ void EditorPQX::confirmaCodigo(const QString &typed)
         Mostra_PQX(code, cmp);
         return;
     }
-    m_ctx.dialogs.info(QStringLiteral("Estabelecimento não Cadastrado"));
+    avisa(QStringLiteral("Estabelecimento não Cadastrado"));
     Cancela();
 }
 
 void EditorPQX::Procura_UPS()
 {
     Lote lote(*this);
-    const QString chosen = procuraUps ? procuraUps().trimmed() : QString();
+    QString chosen;
+    if (procuraUps) {
+        mostra(m_ctx.dialogs, avisos()); // the boxes that sent the user to the browse come before it
+        chosen = procuraUps().trimmed();
+    }
     if (!chosen.isEmpty()) {
         codigo = chosen;
         if (Localiza_Estabelecimento(chosen)) {
@@ -160,11 +164,11 @@ void EditorPQX::Mostra_PQX(const QString &estab, const QString &cmp)
 
     if (!leProgramacao(estab)) {
         limpaJanela();
-        m_ctx.dialogs.warning(QStringLiteral("A Programação desse estabelecimento está sendo alterada por outro "
-                                             "usuário!\n\n") +
-                              QString(15, QLatin1Char(' ')) +
-                              QStringLiteral("Enquanto isso a ficha orçamentária ficará BLOQUEADA.(1)"));
-        m_ctx.dialogs.info(QStringLiteral("Por favor, clique em OK e selecione outro estabelecimento"));
+        avisa(QStringLiteral("A Programação desse estabelecimento está sendo alterada por outro usuário!\n\n") +
+                  QString(15, QLatin1Char(' ')) +
+                  QStringLiteral("Enquanto isso a ficha orçamentária ficará BLOQUEADA.(1)"),
+              MsgKind::Warning);
+        avisa(QStringLiteral("Por favor, clique em OK e selecione outro estabelecimento"));
         Procura_UPS();
         return;
     }
@@ -204,8 +208,13 @@ bool EditorPQX::alterado() const { return m_carregado && itensMarcados() != m_sa
 
 bool EditorPQX::podeSair()
 {
-    return !alterado() ||
-           m_ctx.dialogs.askYesNo(QStringLiteral("Deseja sair sem gravar as alterações?"), QStringLiteral("AVISO"));
+    return !alterado() || pergunta(QStringLiteral("Deseja sair sem gravar as alterações?"), QStringLiteral("AVISO"));
+}
+
+bool EditorPQX::pergunta(const QString &texto, const QString &titulo)
+{
+    mostra(m_ctx.dialogs, avisos()); // a message that led to the question comes before it
+    return m_ctx.dialogs.askYesNo(texto, titulo);
 }
 
 void EditorPQX::leEstabelecimento(const QString &estab)
@@ -627,7 +636,7 @@ int EditorPQX::procuraGrupo(int aba, const QString &entrada)
                 if (gr.cell(C_CODIGO, r).trimmed().startsWith(e)) return r;
         }
     }
-    m_ctx.dialogs.info(QStringLiteral("Grupo ") + e + QStringLiteral(" não encontrado"));
+    avisa(QStringLiteral("Grupo ") + e + QStringLiteral(" não encontrado"));
     return -1;
 }
 

@@ -7,10 +7,12 @@
 #include "programming/core/Eligibility.h"
 #include "programming/core/GradeTexto.h"
 #include "programming/core/LinhaProgramacao.h"
+#include "ui/core/Aviso.h"
 
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace pqx
 {
@@ -70,6 +72,10 @@ public:
     bool podeSair();
     // What the last save wrote, for the status bar; "" when it did not save.
     QString resumoGravacao() const { return m_resumo; }
+    // The messages of the events since the last call, in the order they arose, taken for the window
+    // or the command line to show. A question (or the establishment browse) asked mid-event first
+    // shows the ones pending, so that each box still comes before the question it led to.
+    QList<Aviso> avisos() { return std::exchange(m_avisos, {}); }
 
     // The programming grids (G_PAB, G_MAC, G_FAEC), the lists beside them and the side grids.
     GradeProgramacao &grade(int g);
@@ -150,6 +156,9 @@ private:
     };
     std::vector<ItemMarcado> m_salvo;
     QString m_resumo;
+    QList<Aviso> m_avisos;
+    void avisa(const QString &texto, MsgKind tipo = MsgKind::Information) { m_avisos.append(Aviso{tipo, texto, {}}); }
+    bool pergunta(const QString &texto, const QString &titulo = {});
     std::vector<ItemMarcado> itensMarcados() const;
     bool aceitaValor(int g, int row); // asks when the row's value is beyond any plausible budget
 

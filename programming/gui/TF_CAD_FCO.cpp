@@ -4,6 +4,7 @@
 #include "session/gui/TF_Consulta.h"
 #include "programming/core/Consultas.h"
 #include "programming/gui/TFCons_Proced.h"
+#include "ui/core/Aviso.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 #include "ui/gui/StringGrid.h"
@@ -91,11 +92,13 @@ void TF_CAD_FCO::guarded(const std::function<void()> &work)
         work();
     } catch (const DbError &e) {
         QApplication::restoreOverrideCursor();
+        mostra(m_ctx.dialogs, m_model.avisos()); // what the event said before it failed
         m_ctx.dialogs.error(e.message());
         paint();
         return;
     }
     QApplication::restoreOverrideCursor();
+    mostra(m_ctx.dialogs, m_model.avisos());
     paint();
     if (m_model.fechar) QDialog::reject();
 }

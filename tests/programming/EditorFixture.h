@@ -5,8 +5,20 @@
 #include "programming/core/EditorPQX.h"
 #include "tests/support/RealSchema.h"
 
+namespace pqx
+{
+inline void PrintTo(const Aviso &a, std::ostream *os)
+{
+    *os << kindName(a.tipo).toStdString() << ": \"" << a.texto.toStdString() << '"';
+}
+} // namespace pqx
+
 namespace pqx::test
 {
+
+// The messages the editor hands back, by kind.
+inline Aviso informa(const QString &texto) { return Aviso{MsgKind::Information, texto, {}}; }
+inline Aviso erro(const QString &texto) { return Aviso{MsgKind::Error, texto, {}}; }
 
 class EditorDb : public RulesDb
 {

@@ -34,8 +34,9 @@ TEST_F(Companions, DeletingAllThreeInPossibleModeUnmarksRowsAndEmptiesTheRejecti
     load(ed, true);
     ASSERT_GT(ed.rejeicoes.rowCount(), 2);
     ed.Exclui_Programacao(false, false, false);
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Campos RZOL e COMPETENCIA tem que estar preenchido\n\ne pelo "
-                                                     "menos um tipo de financiamento selecionado"));
+    EXPECT_EQ(ed.avisos(),
+              QList<Aviso>{informa(QStringLiteral("Campos RZOL e COMPETENCIA tem que estar preenchido\n\ne "
+                                                  "pelo menos um tipo de financiamento selecionado"))});
     t.dialogs().queueAnswer(true);
     ed.Exclui_Programacao(true, true, true);
     const GradeProgramacao &pab = ed.grade(G_PAB);

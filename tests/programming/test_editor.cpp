@@ -55,7 +55,8 @@ TEST_F(Editor, UnregisteredEstablishmentIsRefusedAndTheWindowCloses)
     commit();
     EditorPQX ed(ctx);
     load(ed);
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Estabelecimento não Cadastrado"));
+    EXPECT_EQ(ed.avisos(), QList<Aviso>{informa(QStringLiteral("Estabelecimento não Cadastrado"))});
+    EXPECT_TRUE(t.dialogs().entries().isEmpty()); // the caller shows it
     EXPECT_TRUE(ed.fechar);
     EXPECT_TRUE(ed.codigo.isEmpty());
 }
@@ -96,7 +97,7 @@ TEST_F(Editor, TypedSubGroupListsEligibleMembersAndMarksThemWithItsLevel)
     ASSERT_EQ(ed.row(G_PAB), 2);
 
     type(ed, G_PAB, QStringLiteral("12345678")); // 8 digits: ignored
-    EXPECT_TRUE(t.dialogs().entries().isEmpty());
+    EXPECT_TRUE(ed.avisos().isEmpty());
     EXPECT_EQ(ed.grade(G_PAB).rowCount(), 3);
 
     t.dialogs().clearEntries();
@@ -151,6 +152,7 @@ TEST_F(Editor, ImplausibleValuesAreAskedBeforeTheyAreAccepted)
         EXPECT_EQ(t.dialogs().texts(),
                   QStringList{QStringLiteral("O valor orçado do item 030100000 (R$ 60.000.000,00) passa de R$ "
                                              "50.000.000,00 no mês.\n\nConfirma a quantidade e o valor?")});
+        EXPECT_TRUE(ed.avisos().isEmpty());
         EXPECT_FALSE(pab.linha(sub).marcada());
         t.dm().rollbackOpenWork();
     }
@@ -167,6 +169,7 @@ TEST_F(Editor, ImplausibleValuesAreAskedBeforeTheyAreAccepted)
     EXPECT_EQ(t.dialogs().texts(),
               QStringList{QStringLiteral("O valor orçado do item 030101002 (R$ 499.999.995,00) passa de R$ "
                                          "50.000.000,00 no mês.\n\nConfirma a quantidade e o valor?")});
+    EXPECT_TRUE(ed.avisos().isEmpty());
     EXPECT_FALSE(pab.linha(r).marcada());
     EXPECT_EQ(ed.col(G_PAB), int(C_FISICO));
     t.dialogs().queueAnswer(true);
@@ -177,7 +180,33 @@ TEST_F(Editor, ImplausibleValuesAreAskedBeforeTheyAreAccepted)
     t.dialogs().clearEntries();
     type(ed, G_PAB, QStringLiteral("1000000"));
     EXPECT_TRUE(t.dialogs().entries().isEmpty());
+    EXPECT_TRUE(ed.avisos().isEmpty());
     EXPECT_EQ(pab.cell(C_TOTAL, r), QStringLiteral("5.000.000,00"));
+}
+
+// A message and the question it leads to in the same event keep their order: the consultation's
+// capacity alert is shown before the question about an implausible value, not after it.
+TEST_F(Editor, MessageBeforeAQuestionIsShownFirst)
+{
+    proc("030101007", "CONSULTA MEDICA", "PCA", 10.0);
+    commit();
+    EditorPQX ed(ctx);
+    load(ed);
+    ed.teclaSolta(G_PAB, TeclaSolta::Insert);
+    type(ed, G_PAB, QStringLiteral("030101007"));
+    ASSERT_EQ(ed.col(G_PAB), int(C_FISICO)) << t.dialogs().texts().join('|').toStdString();
+    t.dialogs().clearEntries();
+    t.dialogs().queueAnswer(true);
+    type(ed, G_PAB, QStringLiteral("9999999")); // 99.999.990,00, and beyond the installed capacity
+    const QList<ScriptedDialogs::Entry> &e = t.dialogs().entries();
+    ASSERT_EQ(e.size(), 2) << t.dialogs().texts().join('|').toStdString();
+    EXPECT_FALSE(e.at(0).isQuestion);
+    EXPECT_EQ(e.at(0).kind, MsgKind::Information);
+    EXPECT_TRUE(e.at(0).text.startsWith(QStringLiteral("Alerta, Esta programação está ultrapassando")));
+    EXPECT_TRUE(e.at(1).isQuestion);
+    EXPECT_TRUE(e.at(1).text.startsWith(QStringLiteral("O valor orçado do item 030101007")));
+    EXPECT_TRUE(ed.avisos().isEmpty()); // nothing left to show twice
+    EXPECT_TRUE(ed.grade(G_PAB).linha(ed.grade(G_PAB).findRow(QStringLiteral("030101007"))).programada());
 }
 
 TEST_F(Editor, TypedCodesRefusedWithTheirMessages)
@@ -197,10 +226,9 @@ TEST_F(Editor, TypedCodesRefusedWithTheirMessages)
         {G_PAB, "030101003", "Procedimento não pode ser programado\n\nVerifique o motivo na aba de rejeições"},
     };
     for (const Case &c : cases) {
-        t.dialogs().clearEntries();
         ed.teclaSolta(c.grade, TeclaSolta::Insert);
         type(ed, c.grade, c.code);
-        EXPECT_EQ(t.dialogs().lastText(), c.message) << c.code.toStdString();
+        EXPECT_EQ(ed.avisos(), QList<Aviso>{informa(c.message)}) << c.code.toStdString();
         EXPECT_TRUE(ed.edicao(c.grade));
         EXPECT_EQ(ed.col(c.grade), int(C_CODIGO));
     }
@@ -250,8 +278,11 @@ TEST_F(Editor, MacRowRefusedByTheDatabaseIsReportedAndPabStillCommits)
     ed.grade(G_MAC).altera(1).quantidade = Quantidade::de(5000);
     t.dialogs().queueAnswer(true);
     ed.Grava();
-    EXPECT_TRUE(t.dialogs().texts().filter(QStringLiteral("Erro ao alterar orçamento MAC ")).size() == 1)
-        << t.dialogs().texts().join('|').toStdString();
+    const QList<Aviso> avisos = ed.avisos();
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_EQ(avisos.first().tipo, MsgKind::Error);
+    EXPECT_TRUE(avisos.first().texto.startsWith(QStringLiteral("Erro ao alterar orçamento MAC ")))
+        << avisos.first().texto.toStdString();
     const QStringList s = stored();
     EXPECT_TRUE(s.contains(QStringLiteral("030101001/1/20/10/4/0")));
     EXPECT_TRUE(s.contains(QStringLiteral("040101001/2/5/20/4/0"))); // the stored MAC row is kept
@@ -265,7 +296,7 @@ TEST_F(Editor, PabRowThatCannotBeReadFailsTheWholeSave)
     ed.grade(G_MAC).altera(1).quantidade = Quantidade::de(7);
     t.dialogs().queueAnswer(true);
     ed.Grava();
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Problemas ao Gravar a Programação Orçamentária"));
+    EXPECT_EQ(ed.avisos(), QList<Aviso>{erro(QStringLiteral("Problemas ao Gravar a Programação Orçamentária"))});
     EXPECT_TRUE(stored().contains(QStringLiteral("040101001/2/5/20/4/0")));
     EXPECT_TRUE(ed.fechar);
 }
@@ -319,8 +350,8 @@ TEST_F(Editor, QuantityChangeRecomputesTheRowAndBackspaceOnEmptyUnmarks)
     // Quantity x unit value past what the total column holds wrapped to a false total.
     ed.defineTextoEdicao(G_MAC, C_UNITARIO, 1, QStringLiteral("9.999.999.999.999,99"));
     ed.defineTextoEdicao(G_MAC, C_FISICO, 1, QStringLiteral("99999999"));
-    EXPECT_EQ(t.dialogs().lastText(),
-              QStringLiteral("Valor Total (quantidade x valor unitário) passa do limite de 9.999.999.999.999,99."));
+    EXPECT_EQ(ed.avisos(), QList<Aviso>{erro(QStringLiteral(
+                               "Valor Total (quantidade x valor unitário) passa do limite de 9.999.999.999.999,99."))});
     EXPECT_EQ(mac.cell(C_TOTAL, 1), QString());
 }
 
@@ -347,10 +378,21 @@ TEST_F(Editor, SecondUserGetsTheLockMessagesAndAnEmptyWindow)
                                                     "ficará BLOQUEADA.(1)"));
     EXPECT_EQ(dialogs.texts().at(1), QStringLiteral("Por favor, clique em OK e selecione outro estabelecimento"));
     EXPECT_TRUE(searched);
+    EXPECT_TRUE(second.avisos().isEmpty()); // shown before the browse opened
     EXPECT_FALSE(second.fechar);
     EXPECT_TRUE(second.codigo.isEmpty());
     EXPECT_FALSE(second.carregado());
     EXPECT_EQ(second.grade(G_PAB).rowCount(), 2);
+
+    // Without a browse (the command line) nothing is asked: the messages wait for the caller.
+    dialogs.clearEntries();
+    second.procuraUps = nullptr;
+    load(second);
+    EXPECT_TRUE(dialogs.entries().isEmpty());
+    const QList<Aviso> avisos = second.avisos();
+    ASSERT_EQ(avisos.size(), 2);
+    EXPECT_EQ(avisos.at(0).tipo, MsgKind::Warning);
+    EXPECT_EQ(avisos.at(1), informa(QStringLiteral("Por favor, clique em OK e selecione outro estabelecimento")));
     other->rollbackOpenWork();
 }
 

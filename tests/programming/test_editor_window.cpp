@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -306,6 +307,32 @@ TEST_F(EditorWindow, AmountsAndCodesFitTheirColumnsAtEveryFontSize)
     StringGrid *lista = p.grid(G_PAB);
     for (int r = 1; r < lista->rowCount(); ++r)
         EXPECT_GE(lista->colWidth(C_CODIGO), lista->fontMetrics().horizontalAdvance(lista->cell(C_CODIGO, r)) + 6);
+}
+
+// The model's messages are shown as boxes once the event is handled, in order, each once: a
+// group not found, a listing that cannot be written, then one that is.
+TEST_F(EditorWindow, ModelMessagesAreShownAfterTheEvent)
+{
+    TF_CAD_FCO w(ctx);
+    open(w);
+    t.dialogs().clearEntries();
+    w.findChild<QLineEdit *>(QStringLiteral("Grupo_Edit"))->setText(QStringLiteral("9"));
+    w.Grupo_ButtonClick();
+    QTemporaryDir dir;
+    t.dialogs().queueFile(dir.filePath(QStringLiteral("falta/LISTA.TXT")));
+    w.Gerar_ArqClick();
+    t.dialogs().queueFile(dir.filePath(QStringLiteral("LISTA.TXT")));
+    w.Gerar_ArqClick();
+    const QList<ScriptedDialogs::Entry> &e = t.dialogs().entries();
+    ASSERT_EQ(e.size(), 3) << t.dialogs().texts().join('|').toStdString();
+    EXPECT_EQ(e.at(0).kind, MsgKind::Information);
+    EXPECT_EQ(e.at(0).text, QStringLiteral("Grupo 09 não encontrado"));
+    EXPECT_EQ(e.at(1).kind, MsgKind::Error);
+    EXPECT_TRUE(e.at(1).text.contains(QStringLiteral("falta"))) << e.at(1).text.toStdString();
+    EXPECT_EQ(e.at(2).kind, MsgKind::Information);
+    EXPECT_EQ(e.at(2).text, QStringLiteral("Arquivo texto gerado com sucesso"));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("LISTA.txt"))));
+    EXPECT_TRUE(w.model().avisos().isEmpty());
 }
 
 TEST_F(EditorWindow, PossibleModeAndRejectionTab)
