@@ -47,13 +47,14 @@ int runExport(Env &env)
     if (!f || !fileArgument(env, file)) return env.usage();
     if (!env.open(QStringLiteral("ORCEXP"))) return 1;
     AppContext ctx = env.ctx();
+    // A refused filter or a read failure propagates and ends the command as a failure.
     FiltroEstabelecimentos filtro(ctx);
-    if (!filtro.Abre(true)) return 1;
+    filtro.Abre(true);
     if (f->todos()) {
         filtro.Marca_Todos(true);
     } else {
-        if (!filtro.Escolhe_Item(f->item)) return 1;
-        if (!filtro.Busca(f->codigo)) return 1;
+        filtro.Escolhe_Item(f->item);
+        filtro.Busca(f->codigo);
     }
     TextProgress progress;
     const auto r = Exporta_PQX(ctx, filtro.competencia(), filtro.Marcados(), progress, file);
@@ -87,7 +88,10 @@ int runImport(Env &env)
     TextProgress progress;
     imp.Le_Arquivo(file, progress);
     printRejeicoes(env, imp.rejeicoes());
-    if (!rejFile.isEmpty() && imp.Grava_Rejeicoes(rejFile).isEmpty()) return 1;
+    if (!rejFile.isEmpty()) {
+        imp.Grava_Rejeicoes(rejFile); // a failed write ends the command
+        env.dialogs.info(QStringLiteral("Arquivo texto gerado com sucesso"));
+    }
     imp.Define_Filtro(f->item, f->codigo, financ);
     ResultadoImportacaoPqx r;
     try {
@@ -121,7 +125,6 @@ int runFollowup(Env &env)
     imp.Le_Arquivo(file, progress);
     const qsizetype total = imp.linhas().size();
     imp.Define_Filtro(f->item, f->codigo, financ);
-    if (!imp.Aplica_Filtro()) return 1;
     const qsizetype escolhidas = imp.Importa(progress);
     if (escolhidas == 0) {
         env.dialogs.warning(QStringLiteral("Nenhuma linha do arquivo foi escolhida pelo filtro: nada foi importado."));

@@ -18,7 +18,8 @@ int runExportKwt(Env &env)
 {
     const std::optional<Filtro> f = env.filtro();
     if (!f || env.args.size() != 2) return env.usage();
-    const std::optional<ItemFiltro> item = f->todos() ? std::nullopt : std::optional<ItemFiltro>(f->item);
+    const bool todos = f->todos();
+    const ItemFiltro item = f->item;
     const QString codigo = f->codigo;
     const QString pasta = env.args.at(0), nome = env.args.at(1);
     if (nome.isEmpty() || !Nome_Arquivo_Digitavel(nome)) {
@@ -31,8 +32,8 @@ int runExportKwt(Env &env)
     }
     if (!env.open(QStringLiteral("ORCKWT"))) return 1;
     AppContext ctx = env.ctx();
-    if (item) {
-        const QString recusa = Recusa_Filtro(*item, env.session.Tipo_Gestao);
+    if (!todos) {
+        const QString recusa = Recusa_Filtro(item, env.session.Tipo_Gestao);
         if (!recusa.isEmpty()) {
             env.dialogs.warning(recusa);
             return 1;
@@ -46,16 +47,13 @@ int runExportKwt(Env &env)
     try {
         UnitOfWork uow(env.dm->tx());
         Transaction &tr = uow.tx();
-        std::optional<Selecao> selecao;
-        if (item) {
-            selecao = Seleciona_Estabelecimentos(ctx, tr, *item, codigo, EstiloFiltro::Exportacao);
-            if (!selecao) return 1;
-        }
+        const Selecao selecao =
+            todos ? Selecao{true, {}} : Seleciona_Estabelecimentos(tr, item, codigo, EstiloFiltro::Exportacao);
         for (const EstabelecimentoLista &e : Estabelecimentos_Com_Programacao(tr, env.session.Competencia_Atual, true))
-            if (!selecao || selecao->contem(e.codigo)) marcados << e.codigo;
+            if (selecao.contem(e.codigo)) marcados << e.codigo;
         uow.commit();
-    } catch (const DbError &e) {
-        env.dialogs.error(e.message());
+    } catch (const Falha &e) {
+        env.dialogs.falha(e);
         return 1;
     }
 

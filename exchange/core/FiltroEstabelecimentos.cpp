@@ -144,15 +144,11 @@ QSet<QString> selectUps(Transaction &tr, const char *condition, const QString &v
 
 } // namespace
 
-std::optional<Selecao> Seleciona_Estabelecimentos(AppContext &ctx, Transaction &tr, ItemFiltro item,
-                                                  const QString &codigo, EstiloFiltro estilo)
+Selecao Seleciona_Estabelecimentos(Transaction &tr, ItemFiltro item, const QString &codigo, EstiloFiltro estilo)
 {
     const QString code = codigo.trimmed().toUpper();
     const bool imp = estilo == EstiloFiltro::Importacao;
-    auto recusa = [&](const QString &msg) -> std::optional<Selecao> {
-        ctx.dialogs.warning(msg);
-        return std::nullopt;
-    };
+    auto recusa = [](const QString &msg) -> Selecao { throw Recusa(msg); };
     Selecao s;
     switch (item) {
     case ItemFiltro::Todos:
@@ -210,43 +206,31 @@ QList<EstabelecimentoLista> Estabelecimentos_Com_Programacao(Transaction &tr, co
     return out;
 }
 
-bool FiltroEstabelecimentos::Abre(bool preseleciona)
+void FiltroEstabelecimentos::Abre(bool preseleciona)
 {
     m_preseleciona = preseleciona;
     m_buscaHabilitada = false;
     m_itens.clear();
     m_item.reset();
-    try {
-        UnitOfWork uow(m_ctx.dm.tx());
-        Transaction &tr = uow.tx();
-        {
-            m_cmp = ArmazemProgramacao(tr).competenciaTrabalho();
-            Query q(tr, QStringLiteral("select CTR_TIPO from S_CTR"));
-            if (q.first()) m_tipo = q.str(QStringLiteral("CTR_TIPO")).trimmed();
-        }
-        if (preseleciona) m_item = Filtro_Do_Tipo(m_tipo);
-        m_itens = Estabelecimentos_Com_Programacao(tr, m_cmp, m_soExportaveis);
-        uow.commit();
-    } catch (const DbError &e) {
-        m_ctx.dialogs.error(e.message());
-        return false;
+    UnitOfWork uow(m_ctx.dm.tx());
+    Transaction &tr = uow.tx();
+    {
+        m_cmp = ArmazemProgramacao(tr).competenciaTrabalho();
+        Query q(tr, QStringLiteral("select CTR_TIPO from S_CTR"));
+        if (q.first()) m_tipo = q.str(QStringLiteral("CTR_TIPO")).trimmed();
     }
-    return true;
+    if (preseleciona) m_item = Filtro_Do_Tipo(m_tipo);
+    m_itens = Estabelecimentos_Com_Programacao(tr, m_cmp, m_soExportaveis);
+    uow.commit();
 }
 
-bool FiltroEstabelecimentos::Carrega_Lista(const QString &cmp)
+void FiltroEstabelecimentos::Carrega_Lista(const QString &cmp)
 {
     m_cmp = cmp;
-    try {
-        UnitOfWork uow(m_ctx.dm.tx());
-        m_itens = Estabelecimentos_Com_Programacao(m_ctx.dm.tx(), cmp, m_soExportaveis);
-        uow.commit();
-    } catch (const DbError &e) {
-        m_itens.clear();
-        m_ctx.dialogs.error(e.message());
-        return false;
-    }
-    return true;
+    m_itens.clear();
+    UnitOfWork uow(m_ctx.dm.tx());
+    m_itens = Estabelecimentos_Com_Programacao(m_ctx.dm.tx(), cmp, m_soExportaveis);
+    uow.commit();
 }
 
 DefinicaoFiltro FiltroEstabelecimentos::definicao() const
@@ -254,17 +238,15 @@ DefinicaoFiltro FiltroEstabelecimentos::definicao() const
     return m_item ? Definicao_Filtro(*m_item) : DefinicaoFiltro{};
 }
 
-bool FiltroEstabelecimentos::Escolhe_Item(ItemFiltro item)
+void FiltroEstabelecimentos::Escolhe_Item(ItemFiltro item)
 {
     const QString recusa = Recusa_Filtro(item, m_tipo);
     if (!recusa.isEmpty()) {
-        m_ctx.dialogs.warning(recusa);
         if (m_preseleciona) m_item = Filtro_Do_Tipo(m_tipo);
-        return false;
+        throw Recusa(recusa);
     }
     m_item = item;
     m_buscaHabilitada = true;
-    return true;
 }
 
 bool FiltroEstabelecimentos::Busca(const QString &codigo)
@@ -272,18 +254,11 @@ bool FiltroEstabelecimentos::Busca(const QString &codigo)
     if (!m_item) return false;
     for (EstabelecimentoLista &e : m_itens)
         e.marcado = false;
-    std::optional<Selecao> s;
-    try {
-        UnitOfWork uow(m_ctx.dm.tx());
-        s = Seleciona_Estabelecimentos(m_ctx, m_ctx.dm.tx(), *m_item, codigo, EstiloFiltro::Exportacao);
-        uow.commit();
-    } catch (const DbError &e) {
-        m_ctx.dialogs.error(e.message());
-        return false;
-    }
-    if (!s) return false;
+    UnitOfWork uow(m_ctx.dm.tx());
+    const Selecao s = Seleciona_Estabelecimentos(m_ctx.dm.tx(), *m_item, codigo, EstiloFiltro::Exportacao);
+    uow.commit();
     for (EstabelecimentoLista &e : m_itens)
-        e.marcado = s->contem(e.codigo);
+        e.marcado = s.contem(e.codigo);
     return true;
 }
 

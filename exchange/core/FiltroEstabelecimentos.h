@@ -11,7 +11,8 @@
 //    items the filter selects), "Marcar Todos" (Marca_Todos), then read Marcados().
 //  - Seleciona_Estabelecimentos: the code check and selection alone, for the imports, which match
 //    the selection against the rows of a file instead of a list.
-// Messages go through ctx.dialogs. The window is exchange/gui/FiltroEstabelecimentosWidget.h.
+// Refusals are thrown as Recusa for the window or the command line to show. The window is
+// exchange/gui/FiltroEstabelecimentosWidget.h.
 #include "base/Session.h"
 
 #include <QList>
@@ -61,9 +62,8 @@ struct Selecao {
 };
 
 // Checks the code and selects the establishments of S_UPS (any competence) that the item names.
-// A refused code shows its message and gives nullopt. Throws DbError.
-std::optional<Selecao> Seleciona_Estabelecimentos(AppContext &ctx, Transaction &tr, ItemFiltro item,
-                                                  const QString &codigo, EstiloFiltro estilo);
+// Throws Recusa for a refused code, DbError.
+Selecao Seleciona_Estabelecimentos(Transaction &tr, ItemFiltro item, const QString &codigo, EstiloFiltro estilo);
 
 // One item of the check list: "1234567 - NOME".
 struct EstabelecimentoLista {
@@ -84,13 +84,12 @@ public:
     explicit FiltroEstabelecimentos(AppContext &ctx) : m_ctx(ctx) {}
 
     // Reads CTR_MVM and CTR_TIPO and fills the list for CTR_MVM. With preseleciona the item of the
-    // installation type is chosen (exports); without, none is (reports). False (message shown)
-    // when the database could not be read.
-    bool Abre(bool preseleciona = true);
+    // installation type is chosen (exports); without, none is (reports). Throws DbError.
+    void Abre(bool preseleciona = true);
     // The list holds only establishments with items of status "0" or "A" (set before Abre).
     void Somente_Exportaveis(bool so) { m_soExportaveis = so; }
-    // Refills the list for another competence (marks are dropped).
-    bool Carrega_Lista(const QString &cmp);
+    // Refills the list for another competence (marks are dropped). Throws DbError (list left empty).
+    void Carrega_Lista(const QString &cmp);
 
     const QString &competencia() const { return m_cmp; }
     const QString &tipoInstalacao() const { return m_tipo; }
@@ -98,11 +97,11 @@ public:
     DefinicaoFiltro definicao() const;
     bool buscaHabilitada() const { return m_buscaHabilitada; }
 
-    // The radio click. A refused item shows its message and returns false; the item goes back to
-    // the preset one (or to the one chosen before, when nothing is preset).
-    bool Escolhe_Item(ItemFiltro item);
-    // The search button: unmarks every item, then marks those the filter selects. False (message
-    // shown) when the code is refused or no item is chosen.
+    // The radio click. A refused item throws Recusa; the item goes back to the preset one (or to
+    // the one chosen before, when nothing is preset).
+    void Escolhe_Item(ItemFiltro item);
+    // The search button: unmarks every item, then marks those the filter selects. False when no
+    // item is chosen; a refused code throws Recusa with every item unmarked; DbError.
     bool Busca(const QString &codigo);
     // "Marcar Todos os Estabelecimentos"; with an empty list the box is simply cleared: returns
     // the state the box should show.

@@ -115,21 +115,13 @@ void ImportacaoAcompanhamento::Define_Filtro(std::optional<ItemFiltro> item, con
     m_financ = financiamentos;
 }
 
-bool ImportacaoAcompanhamento::Aplica_Filtro()
+void ImportacaoAcompanhamento::Aplica_Filtro()
 {
-    std::optional<Selecao> s;
-    try {
-        UnitOfWork uow(m_ctx.dm.tx());
-        s = Selecao_Importacao(m_ctx, m_item, m_codigo);
-        uow.commit();
-    } catch (const DbError &e) {
-        m_ctx.dialogs.error(e.message());
-        return false;
-    }
-    if (!s) return false;
+    UnitOfWork uow(m_ctx.dm.tx());
+    const Selecao s = Selecao_Importacao(m_ctx.dm.tx(), m_item, m_codigo);
+    uow.commit();
     for (auto &l : m_linhas)
-        l.selecionada = m_financ.contains(l.financiamento) && s->contem(l.uid);
-    return true;
+        l.selecionada = m_financ.contains(l.financiamento) && s.contem(l.uid);
 }
 
 qsizetype ImportacaoAcompanhamento::Importa(Progress &progress)

@@ -31,11 +31,13 @@ public:
     // otherwise) and no rows are kept.
     void Le_Arquivo(const QString &path, Progress &progress);
     void Define_Filtro(std::optional<ItemFiltro> item, const QString &codigo, const QSet<QString> &financiamentos);
-    bool Aplica_Filtro(); // false when the filter refused its code (rows left as they were)
+    // Throws Recusa when the filter refuses its code and DbError, with the rows left as they were.
+    void Aplica_Filtro();
     // Replaces the stored follow-up of the chosen rows and returns how many were written: 0 when
-    // none was chosen (nothing changed). A database failure (DbError) or a cancel (Cancelado)
-    // leaves the stored follow-up as it was.
+    // none was chosen (nothing changed). A refused filter (Recusa), a database failure (DbError)
+    // or a cancel (Cancelado) leaves the stored follow-up as it was.
     qsizetype Importa(Progress &progress);
+    // The rejection report; empty when no name was chosen. Throws Falha when it was not written.
     QString Grava_Rejeicoes(const QString &escolhido = {});
 
     const QString &arquivo() const { return m_arquivo; }

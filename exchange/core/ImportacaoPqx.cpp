@@ -193,22 +193,14 @@ void ImportacaoPqx::Define_Filtro(std::optional<ItemFiltro> item, const QString 
     m_financ = financiamentos;
 }
 
-bool ImportacaoPqx::Aplica_Filtro()
+void ImportacaoPqx::Aplica_Filtro()
 {
-    std::optional<Selecao> s;
-    try {
-        UnitOfWork uow(m_ctx.dm.tx());
-        s = Selecao_Importacao(m_ctx, m_item, m_codigo);
-        uow.commit();
-    } catch (const DbError &e) {
-        m_ctx.dialogs.error(e.message());
-        return false;
-    }
-    if (!s) return false;
+    UnitOfWork uow(m_ctx.dm.tx());
+    const Selecao s = Selecao_Importacao(m_ctx.dm.tx(), m_item, m_codigo);
+    uow.commit();
     for (LinhaImportacao &l : m_linhas)
         l.selecionada =
-            l.financiamento != QLatin1String("ERRO") && m_financ.contains(l.financiamento) && s->contem(l.uid);
-    return true;
+            l.financiamento != QLatin1String("ERRO") && m_financ.contains(l.financiamento) && s.contem(l.uid);
 }
 
 ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)

@@ -56,15 +56,16 @@ public:
 
     // Filter: the chosen radio item (none: nullopt), its code and the checked financing names.
     void Define_Filtro(std::optional<ItemFiltro> item, const QString &codigo, const QSet<QString> &financiamentos);
-    // False when the filter refused its code (message shown, rows left as they were).
-    bool Aplica_Filtro();
+    // Chooses the rows the filter selects. Throws Recusa when the filter refuses its code and
+    // DbError, with the rows left as they were.
+    void Aplica_Filtro();
     // Replaces the stored programming of the chosen rows' establishments and financing types in
     // one transaction, then runs the passes after a write. Before the commit nothing is written
-    // and it throws: Recusa (no row chosen), LockConflictError (another user holds the rows),
+    // and it throws: Recusa (the filter refused its code, or no row chosen), LockConflictError (another user holds the rows),
     // FalhaImportacao (a write failed; names the item), DbError, Cancelado. After the commit it
     // returns the rows written and what the passes did.
     ResultadoImportacaoPqx Importa(Progress &progress);
-    // The rejection report; empty when cancelled or failed.
+    // The rejection report; empty when no name was chosen. Throws Falha when it was not written.
     QString Grava_Rejeicoes(const QString &escolhido = {});
 
     const QString &arquivo() const { return m_arquivo; }

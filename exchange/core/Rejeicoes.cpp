@@ -52,10 +52,8 @@ QString Grava_Relatorio_Rejeicoes(AppContext &ctx, const QString &arquivoImporta
         const HeldFile importado(arquivoImportado, HeldFile::Kind::Open); // never over the file it lists
         OutputFile::save(path, Texto_Relatorio_Rejeicoes(QDateTime::currentDateTime(), arquivoImportado, linhas));
     } catch (const OutputError &e) {
-        ctx.dialogs.error(e.message());
-        return {};
+        throw Falha(e.message());
     }
-    ctx.dialogs.info(QStringLiteral("Arquivo texto gerado com sucesso"));
     return path;
 }
 
@@ -68,13 +66,10 @@ QString Nome_Financiamento_Arquivo(const QString &codigo)
     return QStringLiteral("ERRO");
 }
 
-std::optional<Selecao> Selecao_Importacao(AppContext &ctx, std::optional<ItemFiltro> item, const QString &codigo)
+Selecao Selecao_Importacao(Transaction &tr, std::optional<ItemFiltro> item, const QString &codigo)
 {
-    if (!item) {
-        ctx.dialogs.warning(QStringLiteral("Precisa selecionar uma das opções de filtro"));
-        return std::nullopt;
-    }
-    return Seleciona_Estabelecimentos(ctx, ctx.dm.tx(), *item, codigo, EstiloFiltro::Importacao);
+    if (!item) throw Recusa(QStringLiteral("Precisa selecionar uma das opções de filtro"));
+    return Seleciona_Estabelecimentos(tr, *item, codigo, EstiloFiltro::Importacao);
 }
 
 QByteArray Le_Bytes_Importacao(const QString &path)
@@ -86,16 +81,6 @@ QByteArray Le_Bytes_Importacao(const QString &path)
     if (f.error() != QFileDevice::NoError)
         throw Falha(Frase_Erro_Arquivo(OperacaoArquivo::Leitura, path, EIO), f.errorString());
     return bytes;
-}
-
-std::optional<QByteArray> Le_Arquivo_Importacao(AppContext &ctx, const QString &path)
-{
-    try {
-        return Le_Bytes_Importacao(path);
-    } catch (const Falha &e) {
-        ctx.dialogs.falha(e);
-        return std::nullopt;
-    }
 }
 
 QStringList Codigos_Financiamento(const QSet<QString> &nomes)

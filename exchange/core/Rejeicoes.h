@@ -41,22 +41,19 @@ private:
 // The report text: header lines and one line per row of the list (CRLF, Windows-1252).
 QByteArray Texto_Relatorio_Rejeicoes(const QDateTime &agora, const QString &arquivoImportado,
                                      const QList<RejeicaoArquivo> &linhas);
-// Asks for the name (save dialog) unless given, applies the .rej rule, replaces the file and
-// shows "Arquivo texto gerado com sucesso". Empty result: cancelled or failed (message shown).
+// Asks for the name (save dialog) unless given, applies the .rej rule and replaces the file.
+// Empty result: no name was chosen. Throws Falha when the file could not be written.
 QString Grava_Relatorio_Rejeicoes(AppContext &ctx, const QString &arquivoImportado,
                                   const QList<RejeicaoArquivo> &linhas, const QString &escolhido = {});
 
 // Financing of the import check boxes and rows: "PAB", "MAC", "FAEC"; anything else "ERRO".
 QString Nome_Financiamento_Arquivo(const QString &codigo);
 
-// The import filter's code check: no item chosen shows "Precisa selecionar uma das opções de
-// filtro"; otherwise Seleciona_Estabelecimentos in the import style. Throws DbError.
-std::optional<Selecao> Selecao_Importacao(AppContext &ctx, std::optional<ItemFiltro> item, const QString &codigo);
+// The import filter's code check: no item chosen throws Recusa "Precisa selecionar uma das opções
+// de filtro"; otherwise Seleciona_Estabelecimentos in the import style. Throws DbError.
+Selecao Selecao_Importacao(Transaction &tr, std::optional<ItemFiltro> item, const QString &codigo);
 
-// The bytes of a chosen file: an empty name shows "Por favor, selecione um arquivo", a file that
-// cannot be read the system's message; both give nullopt.
-std::optional<QByteArray> Le_Arquivo_Importacao(AppContext &ctx, const QString &path);
-// The same without a word: no file chosen throws Recusa, a file that cannot be read Falha.
+// The bytes of a chosen file: no file chosen throws Recusa, a file that cannot be read Falha.
 QByteArray Le_Bytes_Importacao(const QString &path);
 
 // IPU_TPFIN / PRD_TPFIN codes of the checked financing names, padded to three with "" (which

@@ -1,5 +1,7 @@
 #include "exchange/gui/FiltroEstabelecimentosWidget.h"
 #include "exchange/gui/CodigoEdit.h"
+#include "base/Falha.h"
+#include "ui/core/Dialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -76,7 +78,13 @@ FiltroEstabelecimentosWidget::FiltroEstabelecimentosWidget(AppContext &ctx, cons
 bool FiltroEstabelecimentosWidget::Abre()
 {
     m_codigo->clear();
-    const bool ok = m_logica.Abre(m_opcoes.preseleciona);
+    bool ok = true;
+    try {
+        m_logica.Abre(m_opcoes.preseleciona);
+    } catch (const Falha &e) {
+        m_ctx.dialogs.falha(e);
+        ok = false;
+    }
     pinta();
     pintaItem();
     return ok;
@@ -84,7 +92,13 @@ bool FiltroEstabelecimentosWidget::Abre()
 
 bool FiltroEstabelecimentosWidget::Carrega_Lista(const QString &cmp)
 {
-    const bool ok = m_logica.Carrega_Lista(cmp);
+    bool ok = true;
+    try {
+        m_logica.Carrega_Lista(cmp);
+    } catch (const Falha &e) {
+        m_ctx.dialogs.falha(e);
+        ok = false;
+    }
     m_todos->setChecked(false);
     pinta();
     return ok;
@@ -93,17 +107,25 @@ bool FiltroEstabelecimentosWidget::Carrega_Lista(const QString &cmp)
 void FiltroEstabelecimentosWidget::RadioGroupClick(int item)
 {
     m_codigo->clear();
-    if (m_logica.Escolhe_Item(static_cast<ItemFiltro>(item))) {
-        pintaItem();
-        m_codigo->setFocus();
-    } else {
+    try {
+        m_logica.Escolhe_Item(static_cast<ItemFiltro>(item));
+    } catch (const Recusa &e) {
+        m_ctx.dialogs.falha(e);
         pintaItem(); // back to the preset item; the search button keeps its state
+        return;
     }
+    pintaItem();
+    m_codigo->setFocus();
 }
 
 void FiltroEstabelecimentosWidget::Procura_ButtonClick()
 {
-    const bool ok = m_logica.Busca(m_codigo->text());
+    bool ok = false;
+    try {
+        ok = m_logica.Busca(m_codigo->text());
+    } catch (const Falha &e) {
+        m_ctx.dialogs.falha(e);
+    }
     pinta();
     if (!ok) m_codigo->setFocus();
     emit marcasMudaram();

@@ -187,7 +187,15 @@ bool ImportacaoJanela::ImportarClick()
 
 bool ImportacaoJanela::Gera_RejeicoesClick()
 {
-    if (gravaRejeicoes().isEmpty()) return false;
+    QString path;
+    try {
+        path = gravaRejeicoes();
+    } catch (const Falha &e) {
+        m_ctx.dialogs.falha(e);
+        return false;
+    }
+    if (path.isEmpty()) return false;
+    m_ctx.dialogs.info(QStringLiteral("Arquivo texto gerado com sucesso"));
     accept();
     return true;
 }

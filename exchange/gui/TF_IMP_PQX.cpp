@@ -55,9 +55,14 @@ bool TF_IMP_PQX::le(const QString &path, Progress &p)
 bool TF_IMP_PQX::filtra(bool)
 {
     m_logica.Define_Filtro(m_filtro->item(), m_filtro->codigo(), m_filtro->financiamentos());
-    const bool ok = m_logica.Aplica_Filtro();
-    if (!ok) m_filtro->edit()->setFocus();
-    return ok;
+    try {
+        m_logica.Aplica_Filtro();
+    } catch (const Falha &e) {
+        m_ctx.dialogs.falha(e);
+        m_filtro->edit()->setFocus();
+        return false;
+    }
+    return true;
 }
 
 bool TF_IMP_PQX::importa(Progress &p)
@@ -70,6 +75,8 @@ bool TF_IMP_PQX::importa(Progress &p)
                                              "novamnte no botão IMPORTAR"));
     } catch (const Cancelado &) {
         m_ctx.dialogs.warning(QStringLiteral("Importação cancelada. O acompanhamento ficou como estava."));
+    } catch (const Recusa &e) {
+        m_ctx.dialogs.falha(e); // the filter refused its code
     } catch (const Falha &e) {
         m_ctx.dialogs.error(QStringLiteral("Problemas para importar arquivo\n\n") + e.message());
     }

@@ -46,12 +46,15 @@ bool TF_Importa::le(const QString &path, Progress &p)
 bool TF_Importa::filtra(bool mostraMensagem)
 {
     m_logica.Define_Filtro(m_filtro->item(), m_filtro->codigo(), m_filtro->financiamentos());
-    const bool ok = m_logica.Aplica_Filtro();
-    if (!ok)
+    try {
+        m_logica.Aplica_Filtro();
+    } catch (const Falha &e) {
+        m_ctx.dialogs.falha(e);
         m_filtro->edit()->setFocus();
-    else if (mostraMensagem)
-        m_ctx.dialogs.info(QStringLiteral("Filtro aplicado com sucesso."));
-    return ok;
+        return false;
+    }
+    if (mostraMensagem) m_ctx.dialogs.info(QStringLiteral("Filtro aplicado com sucesso."));
+    return true;
 }
 
 bool TF_Importa::importa(Progress &p)

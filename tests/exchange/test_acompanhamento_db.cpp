@@ -81,7 +81,7 @@ TEST_F(Acompanhamento, ReplacesOnlyTheCheckedFinancingOfTheChosenEstablishment)
                  itemKwt(QStringLiteral("202603"), QStringLiteral("7654321"), QStringLiteral("030101001"), '2', 3, 1)}),
         progress);
     imp.Define_Filtro(ItemFiltro::Municipio, QStringLiteral("355030"), {QStringLiteral("MAC")});
-    ASSERT_TRUE(imp.Aplica_Filtro());
+    imp.Aplica_Filtro();
     EXPECT_EQ(imp.selecionadas(), 1);
     ASSERT_EQ(imp.Importa(progress), 1);
     EXPECT_EQ(rows(QStringLiteral("select PRD_UID, PRD_PA, PRD_TPFIN, PRD_QT_O from S_PRD order by 1, 3, 2")),

@@ -27,6 +27,16 @@ protected:
         commit();
     }
 };
+// The refusal's text; empty when nothing was refused.
+template <typename F> QString recusa(F &&f)
+{
+    try {
+        f();
+    } catch (const Recusa &e) {
+        return e.message();
+    }
+    return {};
+}
 } // namespace
 
 TEST(FiltroRegras, UfCodesAndRefusalsByInstallationType)
@@ -59,30 +69,29 @@ TEST_F(Filtro, ListShowsOnlyProgrammedEstablishmentsAndSearchMarksThem)
 {
     setTipo("M");
     FiltroEstabelecimentos f(ctx);
-    ASSERT_TRUE(f.Abre());
+    f.Abre();
     EXPECT_EQ(f.competencia(), QStringLiteral("202603"));
     EXPECT_EQ(f.item(), ItemFiltro::Municipio);
     ASSERT_EQ(f.itens().size(), 3);
     EXPECT_EQ(f.itens().at(0).texto(), QStringLiteral("0000001 - ESTAB 0000001"));
 
-    EXPECT_FALSE(f.Escolhe_Item(ItemFiltro::Estado));
-    EXPECT_EQ(t.dialogs().lastText(),
+    EXPECT_EQ(recusa([&] { f.Escolhe_Item(ItemFiltro::Estado); }),
               QStringLiteral("O Perfil Cadastrado: MUNICÍPIO\n\nnão permite que selecione ESTADO"));
     EXPECT_EQ(f.item(), ItemFiltro::Municipio);
     EXPECT_FALSE(f.buscaHabilitada());
 
-    ASSERT_TRUE(f.Escolhe_Item(ItemFiltro::Municipio));
+    f.Escolhe_Item(ItemFiltro::Municipio);
     EXPECT_EQ(f.definicao().rotulo, QStringLiteral("Código IBGE"));
     EXPECT_EQ(f.definicao().tamanho, 6);
     ASSERT_TRUE(f.Busca(QStringLiteral("355030")));
     EXPECT_EQ(f.Marcados(), (QStringList{QStringLiteral("0000001"), QStringLiteral("0000002")}));
 
     // A refused code unmarks everything and marks nothing.
-    EXPECT_FALSE(f.Busca(QStringLiteral("359999")));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Por Favor, Digite um Municipio válido"));
+    EXPECT_EQ(recusa([&] { f.Busca(QStringLiteral("359999")); }),
+              QStringLiteral("Por Favor, Digite um Municipio válido"));
     EXPECT_TRUE(f.Marcados().isEmpty());
 
-    ASSERT_TRUE(f.Escolhe_Item(ItemFiltro::Distrito));
+    f.Escolhe_Item(ItemFiltro::Distrito);
     ASSERT_TRUE(f.Busca(QStringLiteral("0009")));
     EXPECT_EQ(f.Marcados(), QStringList{QStringLiteral("0000001")});
 
@@ -95,13 +104,12 @@ TEST_F(Filtro, ListShowsOnlyProgrammedEstablishmentsAndSearchMarksThem)
 TEST_F(Filtro, StateSearchAndUnknownUf)
 {
     FiltroEstabelecimentos f(ctx);
-    ASSERT_TRUE(f.Abre());
-    ASSERT_TRUE(f.Escolhe_Item(ItemFiltro::Estado));
-    EXPECT_FALSE(f.Busca(QStringLiteral("XY")));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Por Favor, digite uma UF válida"));
+    f.Abre();
+    f.Escolhe_Item(ItemFiltro::Estado);
+    EXPECT_EQ(recusa([&] { f.Busca(QStringLiteral("XY")); }), QStringLiteral("Por Favor, digite uma UF válida"));
     ASSERT_TRUE(f.Busca(QStringLiteral("rj")));
     EXPECT_EQ(f.Marcados(), QStringList{QStringLiteral("0000004")});
-    ASSERT_TRUE(f.Escolhe_Item(ItemFiltro::Estabelecimento));
+    f.Escolhe_Item(ItemFiltro::Estabelecimento);
     ASSERT_TRUE(f.Busca(QStringLiteral("0000003"))); // registered, but no programming: not in the list
     EXPECT_TRUE(f.Marcados().isEmpty());
     // A code longer than any column finds nothing instead of failing.
@@ -113,7 +121,7 @@ TEST_F(Filtro, EmptyListClearsMarkAll)
     execSql(t.tx(), QStringLiteral("delete from S_IPU"));
     commit();
     FiltroEstabelecimentos f(ctx);
-    ASSERT_TRUE(f.Abre(false));
+    f.Abre(false);
     EXPECT_FALSE(f.item().has_value());
     EXPECT_FALSE(f.Marca_Todos(true));
 }
@@ -139,20 +147,18 @@ TEST_F(Filtro, ImportStyleRequiresCodes)
         {ItemFiltro::Estabelecimento, "7777777", nullptr, {QStringLiteral("7777777")}}, // as typed
     };
     for (const auto &c : casos) {
-        t.dialogs().clearEntries();
-        auto s =
-            Seleciona_Estabelecimentos(ctx, t.tx(), c.item, QString::fromLatin1(c.codigo), EstiloFiltro::Importacao);
+        const auto seleciona = [&] {
+            return Seleciona_Estabelecimentos(t.tx(), c.item, QString::fromLatin1(c.codigo), EstiloFiltro::Importacao);
+        };
         if (c.mensagem) {
-            EXPECT_FALSE(s.has_value()) << c.codigo;
-            EXPECT_EQ(t.dialogs().lastText(), QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(recusa([&] { seleciona(); }), QString::fromUtf8(c.mensagem)) << c.codigo;
         } else {
-            ASSERT_TRUE(s.has_value()) << c.codigo;
-            QStringList got = s->codigos.values();
+            QStringList got = seleciona().codigos.values();
             got.sort();
             EXPECT_EQ(got, c.codigos) << c.codigo;
         }
     }
-    auto todos = Seleciona_Estabelecimentos(ctx, t.tx(), ItemFiltro::Todos, QString(), EstiloFiltro::Importacao);
-    ASSERT_TRUE(todos.has_value());
-    EXPECT_TRUE(todos->contem(QStringLiteral("9999999")));
+    const Selecao todos = Seleciona_Estabelecimentos(t.tx(), ItemFiltro::Todos, QString(), EstiloFiltro::Importacao);
+    EXPECT_TRUE(todos.contem(QStringLiteral("9999999")));
+    EXPECT_TRUE(t.dialogs().texts().isEmpty()); // the window or the command line shows refusals
 }

@@ -223,7 +223,7 @@ TEST_F(Pqx, RowChecksRecordTheirRejectionsInOrder)
 
     // The financing error is never chosen, even by "Todos".
     imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
-    ASSERT_TRUE(imp.Aplica_Filtro());
+    imp.Aplica_Filtro();
     EXPECT_EQ(imp.selecionadas(), 2);
     EXPECT_FALSE(imp.linhas()[1].selecionada);
     EXPECT_FALSE(imp.linhas()[3].selecionada);
@@ -282,11 +282,30 @@ TEST_F(Pqx, FileLevelRefusals)
     none.Define_Filtro(std::nullopt, {}, {QStringLiteral("PAB")});
     try {
         none.Importa(progress);
+        ADD_FAILURE() << "imported with no filter item";
+    } catch (const Recusa &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Precisa selecionar uma das opções de filtro"));
+    }
+    // A refused code stops the import even when an earlier filter had chosen rows.
+    none.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB")});
+    none.Aplica_Filtro();
+    ASSERT_EQ(none.selecionadas(), 1);
+    none.Define_Filtro(ItemFiltro::Municipio, QStringLiteral("999999"), {QStringLiteral("PAB")});
+    try {
+        none.Importa(progress);
+        ADD_FAILURE() << "imported the rows of an earlier filter";
+    } catch (const Recusa &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Por Favor, digite um Municipio válido"));
+    }
+    EXPECT_EQ(none.selecionadas(), 1);
+    none.Define_Filtro(ItemFiltro::Estabelecimento, QStringLiteral("7654321"), {QStringLiteral("PAB")});
+    try {
+        none.Importa(progress);
         ADD_FAILURE() << "imported with no row chosen";
     } catch (const Recusa &e) {
         EXPECT_EQ(e.message(), MSG_NADA_A_IMPORTAR);
     }
-    EXPECT_EQ(t.dialogs().texts(), QStringList{QStringLiteral("Precisa selecionar uma das opções de filtro")});
+    EXPECT_TRUE(t.dialogs().texts().isEmpty());
 }
 
 TEST_F(Pqx, ImportReplacesOnlyTheCheckedFinancingOfTheChosenEstablishments)
