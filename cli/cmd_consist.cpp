@@ -16,12 +16,15 @@ std::optional<ResultadoConsistencia> consistencia(Env &env, AppContext &ctx)
     try {
         Executa_Consistencia(ctx, progress, r);
     } catch (const Cancelado &) {
+        mostra(env.dialogs, r.avisos);
         env.dialogs.warning(MSG_CONSISTENCIA_CANCELADA);
         return std::nullopt;
     } catch (const Falha &e) {
+        mostra(env.dialogs, r.avisos);
         env.dialogs.falha(e);
         return std::nullopt;
     }
+    mostra(env.dialogs, r.avisos);
     Conclui_Consistencia(env.session, r);
     env.dialogs.info(MSG_CONSISTENCIA_CONCLUIDA);
     if (r.temAchados()) env.dialogs.warning(MSG_CONSISTENCIA_COM_ACHADOS);

@@ -161,7 +161,7 @@ int runIncrement(Env &env)
     // An aggregate carries no increment of its own.
     Money pct;
     if (Eh_Procedimento(code)) {
-        rules.Carrega_Incremento_Estabelecimento(estab, cmp);
+        mostra(env.dialogs, rules.Carrega_Incremento_Estabelecimento(estab, cmp));
         pct = Incremento_Procedimento(rules, financ, code, estab, cmp);
     }
     env.out << Percentual_Texto(pct) << Qt::endl;

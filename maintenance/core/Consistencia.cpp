@@ -223,7 +223,7 @@ private:
             if (!temEstab || it.uid != estab) {
                 estab = it.uid;
                 temEstab = true;
-                m_rules.Carrega_Incremento_Estabelecimento(uid(it), m_cmp);
+                m_r.avisos += m_rules.Carrega_Incremento_Estabelecimento(uid(it), m_cmp);
                 m_dados = m_rules.Dados_Estabelecimento(uid(it), m_cmp);
             }
             if (i >= grupoFim) grupoFim = regraProgramacao(i);
@@ -435,6 +435,14 @@ qint64 conta(Transaction &tr, const QString &sql, const QString &cmp)
     return q.first() ? q.integer(QStringLiteral("TOTALINHAS")) : 0;
 }
 
+// Nothing of a run that did not end stays but what it said on the way.
+void esvazia(ResultadoConsistencia &r)
+{
+    QList<Aviso> avisos = std::move(r.avisos);
+    r = ResultadoConsistencia{};
+    r.avisos = std::move(avisos);
+}
+
 void erroGeral(ResultadoConsistencia &r, const QString &msg)
 {
     r.programacao.append({QString(), QString(), QString(), QString(), msg, false});
@@ -483,19 +491,19 @@ void Executa_Consistencia(AppContext &ctx, Progress &progress, ResultadoConsiste
         uow.commit();
         r.concluida = true;
     } catch (const Cancelado &) {
-        r = ResultadoConsistencia{};
+        esvazia(r);
         throw;
     } catch (const DbError &e) {
-        r = ResultadoConsistencia{};
+        esvazia(r);
         throw Falha(MSG_CONSISTENCIA_PROBLEMAS + e.message());
     } catch (const ErroAchados &e) {
-        r = ResultadoConsistencia{};
+        esvazia(r);
         throw Falha(MSG_CONSISTENCIA_PROBLEMAS + e.message());
     } catch (const ChavesIndisponiveis &e) {
-        r = ResultadoConsistencia{};
+        esvazia(r);
         throw Falha(e.message());
     } catch (const std::bad_alloc &) {
-        r = ResultadoConsistencia{};
+        esvazia(r);
         throw Falha(QStringLiteral("!Falta de memoria! Muitos erros para apresentar!"));
     }
 }

@@ -5,6 +5,7 @@
 // ("0" clean, "A" warning, "E" error) so that the export leaves the items in error out.
 #include "base/Session.h"
 #include "maintenance/core/Achados.h"
+#include "ui/core/Aviso.h"
 
 #include <QList>
 #include <QString>
@@ -19,6 +20,9 @@ struct ResultadoConsistencia {
     ListaAchados valores;     // the values grid
     ListaAchados programacao; // the programming grid
     bool concluida = false;    // ran to the end and committed; otherwise nothing was changed
+    // Said on the way (an establishment whose increment could not be read), for the caller to show
+    // before its ending; kept when the run fails or is cancelled.
+    QList<Aviso> avisos;
     bool temAchados() const { return !valores.isEmpty() || !programacao.isEmpty(); }
 };
 

@@ -163,9 +163,12 @@ void TF_Consistencia::Timer1Timer()
         });
         try {
             Executa_Consistencia(m_ctx, progress, m_resultado);
+            mostra(m_ctx.dialogs, m_resultado.avisos);
         } catch (const Cancelado &) {
+            mostra(m_ctx.dialogs, m_resultado.avisos);
             m_ctx.dialogs.warning(MSG_CONSISTENCIA_CANCELADA);
         } catch (const Falha &e) {
+            mostra(m_ctx.dialogs, m_resultado.avisos);
             m_ctx.dialogs.falha(e);
         }
         mostraPagina(0, 0);

@@ -97,7 +97,7 @@ void EditorPQX::confirmaCodigo(const QString &typed)
     codigo = code;
     if (Localiza_Estabelecimento(code)) {
         const QString cmp = competenciaAtual(m_ctx.session);
-        m_rules->Carrega_Incremento_Estabelecimento(code, cmp);
+        m_avisos += m_rules->Carrega_Incremento_Estabelecimento(code, cmp);
         Mostra_PQX(code, cmp);
         return;
     }
@@ -117,7 +117,7 @@ void EditorPQX::Procura_UPS()
         codigo = chosen;
         if (Localiza_Estabelecimento(chosen)) {
             const QString cmp = competenciaAtual(m_ctx.session);
-            m_rules->Carrega_Incremento_Estabelecimento(chosen, cmp);
+            m_avisos += m_rules->Carrega_Incremento_Estabelecimento(chosen, cmp);
             Mostra_PQX(chosen, cmp);
             return;
         }

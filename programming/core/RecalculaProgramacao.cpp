@@ -260,6 +260,7 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
         std::optional<double> pc, vi, tt; // as stored
     };
     Transaction &tr = ctx.dm.vlrTx();
+    QList<Aviso> leituras; // an establishment whose increment could not be read: said however the pass ends
     try {
         UnitOfWork uow(tr);
         std::vector<Item> items;
@@ -304,7 +305,7 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
             if (cancelRequested().load()) throw Cancelado(); // at the next record; nothing of the pass stays
             if (!Eh_Procedimento(it.pa)) continue;
             if (loaded != it.uid) { // same state as loading it again for every item
-                rules->Carrega_Incremento_Estabelecimento(it.uid, cmp);
+                leituras += rules->Carrega_Incremento_Estabelecimento(it.uid, cmp);
                 loaded = it.uid;
             }
             const Money p = Percentual_Incremento_Item(*rules, it.tpfin, it.pa, it.uid, cmp);
@@ -325,15 +326,16 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
         }
         uow.commit();
         r.situacao = SituacaoPasso::Feito;
+        r.avisos = leituras;
     } catch (const Cancelado &) { // the loop's own stop, or a stop signal that refused the commit
-        return {SituacaoPasso::Cancelado, 0, {}};
+        return {SituacaoPasso::Cancelado, 0, leituras};
     } catch (const LockConflictError &) {
-        return {SituacaoPasso::Bloqueado, 0, Avisos_Bloqueio_Programacao()};
+        return {SituacaoPasso::Bloqueado, 0, leituras + Avisos_Bloqueio_Programacao()};
     } catch (const DbError &) {
-        return {SituacaoPasso::Falhou, 0, {Aviso{MsgKind::Error, MSG_ERRO_INCREMENTOS, {}}}};
+        return {SituacaoPasso::Falhou, 0, leituras << Aviso{MsgKind::Error, MSG_ERRO_INCREMENTOS, {}}};
     } catch (const ChavesIndisponiveis &e) {
         // Without the keys every stored increment would read as none and be written as 0.
-        return {SituacaoPasso::Falhou, 0, {Aviso{MsgKind::Error, e.message(), {}}}};
+        return {SituacaoPasso::Falhou, 0, leituras << Aviso{MsgKind::Error, e.message(), {}}};
     }
     return r;
 }

@@ -30,9 +30,9 @@ public:
     {
         return m_base.Percentual_Incremento(c, e, p);
     }
-    void Carrega_Incremento_Estabelecimento(const QString &e, const QString &p) override
+    QList<Aviso> Carrega_Incremento_Estabelecimento(const QString &e, const QString &p) override
     {
-        m_base.Carrega_Incremento_Estabelecimento(e, p);
+        return m_base.Carrega_Incremento_Estabelecimento(e, p);
     }
     QString Incremento_Estabelecimento(const QString &c) const override { return m_base.Incremento_Estabelecimento(c); }
     bool Compativel_Servico(const QString &c, const QString &e, const QString &p) override

@@ -3,6 +3,7 @@
 // asks the database for every call, RulesCache loads the tables of a competence (and the registry
 // data of an establishment) once and answers from memory. Both must give the same answers.
 #include "base/Money.h"
+#include "ui/core/Aviso.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,8 +59,9 @@ public:
     virtual bool Secundario_Detalhe_053(const QString &code, const QString &cmp) = 0;
     virtual Money Percentual_Incremento(const QString &code, const QString &estab, const QString &cmp) = 0;
 
-    // Establishment increment: Carrega_... loads the state, Incremento_... answers from it.
-    virtual void Carrega_Incremento_Estabelecimento(const QString &estab, const QString &cmp) = 0;
+    // Establishment increment: Carrega_... loads the state, Incremento_... answers from it. A read
+    // that fails leaves no increment and returns its message for the caller to show; the work goes on.
+    [[nodiscard]] virtual QList<Aviso> Carrega_Incremento_Estabelecimento(const QString &estab, const QString &cmp) = 0;
     virtual QString Incremento_Estabelecimento(const QString &code) const;
 
     // Eligibility.

@@ -6,7 +6,6 @@
 #include "db/core/ReferenceTables.h"
 #include "db/core/UnitOfWork.h"
 #include "programming/core/RuleDecisions.h"
-#include "ui/core/Dialogs.h"
 
 #include <algorithm>
 #include <exception>
@@ -683,13 +682,13 @@ Money RulesCache::Percentual_Incremento(const QString &code, const QString &esta
         *it, [&](const QString &ha) { return e.held.contains(ha); }, regra0002, caso0505);
 }
 
-void RulesCache::Carrega_Incremento_Estabelecimento(const QString &estab, const QString &cmp)
+QList<Aviso> RulesCache::Carrega_Incremento_Estabelecimento(const QString &estab, const QString &cmp)
 {
     m_incEstab.clear();
     m_incValor = QStringLiteral("0");
     m_incProcs.clear();
     m_incSet.reset();
-    if (!Incremento_Estabelecimento_Vigente(cmp)) return;
+    if (!Incremento_Estabelecimento_Vigente(cmp)) return {};
     // A failed read leaves the transaction as it found it; one that went well keeps it open.
     ReadScope leitura(m_ctx.dm.tx());
     try {
@@ -723,8 +722,9 @@ void RulesCache::Carrega_Incremento_Estabelecimento(const QString &estab, const 
         }();
         leitura.keep();
     } catch (const DbError &err) {
-        m_ctx.dialogs.error(Mensagem_Erro_Incremento(err.message()));
+        return {Aviso{MsgKind::Error, Mensagem_Erro_Incremento(err.message()), {}}};
     }
+    return {};
 }
 
 QString RulesCache::Incremento_Estabelecimento(const QString &code) const

@@ -5,7 +5,6 @@
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
 #include "programming/core/RuleDecisions.h"
-#include "ui/core/Dialogs.h"
 
 #include <QMap>
 
@@ -151,12 +150,12 @@ Money SqlRules::Percentual_Incremento(const QString &code, const QString &estab,
         rows, [&](const QString &ha) { return temHabilitacaoValida(estab, ha, cmp); }, regra0002, caso0505);
 }
 
-void SqlRules::Carrega_Incremento_Estabelecimento(const QString &estab, const QString &cmp)
+QList<Aviso> SqlRules::Carrega_Incremento_Estabelecimento(const QString &estab, const QString &cmp)
 {
     m_incEstab.clear();
     m_incValor = QStringLiteral("0");
     m_incProcs.clear();
-    if (!Incremento_Estabelecimento_Vigente(cmp)) return;
+    if (!Incremento_Estabelecimento_Vigente(cmp)) return {};
     // A failed read leaves the transaction as it found it; one that went well keeps it open.
     ReadScope leitura(m_ctx.dm.tx());
     try {
@@ -184,8 +183,9 @@ void SqlRules::Carrega_Incremento_Estabelecimento(const QString &estab, const QS
         }();
         leitura.keep();
     } catch (const DbError &e) {
-        m_ctx.dialogs.error(Mensagem_Erro_Incremento(e.message()));
+        return {Aviso{MsgKind::Error, Mensagem_Erro_Incremento(e.message()), {}}};
     }
+    return {};
 }
 
 bool SqlRules::Compativel_Servico(const QString &code, const QString &estab, const QString &cmp)

@@ -26,7 +26,7 @@ public:
     bool Estab_Tem_1515_3805(const QString &estab, const QString &cmp) override;
     bool Secundario_Detalhe_053(const QString &code, const QString &cmp) override;
     Money Percentual_Incremento(const QString &code, const QString &estab, const QString &cmp) override;
-    void Carrega_Incremento_Estabelecimento(const QString &estab, const QString &cmp) override;
+    QList<Aviso> Carrega_Incremento_Estabelecimento(const QString &estab, const QString &cmp) override;
 
     bool Compativel_Servico(const QString &code, const QString &estab, const QString &cmp) override;
     bool Compativel_Habilitacao(const QString &code, const QString &estab, const QString &cmp) override;

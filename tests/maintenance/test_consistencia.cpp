@@ -334,6 +334,38 @@ TEST_F(ConsistDb, DatabaseErrorRollsTheWholeRunBack)
     EXPECT_EQ(status(QStringLiteral("2000002"), QStringLiteral("030101001"), QStringLiteral("2")), k0);
 }
 
+// An establishment whose increment cannot be read is said, once, and the run goes on; what was said
+// stays for the caller to show also when the run then fails.
+TEST_F(ConsistDb, IncrementReadFailureIsSaidHoweverTheRunEnds)
+{
+    ups(QStringLiteral("1000001"));
+    pa(QStringLiteral("030101001"), QStringLiteral("PRD"));
+    ipu(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"), 1, 10, kE);
+    row("S_UPSHA", "UPSHA_UPS, UPSHA_HA, UPSHA_INI, UPSHA_FIM", {"100000", "3807", "200001", "999999"});
+    execSql(t.tx(), QStringLiteral("drop table S_ESTAB_INC"));
+    commit();
+    auto leitura = [](const ResultadoConsistencia &r) {
+        return r.avisos.size() == 1 && r.avisos.first().tipo == MsgKind::Error &&
+               r.avisos.first().texto.startsWith(QStringLiteral("Erro ao verificar se tem incremento pt 8.516: "));
+    };
+    NullProgress p;
+    ResultadoConsistencia r;
+    Executa_Consistencia(ctx, p, r);
+    EXPECT_TRUE(r.concluida);
+    EXPECT_TRUE(leitura(r)) << r.avisos.size();
+    EXPECT_EQ(status(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2")), k0);
+    EXPECT_TRUE(t.dialogs().entries().isEmpty());
+
+    execSql(t.tx(), QStringLiteral("update S_IPU set IPU_STATUS = 'E'"));
+    commit();
+    auto other = t.secondConnection();
+    execSql(other->tx(), QStringLiteral("update S_IPU set IPU_AUX = '*' where IPU_UID = '1000001'"));
+    EXPECT_THROW(Executa_Consistencia(ctx, p, r), Falha);
+    other->tx().rollback();
+    EXPECT_FALSE(r.concluida);
+    EXPECT_TRUE(leitura(r)) << r.avisos.size();
+}
+
 TEST_F(ConsistDb, CancelRollsBack)
 {
     ups(QStringLiteral("1000001"));

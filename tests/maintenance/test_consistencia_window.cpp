@@ -51,6 +51,24 @@ TEST_F(ConsistDb, WindowWithFindingsStaysAndListsThem)
     EXPECT_EQ(t.dialogs().lastText(), MSG_CONSISTENCIA_COM_ACHADOS);
 }
 
+// What the run said on the way is shown before its ending.
+TEST_F(ConsistDb, WindowShowsWhatTheRunSaidBeforeItsEnding)
+{
+    ups(QStringLiteral("1000001"));
+    pa(QStringLiteral("030101001"), QStringLiteral("PRD"));
+    ipu(QStringLiteral("1000001"), QStringLiteral("030101001"), QStringLiteral("2"), QStringLiteral("4"));
+    row("S_UPSHA", "UPSHA_UPS, UPSHA_HA, UPSHA_INI, UPSHA_FIM", {"100000", "3807", "200001", "999999"});
+    execSql(t.tx(), QStringLiteral("drop table S_ESTAB_INC"));
+    commit();
+    TF_Consistencia w(ctx);
+    w.Timer1Timer();
+    const QList<ScriptedDialogs::Entry> &e = t.dialogs().entries();
+    ASSERT_EQ(e.size(), 2) << t.dialogs().texts().join('|').toStdString();
+    EXPECT_EQ(e.at(0).kind, MsgKind::Error);
+    EXPECT_TRUE(e.at(0).text.startsWith(QStringLiteral("Erro ao verificar se tem incremento pt 8.516: ")));
+    EXPECT_EQ(e.at(1).text, MSG_CONSISTENCIA_CONCLUIDA);
+}
+
 // A state's findings do not fit one grid: it shows a page of them, and the buttons turn the pages.
 TEST_F(ConsistDb, WindowPagesThroughTheFindings)
 {

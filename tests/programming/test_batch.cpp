@@ -210,6 +210,27 @@ TEST_F(Batch, IncrementsOfEveryItem)
     EXPECT_TRUE(t.dialogs().entries().isEmpty());
 }
 
+// An establishment whose increment cannot be read gets none; the pass goes on and returns the
+// message instead of showing it.
+TEST_F(Batch, IncrementReadFailureIsReturnedAndThePassGoesOn)
+{
+    row("S_UPSHA", "UPSHA_UPS, UPSHA_HA, UPSHA_INI, UPSHA_FIM", {"100000", "3807", "200001", "999999"});
+    row("S_UPSHA", "UPSHA_UPS, UPSHA_HA, UPSHA_INI, UPSHA_FIM", {"100000", "2701", "200001", "999999"});
+    row("S_PAIN", "PAIN_CMP, PAIN_PA, PAIN_HA, PAIN_IN", {"202603", "030101001", "2701", 30.0});
+    item("202603", "1000001", "030101001", "1", 3, 10, 30);
+    execSql(t.tx(), QStringLiteral("drop table S_ESTAB_INC"));
+    commit();
+    RulesCache rules(ctx);
+    const ResultadoPasso r = Aplica_Incrementos(ctx, QStringLiteral("202603"), &rules);
+    EXPECT_TRUE(r);
+    ASSERT_EQ(r.avisos.size(), 1);
+    EXPECT_EQ(r.avisos.first().tipo, MsgKind::Error);
+    EXPECT_TRUE(r.avisos.first().texto.startsWith(QStringLiteral("Erro ao verificar se tem incremento pt 8.516: ")))
+        << r.avisos.first().texto.toStdString();
+    EXPECT_TRUE(t.dialogs().entries().isEmpty());
+    EXPECT_EQ(stored("202603", "1000001", "030101001", "1"), QStringLiteral("10,00 30,00 30,00 9,00 39,00"));
+}
+
 // With the keys file missing or other keys, every stored increment decoded to nothing and the
 // pass wrote 0 over it.
 TEST_F(Batch, IncrementsAreRefusedWithoutTheirKeys)

@@ -61,6 +61,24 @@ TEST_F(Editor, UnregisteredEstablishmentIsRefusedAndTheWindowCloses)
     EXPECT_TRUE(ed.codigo.isEmpty());
 }
 
+// An establishment increment that cannot be read is said and the establishment still opens,
+// without that increment.
+TEST_F(Editor, IncrementReadFailureIsSaidAndTheEstablishmentOpens)
+{
+    row("S_UPSHA", "UPSHA_UPS, UPSHA_HA, UPSHA_INI, UPSHA_FIM", {"123456", "3807", "200001", "999999"});
+    execSql(t.tx(), QStringLiteral("drop table S_ESTAB_INC"));
+    commit();
+    EditorPQX ed(ctx);
+    load(ed);
+    const QList<Aviso> avisos = ed.avisos();
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_EQ(avisos.first().tipo, MsgKind::Error);
+    EXPECT_TRUE(avisos.first().texto.startsWith(QStringLiteral("Erro ao verificar se tem incremento pt 8.516: ")));
+    EXPECT_TRUE(t.dialogs().entries().isEmpty());
+    EXPECT_TRUE(ed.carregado());
+    EXPECT_EQ(ed.grade(G_MAC).cell(C_CODIGO, 1), QStringLiteral("040101001"));
+}
+
 TEST_F(Editor, PossibleModeListsEligibleProceduresUnderTheirAggregatesAndMergesStoredItems)
 {
     item("030101003", "1", 4, 7.0, 0, "0"); // programmed earlier, no longer eligible

@@ -38,7 +38,9 @@ QString answers(RuleSource &s, const QString &code, const QString &estab, const 
           << s.Valor_Tabela_Procedimento(cmp, code, QLatin1String(k)).format(4);
     }
     a << s.Descricao_Procedimento(code, cmp);
-    s.Carrega_Incremento_Estabelecimento(estab, cmp);
+    const QList<Aviso> leitura = s.Carrega_Incremento_Estabelecimento(estab, cmp);
+    for (const Aviso &l : leitura)
+        a << l.texto;
     a << s.Incremento_Estabelecimento(code);
     for (const char *f : {"PAB", "MAC", "FAEC"}) {
         const QString fin = QLatin1String(f);

@@ -191,7 +191,7 @@ protected:
 
     Money pct(const char *financ, const char *code, const QString &estab, const char *cmp)
     {
-        src->Carrega_Incremento_Estabelecimento(estab, QLatin1String(cmp));
+        EXPECT_TRUE(src->Carrega_Incremento_Estabelecimento(estab, QLatin1String(cmp)).isEmpty());
         return Incremento_Procedimento(*src, QLatin1String(financ), QLatin1String(code), estab, QLatin1String(cmp));
     }
     ListaRejeicoes rejections(const char *code, const QString &estab, const char *financ, const char *cmp, bool *ok)
@@ -243,26 +243,28 @@ TEST_P(RuleCases, IncrementPercentages)
 
 TEST_P(RuleCases, EstablishmentIncrementStateFollowsTheLastLoad)
 {
-    src->Carrega_Incremento_Estabelecimento(A, QStringLiteral("202603"));
+    EXPECT_TRUE(src->Carrega_Incremento_Estabelecimento(A, QStringLiteral("202603")).isEmpty());
     EXPECT_EQ(src->Incremento_Estabelecimento(QStringLiteral("030101005")), QStringLiteral("080"));
     EXPECT_EQ(src->Incremento_Estabelecimento(QStringLiteral("0301010059")), QStringLiteral("080")); // first nine
     EXPECT_EQ(src->Incremento_Estabelecimento(QStringLiteral("030101001")), QStringLiteral("0"));
-    src->Carrega_Incremento_Estabelecimento(A, QStringLiteral("202510")); // before the increments existed
+    EXPECT_TRUE(src->Carrega_Incremento_Estabelecimento(A, QStringLiteral("202510")).isEmpty()); // none then
     EXPECT_EQ(src->Incremento_Estabelecimento(QStringLiteral("030101005")), QStringLiteral("0"));
-    src->Carrega_Incremento_Estabelecimento(D, QStringLiteral("202603"));
+    EXPECT_TRUE(src->Carrega_Incremento_Estabelecimento(D, QStringLiteral("202603")).isEmpty());
     EXPECT_EQ(src->Incremento_Estabelecimento(QStringLiteral("030101005")), QStringLiteral("0"));
 }
 
-TEST_P(RuleCases, EstablishmentIncrementDatabaseErrorIsShownAndClearsTheState)
+TEST_P(RuleCases, EstablishmentIncrementDatabaseErrorIsReturnedAndClearsTheState)
 {
     src.reset(); // its prepared statements would keep the table in use
     execSql(t.tx(), QStringLiteral("drop table S_ESTAB_INC"));
     commit();
     src = makeRoad(GetParam(), ctx);
-    src->Carrega_Incremento_Estabelecimento(A, QStringLiteral("202603"));
+    const QList<Aviso> avisos = src->Carrega_Incremento_Estabelecimento(A, QStringLiteral("202603"));
     EXPECT_EQ(src->Incremento_Estabelecimento(QStringLiteral("030101005")), QStringLiteral("0"));
-    ASSERT_EQ(t.dialogs().entries().size(), 1);
-    EXPECT_TRUE(t.dialogs().lastText().startsWith(QStringLiteral("Erro ao verificar se tem incremento pt 8.516: ")));
+    ASSERT_EQ(avisos.size(), 1);
+    EXPECT_EQ(avisos.first().tipo, MsgKind::Error);
+    EXPECT_TRUE(avisos.first().texto.startsWith(QStringLiteral("Erro ao verificar se tem incremento pt 8.516: ")));
+    EXPECT_TRUE(t.dialogs().entries().isEmpty()); // the caller shows it
     EXPECT_FALSE(t.tx().active());
 }
 
