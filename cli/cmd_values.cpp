@@ -26,6 +26,7 @@ int runValuesExport(Env &env)
     AppContext ctx = env.ctx();
     TextProgress progress;
     const ExportacaoValores r = Exporta_Arquivo_Valores(ctx, env.args.first(), progress);
+    mostra(env.dialogs, r.vtp.avisos);
     const Aviso m = Mensagem_Exportacao_Valores(env.session, r);
     env.dialogs.message(m.tipo, m.texto, m.titulo);
     return r.ok() ? 0 : 1;
@@ -176,12 +177,12 @@ int runValuesImport(Env &env)
             env.out << (g.importar ? "SIM " : "NÃO ") << g.codigo << " " << g.nome
                     << " (já existe: " << (g.jaExiste ? "SIM" : "NÃO") << ")" << Qt::endl;
     }
-    ResultadoRecalculo recalculo;
-    const bool ok = ImportaValores(ctx, path, e, gestores, log, progress, &recalculo);
+    const ResultadoImportacaoValores r = ImportaValores(ctx, path, e, gestores, log, progress);
     for (const QString &l : log)
         env.out << l << Qt::endl;
-    if (!ok) return Sinal_Recebido() ? statusCancelado() : 1;
-    return fimComRecalculo(env, msg::valoresImportados(), QStringLiteral("Valores importados"), recalculo);
+    mostra(env.dialogs, r.avisos);
+    if (!r.importado) return Sinal_Recebido() ? statusCancelado() : 1;
+    return fimComRecalculo(env, msg::valoresImportados(), QStringLiteral("Valores importados"), r.recalculo);
 }
 
 } // namespace

@@ -255,6 +255,7 @@ ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados,
             const ResultadoVTP v = Grava_Arquivo_Valores(ctx, r.arquivoValores, cmp, progress);
             r.valores = v.ok;
             erros = v.erros;
+            r.avisos << v.avisos;
         }
         if (r.valores) {
             r.avisos << Aviso{MsgKind::Information, MSG_ARQUIVOS_GERADOS, QStringLiteral("SUCESSO")};

@@ -67,8 +67,14 @@ protected:
         if (!marked.isEmpty())
             for (GestorArquivo &x : g)
                 x.importar = marked.contains(x.codigo);
-        return ImportaValores(ctx, path, e, g, log, progress);
+        const ResultadoImportacaoValores r = ImportaValores(ctx, path, e, g, log, progress);
+        avisos.clear();
+        for (const Aviso &a : r.avisos)
+            avisos << a.texto;
+        EXPECT_TRUE(db.dialogs().texts().isEmpty()); // the window or the command line shows them
+        return r.importado;
     }
+    QStringList avisos; // the texts of the last import's notices
     QStringList rows(const QString &sql)
     {
         QStringList out;
@@ -121,9 +127,9 @@ TEST_F(ValuesImport, AnAmountThatIsNotANumberOrDoesNotFitRefusesTheFile)
             file({kHeader, rec("201509", "030101001", "355030", "02", "00001000", "00000500", "00000300"),
                   rec("201509", "040101002", c.u, c.t, "00000000", c.sh, c.sp)});
         EXPECT_FALSE(import(path));
-        EXPECT_TRUE(db.dialogs().texts().contains(
+        EXPECT_TRUE(avisos.contains(
             QStringLiteral("Arquivo %1 não pode ser importado. Nada foi gravado.\n\n").arg(path) + c.motivo))
-            << db.dialogs().texts().join(QLatin1String(" | ")).toStdString();
+            << avisos.join(QLatin1String(" | ")).toStdString();
         EXPECT_EQ(rows(QStringLiteral("select VPA_CMP, VPA_PA from S_VPA")), QStringList{QStringLiteral("201509|099999999")});
         EXPECT_EQ(rows(QStringLiteral("select FED_IBGE from S_COMPL_FEDERAL")), QStringList{});
     }
@@ -154,7 +160,7 @@ TEST_F(ValuesImport, FailuresChangeNothing)
         auto other = db.secondConnection();
         execSql(other->tx(), QStringLiteral("update S_VPA set VPA_TOTAL = 8"));
         EXPECT_FALSE(import(good));
-        EXPECT_EQ(db.dialogs().lastText(), QStringLiteral("NÃO FOI POSSÍVEL IMPORTAR O ARQUIVO"));
+        EXPECT_EQ(avisos.last(), QStringLiteral("NÃO FOI POSSÍVEL IMPORTAR O ARQUIVO"));
         other->tx().rollback();
     }
     EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA")), QStringList{QStringLiteral("099999999|7")});
@@ -164,7 +170,7 @@ TEST_F(ValuesImport, FailuresChangeNothing)
                                 rec("201508", "030101001", "355030", "02", "00001000", "00000000", "00000000")},
                                QStringLiteral("outro.VTP"));
     EXPECT_FALSE(import(other));
-    EXPECT_TRUE(db.dialogs().texts().contains(
+    EXPECT_TRUE(avisos.contains(
         QStringLiteral("Competencia do arquivo (201508) é invalida!\n\nImportação Cancelada!")));
     EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA")), QStringList{QStringLiteral("099999999|7")});
 
@@ -172,24 +178,22 @@ TEST_F(ValuesImport, FailuresChangeNothing)
     const QString cut = file({kHeader, rec("201509", "030101001", "355030", "02", "00001000", "00000000", "00000000"),
                               rec("201509", "040101002", "355030", "02", "00001000", "00000000", "00000000").left(40)},
                              QStringLiteral("cortado.VTP"));
-    db.dialogs().clearEntries();
     EXPECT_FALSE(import(cut));
-    EXPECT_TRUE(db.dialogs().texts().contains(
+    EXPECT_TRUE(avisos.contains(
         QStringLiteral("Arquivo ") + cut +
         QStringLiteral(": a linha 3 tem 40 caracteres; as linhas do arquivo de valores têm 71 (56 sem o lacre). O "
                        "arquivo está incompleto ou danificado.\n\nImportação Cancelada!")))
-        << db.dialogs().texts().join(QLatin1Char('|')).toStdString();
+        << avisos.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA")), QStringList{QStringLiteral("099999999|7")});
 
     // A folder given for the file.
-    db.dialogs().clearEntries();
     EXPECT_FALSE(import(dir.path()));
-    EXPECT_TRUE(db.dialogs().texts().first().startsWith(dir.path() + QStringLiteral(" é uma pasta, não um arquivo.")))
-        << db.dialogs().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(avisos.first().startsWith(dir.path() + QStringLiteral(" é uma pasta, não um arquivo.")))
+        << avisos.join(QLatin1Char('|')).toStdString();
 
     // No manager marked.
     EXPECT_FALSE(import(good, {QStringLiteral("999999")}));
-    EXPECT_TRUE(db.dialogs().texts().contains(QStringLiteral("Escolha um gestor para a inclusão!")));
+    EXPECT_TRUE(avisos.contains(QStringLiteral("Escolha um gestor para a inclusão!")));
 }
 
 } // namespace

@@ -9,11 +9,11 @@
 #include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
 #include "programming/core/ApplyRules.h"
-#include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 #include "session/core/Municipio.h"
 
 #include <QDir>
+#include <cerrno>
 #include <QFile>
 #include <QSet>
 #include <stdexcept>
@@ -53,38 +53,32 @@ EstadoValores Le_Estado_Valores(AppContext &ctx)
     return e;
 }
 
-int Total_de_linhas_do_arquivo(AppContext &ctx, const QString &path, const QString &competencia)
+int Total_de_linhas_do_arquivo(const QString &path, const QString &competencia)
 {
     LeitorArquivoValores in(path);
-    if (!in.open()) {
-        ctx.dialogs.error(Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, in.errorString()).message());
-        return 0;
-    }
+    if (!in.open()) throw Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, in.errorString());
     int n = 0;
     QString line;
-    try {
-        while (in.next(line)) {
-            if (n == 0 && line.left(6) != competencia) {
-                ctx.dialogs.error(QStringLiteral("Competencia do arquivo (") + line.left(6) +
-                                  QStringLiteral(") é invalida!\n\nImportação Cancelada!"));
-                return 0;
-            }
-            ++n;
-            // A line of another length is a cut or damaged file, whose records would be read short.
-            if (line.size() != kTamanhoRegistroVTP && line.size() != kTamanhoRegistroVTP + kTamanhoSeloVTP) {
-                ctx.dialogs.error(QStringLiteral("Arquivo %1: a linha %2 tem %3 caracteres; as linhas do arquivo de "
-                                                 "valores têm %4 (%5 sem o lacre). O arquivo está incompleto ou "
-                                                 "danificado.\n\nImportação Cancelada!")
-                                      .arg(QDir::toNativeSeparators(path))
-                                      .arg(n)
-                                      .arg(line.size())
-                                      .arg(kTamanhoRegistroVTP + kTamanhoSeloVTP)
-                                      .arg(kTamanhoRegistroVTP));
-                return 0;
-            }
+    while (true) {
+        try {
+            if (!in.next(line)) break;
+        } catch (const std::runtime_error &e) {
+            throw Falha(Frase_Erro_Arquivo(OperacaoArquivo::Leitura, path, EIO), QString::fromLocal8Bit(e.what()));
         }
-    } catch (const std::exception &) {
-        return 0;
+        if (n == 0 && line.left(6) != competencia)
+            throw Falha(QStringLiteral("Competencia do arquivo (") + line.left(6) +
+                        QStringLiteral(") é invalida!\n\nImportação Cancelada!"));
+        ++n;
+        // A line of another length is a cut or damaged file, whose records would be read short.
+        if (line.size() != kTamanhoRegistroVTP && line.size() != kTamanhoRegistroVTP + kTamanhoSeloVTP)
+            throw Falha(QStringLiteral("Arquivo %1: a linha %2 tem %3 caracteres; as linhas do arquivo de "
+                                       "valores têm %4 (%5 sem o lacre). O arquivo está incompleto ou "
+                                       "danificado.\n\nImportação Cancelada!")
+                            .arg(QDir::toNativeSeparators(path))
+                            .arg(n)
+                            .arg(line.size())
+                            .arg(kTamanhoRegistroVTP + kTamanhoSeloVTP)
+                            .arg(kTamanhoRegistroVTP));
     }
     return n;
 }
@@ -143,8 +137,13 @@ ListaGestores Apresenta_gestores_Arquivo(AppContext &ctx, const QString &path, c
     return out;
 }
 
+namespace
+{
+
+// Stores the records of the marked managers in one transaction (nothing stored on any failure);
+// false with the reason appended to avisos.
 bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &e, const QList<GestorArquivo> &gestores,
-                     QStringList &log, Progress &progress)
+                     QStringList &log, Progress &progress, QList<Aviso> &avisos)
 {
     log.clear();
     log << QStringLiteral("Inicio...");
@@ -154,12 +153,12 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
     for (const GestorArquivo &g : gestores)
         algum = algum || g.importar;
     if (!algum) {
-        ctx.dialogs.info(QStringLiteral("Escolha um gestor para a inclusão!"));
+        avisos << Aviso{MsgKind::Information, QStringLiteral("Escolha um gestor para a inclusão!"), {}};
         return false;
     }
     LeitorArquivoValores in(path);
     if (!in.open()) {
-        ctx.dialogs.error(Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, in.errorString()).message());
+        avisos << Aviso{MsgKind::Error, Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, in.errorString()).message(), {}};
         return false;
     }
     Transaction &tr = ctx.dm.tx();
@@ -294,23 +293,25 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
         Tabelas_Referencia_Gravadas(tr.database());
     } catch (const DbError &ex) {
         log << ex.message();
-        ctx.dialogs.error(ex.message());
+        avisos << Aviso{MsgKind::Error, ex.message(), {}};
         return false;
     } catch (const AmountError &ex) {
         const QString msg = QStringLiteral("Arquivo %1 não pode ser importado. Nada foi gravado.\n\n").arg(path) +
                             ex.message();
         log << msg;
-        ctx.dialogs.error(msg);
+        avisos << Aviso{MsgKind::Error, msg, {}};
         return false;
     } catch (const std::exception &ex) {
         const QString msg = QStringLiteral("Erro na leitura do arquivo: ") + path + QStringLiteral(" (") +
                             QString::fromLocal8Bit(ex.what()) + QLatin1Char(')');
         log << msg;
-        ctx.dialogs.error(msg);
+        avisos << Aviso{MsgKind::Error, msg, {}};
         return false;
     }
     return true;
 }
+
+} // namespace
 
 PassosRecalculo Passos_Valores_Programacao(Progress &progress)
 {
@@ -323,32 +324,39 @@ PassosRecalculo Passos_Valores_Programacao(Progress &progress)
     return passos;
 }
 
-bool ImportaValores(AppContext &ctx, const QString &path, const EstadoValores &e, const QList<GestorArquivo> &gestores,
-                    QStringList &log, Progress &progress, ResultadoRecalculo *recalculo)
+ResultadoImportacaoValores ImportaValores(AppContext &ctx, const QString &path, const EstadoValores &e,
+                                          const QList<GestorArquivo> &gestores, QStringList &log, Progress &progress)
 {
+    ResultadoImportacaoValores r;
     const QString p = path.trimmed();
-    auto falhou = [&]() {
-        ctx.dialogs.error(QStringLiteral("NÃO FOI POSSÍVEL IMPORTAR O ARQUIVO"), QStringLiteral("ERRO"));
-        return false;
+    auto falhou = [&r]() {
+        r.avisos << Aviso{MsgKind::Error, QStringLiteral("NÃO FOI POSSÍVEL IMPORTAR O ARQUIVO"), QStringLiteral("ERRO")};
+        return r;
     };
     if (p.isEmpty()) {
-        ctx.dialogs.warning(QStringLiteral("O CAMINHO DO ARQUIVO NÃO FOI INFORMADO!"), QStringLiteral("ATENÇÃO"));
-        return false;
+        r.avisos << Aviso{MsgKind::Warning, QStringLiteral("O CAMINHO DO ARQUIVO NÃO FOI INFORMADO!"),
+                          QStringLiteral("ATENÇÃO")};
+        return r;
     }
     if (!QFile::exists(p)) {
-        ctx.dialogs.info(QStringLiteral("Arquivo não encontrado!"));
+        r.avisos << Aviso{MsgKind::Information, QStringLiteral("Arquivo não encontrado!"), {}};
         return falhou();
     }
-    const int linhas = Total_de_linhas_do_arquivo(ctx, p, e.competencia);
+    int linhas = 0;
+    try {
+        linhas = Total_de_linhas_do_arquivo(p, e.competencia);
+    } catch (const Falha &f) {
+        r.avisos << Aviso{MsgKind::Error, f.message(), {}};
+    }
     if (linhas == 0) return falhou();
     progress.setRange(linhas);
     progress.setText(QStringLiteral("...Aguarde...."));
-    if (!Importa_Valores(ctx, p, e, gestores, log, progress)) return falhou();
-    const ResultadoRecalculo feito = Recalcula_Programacao(ctx, e.competencia, Passos_Valores_Programacao(progress));
-    if (recalculo) *recalculo = feito;
+    if (!Importa_Valores(ctx, p, e, gestores, log, progress, r.avisos)) return falhou();
+    r.importado = true;
+    r.recalculo = Recalcula_Programacao(ctx, e.competencia, Passos_Valores_Programacao(progress));
     log << QStringLiteral("FIM - Importação Concluida!");
     progress.setText(QStringLiteral("Importação Concluida!"));
-    return true;
+    return r;
 }
 
 } // namespace pqx

@@ -3,6 +3,7 @@
 // the storing of the marked ones, all or nothing, followed by the re-pricing of the programming.
 #include "base/Session.h"
 #include "programming/core/RecalculaProgramacao.h"
+#include "ui/core/Aviso.h"
 
 #include <QList>
 #include <QString>
@@ -27,9 +28,9 @@ struct GestorArquivo {
     bool jaExiste = false;
 };
 
-// Lines up to the first empty one, header included; 0 (after the invalid-competence dialog) when
-// the header carries another competence or the file cannot be read.
-int Total_de_linhas_do_arquivo(AppContext &ctx, const QString &path, const QString &competencia);
+// Lines up to the first empty one, header included. Throws Falha when the file cannot be read,
+// its header carries another competence or a line has another length.
+int Total_de_linhas_do_arquivo(const QString &path, const QString &competencia);
 
 struct ListaGestores {
     QString competenciaArquivo;
@@ -40,15 +41,20 @@ struct ListaGestores {
 ListaGestores Apresenta_gestores_Arquivo(AppContext &ctx, const QString &path, const EstadoValores &e, bool marcaTodos,
                                          QStringList &log, Progress &progress);
 
-// Stores the records of the marked managers in one transaction (nothing stored on any failure).
-bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &e, const QList<GestorArquivo> &gestores,
-                     QStringList &log, Progress &progress);
+struct ResultadoImportacaoValores {
+    bool importado = false;
+    // Why it was not imported, in the order the window shows them (the last one: "NÃO FOI
+    // POSSÍVEL IMPORTAR O ARQUIVO").
+    QList<Aviso> avisos;
+    ResultadoRecalculo recalculo; // the re-pricing after an import
+};
 
-// The whole import of the window's button: path checks, line count, storing and re-pricing. True
-// when the file was imported (the caller says so: msg::valoresImportados, or what the passes left
-// when *recalculo is not ok).
-bool ImportaValores(AppContext &ctx, const QString &path, const EstadoValores &e, const QList<GestorArquivo> &gestores,
-                    QStringList &log, Progress &progress, ResultadoRecalculo *recalculo = nullptr);
+// The whole import of the window's button: path checks, line count, storing the records of the
+// marked managers in one transaction (nothing stored on any failure) and re-pricing. When it was
+// imported the caller says so: msg::valoresImportados, or what the passes left when the
+// re-pricing is not ok.
+ResultadoImportacaoValores ImportaValores(AppContext &ctx, const QString &path, const EstadoValores &e,
+                                          const QList<GestorArquivo> &gestores, QStringList &log, Progress &progress);
 
 namespace msg
 {

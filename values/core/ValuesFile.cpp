@@ -414,8 +414,8 @@ ResultadoVTP Grava_Arquivo_Valores(AppContext &ctx, const QString &path, const Q
 {
     ResultadoVTP res;
     if (DLLZORHVersao() != 302) {
-        ctx.dialogs.warning(QStringLiteral("VERSÃO DA DLLZORH2.DLL INCORRETA. FAVOR ATUALIZAR!"),
-                            QStringLiteral("AVISO"));
+        res.avisos << Aviso{MsgKind::Warning, QStringLiteral("VERSÃO DA DLLZORH2.DLL INCORRETA. FAVOR ATUALIZAR!"),
+                            QStringLiteral("AVISO")};
         res.erros << QStringLiteral("VERSÃO DA DLLZORH2.DLL INCORRETA. FAVOR ATUALIZAR!");
         return res;
     }

@@ -19,6 +19,7 @@ struct ResultadoVTP {
     bool ok = false;
     QStringList erros; // why the file was not written (the database problems found, in order)
     int registros = 0; // value records written (header not counted)
+    QList<Aviso> avisos; // shown before the outcome (the seal library's wrong version)
 };
 
 // "Valores_" + competence + ".VTP"

@@ -105,6 +105,7 @@ bool TFrmExportarValores::BtnSelecionarClick()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GaugeProgress progress(m_gauge, nullptr, m_status);
     const ExportacaoValores r = Exporta_Arquivo_Valores(m_ctx, m_caminho->text(), progress);
+    mostra(m_ctx.dialogs, r.vtp.avisos);
     const Aviso m = Mensagem_Exportacao_Valores(m_ctx.session, r);
     m_ctx.dialogs.message(m.tipo, m.texto, m.titulo);
     const bool ok = r.ok();
@@ -194,7 +195,12 @@ void TFrmImportarValores::btnSaveArqClick()
 void TFrmImportarValores::escolheArquivo(const QString &path)
 {
     m_caminho->setText(path);
-    const int n = Total_de_linhas_do_arquivo(m_ctx, path, m_estado.competencia);
+    int n = 0;
+    try {
+        n = Total_de_linhas_do_arquivo(path, m_estado.competencia);
+    } catch (const Falha &e) {
+        m_ctx.dialogs.error(e.message());
+    }
     m_gauge->setMaximum(qMax(n, 1));
     if (n == 0) {
         m_importar->setEnabled(false);
@@ -269,9 +275,11 @@ bool TFrmImportarValores::BtnSelecionarClick()
     m_aguarde->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GaugeProgress progress(m_gauge, nullptr, m_aguarde);
-    ResultadoRecalculo recalculo;
-    const bool ok = ImportaValores(m_ctx, m_caminho->text(), m_estado, gestores(), m_log, progress, &recalculo);
+    const ResultadoImportacaoValores r = ImportaValores(m_ctx, m_caminho->text(), m_estado, gestores(), m_log, progress);
     QApplication::restoreOverrideCursor();
+    const bool ok = r.importado;
+    const ResultadoRecalculo &recalculo = r.recalculo;
+    mostra(m_ctx.dialogs, r.avisos);
     mostra(m_ctx.dialogs, recalculo.avisos());
     mostraLog();
     if (ok && recalculo.ok())
