@@ -187,7 +187,10 @@ int runCompare(Env &env)
     AppContext ctx = env.ctx();
     TextProgress progress;
     const ResultadoComparacao r = Compara_Tabelas(ctx, c1, c2, op, progress);
-    if (!r.ok) return 1;
+    if (!r.ok) {
+        env.dialogs.error(r.erro);
+        return 1;
+    }
     env.dialogs.info(QStringLiteral("Fim da comparação. Verifique arquivo ") + r.arquivo);
     env.out << r.arquivo << Qt::endl;
     for (const QString &l : r.resumo)

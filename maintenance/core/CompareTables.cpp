@@ -1,4 +1,5 @@
 #include "session/core/Relatorio.h"
+#include "base/OutputFile.h"
 #include "maintenance/core/CompareTables.h"
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
@@ -191,8 +192,12 @@ ResultadoComparacao Compara_Tabelas(AppContext &ctx, const QString &c1, const QS
                        QStringLiteral("   Para: ") + Formata_Valor(m.para) + QStringLiteral(" em ") + c2
                 << QStringLiteral(" ");
     }
-    r.arquivo = Grava_Relatorio_Linhas(ctx, rel, QStringLiteral("COMPARA_PA.TXT"), true);
-    r.ok = !r.arquivo.isEmpty();
+    try {
+        r.arquivo = Grava_Relatorio_Linhas(ctx.session, rel, QStringLiteral("COMPARA_PA.TXT"), true);
+        r.ok = true;
+    } catch (const OutputError &e) {
+        r.erro = e.message();
+    }
     return r;
 }
 

@@ -29,6 +29,7 @@ struct ResultadoComparacao {
     ContagemComparacao n;
     QString arquivo;    // path of the report
     QStringList resumo; // the summary lines as written
+    QString erro;       // why the report could not be written (ok false)
 };
 
 // Competences of the procedure table, newest first.
@@ -39,8 +40,8 @@ QString Tipo_Financ_Comparacao(const QString &ctf);
 // Compares C1 with C2 and writes the report; onStep is called now and then with the counters so
 // far (the window refreshes its labels). A competence without procedures throws Recusa ("Não há
 // procedimentos cadastrados na competencia " + competence), a database failure DbError; a cancel
-// throws Cancelado and writes no report. ok is false when the report could not be written (that
-// message is shown by the report writer).
+// throws Cancelado and writes no report. ok is false when the report could not be written (erro
+// says why).
 ResultadoComparacao Compara_Tabelas(AppContext &ctx, const QString &c1, const QString &c2,
                                     const OpcoesComparacao &opcoes, Progress &progress,
                                     const std::function<void(const ContagemComparacao &)> &onStep = {});

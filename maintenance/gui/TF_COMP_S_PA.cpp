@@ -185,6 +185,7 @@ ResultadoComparacao TF_COMP_S_PA::SpeedButton1Click()
         return r;
     }
     QApplication::restoreOverrideCursor();
+    if (!r.ok) m_ctx.dialogs.error(r.erro);
     mostraContagem(r.n);
     if (r.ok) {
         m_arquivo = r.arquivo;

@@ -13,6 +13,7 @@
 #include "programming/core/RulesCache.h"
 #include "schema/core/updates/ValueCodec.h"
 #include "session/core/Relatorio.h"
+#include "base/OutputFile.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
@@ -413,9 +414,14 @@ ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
         }
         uow.commit();
         // Written after the commit, so that the file never lists a change that was rolled back.
-        for (const QString &line : log)
-            Grava_Relatorio(ctx, line, QStringLiteral("PAxIPU.TXT"), false);
-        if (!log.isEmpty()) Grava_Relatorio(ctx, QString(88, QLatin1Char('-')), QStringLiteral("PAxIPU.TXT"), false);
+        if (!log.isEmpty()) {
+            log << QString(88, QLatin1Char('-'));
+            try {
+                Grava_Relatorio_Linhas(ctx.session, log, QStringLiteral("PAxIPU.TXT"), false);
+            } catch (const OutputError &e) {
+                r.avisos << Aviso{MsgKind::Error, e.message(), {}};
+            }
+        }
         r.situacao = SituacaoPasso::Feito;
         return r;
     } catch (const Cancelado &) {

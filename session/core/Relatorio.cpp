@@ -2,7 +2,6 @@
 #include "base/Encoding.h"
 #include "base/IniFile.h"
 #include "base/OutputFile.h"
-#include "ui/core/Dialogs.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,21 +22,6 @@ QString Pasta_Relatorios()
     const QString folder = docs + QStringLiteral("/pqxzel");
     QDir().mkpath(folder);
     return folder;
-}
-
-bool Grava_Relatorio(AppContext &ctx, const QString &message, const QString &fileName, bool startNew)
-{
-    return !Grava_Relatorio_Linhas(ctx, {message}, fileName, startNew).isEmpty();
-}
-
-QString Grava_Relatorio_Linhas(AppContext &ctx, const QStringList &lines, const QString &fileName, bool startNew)
-{
-    try {
-        return Grava_Relatorio_Linhas(ctx.session, lines, fileName, startNew);
-    } catch (const OutputError &e) {
-        ctx.dialogs.error(e.message());
-        return {};
-    }
 }
 
 QString Grava_Relatorio_Linhas(const Session &session, const QStringList &lines, const QString &fileName,

@@ -12,13 +12,8 @@ namespace pqx {
 // PQXZEL_REPORT_DIR overrides both.
 QString Pasta_Relatorios();
 
-// Report lines in a text file in Pasta_Relatorios() (header when new or startNew).
-// A write failure shows "Erro na gravação do arquivo: " + path and returns false.
-bool Grava_Relatorio(AppContext &ctx, const QString &message, const QString &fileName, bool startNew);
-// The same for many lines with one opening of the file; returns the file's path, or "" after the
-// message.
-QString Grava_Relatorio_Linhas(AppContext &ctx, const QStringList &lines, const QString &fileName, bool startNew);
-// The same for logic that shows nothing: returns the file's path or throws OutputError.
+// Report lines in a text file in Pasta_Relatorios() (header when new or startNew), with one
+// opening of the file; returns the file's path or throws OutputError.
 QString Grava_Relatorio_Linhas(const Session &session, const QStringList &lines, const QString &fileName,
                                bool startNew);
 
