@@ -2,7 +2,6 @@
 #include "app/core/Startup.h"
 #include "schema/core/CreateDatabase.h"
 #include "db/core/DataModule.h"
-#include "ui/core/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,38 +32,44 @@ QString pastaInicialDialogo(const IniFile &ini)
     return QDir::cleanPath(fi.absoluteFilePath());
 }
 
-bool Dir_Param_OK(AppContext &ctx, IniFile &ini, const QString &folder)
+ResultadoDirParam Dir_Param_OK(AppContext &ctx, IniFile &ini, const QString &folder)
 {
+    ResultadoDirParam r;
     ctx.session.Pasta_Banco = folder;
     if (!ini.write(QStringLiteral("IB"), QStringLiteral("BANCO"), folder))
-        ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + ini.path());
+        r.avisos << Aviso{MsgKind::Error, QStringLiteral("Erro na gravação do arquivo: ") + ini.path(), {}};
     ctx.dm.Define_Pasta_Banco(folder);
     if (ctx.dm.Conecta_Banco()) {
-        ctx.dialogs.info(QStringLiteral("Conexão correta!"));
-        return true;
+        r.ok = true;
+        r.avisos << Aviso{MsgKind::Information, QStringLiteral("Conexão correta!"), {}};
+        return r;
     }
     ctx.dm.Define_Pasta_Banco(QStringLiteral("Localhost:") + folder);
     if (ctx.dm.Conecta_Banco()) {
-        ctx.dialogs.info(QStringLiteral("Conexão correta"));
-        return true;
+        r.ok = true;
+        r.avisos << Aviso{MsgKind::Information, QStringLiteral("Conexão correta"), {}};
+        return r;
     }
-    ctx.dialogs.error(QStringLiteral("ERRO ao conectar com o arquivo, tenha certeza de informar a pasta correta! veja "
-                                     "se o Firebird esta sendo executado!"));
-    return false;
+    r.avisos << Aviso{MsgKind::Error,
+                      QStringLiteral("ERRO ao conectar com o arquivo, tenha certeza de informar a pasta correta! veja "
+                                     "se o Firebird esta sendo executado!"),
+                      {}};
+    return r;
 }
 
-void Dir_Param_Cancela(AppContext &ctx) { ctx.dialogs.info(QStringLiteral("O Sistema será encerrado!")); }
+Aviso Dir_Param_Cancela() { return {MsgKind::Information, QStringLiteral("O Sistema será encerrado!"), {}}; }
 
-bool Dir_Param_Novo(AppContext &ctx, const QString &folder, const QString &templatePath)
+ResultadoDirParam Dir_Param_Novo(AppContext &ctx, const QString &folder, const QString &templatePath)
 {
+    ResultadoDirParam r;
     try {
         for (const QString &a : Novo_Banco(ctx, folder, templatePath))
-            ctx.dialogs.warning(a);
-        return true;
+            r.avisos << Aviso{MsgKind::Warning, a, {}};
+        r.ok = true;
     } catch (const Falha &f) {
-        ctx.dialogs.error(f.message());
-        return false;
+        r.avisos << Aviso{MsgKind::Error, f.message(), {}};
     }
+    return r;
 }
 
 } // namespace pqx

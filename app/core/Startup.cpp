@@ -2,7 +2,6 @@
 #include "schema/core/CreateDatabase.h"
 #include "db/core/DataModule.h"
 #include "schema/core/upgrade/Upgrade.h"
-#include "ui/core/Dialogs.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,12 +13,6 @@ namespace
 {
 const QString kSection = QStringLiteral("IB");
 const QString kKey = QStringLiteral("BANCO");
-
-// Each notice of the upgrade a box of its kind, the moment it is made.
-AvisosAtualizacao avisosEmCaixas(Dialogs &dialogs)
-{
-    return [&dialogs](const AvisoAtualizacao &a) { dialogs.message(a.tipo, a.texto); };
-}
 } // namespace
 
 PastaConfigurada lePastaConfigurada(const IniFile &ini)
@@ -37,57 +30,60 @@ bool conectaPasta(DataModule &dm, const QString &folder)
     return dm.Conecta_Banco();
 }
 
-bool Conexao_Inicial(AppContext &ctx, IniFile &ini, const QString &templatePath, bool *criado)
+ConexaoInicial Conexao_Inicial(AppContext &ctx, IniFile &ini, const QString &templatePath)
 {
-    if (criado) *criado = false;
+    ConexaoInicial r;
     const PastaConfigurada cfg = lePastaConfigurada(ini);
     if (cfg.firstUse && !QFileInfo::exists(DataModule::databaseName(cfg.folder))) {
         if (!QDir().mkpath(cfg.folder)) {
-            ctx.dialogs.error(QStringLiteral("Não foi possível criar a pasta ") + cfg.folder);
+            r.avisos << Aviso{MsgKind::Error, QStringLiteral("Não foi possível criar a pasta ") + cfg.folder, {}};
         } else {
             try {
-                const QStringList avisos = Novo_Banco(ctx, cfg.folder, templatePath);
-                for (const QString &a : avisos)
-                    ctx.dialogs.warning(a);
-                if (criado) *criado = true;
+                for (const QString &a : Novo_Banco(ctx, cfg.folder, templatePath))
+                    r.avisos << Aviso{MsgKind::Warning, a, {}};
+                r.criado = true;
                 if (!ini.write(kSection, kKey, cfg.folder))
-                    ctx.dialogs.error(QStringLiteral("Erro na gravação do arquivo: ") + ini.path());
+                    r.avisos << Aviso{MsgKind::Error, QStringLiteral("Erro na gravação do arquivo: ") + ini.path(), {}};
             } catch (const Falha &f) {
-                ctx.dialogs.error(f.message());
+                r.avisos << Aviso{MsgKind::Error, f.message(), {}};
             }
         }
     }
-    if (!conectaPasta(ctx.dm, cfg.folder)) return false;
+    if (!conectaPasta(ctx.dm, cfg.folder)) return r;
     // Windows that need the database's folder read it here, as after the dialog.
     ctx.session.Pasta_Banco = cfg.folder;
-    return true;
+    r.conectado = true;
+    return r;
 }
 
-bool Atualiza_Banco_Inicial(AppContext &ctx, const UpgradeHooks &hooks, bool criadoAgora, const QStringList &avisosCriacao)
+QList<Aviso> Atualiza_Banco_Inicial(AppContext &ctx, const UpgradeHooks &hooks, bool criadoAgora,
+                                    const QList<Aviso> &avisosCriacao, const AvisosAtualizacao &avisar, bool *ok)
 {
+    if (ok) *ok = false;
     if (!criadoAgora) {
         try {
-            Atualiza_Banco(ctx, hooks, avisosEmCaixas(ctx.dialogs));
-            return true;
+            Atualiza_Banco(ctx, hooks, avisar);
         } catch (const FalhaAtualizacao &) {
-            return false; // its notices, the cause among them, were shown as they came
+            return {}; // its notices, the cause among them, went to avisar as they came
         }
+        if (ok) *ok = true;
+        return {};
     }
-    DialogosRetidos retidos(ctx.dialogs);
-    AppContext quieto{ctx.dm, retidos, ctx.session};
     try {
-        Atualiza_Banco(quieto, hooks, avisosEmCaixas(retidos));
-    } catch (const FalhaAtualizacao &) {
-        // Why it failed is among what was held back.
-        retidos.entrega();
-        return false;
+        Atualiza_Banco(ctx, hooks);
+    } catch (const FalhaAtualizacao &e) {
+        // Why it failed is among the notices held back.
+        QList<Aviso> retidos;
+        for (const AvisoAtualizacao &a : e.parcial().avisos)
+            retidos << Aviso{a.tipo, a.texto, a.titulo};
+        return retidos;
     }
     QString resumo = QStringLiteral("Banco de dados criado em %1 e atualizado para a versão %2.")
                          .arg(QDir::toNativeSeparators(ctx.session.Pasta_Banco), ctx.session.Estado_Sistema);
-    for (const QString &a : avisosCriacao)
-        resumo += QStringLiteral("\n\n") + a;
-    ctx.dialogs.info(resumo);
-    return true;
+    for (const Aviso &a : avisosCriacao)
+        resumo += QStringLiteral("\n\n") + a.texto;
+    if (ok) *ok = true;
+    return {Aviso{MsgKind::Information, resumo, {}}};
 }
 
 } // namespace pqx

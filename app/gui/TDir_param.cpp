@@ -171,13 +171,13 @@ void TDir_param::fileListChanged() { m_novo->setEnabled(m_files->count() == 0); 
 void TDir_param::OKClick()
 {
     IniFile ini(iniFilePath());
-    Dir_Param_OK(m_ctx, ini, m_folder);
+    mostra(m_ctx.dialogs, Dir_Param_OK(m_ctx, ini, m_folder).avisos);
     accept();
 }
 
 void TDir_param::CancelaClick()
 {
-    Dir_Param_Cancela(m_ctx);
+    mostra(m_ctx.dialogs, {Dir_Param_Cancela()});
     reject();
 }
 
@@ -192,7 +192,7 @@ void TDir_param::FechaClick() { reject(); }
 void TDir_param::NovoClick()
 {
     m_novo->setEnabled(false);
-    Dir_Param_Novo(m_ctx, m_folder, defaultTemplatePath());
+    mostra(m_ctx.dialogs, Dir_Param_Novo(m_ctx, m_folder, defaultTemplatePath()).avisos);
     folderChanged(m_folder);
 }
 

@@ -34,11 +34,9 @@ bool TF_GAMENU::FormActivate()
 
     IniFile ini(iniFilePath());
     // A database created now says what it needs once, after its upgrade (below).
-    DialogosRetidos criacao(m_ctx.dialogs);
-    AppContext ctxCriacao{m_ctx.dm, criacao, m_ctx.session};
-    bool criado = false;
-    if (!Conexao_Inicial(ctxCriacao, ini, defaultTemplatePath(), &criado)) {
-        criacao.entrega(); // why no database could be made
+    const ConexaoInicial conexao = Conexao_Inicial(m_ctx, ini, defaultTemplatePath());
+    if (!conexao.conectado) {
+        mostra(m_ctx.dialogs, conexao.avisos); // why no database could be made
         {
             TDir_param dlg(m_ctx, this);
             dlg.exec();
@@ -66,7 +64,11 @@ bool TF_GAMENU::FormActivate()
 
     mostraPainel(QStringLiteral("Aguarde alguns segundos... verificando integridade do Banco de Dados"));
     const QString versaoAntes = m_ctx.session.Estado_Sistema;
-    if (!Atualiza_Banco_Inicial(m_ctx, m_upgrade, criado, criacao.textos())) {
+    bool atualizado = false;
+    mostra(m_ctx.dialogs, Atualiza_Banco_Inicial(m_ctx, m_upgrade, conexao.criado, conexao.avisos,
+                                                 [this](const AvisoAtualizacao &a) { mostra(m_ctx.dialogs, {a}); },
+                                                 &atualizado));
+    if (!atualizado) {
         m_ctx.dialogs.error(QStringLiteral("Problemas para Atualizar Banco de Dados\nO programa será finalizado"));
         encerra(1);
         return false;

@@ -46,7 +46,10 @@ TEST_F(Startup, FolderFromTheConfigurationFile)
 TEST_F(Startup, FirstUseCreatesTheDatabaseInTheDefaultFolderAndRecordsIt)
 {
     IniFile ini(iniPath());
-    ASSERT_TRUE(Conexao_Inicial(ctx, ini, templatePath()));
+    const ConexaoInicial primeira = Conexao_Inicial(ctx, ini, templatePath());
+    ASSERT_TRUE(primeira.conectado);
+    EXPECT_TRUE(primeira.criado);
+    EXPECT_EQ(primeira.avisos, (QList<Aviso>{{MsgKind::Warning, kLembreteBancoNovo, {}}}));
     EXPECT_TRUE(dm.db().isOpen());
     EXPECT_TRUE(QFile::exists(defaultDataFolder() + "/PQXZEL.GDB"));
     EXPECT_EQ(ini.read("IB", "BANCO"), defaultDataFolder());
@@ -58,9 +61,11 @@ TEST_F(Startup, FirstUseCreatesTheDatabaseInTheDefaultFolderAndRecordsIt)
     }
     dm.tx().rollback();
     // The next start opens the same database and creates nothing.
-    dialogs.clearEntries();
     dm.Desconecta_Banco();
-    ASSERT_TRUE(Conexao_Inicial(ctx, ini, templatePath()));
+    const ConexaoInicial segunda = Conexao_Inicial(ctx, ini, templatePath());
+    ASSERT_TRUE(segunda.conectado);
+    EXPECT_FALSE(segunda.criado);
+    EXPECT_TRUE(segunda.avisos.isEmpty());
     EXPECT_TRUE(dialogs.entries().isEmpty());
 }
 
@@ -78,16 +83,19 @@ TEST_F(Startup, NewDatabaseReachesTheCurrentVersionWithOneSummaryBox)
     QTemporaryDir updates;
     copiaAtualizacoes(updates);
     IniFile ini(iniPath());
-    DialogosRetidos criacao(dialogs);
-    AppContext ctxCriacao{dm, criacao, session};
-    bool criado = false;
-    ASSERT_TRUE(Conexao_Inicial(ctxCriacao, ini, templatePath(), &criado));
-    ASSERT_TRUE(criado);
+    const ConexaoInicial conexao = Conexao_Inicial(ctx, ini, templatePath());
+    ASSERT_TRUE(conexao.conectado);
+    ASSERT_TRUE(conexao.criado);
+    QStringList aoVivo;
+    const auto avisar = [&aoVivo](const AvisoAtualizacao &a) { aoVivo << a.texto; };
+    bool ok = false;
+    const QList<Aviso> depois = Atualiza_Banco_Inicial(ctx, upgradeServices(), conexao.criado, conexao.avisos, avisar, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(aoVivo.isEmpty()) << aoVivo.join(" | ").toStdString();
     EXPECT_TRUE(dialogs.entries().isEmpty());
-    ASSERT_TRUE(Atualiza_Banco_Inicial(ctx, upgradeServices(), criado, criacao.textos()));
-    ASSERT_EQ(dialogs.entries().size(), 1) << dialogs.texts().join(" | ").toStdString();
-    EXPECT_EQ(dialogs.entries().first().kind, MsgKind::Information);
-    EXPECT_EQ(dialogs.lastText(), "Banco de dados criado em " + QDir::toNativeSeparators(defaultDataFolder()) +
+    ASSERT_EQ(depois.size(), 1);
+    EXPECT_EQ(depois.first().tipo, MsgKind::Information);
+    EXPECT_EQ(depois.first().texto, "Banco de dados criado em " + QDir::toNativeSeparators(defaultDataFolder()) +
                                       " e atualizado para a versão 5.00.A.\n\nATENÇÃO : Lembre-se de alterar a "
                                       "competência/Gestor e importar as tabelas de procedimentos,RZOL e de valores, "
                                       "antes de cadastrar o orçamento!");
@@ -99,10 +107,11 @@ TEST_F(Startup, NewDatabaseReachesTheCurrentVersionWithOneSummaryBox)
     TestDb antigo;
     AppContext ctxAntigo = antigo.ctx();
     Cria_Banco(ctxAntigo);
-    antigo.dialogs().clearEntries();
-    ASSERT_TRUE(Atualiza_Banco_Inicial(ctxAntigo, upgradeServices(), false));
-    EXPECT_GT(antigo.dialogs().entries().size(), 1);
-    EXPECT_TRUE(antigo.dialogs().texts().contains("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO"));
+    ok = false;
+    EXPECT_TRUE(Atualiza_Banco_Inicial(ctxAntigo, upgradeServices(), false, {}, avisar, &ok).isEmpty());
+    ASSERT_TRUE(ok);
+    EXPECT_GT(aoVivo.size(), 1);
+    EXPECT_TRUE(aoVivo.contains("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO"));
     qunsetenv("PQXZEL_UPDATE_DIR");
 }
 
@@ -110,8 +119,9 @@ TEST_F(Startup, EmptyKeyGoesStraightToTheDialog)
 {
     writeIni("[IB]\nBANCO=\n");
     IniFile ini(iniPath());
-    EXPECT_FALSE(Conexao_Inicial(ctx, ini, templatePath()));
-    EXPECT_TRUE(dialogs.entries().isEmpty());
+    const ConexaoInicial c = Conexao_Inicial(ctx, ini, templatePath());
+    EXPECT_FALSE(c.conectado);
+    EXPECT_TRUE(c.avisos.isEmpty());
     EXPECT_TRUE(dm.db().name().isEmpty()); // no attempt was made
     EXPECT_FALSE(QFile::exists(defaultDataFolder() + "/PQXZEL.GDB"));
 }
@@ -121,7 +131,7 @@ TEST_F(Startup, FolderWithoutDatabaseNeedsTheDialog)
     const QString empty = folder("vazia");
     writeIni("[IB]\nBANCO=" + empty + "\n");
     IniFile ini(iniPath());
-    EXPECT_FALSE(Conexao_Inicial(ctx, ini, templatePath()));
+    EXPECT_FALSE(Conexao_Inicial(ctx, ini, templatePath()).conectado);
     EXPECT_FALSE(QFile::exists(empty + "/PQXZEL.GDB")); // only a first use creates one
     EXPECT_EQ(dm.db().name(), "localhost:" + empty + "/PQXZEL.GDB");
 }
@@ -145,45 +155,39 @@ TEST_F(Startup, DialogOkStoresTheFolderWhateverTheConnectionGives)
     }
     IniFile ini(iniPath());
     for (const QString &f : {semBanco, lixo, ilegivel, home.path() + "/nao/existe"}) {
-        dialogs.clearEntries();
-        EXPECT_FALSE(Dir_Param_OK(ctx, ini, f));
+        const ResultadoDirParam r = Dir_Param_OK(ctx, ini, f);
+        EXPECT_FALSE(r.ok);
         EXPECT_EQ(ini.read("IB", "BANCO"), f);
         EXPECT_EQ(session.Pasta_Banco, f);
-        ASSERT_EQ(dialogs.entries().size(), 1) << f.toStdString();
-        EXPECT_EQ(dialogs.lastText(), kErroConexao);
-        EXPECT_EQ(dialogs.entries().last().kind, MsgKind::Error);
+        EXPECT_EQ(r.avisos, (QList<Aviso>{{MsgKind::Error, kErroConexao, {}}})) << f.toStdString();
         EXPECT_FALSE(dm.db().isOpen());
     }
 
     const QString bom = folder("bom");
     ASSERT_TRUE(QFile::copy(templatePath(), bom + "/PQXZEL.GDB"));
     QFile::setPermissions(bom + "/PQXZEL.GDB", QFile::ReadOwner | QFile::WriteOwner);
-    dialogs.clearEntries();
-    EXPECT_TRUE(Dir_Param_OK(ctx, ini, bom));
-    EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8("Conexão correta!")});
+    const ResultadoDirParam r = Dir_Param_OK(ctx, ini, bom);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.avisos, (QList<Aviso>{{MsgKind::Information, QString::fromUtf8("Conexão correta!"), {}}}));
     EXPECT_TRUE(dm.db().isOpen());
     EXPECT_EQ(ini.read("IB", "BANCO"), bom);
 
-    dialogs.clearEntries();
-    Dir_Param_Cancela(ctx);
-    EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8("O Sistema será encerrado!")});
+    EXPECT_EQ(Dir_Param_Cancela().texto, QString::fromUtf8("O Sistema será encerrado!"));
+    EXPECT_TRUE(dialogs.entries().isEmpty()); // the window shows what it is handed
 }
 
 // The window's Novo shows what the creation returned or threw, as a box of its kind.
 TEST_F(Startup, NovoShowsTheReminderOrTheFailure)
 {
     const QString vazia = folder("vazia");
-    EXPECT_TRUE(Dir_Param_Novo(ctx, vazia, templatePath()));
-    ASSERT_EQ(dialogs.entries().size(), 1);
-    EXPECT_EQ(dialogs.entries().first().kind, MsgKind::Warning);
-    EXPECT_EQ(dialogs.lastText(), kLembreteBancoNovo);
+    const ResultadoDirParam novo = Dir_Param_Novo(ctx, vazia, templatePath());
+    EXPECT_TRUE(novo.ok);
+    EXPECT_EQ(novo.avisos, (QList<Aviso>{{MsgKind::Warning, kLembreteBancoNovo, {}}}));
     dm.Desconecta_Banco();
 
-    dialogs.clearEntries();
-    EXPECT_FALSE(Dir_Param_Novo(ctx, vazia, templatePath()));
-    ASSERT_EQ(dialogs.entries().size(), 1);
-    EXPECT_EQ(dialogs.entries().first().kind, MsgKind::Error);
-    EXPECT_EQ(dialogs.lastText(), "Arquivo PQXZEL.GDB já existe!");
+    const ResultadoDirParam outra = Dir_Param_Novo(ctx, vazia, templatePath());
+    EXPECT_FALSE(outra.ok);
+    EXPECT_EQ(outra.avisos, (QList<Aviso>{{MsgKind::Error, QString::fromUtf8("Arquivo PQXZEL.GDB já existe!"), {}}}));
 }
 
 TEST_F(Startup, NovoOnlyWhereNoDatabaseLies)

@@ -39,7 +39,7 @@ TEST_F(Startup, LocalhostRoadWhenTheDirectOpenFails)
     IniFile ini(iniPath());
     DataModule app(server);
     AppContext appCtx{app, dialogs, session};
-    ASSERT_TRUE(Conexao_Inicial(appCtx, ini, templatePath()));
+    ASSERT_TRUE(Conexao_Inicial(appCtx, ini, templatePath()).conectado);
     EXPECT_EQ(app.db().name(), "localhost:" + pasta + "/PQXZEL.GDB");
     EXPECT_TRUE(app.db().isOpen());
     EXPECT_TRUE(dialogs.entries().isEmpty());

@@ -1,7 +1,5 @@
 #include "ui/core/Dialogs.h"
 
-#include <utility>
-
 namespace pqx {
 
 QString kindName(MsgKind kind)
@@ -50,44 +48,6 @@ QStringList ScriptedDialogs::texts() const
     QStringList out;
     for (const Entry &e : m_entries) out << e.text;
     return out;
-}
-
-void DialogosRetidos::message(MsgKind kind, const QString &text, const QString &title)
-{
-    m_retidas.append({kind, text, title});
-}
-
-bool DialogosRetidos::askYesNo(const QString &text, const QString &title, MsgKind kind)
-{
-    return m_alvo.askYesNo(text, title, kind);
-}
-
-QString DialogosRetidos::openFile(const QString &title, const QString &filter, const QString &dir)
-{
-    return m_alvo.openFile(title, filter, dir);
-}
-
-QString DialogosRetidos::saveFile(const QString &title, const QString &filter, const QString &dir)
-{
-    return m_alvo.saveFile(title, filter, dir);
-}
-
-QString DialogosRetidos::chooseFolder(const QString &title, const QString &dir)
-{
-    return m_alvo.chooseFolder(title, dir);
-}
-
-QStringList DialogosRetidos::textos() const
-{
-    QStringList out;
-    for (const Retida &r : m_retidas) out << r.text;
-    return out;
-}
-
-void DialogosRetidos::entrega()
-{
-    const QList<Retida> retidas = std::exchange(m_retidas, {});
-    for (const Retida &r : retidas) m_alvo.message(r.kind, r.text, r.title);
 }
 
 } // namespace pqx

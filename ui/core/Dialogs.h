@@ -74,29 +74,4 @@ private:
     std::function<void(const Entry &)> m_echo;
 };
 
-// Holds back the messages of work the user need not follow box by box (the upgrade of a database
-// created a moment before); questions and file choices still reach the wrapped dialogs at once.
-class DialogosRetidos : public Dialogs {
-public:
-    struct Retida {
-        MsgKind kind;
-        QString text, title;
-    };
-    explicit DialogosRetidos(Dialogs &alvo) : m_alvo(alvo) {}
-    void message(MsgKind kind, const QString &text, const QString &title = {}) override;
-    bool askYesNo(const QString &text, const QString &title = {}, MsgKind kind = MsgKind::Confirmation) override;
-    QString openFile(const QString &title, const QString &filter, const QString &dir = {}) override;
-    QString saveFile(const QString &title, const QString &filter, const QString &dir = {}) override;
-    QString chooseFolder(const QString &title, const QString &dir = {}) override;
-
-    const QList<Retida> &retidas() const { return m_retidas; }
-    QStringList textos() const;
-    // Shows every held message through the wrapped dialogs, one box each, and forgets them.
-    void entrega();
-
-private:
-    Dialogs &m_alvo;
-    QList<Retida> m_retidas;
-};
-
 } // namespace pqx
