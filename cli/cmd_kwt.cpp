@@ -3,6 +3,7 @@
 #include "db/core/DbError.h"
 #include "db/core/UnitOfWork.h"
 #include "exchange/core/ExportaKwt.h"
+#include "values/core/ValuesFile.h"
 #include "exchange/core/FiltroEstabelecimentos.h"
 #include "maintenance/core/Consistencia.h"
 #include "ui/core/Progress.h"
@@ -40,7 +41,10 @@ int runExportKwt(Env &env)
         }
     }
 
-    const auto abertura = Abre_Exportacao_Kwt(ctx, [&] { return consistencia(env, ctx).has_value(); });
+    const auto abertura = Abre_Exportacao_Kwt(
+        ctx, [&] { return consistencia(env, ctx).has_value(); },
+        [&env](const QList<Aviso> &avisos) { mostra(env.dialogs, avisos); });
+    if (abertura == AberturaKwt::KitInvalido) mostra(env.dialogs, {Aviso_BDKWT_Invalido(env.session)});
     if (abertura != AberturaKwt::Pronta && abertura != AberturaKwt::ProntaComAchados) return 1;
 
     QStringList marcados;
@@ -61,7 +65,9 @@ int runExportKwt(Env &env)
     const ResultadoExportacaoKwt r = Exporta_Kwt(
         ctx, marcados,
         [&]() -> std::optional<EscolhaArquivo> {
-            if (!Confirma_Nome_Arquivo(ctx, pasta, nome)) return std::nullopt;
+            const ConfirmacaoNome c = Confirma_Nome_Arquivo(ctx, pasta, nome);
+            mostra(env.dialogs, c.avisos);
+            if (!c.ok) return std::nullopt;
             return EscolhaArquivo{pasta, nome};
         },
         progress);

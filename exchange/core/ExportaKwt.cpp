@@ -22,21 +22,17 @@
 namespace pqx
 {
 
-AberturaKwt Abre_Exportacao_Kwt(AppContext &ctx, const std::function<bool()> &abreConsistencia)
+AberturaKwt Abre_Exportacao_Kwt(AppContext &ctx, const std::function<bool()> &abreConsistencia,
+                                const std::function<void(const QList<Aviso> &)> &avisar)
 {
     Session &s = ctx.session;
     const QString cmp = s.Competencia_Atual;
-    if (cmp >= QLatin1String("201508") && !s.Versao_BDKWT.startsWith(cmp)) {
-        ctx.dialogs.info(QStringLiteral("BDKWT ") + s.Versao_BDKWT +
-                             QStringLiteral(" Inválido!, Favor Atualizar o BDKWT para a competência ") + cmp,
-                         QStringLiteral("Informação!"));
-        return AberturaKwt::KitInvalido;
-    }
-    ctx.dialogs.info(QStringLiteral("O sistema irá preparar a base para consistência e exportação"));
+    if (cmp >= QLatin1String("201508") && !s.Versao_BDKWT.startsWith(cmp)) return AberturaKwt::KitInvalido;
+    avisar({{MsgKind::Information, QStringLiteral("O sistema irá preparar a base para consistência e exportação"), {}}});
     PassosRecalculo passos;
     passos.tipoFinanciamento = false;
     // A pass that could not run leaves its message; the check that follows finds what it left.
-    mostra(ctx.dialogs, Recalcula_Programacao(ctx, cmp, passos).avisos());
+    avisar(Recalcula_Programacao(ctx, cmp, passos).avisos());
     s.Modo_Consistencia = QStringLiteral("EXP");
     if (!abreConsistencia()) {
         // The check did not finish (it said why): the statuses cannot be trusted for an export.
@@ -62,21 +58,24 @@ bool Nome_Arquivo_Digitavel(const QString &nome)
     return re.match(nome).hasMatch();
 }
 
-bool Confirma_Nome_Arquivo(AppContext &ctx, const QString &pasta, const QString &nome)
+ConfirmacaoNome Confirma_Nome_Arquivo(AppContext &ctx, const QString &pasta, const QString &nome)
 {
+    ConfirmacaoNome r;
     if (nome.trimmed().isEmpty()) {
-        ctx.dialogs.info(QStringLiteral("Por Favor, digite o nome do arquivo"));
-        return false;
+        r.avisos << Aviso{MsgKind::Information, QStringLiteral("Por Favor, digite o nome do arquivo"), {}};
+        return r;
     }
     const QString arquivo = QDir(pasta).filePath(nome + QStringLiteral(".IMP"));
-    if (!QFile::exists(arquivo)) return true;
-    if (!ctx.dialogs.askYesNo(QStringLiteral("Já existe um arquivo com esse nome nessa pasta. Continua? ")))
-        return false;
-    if (!QFile::remove(arquivo)) {
-        ctx.dialogs.error(QStringLiteral("Não consegui apagar o arquivo") + arquivo);
-        return false;
+    if (QFile::exists(arquivo)) {
+        if (!ctx.dialogs.askYesNo(QStringLiteral("Já existe um arquivo com esse nome nessa pasta. Continua? ")))
+            return r;
+        if (!QFile::remove(arquivo)) {
+            r.avisos << Aviso{MsgKind::Error, QStringLiteral("Não consegui apagar o arquivo") + arquivo, {}};
+            return r;
+        }
     }
-    return true;
+    r.ok = true;
+    return r;
 }
 
 namespace

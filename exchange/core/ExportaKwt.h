@@ -21,16 +21,24 @@ class Progress;
 enum class AberturaKwt {
     Pronta,           // the user may choose the establishments
     ProntaComAchados, // the same, after the user chose to export although the check found alerts or errors
-    KitInvalido,      // the national tables are not the working competence's: the export stays disabled
+    KitInvalido,      // the national tables are not the working competence's (the caller shows
+                      // Aviso_BDKWT_Invalido): the export stays disabled
     Desistiu          // the user declined to export with findings: the window closes
 };
-AberturaKwt Abre_Exportacao_Kwt(AppContext &ctx, const std::function<bool()> &abreConsistencia);
+// Its notices (the work about to start, a pass that could not run) go to avisar as they are made,
+// before the check opens.
+AberturaKwt Abre_Exportacao_Kwt(AppContext &ctx, const std::function<bool()> &abreConsistencia,
+                                const std::function<void(const QList<Aviso> &)> &avisar);
 
 // The name field takes only letters and digits, at most 8.
 bool Nome_Arquivo_Digitavel(const QString &nome);
 // "OK" of the name dialog: a name is required, and an existing NAME.IMP in the folder is deleted
-// after the user agrees. False keeps the dialog open.
-bool Confirma_Nome_Arquivo(AppContext &ctx, const QString &pasta, const QString &nome);
+// after the user agrees. Not ok keeps the dialog open, after the notices are shown.
+struct ConfirmacaoNome {
+    bool ok = false;
+    QList<Aviso> avisos;
+};
+ConfirmacaoNome Confirma_Nome_Arquivo(AppContext &ctx, const QString &pasta, const QString &nome);
 
 struct EscolhaArquivo {
     QString pasta, nome; // nome without extension

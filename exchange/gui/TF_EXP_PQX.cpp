@@ -4,6 +4,7 @@
 #include "maintenance/gui/TF_Consistencia.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
+#include "values/core/ValuesFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,8 +102,10 @@ void TF_EXP_PQX::FormShow()
 {
     if (m_aberta) return;
     m_aberta = true;
-    switch (Abre_Exportacao_Kwt(m_ctx, abreConsistencia)) {
+    switch (Abre_Exportacao_Kwt(m_ctx, abreConsistencia,
+                                [this](const QList<Aviso> &avisos) { mostra(m_ctx.dialogs, avisos); })) {
     case AberturaKwt::KitInvalido:
+        mostra(m_ctx.dialogs, {Aviso_BDKWT_Invalido(m_ctx.session)});
         m_exportar->setEnabled(false);
         return;
     case AberturaKwt::Desistiu:

@@ -78,7 +78,9 @@ QString TF_Nome_Arquivo_Exportacao::nome() const { return m_nome->text(); }
 
 void TF_Nome_Arquivo_Exportacao::OKClick()
 {
-    if (!Confirma_Nome_Arquivo(m_ctx, pasta(), nome())) {
+    const ConfirmacaoNome c = Confirma_Nome_Arquivo(m_ctx, pasta(), nome());
+    mostra(m_ctx.dialogs, c.avisos);
+    if (!c.ok) {
         m_nome->setFocus();
         return;
     }

@@ -5,6 +5,7 @@
 #include "exchange/core/ArquivoAcompanhamento.h"
 #include "exchange/core/ArquivoKwt.h"
 #include "exchange/core/ExportaKwt.h"
+#include "values/core/ValuesFile.h"
 #include "exchange/core/FiltroEstabelecimentos.h"
 #include "tests/maintenance/ConsistFixture.h"
 
@@ -294,17 +295,22 @@ TEST_F(KwtExport, OldCompetencesWriteTheValuesFileBesideIt)
 
 TEST_F(KwtExport, FileNameConfirmation)
 {
-    EXPECT_FALSE(Confirma_Nome_Arquivo(ctx, out.path(), QString()));
-    EXPECT_EQ(t.dialogs().lastText(), QStringLiteral("Por Favor, digite o nome do arquivo"));
-    EXPECT_TRUE(Confirma_Nome_Arquivo(ctx, out.path(), QStringLiteral("NOVO")));
+    const ConfirmacaoNome vazio = Confirma_Nome_Arquivo(ctx, out.path(), QString());
+    EXPECT_FALSE(vazio.ok);
+    EXPECT_EQ(vazio.avisos,
+              (QList<Aviso>{{MsgKind::Information, QStringLiteral("Por Favor, digite o nome do arquivo"), {}}}));
+    EXPECT_TRUE(Confirma_Nome_Arquivo(ctx, out.path(), QStringLiteral("NOVO")).ok);
     const QString existente = QDir(out.path()).filePath(QStringLiteral("VELHO.IMP"));
     QFile(existente).open(QIODevice::WriteOnly);
     t.dialogs().queueAnswer(false);
-    EXPECT_FALSE(Confirma_Nome_Arquivo(ctx, out.path(), QStringLiteral("VELHO")));
+    const ConfirmacaoNome recusado = Confirma_Nome_Arquivo(ctx, out.path(), QStringLiteral("VELHO"));
+    EXPECT_FALSE(recusado.ok);
+    EXPECT_TRUE(recusado.avisos.isEmpty());
     EXPECT_TRUE(QFile::exists(existente));
     t.dialogs().queueAnswer(true);
-    EXPECT_TRUE(Confirma_Nome_Arquivo(ctx, out.path(), QStringLiteral("VELHO")));
+    EXPECT_TRUE(Confirma_Nome_Arquivo(ctx, out.path(), QStringLiteral("VELHO")).ok);
     EXPECT_FALSE(QFile::exists(existente));
+    EXPECT_EQ(t.dialogs().entries().size(), 2); // only the two questions
 }
 
 TEST_F(KwtExport, OpeningStepsByKitVersionAndFindings)
@@ -319,19 +325,27 @@ TEST_F(KwtExport, OpeningStepsByKitVersionAndFindings)
             return true;
         };
     };
+    QStringList avisos;
+    const auto avisar = [&avisos](const QList<Aviso> &novos) {
+        for (const Aviso &a : novos)
+            avisos << a.texto;
+    };
     s.Versao_BDKWT = QStringLiteral("202602 - kit");
-    EXPECT_EQ(Abre_Exportacao_Kwt(ctx, consistencia(QStringLiteral("EXP"))), AberturaKwt::KitInvalido);
-    EXPECT_EQ(t.dialogs().lastText(),
+    EXPECT_EQ(Abre_Exportacao_Kwt(ctx, consistencia(QStringLiteral("EXP")), avisar), AberturaKwt::KitInvalido);
+    EXPECT_TRUE(t.dialogs().entries().isEmpty());
+    EXPECT_EQ(Aviso_BDKWT_Invalido(s).texto,
               QStringLiteral("BDKWT 202602 - kit Inválido!, Favor Atualizar o BDKWT para a competência 202603"));
     EXPECT_EQ(verificacoes, 0);
 
+    EXPECT_TRUE(avisos.isEmpty());
     s.Versao_BDKWT = QStringLiteral("202603 - kit");
-    EXPECT_EQ(Abre_Exportacao_Kwt(ctx, consistencia(QStringLiteral("EXP"))), AberturaKwt::Pronta);
+    EXPECT_EQ(Abre_Exportacao_Kwt(ctx, consistencia(QStringLiteral("EXP")), avisar), AberturaKwt::Pronta);
+    EXPECT_EQ(avisos, QStringList{QStringLiteral("O sistema irá preparar a base para consistência e exportação")});
     t.dialogs().queueAnswer(false);
-    EXPECT_EQ(Abre_Exportacao_Kwt(ctx, consistencia(QStringLiteral("ERRO"))), AberturaKwt::Desistiu);
+    EXPECT_EQ(Abre_Exportacao_Kwt(ctx, consistencia(QStringLiteral("ERRO")), avisar), AberturaKwt::Desistiu);
     EXPECT_EQ(s.Modo_Consistencia, QStringLiteral("CONS"));
     t.dialogs().queueAnswer(true);
-    EXPECT_EQ(Abre_Exportacao_Kwt(ctx, consistencia(QStringLiteral("ERRO"))), AberturaKwt::ProntaComAchados);
+    EXPECT_EQ(Abre_Exportacao_Kwt(ctx, consistencia(QStringLiteral("ERRO")), avisar), AberturaKwt::ProntaComAchados);
     EXPECT_EQ(s.Modo_Consistencia, QStringLiteral("EXP"));
     // Which button to press is the window's to say.
     EXPECT_TRUE(t.dialogs().entries().last().isQuestion);

@@ -468,15 +468,19 @@ ExportacaoValores Exporta_Arquivo_Valores(AppContext &ctx, const QString &path, 
     return r;
 }
 
+Aviso Aviso_BDKWT_Invalido(const Session &session)
+{
+    return {MsgKind::Information,
+            QStringLiteral("BDKWT ") + session.Versao_BDKWT +
+                QStringLiteral(" Inválido!, Favor Atualizar o BDKWT para a competência ") + session.Competencia_Atual,
+            QStringLiteral("Informação!")};
+}
+
 Aviso Mensagem_Exportacao_Valores(const Session &session, const ExportacaoValores &r)
 {
     switch (r.desfecho) {
     case ExportacaoValores::Desfecho::BdkwtInvalido:
-        return {MsgKind::Information,
-                QStringLiteral("BDKWT ") + session.Versao_BDKWT +
-                    QStringLiteral(" Inválido!, Favor Atualizar o BDKWT para a competência ") +
-                    session.Competencia_Atual,
-                QStringLiteral("Informação!")};
+        return Aviso_BDKWT_Invalido(session);
     case ExportacaoValores::Desfecho::SemCaminho:
         return {MsgKind::Warning, QStringLiteral("O CAMINHO DO ARQUIVO NÃO INFORMADO!"), QStringLiteral("ATENÇÃO")};
     case ExportacaoValores::Desfecho::Gerado:

@@ -73,6 +73,9 @@ struct ExportacaoValores {
 // check, the path check and the writer. The caller shows Mensagem_Exportacao_Valores.
 ExportacaoValores Exporta_Arquivo_Valores(AppContext &ctx, const QString &path, Progress &progress);
 
+// The national tables are not the working competence's: the exports refuse to start.
+Aviso Aviso_BDKWT_Invalido(const Session &session);
+
 // The message that ends the export, from its result (the session gives the kit's version and the
 // current competence).
 Aviso Mensagem_Exportacao_Valores(const Session &session, const ExportacaoValores &r);
