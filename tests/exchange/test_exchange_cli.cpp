@@ -3,6 +3,7 @@
 #include "exchange/core/ArquivoAcompanhamento.h"
 #include "tests/exchange/ExchangeFixture.h"
 #include "tests/support/SmallDisk.h"
+#include "tests/support/RealSchema.h"
 
 #include <QProcess>
 
@@ -22,12 +23,7 @@ protected:
     void SetUp() override
     {
         ExchangeDb::SetUp();
-        for (const char *ddl : {"CREATE TABLE SYSUAF (USERNAME CHAR(15) NOT NULL, SENHA VARCHAR(45) NOT NULL)",
-                                "CREATE TABLE ACESSO (USERNAME CHAR(15) NOT NULL, MODULO CHAR(10) NOT NULL, "
-                                "ROTINA CHAR(10) NOT NULL, FUNCAO CHAR(10) NOT NULL)"}) {
-            execSql(t.tx(), QString::fromLatin1(ddl));
-            commit();
-        }
+        test::createRealTables(t.tx(), {QStringLiteral("SYSUAF"), QStringLiteral("ACESSO")});
         execSql(t.tx(), QStringLiteral("insert into SYSUAF values ('MESTRE', :S)"),
                 {hashPassword(QStringLiteral("M"))});
         execSql(t.tx(), QStringLiteral("insert into ACESSO values ('MESTRE', 'TUDO', ' ', ' ')"));

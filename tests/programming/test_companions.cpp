@@ -2,6 +2,7 @@
 // and the procedure consultation.
 #include "EditorFixture.h"
 #include "programming/core/Consultas.h"
+#include "tests/support/RealSchema.h"
 
 #include <QTemporaryDir>
 
@@ -103,17 +104,12 @@ TEST_F(Companions, TextFileNamesCutAtTheFirstDotOfTheFileName)
 
 TEST_F(Companions, AverageValuesAcrossCompetences)
 {
-    execSql(t.tx(), QStringLiteral("create table S_PRD (PRD_CMP CHAR(6), PRD_UID CHAR(7), PRD_PA VARCHAR(9),"
-                                   " PRD_TPFIN CHAR(1), PRD_NAPU CHAR(1), PRD_QT_O INTEGER, PRD_VU_O DOUBLE PRECISION,"
-                                   " PRD_VL_O DOUBLE PRECISION, PRD_QT_P INTEGER, PRD_VU_P DOUBLE PRECISION,"
-                                   " PRD_VL_P DOUBLE PRECISION, PRD_QT_A INTEGER, PRD_VU_A DOUBLE PRECISION,"
-                                   " PRD_VL_A DOUBLE PRECISION)"));
-    commit();
-    const char *cols = "PRD_CMP, PRD_UID, PRD_PA, PRD_QT_O, PRD_VU_O, PRD_VL_O, PRD_QT_P, PRD_VU_P, PRD_VL_P, PRD_QT_A,"
-                       " PRD_VU_A, PRD_VL_A";
-    row("S_PRD", cols, {"202601", kEstab, "030101001", 100, 2.5, 250.0, 0, 0.0, 0.0, 10, 1.0, 10.0});
-    row("S_PRD", cols, {"202602", kEstab, "030101001", 300, 0.5, 150.0, 0, 0.0, 0.0, 0, 0.0, 0.0});
-    row("S_PRD", cols, {"202602", kEstab, "030101002", 7, 1.0, 7.0, 0, 0.0, 0.0, 0, 0.0, 0.0});
+    test::createRealTables(t.tx(), {QStringLiteral("S_PRD")});
+    const char *cols = "PRD_CMP, PRD_UID, PRD_PA, PRD_TPFIN, PRD_QT_O, PRD_VU_O, PRD_VL_O, PRD_QT_P, PRD_VU_P, PRD_VL_P,"
+                       " PRD_QT_A, PRD_VU_A, PRD_VL_A";
+    row("S_PRD", cols, {"202601", kEstab, "030101001", "1", 100, 2.5, 250.0, 0, 0.0, 0.0, 10, 1.0, 10.0});
+    row("S_PRD", cols, {"202602", kEstab, "030101001", "1", 300, 0.5, 150.0, 0, 0.0, 0.0, 0, 0.0, 0.0});
+    row("S_PRD", cols, {"202602", kEstab, "030101002", "1", 7, 1.0, 7.0, 0, 0.0, 0.0, 0, 0.0, 0.0});
     commit();
     const QStringList l = Valor_Medio(ctx, QString::fromLatin1(kEstab), QStringLiteral("CLINICA TESTE"),
                                       QStringLiteral("030101001 - PROC PAB UM"));
@@ -173,9 +169,7 @@ namespace
 
 TEST_F(EditorDb, EstablishmentConsultationHidesTheAddressFrom201511)
 {
-    execSql(t.tx(), QStringLiteral("create table CADMUN (CODUF CHAR(2) NOT NULL, CODMUNIC CHAR(4) NOT NULL,"
-                                   " NOME VARCHAR(40))"));
-    commit();
+    test::createRealTables(t.tx(), {QStringLiteral("CADMUN")});
     row("CADMUN", "CODUF, CODMUNIC, NOME", {"35", "5030", "SAO PAULO"});
     execSql(t.tx(), QStringLiteral("update S_UPS set UPS_MN = '355030', UPS_LOGR = 'RUA UM', UPS_RZSC = 'RAZAO'"));
     commit();

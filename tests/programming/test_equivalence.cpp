@@ -4,6 +4,7 @@
 #include "programming/core/Eligibility.h"
 #include "programming/core/ProgramModel.h"
 #include "schema/core/updates/ValueCodec.h"
+#include "tests/support/RealSchema.h"
 
 using namespace pqx;
 using namespace pqx::test;
@@ -191,19 +192,12 @@ TEST_F(Equivalence, TablesReadAtOnceOnTwoConnections)
     commit();
     const QString cmp = QStringLiteral("202603"), code = QStringLiteral("030101001"), estab = QStringLiteral("2000001");
     struct Tabela {
-        const char *nome, *ddl, *colunas;
+        const char *nome, *colunas;
         QVariantList linha;
     };
     const Tabela tabelas[] = {
-        {"S_PACBO",
-         "(PACBO_CMP CHAR(6) NOT NULL, PACBO_PA VARCHAR(9) NOT NULL, PACBO_CBO CHAR(6) NOT NULL)",
-         "PACBO_CMP, PACBO_PA, PACBO_CBO",
-         {cmp, code, QStringLiteral("225125")}},
-        {"S_VPA",
-         "(VPA_CMP CHAR(6) NOT NULL, VPA_PA VARCHAR(9) NOT NULL, VPA_TOTAL DOUBLE PRECISION, "
-         "VPA_SA DOUBLE PRECISION)",
-         "VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SA",
-         {cmp, code, 12.5, 2.5}},
+        {"S_PACBO", "PACBO_CMP, PACBO_PA, PACBO_CBO", {cmp, code, QStringLiteral("225125")}},
+        {"S_VPA", "VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SA", {cmp, code, 12.5, 2.5}},
     };
     row("S_PA", "PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF", {cmp, code, "0", "CONSULTA", "PCA"});
     row("S_EMU", "EMU_UID, EMU_CMP, EMU_CBO, EMU_QT_PR, EMU_QT_HR", {estab, cmp, "225125", 1, 40});
@@ -235,8 +229,7 @@ TEST_F(Equivalence, TablesReadAtOnceOnTwoConnections)
         RulesCache cache(ctx);
         EXPECT_THROW(cache.Carrega_Tabelas_Competencia(cmp), DbError);
         t.dm().rollbackOpenWork();
-        execSql(t.tx(), QStringLiteral("create table %1 %2").arg(QLatin1String(tb.nome), QLatin1String(tb.ddl)));
-        commit();
+        createRealTables(t.tx(), {QString::fromLatin1(tb.nome)});
         row(tb.nome, tb.colunas, tb.linha);
         commit();
         EXPECT_EQ(answers(cache, code, estab, cmp), esperado);

@@ -10,6 +10,7 @@
 #include "tests/access/Shot.h"
 #include "tests/values/ValuesFixture.h"
 #include "ui/gui/StringGrid.h"
+#include "tests/support/RealSchema.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,9 +41,7 @@ protected:
     void SetUp() override
     {
         EditorDb::SetUp();
-        execSql(t.tx(), QStringLiteral("create table CADMUN (CODUF CHAR(2) NOT NULL, CODMUNIC CHAR(4) NOT NULL,"
-                                       " NOME VARCHAR(40))"));
-        commit();
+        test::createRealTables(t.tx(), {QStringLiteral("CADMUN")});
         row("CADMUN", "CODUF, CODMUNIC, NOME", {"35", "5030", "SAO PAULO"});
         execSql(t.tx(),
                 QStringLiteral("update S_UPS set UPS_MN = '355030', UPS_RZSC = 'SECRETARIA MUNICIPAL DE "

@@ -6,6 +6,7 @@
 #include "db/core/Query.h"
 #include "schema/core/updates/UpdateLoads.h"
 #include "schema/core/updates/ValueCodec.h"
+#include "tests/support/RealSchema.h"
 #include "tests/support/TestDb.h"
 
 #include <QDir>
@@ -16,15 +17,6 @@
 namespace pqx::test
 {
 
-inline QString unitColumns(const QString &type)
-{
-    QString s;
-    for (const char *u : {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
-                          "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"})
-        s += QStringLiteral(", COMPLFED_%1 %2").arg(QLatin1String(u), type);
-    return s;
-}
-
 class UpdateTest : public ::testing::Test
 {
 protected:
@@ -33,20 +25,8 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         qputenv("PQXZEL_UPDATE_DIR", m_dir.path().toLocal8Bit());
         qunsetenv("PQXZEL_KEYS");
-        Transaction &tx = t.tx();
-        execSql(tx, QStringLiteral(
-                        "CREATE TABLE S_PORTARIAPNRF (PROCEDIMENTO CHAR(10), COMP_INI CHAR(6), COMP_FIM CHAR(6), "
-                        "COMPLFEDERAL CHAR(16)%1)")
-                        .arg(unitColumns(QStringLiteral("VARCHAR(30)"))));
-        execSql(tx, QStringLiteral("CREATE INDEX S_PORTARIAPNRF01 ON S_PORTARIAPNRF (PROCEDIMENTO, COMP_INI)"));
-        execSql(tx,
-                QStringLiteral("CREATE TABLE S_ESTAB_INC (CO_IBGE CHAR(6), CO_RZOL CHAR(7), NU_INCREMENTO VARCHAR(30), "
-                               "COMP_INI CHAR(6), COMP_FIM CHAR(6))"));
-        execSql(tx, QStringLiteral("CREATE TABLE S_PROC_ESTAB_INC (CO_PROCEDIMENTO CHAR(10), COMP_INI CHAR(6), "
-                                   "COMP_FIM CHAR(6), CO_RUBRICA CHAR(6), CKD_PROCEDIMENTO VARCHAR(30))"));
-        execSql(tx, QStringLiteral(
-                        "CREATE TABLE S_TABUNIF (COD VARCHAR(10), DESCRICAO VARCHAR(165), TOTAL DOUBLE PRECISION)"));
-        tx.commit();
+        createRealTables(t.tx(), {QStringLiteral("S_PORTARIAPNRF"), QStringLiteral("S_ESTAB_INC"),
+                                  QStringLiteral("S_PROC_ESTAB_INC"), QStringLiteral("S_TABUNIF")});
     }
     void TearDown() override { qunsetenv("PQXZEL_UPDATE_DIR"); }
 

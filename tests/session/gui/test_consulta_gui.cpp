@@ -4,6 +4,7 @@
 #include "session/gui/TF_Consulta.h"
 #include "tests/support/TestDb.h"
 #include "ui/gui/StringGrid.h"
+#include "tests/support/RealSchema.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,15 +32,11 @@ void press(QWidget *w, int key, const QString &text = {})
 void makeProcedures(test::TestDb &t, const QStringList &codes)
 {
     Transaction &tr = t.tx();
-    execSql(tr, QStringLiteral("create table S_CTR (CTR_MVM VARCHAR(6))"));
-    execSql(tr, QStringLiteral(
-                    "create table S_PA (PA_CMP CHAR(6) NOT NULL, PA_ID VARCHAR(9) NOT NULL, PA_DV CHAR(1) NOT NULL, "
-                    "PA_TOTAL DOUBLE PRECISION, PA_DC VARCHAR(60), PA_RUB CHAR(4), PA_CNRAC VARCHAR(1), "
-                    "PA_ELETIVA VARCHAR(1))"));
-    tr.commit();
-    execSql(tr, QStringLiteral("insert into S_CTR values ('202401')"));
+    test::createRealTables(tr, {QStringLiteral("S_CTR"), QStringLiteral("S_PA")});
+    execSql(tr, QStringLiteral("insert into S_CTR (CTR_MVM) values ('202401')"));
     Query q(tr);
-    q.setSql(QStringLiteral("insert into S_PA values (:CMP, :ID, '1', 12.5, :DC, 'MAC ', 'N', 'S')"));
+    q.setSql(QStringLiteral("insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_TOTAL, PA_DC, PA_RUB, PA_CNRAC, PA_ELETIVA) "
+                            "values (:CMP, :ID, '1', 12.5, :DC, 'MAC ', 'N', 'S')"));
     for (const QString &c : codes) {
         q.bind(QStringLiteral("CMP"), QStringLiteral("202401")).bind(QStringLiteral("ID"), c);
         q.bind(QStringLiteral("DC"), QStringLiteral("PROCEDIMENTO ") + c);
