@@ -1,0 +1,90 @@
+// The editor's commands through the executable: they print the messages the editor hands back and
+// fail when one of them is an error.
+#include "EditorFixture.h"
+#include "base/PasswordHash.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace pqx::test
+{
+namespace
+{
+
+class EditorCli : public EditorDb
+{
+protected:
+    void SetUp() override
+    {
+        EditorDb::SetUp();
+        createRealTables(t.tx(), {QStringLiteral("SYSUAF"), QStringLiteral("ACESSO")});
+        execSql(t.tx(), QStringLiteral("insert into SYSUAF (USERNAME, SENHA) values ('MESTRE', :S)"),
+                {hashPassword(QStringLiteral("M"))});
+        execSql(t.tx(), QStringLiteral("insert into ACESSO (USERNAME, MODULO, ROTINA, FUNCAO) values "
+                                       "('MESTRE', 'TUDO', ' ', ' ')"));
+        commit();
+    }
+    struct Saida {
+        int rc;
+        QString out, err;
+    };
+    Saida run(const QStringList &args)
+    {
+        t.dm().Desconecta_Banco(); // one process at a time holds the file
+        QProcess p;
+        p.start(binDir() + QStringLiteral("/pqxzel-cli"),
+                QStringList{QStringLiteral("--db"), t.folder(), QStringLiteral("--user"), QStringLiteral("mestre"),
+                            QStringLiteral("--password"), QStringLiteral("m")} +
+                    args);
+        p.waitForFinished(60000);
+        t.dm().Conecta_Banco();
+        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+};
+
+TEST_F(EditorCli, LoadingMessagesArePrintedBeforeTheEnding)
+{
+    QTemporaryDir dir;
+    const QString lista = dir.filePath(QStringLiteral("LISTA.txt"));
+    Saida s = run({QStringLiteral("listing"), QStringLiteral("--estab"), QStringLiteral("7654321"), lista});
+    EXPECT_EQ(s.rc, 1);
+    EXPECT_EQ(s.err, QStringLiteral("Informação: Estabelecimento não Cadastrado\n"));
+    EXPECT_FALSE(QFile::exists(lista));
+
+    // An increment that cannot be read is said; the listing is still written.
+    row("S_UPSHA", "UPSHA_UPS, UPSHA_HA, UPSHA_INI, UPSHA_FIM", {"123456", "3807", "200001", "999999"});
+    execSql(t.tx(), QStringLiteral("drop table S_ESTAB_INC"));
+    commit();
+    s = run({QStringLiteral("listing"), QStringLiteral("--estab"), QString::fromLatin1(kEstab), lista});
+    EXPECT_EQ(s.rc, 0) << s.err.toStdString();
+    EXPECT_TRUE(s.err.startsWith(QStringLiteral("Erro: Erro ao verificar se tem incremento pt 8.516: ")))
+        << s.err.toStdString();
+    EXPECT_EQ(s.out, QStringLiteral("Arquivo texto gerado com sucesso: ") + lista + QLatin1Char('\n'));
+    EXPECT_TRUE(QFile::exists(lista));
+}
+
+// "EXCLUIR PQX": the error the deletion hands back fails the command and nothing is deleted.
+TEST_F(EditorCli, DeletionFailsOnTheErrorItReturns)
+{
+    execSql(t.tx(), QStringLiteral("create exception E_RECUSA 'exclusao recusada'"));
+    commit();
+    execSql(t.tx(), QStringLiteral("create trigger T_RECUSA for S_IPU before delete as begin exception E_RECUSA; end"));
+    commit();
+    Saida s = run({QStringLiteral("--yes"), QStringLiteral("delete-programming"), QStringLiteral("--estab"),
+                   QString::fromLatin1(kEstab), QStringLiteral("--financ"), QStringLiteral("MAC")});
+    EXPECT_EQ(s.rc, 1);
+    EXPECT_TRUE(s.err.endsWith(QStringLiteral("Erro: Problemas para Excluir Programação\n"))) << s.err.toStdString();
+    EXPECT_TRUE(stored().contains(QStringLiteral("040101001/2/5/20/4/0")));
+
+    execSql(t.tx(), QStringLiteral("drop trigger T_RECUSA"));
+    commit();
+    s = run({QStringLiteral("--yes"), QStringLiteral("delete-programming"), QStringLiteral("--estab"),
+             QString::fromLatin1(kEstab), QStringLiteral("--financ"), QStringLiteral("MAC")});
+    EXPECT_EQ(s.rc, 0) << s.err.toStdString();
+    EXPECT_FALSE(s.err.contains(QStringLiteral("Erro:"))) << s.err.toStdString();
+    EXPECT_FALSE(stored().contains(QStringLiteral("040101001/2/5/20/4/0")));
+}
+
+} // namespace
+} // namespace pqx::test
