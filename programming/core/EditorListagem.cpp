@@ -1,9 +1,7 @@
 // The text file of possible and programmed procedures with the rejections ("Gerar Arq.").
 #include "base/Formats.h"
-#include "db/core/Consulta.h"
 #include "programming/core/Consultas.h"
 #include "programming/core/EditorPQX.h"
-#include "ui/core/Dialogs.h"
 
 #include <QDateTime>
 
@@ -122,20 +120,6 @@ bool Gera_Arquivo_Possiveis(const EditorPQX &ed, const QString &path, QString *e
                         Linhas_Arquivo_Possiveis(ed, now.toString(kFormatoData) + QLatin1Char(' ') +
                                                          now.toString(kFormatoHoraLonga)),
                         erro);
-}
-
-void EditorPQX::Gerar_Arquivo()
-{
-    const QString chosen =
-        m_ctx.dialogs.saveFile(QStringLiteral("Gerar Arquivo"), QStringLiteral("Arquivo texto (*.txt)|*.txt"));
-    if (chosen.isEmpty()) return;
-    const QString path = consultaFileName(chosen);
-    QString erro;
-    if (!Gera_Arquivo_Possiveis(*this, path, &erro)) {
-        avisa(erro, MsgKind::Error);
-        return;
-    }
-    avisa(QStringLiteral("Arquivo texto gerado com sucesso"));
 }
 
 } // namespace pqx

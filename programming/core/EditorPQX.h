@@ -129,8 +129,6 @@ public:
     void Cancela();
     // "EXCLUIR PQX": deletes the stored programming of the checked financing types.
     void Exclui_Programacao(bool pab, bool mac, bool faec);
-    // "Gerar Arq.": asks for a name and writes the text listing of the grids.
-    void Gerar_Arquivo();
 
     // The database version text at least "3.05.A": the FAEC 053 rule applies on display.
     bool regra053() const;

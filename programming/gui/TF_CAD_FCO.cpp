@@ -1,5 +1,6 @@
 #include "programming/gui/TF_CAD_FCO.h"
 #include "base/IniFile.h"
+#include "db/core/Consulta.h"
 #include "db/core/DbError.h"
 #include "session/gui/TF_Consulta.h"
 #include "programming/core/Consultas.h"
@@ -172,7 +173,17 @@ void TF_CAD_FCO::Cancela_BitBtnClick()
 
 void TF_CAD_FCO::Gerar_ArqClick()
 {
-    guarded([&] { m_model.Gerar_Arquivo(); });
+    // The text listing of what the grids hold.
+    const QString chosen =
+        m_ctx.dialogs.saveFile(QStringLiteral("Gerar Arquivo"), QStringLiteral("Arquivo texto (*.txt)|*.txt"));
+    if (chosen.isEmpty()) return;
+    bool gravado = false;
+    QString erro;
+    guarded([&] { gravado = Gera_Arquivo_Possiveis(m_model, consultaFileName(chosen), &erro); });
+    if (gravado)
+        m_ctx.dialogs.info(QStringLiteral("Arquivo texto gerado com sucesso"));
+    else
+        m_ctx.dialogs.error(erro);
 }
 
 void TF_CAD_FCO::Exclui_PQXClick()

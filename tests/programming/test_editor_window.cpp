@@ -309,9 +309,9 @@ TEST_F(EditorWindow, AmountsAndCodesFitTheirColumnsAtEveryFontSize)
         EXPECT_GE(lista->colWidth(C_CODIGO), lista->fontMetrics().horizontalAdvance(lista->cell(C_CODIGO, r)) + 6);
 }
 
-// The model's messages are shown as boxes once the event is handled, in order, each once: a
-// group not found, a listing that cannot be written, then one that is.
-TEST_F(EditorWindow, ModelMessagesAreShownAfterTheEvent)
+// Messages are shown as boxes once the event is handled, in order, each once: the model's for a
+// group not found, then the window's endings of a listing that cannot be written and of one that is.
+TEST_F(EditorWindow, MessagesAreShownOnceAfterTheEvent)
 {
     TF_CAD_FCO w(ctx);
     open(w);
