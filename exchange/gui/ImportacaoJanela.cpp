@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
@@ -183,6 +184,18 @@ bool ImportacaoJanela::ImportarClick()
     cancelRequested() = false;
     repinta();
     return ok;
+}
+
+bool ImportacaoJanela::aplicaFiltro(const std::function<void()> &aplica)
+{
+    try {
+        aplica();
+    } catch (const Falha &e) {
+        m_ctx.dialogs.falha(e);
+        m_filtro->edit()->setFocus();
+        return false;
+    }
+    return true;
 }
 
 bool ImportacaoJanela::Gera_RejeicoesClick()

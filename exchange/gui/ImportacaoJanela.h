@@ -7,6 +7,7 @@
 #include "exchange/core/Rejeicoes.h"
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -47,6 +48,8 @@ protected:
     virtual const ListaRejeicoesArquivo &rejeicoes() const = 0;
     virtual QString gravaRejeicoes() = 0;
     virtual QString arquivo() const = 0;
+    // Runs the logic's filter; a refusal or a failure is shown and the code box takes the focus.
+    bool aplicaFiltro(const std::function<void()> &aplica);
 
     AppContext &m_ctx;
     FiltroImportacaoWidget *m_filtro;

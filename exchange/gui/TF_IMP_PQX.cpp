@@ -55,14 +55,7 @@ bool TF_IMP_PQX::le(const QString &path, Progress &p)
 bool TF_IMP_PQX::filtra(bool)
 {
     m_logica.Define_Filtro(m_filtro->item(), m_filtro->codigo(), m_filtro->financiamentos());
-    try {
-        m_logica.Aplica_Filtro();
-    } catch (const Falha &e) {
-        m_ctx.dialogs.falha(e);
-        m_filtro->edit()->setFocus();
-        return false;
-    }
-    return true;
+    return aplicaFiltro([this] { m_logica.Aplica_Filtro(); });
 }
 
 bool TF_IMP_PQX::importa(Progress &p)

@@ -46,13 +46,7 @@ bool TF_Importa::le(const QString &path, Progress &p)
 bool TF_Importa::filtra(bool mostraMensagem)
 {
     m_logica.Define_Filtro(m_filtro->item(), m_filtro->codigo(), m_filtro->financiamentos());
-    try {
-        m_logica.Aplica_Filtro();
-    } catch (const Falha &e) {
-        m_ctx.dialogs.falha(e);
-        m_filtro->edit()->setFocus();
-        return false;
-    }
+    if (!aplicaFiltro([this] { m_logica.Aplica_Filtro(); })) return false;
     if (mostraMensagem) m_ctx.dialogs.info(QStringLiteral("Filtro aplicado com sucesso."));
     return true;
 }
