@@ -65,16 +65,18 @@ bool TF_GAMENU::FormActivate()
     mostraPainel(QStringLiteral("Aguarde alguns segundos... verificando integridade do Banco de Dados"));
     const QString versaoAntes = m_ctx.session.Estado_Sistema;
     bool atualizado = false;
-    mostra(m_ctx.dialogs, Atualiza_Banco_Inicial(m_ctx, m_upgrade, conexao.criado, conexao.avisos,
-                                                 [this](const AvisoAtualizacao &a) { mostra(m_ctx.dialogs, {a}); },
-                                                 &atualizado));
+    const QList<Aviso> depois =
+        Atualiza_Banco_Inicial(m_ctx, m_upgrade, conexao.criado, conexao.avisos,
+                               [this](const AvisoAtualizacao &a) { mostra(m_ctx.dialogs, {a}); }, &atualizado);
+    // The "wait" panel goes before the summary, which would otherwise stand half over it.
+    m_panel->setText(QString(52, QLatin1Char(' ')));
+    m_panel->hide();
+    mostra(m_ctx.dialogs, depois);
     if (!atualizado) {
         m_ctx.dialogs.error(QStringLiteral("Problemas para Atualizar Banco de Dados\nO programa será finalizado"));
         encerra(1);
         return false;
     }
-    m_panel->setText(QString(52, QLatin1Char(' ')));
-    m_panel->hide();
     // The condition label depends on the table version the upgrade has just written.
     if (m_ctx.session.Estado_Sistema != versaoAntes) Atualiza_Condicao_Gestao(m_ctx);
     mostraStatus();
