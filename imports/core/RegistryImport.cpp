@@ -146,8 +146,8 @@ QSet<QString> valores(Transaction &tr, const QString &sql, const QString &cmp)
 QHash<QByteArray, QByteArray> unidadesDaCompetencia(Transaction &tr, const QString &cmp)
 {
     QHash<QByteArray, QByteArray> out;
-    Query q(tr, QStringLiteral("SELECT UPS_UNIDADE_ID, UPS_ID FROM S_UPS WHERE UPS_CMP = ?"));
-    q.bind(0, cmp);
+    Query q(tr, QStringLiteral("SELECT UPS_UNIDADE_ID, UPS_ID FROM S_UPS WHERE UPS_CMP = :CMP"));
+    q.bind(QStringLiteral("CMP"), cmp);
     q.open();
     while (q.next())
         out.insert(toAnsi(q.str(0).trimmed()), toAnsi(q.rawStr(1)));
