@@ -298,6 +298,7 @@ TEST_F(Pqx, FileLevelRefusals)
         EXPECT_EQ(e.message(), QStringLiteral("Por Favor, digite um Municipio válido"));
     }
     EXPECT_EQ(none.selecionadas(), 1);
+    EXPECT_TRUE(rows(QStringLiteral("select IPU_UID from S_IPU")).isEmpty());
     none.Define_Filtro(ItemFiltro::Estabelecimento, QStringLiteral("7654321"), {QStringLiteral("PAB")});
     try {
         none.Importa(progress);
