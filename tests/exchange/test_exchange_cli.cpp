@@ -5,18 +5,12 @@
 #include "tests/support/SmallDisk.h"
 #include "tests/support/RealSchema.h"
 
-#include <QProcess>
-
 using namespace pqx;
+using pqx::test::CliRun;
 using pqx::test::ExchangeDb;
 
 namespace
 {
-struct CliRun {
-    int rc;
-    QString out, err;
-};
-
 class ExchangeCli : public ExchangeDb
 {
 protected:
@@ -32,19 +26,7 @@ protected:
         item(QStringLiteral("1234567"), QStringLiteral("030101001"), QStringLiteral("1"), 7, 3.0);
         commit();
     }
-    CliRun run(const QStringList &args)
-    {
-        t.dm().Desconecta_Banco();
-        QProcess p;
-        p.start(test::binDir() + QStringLiteral("/pqxzel-cli"),
-                QStringList{QStringLiteral("--db"), t.folder(), QStringLiteral("--user"), QStringLiteral("mestre"),
-                            QStringLiteral("--password"), QStringLiteral("m")} +
-                    args);
-        p.waitForFinished(120000);
-        t.dm().Conecta_Banco();
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    CliRun run(const QStringList &args) { return t.cli(args); }
 };
 } // namespace
 

@@ -3,7 +3,6 @@
 #include "EditorFixture.h"
 #include "base/PasswordHash.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace pqx::test
@@ -24,30 +23,14 @@ protected:
                                        "('MESTRE', 'TUDO', ' ', ' ')"));
         commit();
     }
-    struct Saida {
-        int rc;
-        QString out, err;
-    };
-    Saida run(const QStringList &args)
-    {
-        t.dm().Desconecta_Banco(); // one process at a time holds the file
-        QProcess p;
-        p.start(binDir() + QStringLiteral("/pqxzel-cli"),
-                QStringList{QStringLiteral("--db"), t.folder(), QStringLiteral("--user"), QStringLiteral("mestre"),
-                            QStringLiteral("--password"), QStringLiteral("m")} +
-                    args);
-        p.waitForFinished(60000);
-        t.dm().Conecta_Banco();
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    CliRun run(const QStringList &args) { return t.cli(args); }
 };
 
 TEST_F(EditorCli, LoadingMessagesArePrintedBeforeTheEnding)
 {
     QTemporaryDir dir;
     const QString lista = dir.filePath(QStringLiteral("LISTA.txt"));
-    Saida s = run({QStringLiteral("listing"), QStringLiteral("--estab"), QStringLiteral("7654321"), lista});
+    CliRun s = run({QStringLiteral("listing"), QStringLiteral("--estab"), QStringLiteral("7654321"), lista});
     EXPECT_EQ(s.rc, 1);
     EXPECT_EQ(s.err, QStringLiteral("Informação: Estabelecimento não Cadastrado\n"));
     EXPECT_FALSE(QFile::exists(lista));
@@ -71,7 +54,7 @@ TEST_F(EditorCli, DeletionFailsOnTheErrorItReturns)
     commit();
     execSql(t.tx(), QStringLiteral("create trigger T_RECUSA for S_IPU before delete as begin exception E_RECUSA; end"));
     commit();
-    Saida s = run({QStringLiteral("--yes"), QStringLiteral("delete-programming"), QStringLiteral("--estab"),
+    CliRun s = run({QStringLiteral("--yes"), QStringLiteral("delete-programming"), QStringLiteral("--estab"),
                    QString::fromLatin1(kEstab), QStringLiteral("--financ"), QStringLiteral("MAC")});
     EXPECT_EQ(s.rc, 1);
     EXPECT_TRUE(s.err.endsWith(QStringLiteral("Erro: Problemas para Excluir Programação\n"))) << s.err.toStdString();

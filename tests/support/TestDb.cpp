@@ -32,6 +32,14 @@ CliRun runCli(const QString &dbFolder, const QStringList &args)
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
 
+CliRun TestDb::cli(const QStringList &args)
+{
+    m_dm->Desconecta_Banco();
+    const CliRun r = runCli(m_folder, args);
+    m_dm->Conecta_Banco();
+    return r;
+}
+
 TestDb::TestDb() : m_dir(QDir::tempPath() + QStringLiteral("/pqxzel-test-XXXXXX"))
 {
     m_folder = m_dir.path();

@@ -48,6 +48,9 @@ public:
     AppContext ctx() { return {*m_dm, m_dialogs, m_session}; }
     // A second, independent connection to the same file.
     std::unique_ptr<DataModule> secondConnection() const;
+    // runCli on this database: the test's connection is closed for the run (one process at a
+    // time holds the file) and opened again after it.
+    CliRun cli(const QStringList &args);
 
 private:
     QTemporaryDir m_dir;

@@ -2,34 +2,16 @@
 // the copy's gate on the competence 201212.
 #include "tests/values/ValuesFixture.h"
 
-#include <QProcess>
-
 using namespace pqx;
+using pqx::test::CliRun;
 using pqx::test::ValuesDb;
 
 namespace
 {
-struct CliRun {
-    int rc;
-    QString out, err;
-};
-
 class LimitsCli : public ValuesDb
 {
 protected:
-    CliRun run(const QStringList &args)
-    {
-        t.dm().Desconecta_Banco(); // one process at a time holds the file
-        QProcess p;
-        p.start(test::binDir() + QStringLiteral("/pqxzel-cli"),
-                QStringList{QStringLiteral("--db"), t.folder(), QStringLiteral("--user"), QStringLiteral("mestre"),
-                            QStringLiteral("--password"), QStringLiteral("m")} +
-                    args);
-        p.waitForFinished(60000);
-        t.dm().Conecta_Banco();
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    CliRun run(const QStringList &args) { return t.cli(args); }
 };
 } // namespace
 

@@ -1,35 +1,14 @@
 // The profile command: the window's checks and messages, gated by the profile's menu item.
 #include "tests/values/ProfileFixture.h"
 
-#include <QProcess>
-
 using namespace pqx;
+using pqx::test::CliRun;
 using pqx::test::ProfileDb;
-
-namespace
-{
-struct CliRun {
-    int rc;
-    QString out, err;
-};
-} // namespace
 
 class ProfileCli : public ProfileDb
 {
 protected:
-    CliRun run(const QStringList &args)
-    {
-        t.dm().Desconecta_Banco(); // one process at a time holds the file
-        QProcess p;
-        p.start(test::binDir() + QStringLiteral("/pqxzel-cli"),
-                QStringList{QStringLiteral("--db"), t.folder(), QStringLiteral("--user"), QStringLiteral("mestre"),
-                            QStringLiteral("--password"), QStringLiteral("m"), QStringLiteral("profile")} +
-                    args);
-        p.waitForFinished(60000);
-        t.dm().Conecta_Banco();
-        return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-                QString::fromUtf8(p.readAllStandardError())};
-    }
+    CliRun run(const QStringList &args) { return t.cli(QStringList{QStringLiteral("profile")} + args); }
 };
 
 TEST_F(ProfileCli, SavesWithTheWindowChecksAndPrints)
