@@ -183,18 +183,19 @@ int runDeleteProgramming(Env &env)
             rc = 1;
         } else {
             auto tem = [&](const char *t) { return tipos.contains(QString::fromLatin1(t)); };
-            ed.Exclui_Programacao(tem("PAB"), tem("MAC"), tem("FAEC"));
-            const QList<Aviso> avisos = ed.avisos();
-            mostra(env.dialogs, avisos);
-            for (const Aviso &a : avisos)
-                if (a.tipo == MsgKind::Error) rc = 1;
+            // Declined (without --yes) or failed: nothing was deleted.
+            if (!ed.Exclui_Programacao(tem("PAB"), tem("MAC"), tem("FAEC"))) rc = 1;
+            mostra(env.dialogs, ed.avisos());
         }
     } catch (const DbError &e) {
         env.err << "Erro: " << e.message() << Qt::endl;
         rc = 1;
     }
     // Commit-retaining kept the transaction: end it so the rows are free.
-    if (rc == 0) trabalho.commit();
+    if (rc == 0) {
+        trabalho.commit();
+        env.out << "Programação excluída: " << estab << " " << tipos.join(QLatin1Char(',')) << Qt::endl;
+    }
     return rc;
 }
 

@@ -156,14 +156,14 @@ void EditorPQX::Grava()
     Cancela();
 }
 
-void EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
+bool EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
 {
     Lote lote(*this);
     const bool tipos[3] = {pab, mac, faec};
     if (codigo.trimmed().isEmpty() || Competencia_Editor.isEmpty() || !(pab || mac || faec)) {
         avisa(QStringLiteral("Campos RZOL e COMPETENCIA tem que estar preenchido\n\ne pelo menos um tipo "
                              "de financiamento selecionado"));
-        return;
+        return false;
     }
     QStringList linhas{QStringLiteral("ESSA OPÇÃO IRÁ EXCLUIR, DEFINITIVAMENTE, DA PROGRAMAÇÃO:")};
     QStringList lista;
@@ -172,7 +172,8 @@ void EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
         if (tipos[g]) lista << QString::number(g + 1);
     }
     linhas << QString() << QStringLiteral("Você tem certeza que é isso mesmo que quer?");
-    if (pergunta(linhas.join(QLatin1Char('\n')))) {
+    const bool exclui = pergunta(linhas.join(QLatin1Char('\n')));
+    if (exclui) {
         Transaction &tr = m_ctx.dm.tx();
         try {
             UnitOfWork uow(tr);
@@ -181,7 +182,7 @@ void EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
         } catch (const DbError &) {
             avisa(QStringLiteral("Problemas para Excluir Programação"), MsgKind::Error);
             Totalizar();
-            return;
+            return false;
         }
         for (int g = 0; g < 3; ++g) {
             if (!tipos[g]) continue;
@@ -208,6 +209,7 @@ void EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
         std::erase_if(m_salvo, [&](const ItemMarcado &i) { return tipos[i.g]; });
     }
     Totalizar();
+    return exclui;
 }
 
 } // namespace pqx

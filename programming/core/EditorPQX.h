@@ -127,8 +127,9 @@ public:
     bool Esta_programado(int g, const QString &code) const;
     void Grava();
     void Cancela();
-    // "EXCLUIR PQX": deletes the stored programming of the checked financing types.
-    void Exclui_Programacao(bool pab, bool mac, bool faec);
+    // "EXCLUIR PQX": deletes the stored programming of the checked financing types; false when
+    // nothing was deleted (fields missing, the user declined, the deletion failed: see avisos()).
+    bool Exclui_Programacao(bool pab, bool mac, bool faec);
 
     // The database version text at least "3.05.A": the FAEC 053 rule applies on display.
     bool regra053() const;

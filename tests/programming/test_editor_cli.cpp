@@ -62,6 +62,12 @@ TEST_F(EditorCli, DeletionFailsOnTheErrorItReturns)
 
     execSql(t.tx(), QStringLiteral("drop trigger T_RECUSA"));
     commit();
+    // Without --yes the question is answered no: nothing deleted, and no success.
+    s = run({QStringLiteral("delete-programming"), QStringLiteral("--estab"), QString::fromLatin1(kEstab),
+             QStringLiteral("--financ"), QStringLiteral("MAC")});
+    EXPECT_EQ(s.rc, 1) << s.err.toStdString();
+    EXPECT_TRUE(stored().contains(QStringLiteral("040101001/2/5/20/4/0")));
+
     s = run({QStringLiteral("--yes"), QStringLiteral("delete-programming"), QStringLiteral("--estab"),
              QString::fromLatin1(kEstab), QStringLiteral("--financ"), QStringLiteral("MAC")});
     EXPECT_EQ(s.rc, 0) << s.err.toStdString();
