@@ -260,10 +260,7 @@ ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados,
             r.avisos << Aviso{MsgKind::Information, MSG_ARQUIVOS_GERADOS, QStringLiteral("SUCESSO")};
         } else {
             QFile::remove(r.arquivoValores);
-            QString msg = QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\n"
-                                         "EXECUTE A CONSISTENCIA E VEJA AS MENSAGENS DE ERROS ENCONTRADOS!");
-            if (!erros.isEmpty()) msg += QStringLiteral("\n\n") + erros.join(QLatin1Char('\n'));
-            r.avisos << Aviso{MsgKind::Error, msg, QStringLiteral("ERRO")};
+            r.avisos << Aviso_VTP_Nao_Gerado(erros);
         }
         return r;
     }

@@ -489,9 +489,14 @@ Aviso Mensagem_Exportacao_Valores(const Session &session, const ExportacaoValore
     case ExportacaoValores::Desfecho::Falhou:
         break;
     }
+    return Aviso_VTP_Nao_Gerado(r.vtp.erros);
+}
+
+Aviso Aviso_VTP_Nao_Gerado(const QStringList &erros)
+{
     QString texto = QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\nEXECUTE A CONSISTENCIA E VEJA "
                                    "AS MENSAGENS DE ERROS ENCONTRADOS!");
-    if (!r.vtp.erros.isEmpty()) texto += QStringLiteral("\n\n") + r.vtp.erros.join(QLatin1Char('\n'));
+    if (!erros.isEmpty()) texto += QStringLiteral("\n\n") + erros.join(QLatin1Char('\n'));
     return {MsgKind::Error, texto, QStringLiteral("ERRO")};
 }
 

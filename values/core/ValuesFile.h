@@ -76,6 +76,9 @@ ExportacaoValores Exporta_Arquivo_Valores(AppContext &ctx, const QString &path, 
 // The national tables are not the working competence's: the exports refuse to start.
 Aviso Aviso_BDKWT_Invalido(const Session &session);
 
+// The values file was not written: the failure, with the problems found (erros) after it.
+Aviso Aviso_VTP_Nao_Gerado(const QStringList &erros);
+
 // The message that ends the export, from its result (the session gives the kit's version and the
 // current competence).
 Aviso Mensagem_Exportacao_Valores(const Session &session, const ExportacaoValores &r);
