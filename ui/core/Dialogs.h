@@ -11,6 +11,12 @@ namespace pqx {
 
 enum class MsgKind { Information, Warning, Error, Confirmation };
 
+// How a failure the logic reported is shown: a refusal as a warning, anything else as an error.
+inline MsgKind tipoDaFalha(const Falha &f)
+{
+    return dynamic_cast<const Recusa *>(&f) ? MsgKind::Warning : MsgKind::Error;
+}
+
 enum class Answer { Yes, No, Ok, Cancel };
 
 class Dialogs {
@@ -28,11 +34,8 @@ public:
     void info(const QString &text, const QString &title = {}) { message(MsgKind::Information, text, title); }
     void warning(const QString &text, const QString &title = {}) { message(MsgKind::Warning, text, title); }
     void error(const QString &text, const QString &title = {}) { message(MsgKind::Error, text, title); }
-    // A failure the logic reported: a refusal as a warning, anything else as an error.
-    void falha(const Falha &f, const QString &title = {})
-    {
-        message(dynamic_cast<const Recusa *>(&f) ? MsgKind::Warning : MsgKind::Error, f.message(), title);
-    }
+    // A failure the logic reported, as tipoDaFalha says.
+    void falha(const Falha &f, const QString &title = {}) { message(tipoDaFalha(f), f.message(), title); }
 };
 
 QString kindName(MsgKind kind); // "Informação", "Aviso", "Erro", "Confirmação"

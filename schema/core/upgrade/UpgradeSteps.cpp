@@ -172,7 +172,7 @@ StepResult Upgrader::runStep(const UpgradeStep &step)
     } catch (const Falha &f) {
         // What a loader said: a file the user can put back is a warning, anything else an error.
         m_causa = f.message();
-        aviso(dynamic_cast<const Recusa *>(&f) ? MsgKind::Warning : MsgKind::Error, f.message());
+        aviso(tipoDaFalha(f), f.message());
         return StepResult::Failed;
     } catch (const std::exception &e) {
         if (step.failureText) falha(QStringLiteral("Falha ao gravar: ") + QString::fromUtf8(e.what()));
