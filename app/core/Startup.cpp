@@ -73,10 +73,7 @@ QList<Aviso> Atualiza_Banco_Inicial(AppContext &ctx, const UpgradeHooks &hooks, 
         Atualiza_Banco(ctx, hooks);
     } catch (const FalhaAtualizacao &e) {
         // Why it failed is among the notices held back.
-        QList<Aviso> retidos;
-        for (const AvisoAtualizacao &a : e.parcial().avisos)
-            retidos << Aviso{a.tipo, a.texto, a.titulo};
-        return retidos;
+        return QList<Aviso>(e.parcial().avisos.cbegin(), e.parcial().avisos.cend());
     }
     QString resumo = QStringLiteral("Banco de dados criado em %1 e atualizado para a versão %2.")
                          .arg(QDir::toNativeSeparators(ctx.session.Pasta_Banco), ctx.session.Estado_Sistema);
