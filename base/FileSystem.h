@@ -15,6 +15,14 @@ struct FileId {
 };
 FileId fileId(const QString &path);
 
+// What a path names, links followed.
+enum class Kind { Missing, Regular, Folder, Fifo, Device, Socket, Other };
+Kind kind(const QString &path, int *error = nullptr);
+// Opens a regular file for reading without blocking on a FIFO or device on the way: `fd` is set
+// when it is one; otherwise the descriptor is closed, `fd` is -1, `found` says what it was and
+// the result is 0 (or the system's error when it could not be opened at all).
+int openRegular(const QString &path, int &fd, Kind &found);
+
 // Creates a new file from `pattern` (ending in XXXXXX), with the permissions an existing `like`
 // file has, else those a new file gets. `fd` and `created` are set on success.
 int createUnique(const QString &pattern, const QString &like, int &fd, QString &created);

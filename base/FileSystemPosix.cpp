@@ -18,6 +18,56 @@ FileId fileId(const QString &path)
     return {quint64(st.st_dev), quint64(st.st_ino), true};
 }
 
+namespace {
+Kind kindOf(mode_t m)
+{
+    if (S_ISREG(m)) return Kind::Regular;
+    if (S_ISDIR(m)) return Kind::Folder;
+    if (S_ISFIFO(m)) return Kind::Fifo;
+    if (S_ISCHR(m) || S_ISBLK(m)) return Kind::Device;
+    if (S_ISSOCK(m)) return Kind::Socket;
+    return Kind::Other;
+}
+} // namespace
+
+Kind kind(const QString &path, int *error)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (error) *error = errno;
+        return Kind::Missing;
+    }
+    if (error) *error = 0;
+    return kindOf(st.st_mode);
+}
+
+int openRegular(const QString &path, int &fd, Kind &found)
+{
+    // O_NONBLOCK: opening a FIFO with no writer would wait forever.
+    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        found = e == ENOENT ? Kind::Missing : kind(path);
+        return e;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        fd = -1;
+        found = Kind::Other;
+        return e;
+    }
+    found = kindOf(st.st_mode);
+    if (found != Kind::Regular) {
+        ::close(fd);
+        fd = -1;
+        return 0;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return 0;
+}
+
 int createUnique(const QString &pattern, const QString &like, int &fd, QString &created)
 {
     QByteArray name = QFile::encodeName(pattern);
