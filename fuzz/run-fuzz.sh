@@ -14,7 +14,7 @@ tmp=$(mktemp -d "$( [ -d /dev/shm ] && echo /dev/shm || echo /tmp )/lineseal-fuz
 trap 'rm -rf "$tmp"' EXIT
 
 clang -g -O1 -std=c11 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-    -I"$root/lineseal" "$root/lineseal/DLLZORH2.c" "$here/lineseal_fuzz.c" -o "$out/lineseal_fuzz"
+    -I"$root/lineseal" "$root/lineseal/DLLZORH2.c" "$root/lineseal/plataforma_posix.c" "$here/lineseal_fuzz.c" -o "$out/lineseal_fuzz"
 
 # A few seeds: a values record, CRLF lines with a key with blanks, an empty file.
 seed() { printf "$2" > "$out/corpus/$1"; }

@@ -1,19 +1,15 @@
 /* DLLZORH2: computes, appends and checks per-line seals of text files. No state survives a call;
  * everything allocated inside a call is freed before it returns. */
-#define _GNU_SOURCE
 #define DLLZORH2_BUILD
 #include "DLLZORH2.h"
+#include "plataforma.h"
 #include "seal_data.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
 
 _Static_assert(sizeof(SEAL_CODE_ALPHABET) == SEAL_CODE_ALPHABET_LEN + 1, "code alphabet must hold 256 characters");
 _Static_assert(sizeof(SEAL_DEFAULT_KEY) == SEAL_DEFAULT_KEY_LEN + 1, "default key must hold 12 characters");
@@ -54,7 +50,8 @@ static Bytes counted_key(const char *key)
     memcpy(&count, key - 4, 4);
     size_t n = count > 0 ? (size_t)count : 0;
     if (n > MAX_CODE) n = MAX_CODE;
-    n = strnlen(key, n);
+    const char *end = memchr(key, '\0', n);
+    if (end) n = (size_t)(end - key);
     return effective_key((const unsigned char *)key, n);
 }
 
@@ -175,52 +172,6 @@ static void put_short_string(unsigned char *result, const unsigned char *s, size
 
 /* ---- files -------------------------------------------------------------------------------- */
 
-static ssize_t read_some(int fd, unsigned char *buf, size_t cap)
-{
-    for (;;) {
-        const ssize_t r = read(fd, buf, cap);
-        if (r >= 0 || errno != EINTR) return r;
-    }
-}
-
-static int write_all(int fd, const unsigned char *p, size_t n)
-{
-    while (n) {
-        const ssize_t w = write(fd, p, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        p += w;
-        n -= (size_t)w;
-    }
-    return 0;
-}
-
-/* Opens a regular file; anything else (a folder, a device, a pipe) cannot be sealed or checked,
- * since it is read twice. */
-static int open_regular(const char *fileName, int flags)
-{
-    if (!fileName) {
-        errno = EINVAL;
-        return -1;
-    }
-    const int fd = open(fileName, flags | O_CLOEXEC | O_NONBLOCK); /* a pipe must not block us */
-    if (fd < 0) return -1;
-    struct stat st;
-    int e = 0;
-    if (fstat(fd, &st) != 0)
-        e = errno;
-    else if (!S_ISREG(st.st_mode))
-        e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (e) {
-        close(fd);
-        errno = e;
-        return -1;
-    }
-    return fd;
-}
-
 /* Lines as the seal counts them: a line is read, then the end of the file is tested. So a last
  * line without LF still counts and an empty file is one empty line. */
 static int count_lines(int fd, unsigned char *buf, int32_t *count)
@@ -228,7 +179,7 @@ static int count_lines(int fd, unsigned char *buf, int32_t *count)
     uint64_t lf = 0, size = 0;
     unsigned char last = '\n';
     for (;;) {
-        const ssize_t r = read_some(fd, buf, IO_CHUNK);
+        const int64_t r = sealp_read(fd, buf, IO_CHUNK);
         if (r < 0) return -1;
         if (r == 0) break;
         for (const unsigned char *p = buf, *end = buf + r; (p = memchr(p, '\n', (size_t)(end - p))); ++p)
@@ -239,7 +190,7 @@ static int count_lines(int fd, unsigned char *buf, int32_t *count)
     uint64_t lines = lf + (size > 0 && last != '\n' ? 1 : 0);
     if (lines == 0) lines = 1;
     *count = wrap32((uint32_t)lines);
-    return lseek(fd, 0, SEEK_SET) < 0 ? -1 : 0;
+    return sealp_rewind(fd);
 }
 
 typedef struct {
@@ -296,7 +247,7 @@ static int next_line(LineReader *r, const unsigned char **s, size_t *n)
                 break;
             }
         }
-        const ssize_t got = read_some(r->fd, r->buf, IO_CHUNK);
+        const int64_t got = sealp_read(r->fd, r->buf, IO_CHUNK);
         if (got < 0) return -1;
         if (got == 0) {
             if (have == 0 && r->lines > 0) return 0;
@@ -322,44 +273,31 @@ typedef struct {
 static int put(Writer *w, const unsigned char *p, size_t n)
 {
     if (w->len + n > IO_CHUNK) {
-        if (write_all(w->fd, w->buf, w->len) != 0) return -1;
+        if (sealp_write_all(w->fd, w->buf, w->len) != 0) return -1;
         w->len = 0;
-        if (n > IO_CHUNK) return write_all(w->fd, p, n);
+        if (n > IO_CHUNK) return sealp_write_all(w->fd, p, n);
     }
     memcpy(w->buf + w->len, p, n);
     w->len += n;
     return 0;
 }
 
-static const char *temp_folder(void)
-{
-    const char *t = getenv("TMPDIR");
-    return t && *t ? t : "/tmp";
-}
-
 /* "img" + the local time ddmmhhnnss in hexadecimal (8 digits), created exclusively so an
  * existing file or link of that name is never followed or reused; a taken name gets a suffix. */
 static int create_temp(char *path, size_t cap)
 {
-    const time_t now = time(NULL);
-    struct tm tm;
-    if (!localtime_r(&now, &tm)) return -1;
-    const unsigned long stamp = (unsigned long)tm.tm_mday * 100000000ul + (unsigned long)(tm.tm_mon + 1) * 1000000ul +
-                                (unsigned long)tm.tm_hour * 10000ul + (unsigned long)tm.tm_min * 100ul +
-                                (unsigned long)tm.tm_sec;
-    const char *dir = temp_folder();
-    const size_t dl = strlen(dir);
-    const char *sep = dl && dir[dl - 1] == '/' ? "" : "/";
-    const unsigned salt = (unsigned)getpid();
+    const unsigned long stamp = sealp_local_stamp();
+    char dir[SEALP_PATH_MAX];
+    if (sealp_temp_folder(dir, sizeof dir) != 0) return -1;
+    const unsigned salt = sealp_process_number();
     for (unsigned attempt = 0; attempt < 4096; ++attempt) {
-        const int w = attempt == 0
-                          ? snprintf(path, cap, "%s%simg%08lX", dir, sep, stamp)
-                          : snprintf(path, cap, "%s%simg%08lX%04X", dir, sep, stamp, (salt + attempt) & 0xFFFFu);
+        const int w = attempt == 0 ? snprintf(path, cap, "%simg%08lX", dir, stamp)
+                                   : snprintf(path, cap, "%simg%08lX%04X", dir, stamp, (salt + attempt) & 0xFFFFu);
         if (w < 0 || (size_t)w >= cap) {
             errno = ENAMETOOLONG;
             return -1;
         }
-        const int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = sealp_create_new(path);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
@@ -371,33 +309,29 @@ static int create_temp(char *path, size_t cap)
  * overwritten. */
 static int copy_back(int tmp, int dst, unsigned char *buf)
 {
-    const off_t size = lseek(tmp, 0, SEEK_END);
-    if (size < 0 || lseek(tmp, 0, SEEK_SET) < 0) return -1;
-#ifdef __linux__
-    if (size > 0 && fallocate(dst, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && (errno == ENOSPC || errno == EDQUOT))
-        return -1;
-#endif
-    if (lseek(dst, 0, SEEK_SET) < 0) return -1;
+    const int64_t size = sealp_size(tmp);
+    if (size < 0 || sealp_rewind(tmp) != 0) return -1;
+    if (sealp_reserve(dst, size) != 0 || sealp_rewind(dst) != 0) return -1;
     for (;;) {
-        const ssize_t r = read_some(tmp, buf, IO_CHUNK);
+        const int64_t r = sealp_read(tmp, buf, IO_CHUNK);
         if (r < 0) return -1;
         if (r == 0) break;
-        if (write_all(dst, buf, (size_t)r) != 0) return -1;
+        if (sealp_write_all(dst, buf, (size_t)r) != 0) return -1;
     }
-    return ftruncate(dst, size);
+    return sealp_truncate(dst, size);
 }
 
 static int seal_file(Bytes keyBytes, int32_t codeLength, const char *fileName)
 {
     Key key = make_key(keyBytes);
     int ok = 0, err = 0, src, tmp = -1;
-    char tmpPath[PATH_MAX];
+    char tmpPath[SEALP_PATH_MAX];
     unsigned char *inBuf = NULL, *outBuf = NULL;
     LineReader rd = {0};
     Writer wr = {0};
 
     /* Opened for writing from the start: a file that cannot be written fails before any work. */
-    src = open_regular(fileName, O_RDWR);
+    src = sealp_open_regular(fileName, 1);
     if (src < 0) return 0;
     inBuf = malloc(IO_CHUNK);
     outBuf = malloc(IO_CHUNK);
@@ -420,9 +354,9 @@ static int seal_file(Bytes keyBytes, int32_t codeLength, const char *fileName)
         code[m + 1] = '\n';
         if (put(&wr, line, n) != 0 || put(&wr, code, m + 2) != 0) goto fail;
     }
-    if (got < 0 || write_all(tmp, wr.buf, wr.len) != 0) goto fail;
+    if (got < 0 || sealp_write_all(tmp, wr.buf, wr.len) != 0) goto fail;
     if (copy_back(tmp, src, inBuf) != 0) goto fail;
-    if (close(src) != 0) {
+    if (sealp_close(src) != 0) {
         src = -1;
         goto fail;
     }
@@ -430,10 +364,10 @@ static int seal_file(Bytes keyBytes, int32_t codeLength, const char *fileName)
     ok = 1;
 fail:
     if (!ok) err = errno ? errno : EIO;
-    if (src >= 0) close(src);
+    if (src >= 0) sealp_close(src);
     if (tmp >= 0) {
-        close(tmp);
-        unlink(tmpPath);
+        sealp_close(tmp);
+        sealp_remove(tmpPath);
     }
     free(rd.line);
     free(inBuf);
@@ -448,7 +382,7 @@ static int check_file(Bytes keyBytes, int32_t codeLength, const char *fileName)
     int ok = 0, allPass = 1, err = 0;
     unsigned char *buf = NULL;
     LineReader rd = {0};
-    const int fd = open_regular(fileName, O_RDONLY);
+    const int fd = sealp_open_regular(fileName, 0);
     if (fd < 0) return 0;
     buf = malloc(IO_CHUNK);
     if (!buf) goto done;
@@ -466,7 +400,7 @@ static int check_file(Bytes keyBytes, int32_t codeLength, const char *fileName)
     ok = 1;
 done:
     if (!ok) err = errno ? errno : EIO;
-    close(fd);
+    sealp_close(fd);
     free(rd.line);
     free(buf);
     errno = err;

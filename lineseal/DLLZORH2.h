@@ -50,7 +50,9 @@
 #include <stdint.h>
 #include <string.h>
 
-#if defined(DLLZORH2_BUILD)
+#if defined(DLLZORH2_BUILD) && defined(_WIN32)
+#define DLLZORH2_API __declspec(dllexport)
+#elif defined(DLLZORH2_BUILD)
 #define DLLZORH2_API __attribute__((visibility("default")))
 #else
 #define DLLZORH2_API
