@@ -43,6 +43,21 @@ deb=$(find "$out" -maxdepth 1 -name 'pqxzel_*.deb' | head -n1)
 echo "   $(basename "$deb"): $(du -k "$deb" | cut -f1) KiB; instalado: $(dpkg-deb -f "$deb" Installed-Size) KiB"
 echo "   Depends: $(dpkg-deb -f "$deb" Depends)"
 
+# Debian's own checker: no error and no warning (informational tags are listed, not failed).
+if command -v lintian >/dev/null; then
+    echo "== pacote: lintian"
+    lintian --fail-on error,warning --display-info "$deb" >"$out/lintian.log" 2>&1
+    lint=$?
+    sed 's/^/   /' "$out/lintian.log"
+    echo "   lintian: $(grep -c '^E:' "$out/lintian.log") erro(s), $(grep -c '^W:' "$out/lintian.log") aviso(s), $(grep -c '^I:' "$out/lintian.log") informação(ões)"
+    [ $lint -eq 0 ] || {
+        echo "FALHA: lintian recusou o pacote" >&2
+        exit 1
+    }
+else
+    echo "   lintian ausente: não verificado"
+fi
+
 echo "== pacote: apt-get install"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends -o DPkg::Lock::Timeout=300 "$deb" \
     >"$out/apt.log" 2>&1 || {

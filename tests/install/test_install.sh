@@ -45,7 +45,8 @@ step "arquivos nos seus lugares"
 for f in "$bin/pqxzel" "$cli" "$data/PQXZEL.NEW" "$data/pqxzel-defaults.ini" "$data/pqxzel-keys.ini" \
     "$data/PQX_LEIAME.txt" "$data/office-server.sh" "$prefix/share/applications/pqxzel.desktop" \
     "$prefix/share/icons/hicolor/48x48/apps/pqxzel.png" "$prefix/share/man/man1/pqxzel-cli.1.gz" \
-    "$prefix/share/man/man1/pqxzel.1.gz" "$prefix/share/bash-completion/completions/pqxzel-cli"; do
+    "$prefix/share/man/man1/pqxzel.1.gz" "$prefix/share/bash-completion/completions/pqxzel-cli" \
+    "$prefix/share/metainfo/pqxzel.metainfo.xml"; do
     [ -e "$f" ] || fail "falta $f"
 done
 ls "$data"/temp000*.tmp >/dev/null 2>&1 || fail "faltam os arquivos de atualização em $data"
@@ -87,6 +88,14 @@ if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$prefix/share/applications/pqxzel.desktop" || fail "desktop-file-validate"
 else
     echo "   desktop-file-validate ausente: não verificado"
+fi
+
+step "descrição para as centrais de programas (AppStream)"
+if command -v appstreamcli >/dev/null; then
+    # --no-net: the screenshots' addresses are checked for form only, nothing is fetched.
+    appstreamcli validate --no-net "$prefix/share/metainfo/pqxzel.metainfo.xml" || fail "appstreamcli validate"
+else
+    echo "   appstreamcli ausente: não verificado"
 fi
 
 step "página de manual"
