@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages pqxzel needs to build, run and test. Safe to run again.
+#   install-deps.sh [--test]
+# --test adds what only the test command uses: the package checkers (lintian, appstreamcli) and the
+# MinGW-w64 cross compiler and Wine for the seal library's Windows build.
 set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build pkg-config
@@ -11,6 +14,9 @@ pkgs=(
   poppler-utils libreoffice-calc-nogui fonts-liberation2
   desktop-file-utils groff-base
 )
+if [ "${1:-}" = --test ]; then
+  pkgs+=(lintian appstream gcc-mingw-w64-x86-64 wine64)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -6,7 +6,7 @@
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-test}
-bash "$root/scripts/install-deps.sh" || exit 1
+bash "$root/scripts/install-deps.sh" --test || exit 1
 BUILD_DIR=$build bash "$root/scripts/build.sh" || exit 1
 
 server_started=0

@@ -1,0 +1,10 @@
+# Cross build for 64-bit Windows with Debian's MinGW-w64 (package gcc-mingw-w64-x86-64).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(_triplet x86_64-w64-mingw32)
+find_program(CMAKE_C_COMPILER NAMES ${_triplet}-gcc REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${_triplet}-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/${_triplet})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
