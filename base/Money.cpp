@@ -1,5 +1,6 @@
 #include "base/Money.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pqx {
@@ -95,14 +96,18 @@ bool gather(QStringView t, AmountForm form, Digits &d)
     case AmountForm::Hundredths:
         return plainDigits(t, d, false);
     case AmountForm::Marked: {
-        bool any = false;
+        // The digits are hundredths only when the last mark has exactly two after it: "10,5" or
+        // "7" would otherwise read as 1,05 and 0,07. Without a mark only a zero says its value.
+        const qsizetype last = std::max(t.lastIndexOf(QLatin1Char('.')), t.lastIndexOf(QLatin1Char(',')));
+        bool any = false, zero = true;
         for (QChar c : t) {
             if (c == QLatin1Char('.') || c == QLatin1Char(',')) continue;
             if (!isDigit(c)) return false;
             d.addWhole(c);
             any = true;
+            zero = zero && c == QLatin1Char('0');
         }
-        return any;
+        return any && (last < 0 ? zero : t.size() - last == 3);
     }
     case AmountForm::Decimal: {
         const qsizetype dot = t.indexOf(QLatin1Char('.'));

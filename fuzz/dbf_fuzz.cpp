@@ -1,8 +1,10 @@
 // libFuzzer target of the dBASE table reader: any file either opens or is refused with a message
-// naming it; an opened table reads every record in order (up to one it refuses for its bytes), then
-// again from the last one back, and both readings give the same bytes; every field lies inside its record; money fields read as the
-// kit import reads them.
-#include "base/Helpers.h"
+// naming it. What it accepts it reads whole and exactly: sequential reading visits every live
+// record (mark blank) in order and passes over only the deleted ones ("*"); every field's bytes are
+// the file's own at the field's place, and reading back by record number gives them again. A
+// record it refuses (a mark that is neither, a control byte in a text field) stops the reading
+// there and is refused again when asked for. Amounts and keys read as the kit import reads them,
+// or are refused naming the file.
 #include "fuzz/FuzzFile.h"
 #include "imports/core/DbfTable.h"
 
@@ -28,37 +30,55 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         exige(f.offset >= 1 && f.length >= 0 && f.offset + f.length <= t.recordLength());
         exige(t.fieldIndex(f.name) >= i); // the last field of a name
     }
-    // A record with a control byte in a text field is refused where it is read, naming the file
-    // and the record; the records before it read the same backwards, and it is refused again.
-    std::vector<QByteArray> primeira;
-    qint64 lidos = 0, recusado = 0;
+    const char *bytes = reinterpret_cast<const char *>(data);
+    const auto inicio = [&](qint64 n) { return bytes + t.headerLength() + (n - 1) * t.recordLength(); };
+    const auto doArquivo = [&](qint64 n, int i) {
+        return QByteArray(inicio(n) + t.field(i).offset, t.field(i).length);
+    };
+    // Records passed over between two that were read: deleted ones only.
+    const auto apagados = [&](qint64 de, qint64 ate) {
+        for (qint64 k = de; k < ate; ++k)
+            exige(inicio(k)[0] == '*');
+    };
+    std::vector<qint64> vivos;
+    qint64 recusado = 0;
     try {
         while (t.next()) {
+            const qint64 n = t.recordNumber();
+            apagados(vivos.empty() ? 1 : vivos.back() + 1, n);
+            exige(inicio(n)[0] == ' ' && !t.deleted());
             for (int i = 1; i <= t.fieldCount(); ++i) {
                 const QByteArray b = t.bytes(i);
-                exige(b.size() == t.field(i).length && t.text(i).size() == b.size());
-                if (t.field(i).type == 'N') Valor_Moeda(t.text(i));
-                primeira.push_back(b);
+                exige(b == doArquivo(n, i) && t.text(i).size() == b.size());
+                try {
+                    t.amount(i, AmountForm::Marked, AmountRange::doublePrecision());
+                } catch (const ImportError &e) {
+                    exige(e.message().contains(path));
+                }
+                try {
+                    exige(t.key(i).find_first_not_of(' ') != std::string_view::npos);
+                } catch (const ImportError &e) {
+                    exige(b.count(' ') == b.size() && e.message().contains(path));
+                }
             }
-            ++lidos;
+            vivos.push_back(n);
         }
+        apagados(vivos.empty() ? 1 : vivos.back() + 1, t.recordCount() + 1);
     } catch (const ImportError &e) {
         // Not a failed read: the size was checked against the header when the table opened.
         recusado = t.recordNumber();
-        exige(recusado == lidos + 1 && e.message().contains(path));
+        exige(recusado >= 1 && inicio(recusado)[0] != '*' && e.message().contains(path));
+        apagados(vivos.empty() ? 1 : vivos.back() + 1, recusado);
     }
-    exige(recusado != 0 || t.recordNumber() == t.recordCount());
-    size_t k = primeira.size();
     try {
-        for (qint64 n = lidos; n >= 1; --n) {
-            t.readRecord(n);
+        for (auto it = vivos.rbegin(); it != vivos.rend(); ++it) {
+            t.readRecord(*it);
             for (int i = t.fieldCount(); i >= 1; --i)
-                exige(t.bytes(i) == primeira.at(--k));
+                exige(t.bytes(i) == doArquivo(*it, i));
         }
     } catch (const ImportError &) {
         std::abort();
     }
-    exige(k == 0);
     if (recusado != 0) {
         try {
             t.readRecord(recusado);

@@ -31,7 +31,10 @@ void DbfTable::open(const QString &path)
     m_current = 0;
     m_record = nullptr;
     const QFileInfo info(path);
-    if (!info.exists() || info.isDir()) fail(QStringLiteral(" não encontrado!"));
+    if (!info.exists()) fail(QStringLiteral(" não encontrado!"));
+    // Opening a FIFO would wait for a writer forever.
+    if (info.isDir()) fail(QStringLiteral(" é uma pasta, não uma tabela dBASE!"));
+    if (!info.isFile()) fail(QStringLiteral(" não é um arquivo comum (é um dispositivo, FIFO ou socket)!"));
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly)) fail(QStringLiteral(" com acesso negado! (somente leitura?)"));
 
@@ -147,6 +150,12 @@ void DbfTable::readRecord(qint64 n)
     }
     m_current = n;
     m_record = m_buffer.data() + ((n - 1) % m_perBlock) * m_recordLength;
+    // Any other first byte means the records are not where the header puts them.
+    if (m_record[0] != ' ' && m_record[0] != '*')
+        fail(QStringLiteral(": registro %1 com marca de exclusão inválida (código %2)!")
+                 .arg(n)
+                 .arg(int(static_cast<unsigned char>(m_record[0]))));
+    if (m_record[0] == '*') return; // what a deleted record holds is no longer the table's
     // A control byte in a text field is no text of the kit: it would end up in a key column.
     for (const DbfField &f : m_fields) {
         if (f.type != 'C' && f.type != 'N' && f.type != 'F' && f.type != 'D' && f.type != 'L') continue;
@@ -164,9 +173,11 @@ void DbfTable::readRecord(qint64 n)
 
 bool DbfTable::next()
 {
-    if (m_current >= m_count) return false;
-    readRecord(m_current + 1);
-    return true;
+    while (m_current < m_count) {
+        readRecord(m_current + 1);
+        if (!deleted()) return true;
+    }
+    return false;
 }
 
 std::string_view DbfTable::view(int index) const
@@ -175,6 +186,14 @@ std::string_view DbfTable::view(int index) const
     if (!m_record) fail(QStringLiteral(": nenhum registro lido!"));
     const DbfField &f = m_fields[size_t(index - 1)];
     return {m_record + f.offset, size_t(f.length)};
+}
+
+std::string_view DbfTable::key(int index) const
+{
+    const auto v = view(index);
+    for (char c : v)
+        if (c != ' ') return v;
+    fail(QStringLiteral(": registro %1 sem %2 (campo em branco)!").arg(m_current).arg(field(index).name));
 }
 
 QString DbfTable::text(int index) const
@@ -187,10 +206,29 @@ Money DbfTable::amount(int index, AmountForm textForm, AmountRange range) const
 {
     const auto v = view(index);
     const DbfField &f = field(index);
-    const AmountForm form = (f.type == 'N' || f.type == 'F') ? AmountForm::Decimal : textForm;
-    const AmountRead r = Money::read(QString::fromLatin1(v.data(), qsizetype(v.size())), form, range, Blank::Zero);
-    if (!r.ok())
-        throw ImportError(r.message(QStringLiteral("Arquivo %1, registro %2, campo %3").arg(m_path).arg(m_current).arg(f.name)));
+    const bool numeric = f.type == 'N' || f.type == 'F';
+    const QString text = QString::fromLatin1(v.data(), qsizetype(v.size()));
+    const AmountRead r = Money::read(text, numeric ? AmountForm::Decimal : textForm, range, Blank::Zero);
+    const auto where = [&] { return QStringLiteral("Arquivo %1, registro %2, campo %3").arg(m_path).arg(m_current).arg(f.name); };
+    if (!r.ok()) {
+        QString m = r.message(where());
+        if (!numeric && textForm == AmountForm::Marked && r.status() == AmountRead::NotANumber)
+            m += QStringLiteral(" Um valor em texto traz duas casas decimais, como 1.234,56.");
+        throw ImportError(m);
+    }
+    if (numeric) {
+        // More decimals than declared: the field was written for another scale, and its value is
+        // not the one the table's writer meant.
+        const auto dot = v.find('.');
+        size_t decimals = 0;
+        if (dot != std::string_view::npos)
+            for (size_t i = dot + 1; i < v.size() && v[i] != ' '; ++i)
+                ++decimals;
+        if (decimals > size_t(f.decimals))
+            throw ImportError(where() + QStringLiteral(": o valor %1 tem mais casas decimais que as %2 do campo.")
+                                            .arg(text.trimmed())
+                                            .arg(f.decimals));
+    }
     return r.value();
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // Read-only dBASE table reader. Records are read in blocks, so a file of a million records is
 // streamed with few reads and never held whole. Field text is the raw bytes of the field
-// (Windows-1252, not trimmed); deleted records are read like the others.
+// (Windows-1252, not trimmed). Sequential reading passes over deleted records, as every dBASE
+// reader does: what the table holds is its live records.
 //
-// Every fault (missing or unreadable file, a header that promises more records than the file
-// holds or fewer than it holds, a field of no width, a record number out of range, a field the
-// table lacks, a control byte in a text field) throws ImportError with a
-// Portuguese message naming the file, so the caller can stop its work and roll back.
+// Every fault (missing or unreadable file, a folder or a device in its place, a header that
+// promises more records than the file holds or fewer than it holds, a field of no width, a record
+// number out of range, a deletion mark that is neither blank nor "*", a field the table lacks, a
+// blank key, a control byte in a text field, an amount with more decimals than its field declares)
+// throws ImportError with a Portuguese message naming the file (and the record and field), so the
+// caller can stop its work and roll back.
 #include "base/Money.h"
 #include "base/ImportError.h"
 
@@ -55,9 +58,9 @@ public:
     // As fieldIndex, but a missing field throws ImportError naming the file and the field.
     int requireField(const QString &name) const;
 
-    // Makes record n (1 to recordCount()) current.
+    // Makes record n (1 to recordCount()) current, deleted or not.
     void readRecord(qint64 n);
-    // Sequential reading: next() makes the next record current; false after the last one.
+    // Sequential reading: next() makes the next live record current; false after the last one.
     void rewind() { m_current = 0; }
     bool next();
     qint64 recordNumber() const { return m_current; }
@@ -71,9 +74,13 @@ public:
         return QByteArray(v.data(), qsizetype(v.size()));
     }
     QString text(int index) const; // decoded, untrimmed
+    // A field that identifies the record's row: as view(), but a blank one throws ImportError
+    // naming the file, the record and the field.
+    std::string_view key(int index) const;
     // An amount field through the amount type (blank is 0): a numeric field with its "." decimals,
-    // a text field in the form the file's writer uses. One that is not a number or does not fit
-    // `range` throws ImportError naming the file, the record and the field.
+    // never more than the field declares; a text field in the form the file's writer uses. One that
+    // is not a number, or does not fit `range`, throws ImportError naming the file, the record and
+    // the field.
     Money amount(int index, AmountForm textForm, AmountRange range) const;
 
 private:

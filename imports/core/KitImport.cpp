@@ -29,12 +29,20 @@ namespace pqx
 
 QString Arquivo_Na_Pasta(const QString &folder, const QString &name)
 {
+    // Every kind of entry: a folder or a FIFO of that name is then refused for what it is when
+    // opened, not reported missing.
     const QDir dir(folder);
-    if (QFileInfo(dir.filePath(name)).isFile()) return dir.filePath(name);
-    const QStringList all = dir.entryList(QDir::Files);
+    const QStringList all = dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    QStringList iguais;
     for (const QString &f : all)
-        if (f.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(f);
-    return {};
+        if (f.compare(name, Qt::CaseInsensitive) == 0) iguais << f;
+    // Where the files come from case tells no names apart: either one could be the table meant.
+    iguais.sort();
+    if (iguais.size() > 1)
+        throw ImportError(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(dir.filePath(name)) +
+                          QStringLiteral(": a pasta traz mais de um arquivo com esse nome (") +
+                          iguais.join(QStringLiteral(" e ")) + QStringLiteral("); deixe só um deles."));
+    return iguais.isEmpty() ? QString() : dir.filePath(iguais.first());
 }
 
 QStringList Arquivos_Kit(const QString &cmp)
@@ -248,16 +256,18 @@ public:
                   princ = t.requireField(QStringLiteral("PA_PRINC")),
                   secun = t.requireField(QStringLiteral("PA_SECUN")), cpx = t.requireField(QStringLiteral("PA_CPX")),
                   ctf = t.requireField(QStringLiteral("PA_CTF"));
-        const int eletiva = t.fieldIndex(QStringLiteral("PA_ELETIVA")), doc = t.fieldIndex(QStringLiteral("PA_DOC")),
-                  total = t.fieldIndex(QStringLiteral("PA_TOTAL"));
+        // Without its value every procedure would read 0: the table is refused instead.
+        const int total = t.requireField(QStringLiteral("PA_TOTAL"));
+        const int eletiva = t.fieldIndex(QStringLiteral("PA_ELETIVA")), doc = t.fieldIndex(QStringLiteral("PA_DOC"));
         UltimoVale rows(2);
         while (proximo(t)) {
             if (!daCompetencia(t, cmp)) continue;
+            const auto codigo = t.key(id);
             registro(t.bytes(id));
-            rows.add({text(m_cmpBytes), text(t.view(id)), text(t.view(dv)), text(semAcentos(t.view(dc))),
+            rows.add({text(m_cmpBytes), text(codigo), text(t.view(dv)), text(semAcentos(t.view(dc))),
                       text(t.view(rub)), text(umCaractere(t, cnrac, "N")), text(t.view(princ)), text(t.view(secun)),
                       text(umCaractere(t, eletiva, "N")), text(umCaractere(t, doc, " ")),
-                      num(total ? moeda(t, total) : 0), text(complexidade(trimmed(t.view(cpx)))),
+                      num(moeda(t, total)), text(complexidade(trimmed(t.view(cpx)))),
                       text(financiamento(trimmed(t.view(ctf)))), num(0), num(0), text(QByteArray(" "))});
         }
         if (rows.rows().empty()) return false;
@@ -287,8 +297,9 @@ public:
         const int cmp = f("PA_CMP"), id = f("PA_ID"), dv = f("PA_DV"), dc = f("PA_DC"), rub = f("PA_RUB"),
                   cpx = f("PA_CPX"), ctf = f("PA_CTF"), idmx = f("PA_IDADEMX"), idmn = f("PA_IDADEMN"),
                   qtd = f("PA_QTDMAX"), sexo = f("PA_SEXO"), tpreg = f("PA_TPREG");
-        const int eletiva = t.fieldIndex(QStringLiteral("PA_ELETIVA")), sh = t.fieldIndex(QStringLiteral("PA_SH")),
-                  sp = t.fieldIndex(QStringLiteral("PA_SP")), sa = t.fieldIndex(QStringLiteral("PA_SA"));
+        // The values are what the table is read for: none may be missing.
+        const int sh = f("PA_SH"), sp = f("PA_SP"), sa = f("PA_SA");
+        const int eletiva = t.fieldIndex(QStringLiteral("PA_ELETIVA"));
         UltimoVale rows(2);
         bool temCompetencia = false;
         while (proximo(t)) {
@@ -297,11 +308,11 @@ public:
             const QByteArray tp = trimmed(t.view(tpreg));
             if (tp.isEmpty()) continue;
             registro(t.bytes(id));
-            rows.add({text(m_cmpBytes), text(trimmed(t.view(id))), text(trimmed(t.view(dv))),
+            rows.add({text(m_cmpBytes), text(trimmed(t.key(id))), text(trimmed(t.view(dv))),
                       text(semAcentos(t.view(dc), true)), text(t.view(rub)), text(t.view(cpx)), text(t.view(ctf)),
                       num(inteiro(t.view(idmx))), num(inteiro(t.view(idmn))), num(inteiro(t.view(qtd))),
                       text(t.view(sexo)), text(eletiva ? t.bytes(eletiva) : QByteArray("N")),
-                      num(sh ? moeda(t, sh) : 0), num(sp ? moeda(t, sp) : 0), num(sa ? moeda(t, sa) : 0),
+                      num(moeda(t, sh)), num(moeda(t, sp)), num(moeda(t, sa)),
                       text(tp)});
         }
         if (!temCompetencia) return false;
@@ -340,26 +351,30 @@ public:
         Row r(4);
         r[3].setText(QByteArray(" "));
         while (proximo(t)) {
-            const auto v = t.view(pa);
+            const auto v = t.key(pa);
             registro(QByteArray(v.data(), qsizetype(v.size())));
-            r[0].setText(trimmed(t.view(cmp)));
+            r[0].setText(trimmed(t.key(cmp)));
             r[1].setText(v.data(), qsizetype(v.size()));
-            const auto c = t.view(cbo);
+            const auto c = t.key(cbo);
             r[2].setText(c.data(), qsizetype(c.size()));
             s.add(r);
         }
         s.finish();
     }
 
-    // Competence records of the scope, each distinct row once.
+    // Competence records of the scope, each distinct row once; the fields of `keys` may not be blank.
     void importaDistintos(const QString &file, const QString &titulo, const QString &table, const QStringList &cols,
-                          const QStringList &fields, bool soComRegistros, const QString &aux = {})
+                          const QStringList &fields, const QStringList &keys, bool soComRegistros,
+                          const QString &aux = {})
     {
         if (!temTabela(table)) return;
         DbfTable &t = inicia(file, titulo);
         std::vector<int> idx;
-        for (const QString &f : fields)
+        std::vector<bool> chave;
+        for (const QString &f : fields) {
             idx.push_back(t.requireField(f));
+            chave.push_back(keys.contains(f));
+        }
         QStringList values;
         if (!aux.isEmpty()) values << aux;
         TableSync s(m_tr, {table, cols, values, cols.front() + QStringLiteral(" = :CMP"), {m_cmpBytes}, {}},
@@ -373,7 +388,7 @@ public:
             QByteArray k;
             r[0].setText(m_cmpBytes);
             for (size_t i = 1; i < idx.size(); ++i) {
-                const auto v = t.view(idx[i]);
+                const auto v = chave[i] ? t.key(idx[i]) : t.view(idx[i]);
                 r[i].setText(v.data(), qsizetype(v.size()));
                 k += r[i].text + '\x01';
             }
@@ -404,7 +419,7 @@ public:
         QSet<QByteArray> vistos;
         while (proximo(t)) {
             if (trimmed(t.view(tb1)) != "20" || trimmed(t.view(tb2)) != "02") continue;
-            const Row r{text(m_cmpBytes), text(trimmed(t.view(it1))), text(trimmed(t.view(it2))),
+            const Row r{text(m_cmpBytes), text(trimmed(t.key(it1))), text(trimmed(t.key(it2))),
                         text(QByteArray(" "))};
             registro(r[1].text);
             const QByteArray k = r[1].text + '\x01' + r[2].text;
@@ -426,8 +441,9 @@ public:
         while (proximo(t)) {
             const QByteArray tab = trimmed(t.view(tb));
             if (!tabelas.contains(tab)) continue;
+            const auto item = t.key(it);
             registro(t.bytes(it));
-            rows.add({text(tab), text(t.view(it)), text(semAcentos(t.view(dscr))), text(QByteArray(" "))});
+            rows.add({text(tab), text(item), text(semAcentos(t.view(dscr))), text(QByteArray(" "))});
         }
         TableSync s(m_tr,
                     {QStringLiteral("S_CDN"),
@@ -450,8 +466,9 @@ public:
                   total = t.requireField(QStringLiteral("RUB_TOTAL"));
         UltimoVale rows(1);
         while (proximo(t)) {
+            const auto rubrica = t.key(id);
             registro(t.bytes(id));
-            rows.add({text(t.view(id)), text(t.view(dc)), text(t.view(total)), text(QByteArray(" "))});
+            rows.add({text(rubrica), text(t.view(dc)), text(t.view(total)), text(QByteArray(" "))});
         }
         TableSync s(m_tr,
                     {QStringLiteral("S_RUB"),
@@ -475,8 +492,9 @@ public:
                   dth = t.requireField(QStringLiteral("DTHABIL"));
         UltimoVale rows(2);
         while (proximo(t)) {
+            const auto estado = t.key(uf), municipio = t.key(mun);
             registro(t.bytes(mun));
-            rows.add({text(t.view(uf)), text(t.view(mun)), text(t.view(nome)), text(t.view(condic)), text(t.view(dth)),
+            rows.add({text(estado), text(municipio), text(t.view(nome)), text(t.view(condic)), text(t.view(dth)),
                       text(QByteArray(" "))});
         }
         // Only these columns: the registry import's columns of a municipality stay.
@@ -506,7 +524,7 @@ public:
             {}, {});
         while (proximo(t)) {
             registro(t.bytes(o));
-            s.add({text(t.view(o)), text(t.view(d)), text(t.view(i)), text(t.view(f))});
+            s.add({text(t.key(o)), text(t.key(d)), text(t.view(i)), text(t.view(f))});
         }
         s.finish();
     }
@@ -522,7 +540,7 @@ public:
             if (!daCompetencia(t, cmp)) continue;
             registro(t.bytes(pa));
             Cell aux;
-            rows.add({text(m_cmpBytes), text(t.view(pa)), text(t.view(ha)), num(moeda(t, in)), aux});
+            rows.add({text(m_cmpBytes), text(t.key(pa)), text(t.key(ha)), num(moeda(t, in)), aux});
         }
         if (rows.rows().empty()) return;
         TableSync s(m_tr,
@@ -606,7 +624,8 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
                               QStringLiteral("PASRV_CSF")},
                              {QStringLiteral("PASRV_CMP"), QStringLiteral("PASRV_PA"), QStringLiteral("PASRV_SRV"),
                               QStringLiteral("PASRV_CSF")},
-                             false, QStringLiteral("PASRV_AUX"));
+                             {QStringLiteral("PASRV_PA"), QStringLiteral("PASRV_SRV")}, false,
+                             QStringLiteral("PASRV_AUX"));
         run.importaCDN();
         run.importaPATP();
         run.importaRUB();
@@ -618,12 +637,13 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
                               QStringLiteral("PAHA_HA")},
                              {QStringLiteral("PAHA_CMP"), QStringLiteral("PAHA_PA"), QStringLiteral("PAHA_GRP"),
                               QStringLiteral("PAHA_HA")},
-                             true);
+                             {QStringLiteral("PAHA_PA"), QStringLiteral("PAHA_HA")}, true);
         if (novo)
             run.importaDistintos(
                 QStringLiteral("S_PADET.DBF"), QStringLiteral("Procedimento x Detalhe"), QStringLiteral("S_PADET"),
                 {QStringLiteral("DET_CMP"), QStringLiteral("DET_PA"), QStringLiteral("DET_COD")},
-                {QStringLiteral("DET_CMP"), QStringLiteral("DET_PA"), QStringLiteral("DET_COD")}, true);
+                {QStringLiteral("DET_CMP"), QStringLiteral("DET_PA"), QStringLiteral("DET_COD")},
+                {QStringLiteral("DET_PA"), QStringLiteral("DET_COD")}, true);
         run.importaPAIN();
         if (novo) run.importaPAREGR();
         if (g.cancelled()) throw Cancelado();

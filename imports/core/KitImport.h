@@ -23,6 +23,7 @@ struct ImportGauges {
 };
 
 // Name of a file of the folder whatever its case ("s_pa.dbf" for "S_PA.DBF"); "" when missing.
+// Two names that differ only in case throw ImportError naming both.
 QString Arquivo_Na_Pasta(const QString &folder, const QString &name);
 
 // The kit files the import needs for a competence, in the order they are checked.

@@ -1,8 +1,9 @@
 #pragma once
-// Writes small dBASE III tables for tests and benchmarks: character fields only, which is how
-// the kit stores its codes, texts and amounts.
+// Writes small dBASE III tables for tests and benchmarks: character fields, which is how the kit
+// stores its codes, texts and amounts, and numeric fields where a layout declares them.
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <utility>
@@ -13,6 +14,7 @@ namespace pqx::test
 
 struct DbfLayout {
     std::vector<std::pair<QString, int>> fields; // name, width
+    QHash<QString, int> numeric = {};            // numeric fields (type N) and their decimals
 };
 
 class DbfWriter
@@ -35,7 +37,12 @@ public:
         int off = 1;
         for (size_t i = 0; i < m_layout.fields.size(); ++i) {
             const int w = m_layout.fields[i].second;
-            if (i < values.size()) rec.replace(off, std::min<int>(w, int(values[i].size())), values[i].left(w));
+            // Numbers stand to the right of their field, as dBASE writes them.
+            const int at = m_layout.numeric.contains(m_layout.fields[i].first) && i < values.size()
+                               ? std::max<int>(0, w - int(values[i].size()))
+                               : 0;
+            if (i < values.size())
+                rec.replace(off + at, std::min<int>(w - at, int(values[i].size())), values[i].left(w - at));
             off += w;
         }
         m_buf += rec;
@@ -83,8 +90,10 @@ private:
             QByteArray d(32, '\0');
             const QByteArray name = f.first.toLatin1().left(10);
             d.replace(0, name.size(), name);
-            d[11] = 'C';
+            const auto n = m_layout.numeric.constFind(f.first);
+            d[11] = n == m_layout.numeric.cend() ? 'C' : 'N';
             d[16] = char(f.second);
+            d[17] = n == m_layout.numeric.cend() ? char(0) : char(*n);
             h += d;
         }
         h += '\r';

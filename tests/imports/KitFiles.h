@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QMap>
+#include <QSet>
 
 namespace pqx::test
 {
@@ -13,6 +14,7 @@ struct KitTable {
     QString file;
     DbfLayout layout;
     std::vector<QStringList> rows;
+    QSet<size_t> deleted = {}; // rows written with the deletion mark
 };
 
 class Kit
@@ -99,11 +101,11 @@ inline void Kit::write(const QString &folder) const
 {
     for (const KitTable &t : m_tables) {
         DbfWriter w(QDir(folder).filePath(t.file.toLower()), t.layout);
-        for (const QStringList &r : t.rows) {
+        for (size_t i = 0; i < t.rows.size(); ++i) {
             std::vector<QByteArray> v;
-            for (const QString &s : r)
+            for (const QString &s : t.rows[i])
                 v.push_back(s.toLatin1());
-            w.add(v);
+            w.add(v, t.deleted.contains(i));
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "tests/support/SmallDisk.h"
 
 #include <QFile>
+#include <sys/stat.h>
 
 using namespace pqx;
 using namespace pqx::test;
@@ -145,6 +146,31 @@ TEST_F(KitTest, ReimportKeepsWhatTheKitDoesNotOwnAndDropsWhatItNoLongerHas)
     EXPECT_EQ(count(QStringLiteral("S_PASRV")), 2);
 }
 
+// A deleted record is no longer the table's, and a numeric field is read with the decimals it
+// declares: these were imported as a live row, and 10.5 and 7 as 1,05 and 0,07.
+TEST_F(KitTest, DeletedRecordsAreLeftOutAndNumbersKeepTheirDecimals)
+{
+    Kit kit;
+    auto &pa = kit[QStringLiteral("S_PA.DBF")];
+    pa.layout.numeric.insert(QStringLiteral("PA_TOTAL"), 1);
+    pa.rows[0][10] = QStringLiteral("10.5");
+    pa.rows[1][10] = QStringLiteral("7");
+    // The last record of a procedure wins: a deleted one must not.
+    QStringList apagado = pa.rows[0];
+    apagado[3] = QStringLiteral("APAGADO");
+    pa.rows.push_back(apagado);
+    apagado[1] = QStringLiteral("030101009");
+    pa.rows.push_back(apagado);
+    pa.deleted = {3, 4};
+    kit[QStringLiteral("S_PACBO.DBF")].deleted = {1};
+    kit.write(dir());
+    const Fim fim = import();
+    ASSERT_TRUE(fim.ok) << fim.erro.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select PA_ID, PA_DC, PA_TOTAL from S_PA order by PA_ID")),
+              (QStringList{QStringLiteral("030101001|CONSULTA MEDICA|10.5"), QStringLiteral("030101002|EXAME|7")}));
+    EXPECT_EQ(rows(QStringLiteral("select PACBO_CBO from S_PACBO")), QStringList{QStringLiteral("225125")});
+}
+
 TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
 {
     Kit().write(dir());
@@ -155,8 +181,10 @@ TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
         const char *name;
         std::function<void(Kit &)> change;
         QString message;
+        std::function<void()> after = {}; // on the files written
     };
     const QString path = QDir(dir()).filePath(QStringLiteral("s_pacbo.dbf"));
+    const auto arquivo = [&](const char *nome) { return QStringLiteral("Arquivo ") + QDir(dir()).filePath(QLatin1String(nome)); };
     const Road roads[] = {
         {"competence not in the kit",
          [](Kit &k) { k[QStringLiteral("S_PA.DBF")].rows.resize(0); },
@@ -181,7 +209,58 @@ TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
         {"an amount that is not a number",
          [](Kit &k) { k[QStringLiteral("S_PROCED.DBF")].rows[0][14] = QStringLiteral("10,5O"); },
          QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("s_proced.dbf")) +
-             QStringLiteral(", registro 1, campo PA_SA: \"10,5O\" não é um valor válido.")},
+             QStringLiteral(", registro 1, campo PA_SA: \"10,5O\" não é um valor válido. Um valor em texto traz duas "
+                            "casas decimais, como 1.234,56.")},
+        // Without its value every procedure read 0 and the import succeeded.
+        {"the value field missing",
+         [](Kit &k) {
+             auto &pa = k[QStringLiteral("S_PA.DBF")];
+             pa.layout.fields.erase(pa.layout.fields.begin() + 10);
+             for (auto &r : pa.rows)
+                 r.removeAt(10);
+         },
+         arquivo("s_pa.dbf") + QStringLiteral(": campo PA_TOTAL não encontrado!")},
+        // Read as hundredths these were 1,05 and 0,07.
+        {"a text amount of one decimal",
+         [](Kit &k) { k[QStringLiteral("S_PA.DBF")].rows[0][10] = QStringLiteral("10,5"); },
+         arquivo("s_pa.dbf") + QStringLiteral(", registro 1, campo PA_TOTAL: \"10,5\" não é um valor válido. Um valor "
+                                              "em texto traz duas casas decimais, como 1.234,56.")},
+        {"a text amount without decimals",
+         [](Kit &k) { k[QStringLiteral("S_PAIN.DBF")].rows[1][3] = QStringLiteral("7"); },
+         arquivo("s_pain.dbf") + QStringLiteral(", registro 2, campo PAIN_IN: \"7\" não é um valor válido. Um valor "
+                                               "em texto traz duas casas decimais, como 1.234,56.")},
+        {"a number with more decimals than its field declares",
+         [](Kit &k) {
+             k[QStringLiteral("S_PROCED.DBF")].layout.numeric.insert(QStringLiteral("PA_SP"), 1);
+             k[QStringLiteral("S_PROCED.DBF")].rows[0][13] = QStringLiteral("1.25");
+         },
+         arquivo("s_proced.dbf") +
+             QStringLiteral(", registro 1, campo PA_SP: o valor 1.25 tem mais casas decimais que as 1 do campo.")},
+        // Stored as rows with an empty code.
+        {"a procedure without its code",
+         [](Kit &k) { k[QStringLiteral("S_PA.DBF")].rows[1][1] = QString(); },
+         arquivo("s_pa.dbf") + QStringLiteral(": registro 2 sem PA_ID (campo em branco)!")},
+        {"a relation without its habilitation",
+         [](Kit &k) { k[QStringLiteral("S_PAHA.DBF")].rows[0][3] = QString(); },
+         arquivo("s_paha.dbf") + QStringLiteral(": registro 1 sem PAHA_HA (campo em branco)!")},
+        {"a municipality without its code",
+         [](Kit &k) { k[QStringLiteral("CADMUN.DBF")].rows[0][1] = QString(); },
+         arquivo("cadmun.dbf") + QStringLiteral(": registro 1 sem CODMUNIC (campo em branco)!")},
+        // Reported "não encontrado!" before.
+        {"a folder in place of a table", [](Kit &k) { k.remove(QStringLiteral("S_RUB.DBF")); },
+         arquivo("s_rub.dbf") + QStringLiteral(" é uma pasta, não uma tabela dBASE!"),
+         [&] { QDir(dir()).mkdir(QStringLiteral("s_rub.dbf")); }},
+        {"a FIFO in place of a table", [](Kit &k) { k.remove(QStringLiteral("S_DEPARA.DBF")); },
+         arquivo("s_depara.dbf") + QStringLiteral(" não é um arquivo comum (é um dispositivo, FIFO ou socket)!"),
+         [&] {
+             const QByteArray fifo = QFile::encodeName(QDir(dir()).filePath(QStringLiteral("s_depara.dbf")));
+             ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+         }},
+        // One of the two was used without a word.
+        {"two tables whose names differ only in case", [](Kit &) {},
+         arquivo("S_PA.DBF") + QStringLiteral(": a pasta traz mais de um arquivo com esse nome (S_PA.DBF e s_pa.dbf); "
+                                             "deixe só um deles."),
+         [&] { QFile::copy(QDir(dir()).filePath(QStringLiteral("s_pa.dbf")), QDir(dir()).filePath(QStringLiteral("S_PA.DBF"))); }},
     };
     for (const Road &r : roads) {
         SCOPED_TRACE(r.name);
@@ -192,11 +271,14 @@ TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
             t[3] = QStringLiteral("MUDOU");
         r.change(k);
         k.write(dir());
-        EXPECT_EQ(import().erro, r.message);
+        if (r.after) r.after();
+        EXPECT_EQ(import().erro.toStdString(), r.message.toStdString());
         EXPECT_EQ(snapshot(), before);
     }
 
     // A truncated copy of the largest file, and a cancel in the middle.
+    QDir(dir()).removeRecursively();
+    QDir().mkpath(dir());
     Kit k;
     for (auto &t : k[QStringLiteral("S_PA.DBF")].rows)
         t[3] = QStringLiteral("MUDOU");
