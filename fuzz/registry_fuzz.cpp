@@ -1,8 +1,9 @@
 // libFuzzer target of the registry text files' reader. The first byte chooses the file (and the
 // layout of lvmux004 or the version of lvmux021), the second whether a heading line is skipped and
-// the block size of a second reading; the rest is the file. Every line of any file reads without a
-// crash, fields have their widths, and a reading in blocks of a few bytes gives the same records
-// as a reading in one block.
+// the block size of a second reading; the rest is the file. Any file reads without a crash or is
+// refused naming itself; fields have their widths; a reading in blocks of a few bytes gives the
+// same records, or the same refusal, as a reading in one block. What the reader accepts it reads
+// whole: one record for every non-empty line after the heading.
 #include "base/Encoding.h"
 #include "fuzz/FuzzFile.h"
 #include "imports/core/ArquivosRegistro.h"
@@ -92,14 +93,57 @@ QByteArray registro(const LinhasRegistro &l, int tipo)
     }
 }
 
+int tamanho(int tipo)
+{
+    static const int t[] = {Tamanho_Controle,
+                            Tamanho_Municipio,
+                            Tamanho_Estabelecimento(false),
+                            Tamanho_Estabelecimento(true),
+                            Tamanho_Atendimento,
+                            Tamanho_Qualificacao,
+                            Tamanho_Profissional(216),
+                            Tamanho_Profissional(217),
+                            Tamanho_Profissional(218),
+                            Tamanho_Servico,
+                            Tamanho_Servico_Cbo,
+                            Tamanho_Habilitacao,
+                            Tamanho_Terceiro};
+    return t[tipo];
+}
+
+// The records, or the refusal's message as the only item after an empty one.
 QByteArrayList le(const QString &path, int tipo, bool cabecalho, qsizetype bloco)
 {
     QByteArrayList out;
-    LinhasRegistro l(path, cabecalho, bloco);
-    while (l.next())
-        out << registro(l, tipo);
-    exige(!l.next());
+    try {
+        LinhasRegistro l(path, tamanho(tipo), cabecalho, bloco);
+        while (l.next())
+            out << registro(l, tipo);
+        exige(!l.next());
+    } catch (const ImportError &e) {
+        exige(e.message().contains(path));
+        return {QByteArray(), e.message().toUtf8()};
+    }
     return out;
+}
+
+// Lines that are not empty, split as the reader splits them (CR LF, LF, CR alone).
+qsizetype naoVazias(QByteArrayView b, bool cabecalho)
+{
+    qsizetype n = 0, linha = 0, tam = 0;
+    for (qsizetype i = 0; i <= b.size(); ++i) {
+        const bool fim = i == b.size();
+        if (fim || b[i] == '\n' || b[i] == '\r') {
+            if (!fim && b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n') ++i;
+            if (fim && tam == 0) break;
+            if (tam > 0 && !(cabecalho && linha == 0)) ++n;
+            ++linha;
+            tam = 0;
+        } else {
+            ++tam;
+        }
+    }
+    return n;
 }
 
 } // namespace
@@ -113,5 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::grava(path, QByteArray(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)));
     const QByteArrayList inteira = le(path, tipo, cabecalho, qsizetype(1) << 20);
     exige(inteira == le(path, tipo, cabecalho, 1 + (data[1] >> 1) % 13));
+    const bool recusado = !inteira.isEmpty() && inteira.first().isNull();
+    if (!recusado)
+        exige(inteira.size() == naoVazias(QByteArrayView(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)),
+                                          cabecalho));
     return 0;
 }

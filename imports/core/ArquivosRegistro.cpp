@@ -1,6 +1,8 @@
 #include "imports/core/ArquivosRegistro.h"
 #include "base/Encoding.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <cstring>
 
 namespace pqx
@@ -28,15 +30,77 @@ int inteiro(const QString &s)
 
 } // namespace
 
-LinhasRegistro::LinhasRegistro(const QString &path, bool pulaCabecalho, qsizetype bloco)
-    : m_file(path), m_bloco(bloco < 1 ? 1 : bloco)
+void Exige_Arquivo_Comum(const QString &path)
 {
+    // Opening a FIFO would wait for a writer forever.
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw ImportError(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(path) +
+                          QStringLiteral(" é uma pasta, não um arquivo!"));
+    if (info.exists() && !info.isFile())
+        throw ImportError(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(path) +
+                          QStringLiteral(" não é um arquivo comum (é um dispositivo, FIFO ou socket)!"));
+}
+
+int Tamanho_Estabelecimento(bool layout201511) { return layout201511 ? 235 : 509; }
+
+int Tamanho_Profissional(int versao) { return versao < 217 ? 109 : versao == 217 ? 114 : 115; }
+
+LinhasRegistro::LinhasRegistro(const QString &path, int tamanho, bool pulaCabecalho, qsizetype bloco)
+    : m_path(path), m_file(path), m_tamanho(tamanho), m_bloco(bloco < 1 ? 1 : bloco)
+{
+    Exige_Arquivo_Comum(path);
     if (!m_file.open(QIODevice::ReadOnly))
-        throw ImportError(QStringLiteral("Arquivo ") + path + QStringLiteral(" com acesso negado! (somente leitura?)"));
-    if (pulaCabecalho) next();
+        throw ImportError(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(path) +
+                          QStringLiteral(" com acesso negado! (somente leitura?)"));
+    if (pulaCabecalho) linha();
+}
+
+void LinhasRegistro::recusa(const QString &motivo) const
+{
+    throw ImportError(QStringLiteral("Arquivo %1, linha %2: ").arg(QDir::toNativeSeparators(m_path)).arg(m_numero) +
+                      motivo);
+}
+
+QByteArrayView LinhasRegistro::chave(int first, int last, const char *oque) const
+{
+    const QByteArrayView k = vt(first, last);
+    if (k.isEmpty())
+        recusa(QStringLiteral("falta %1 (posições %2 a %3 em branco).").arg(QString::fromUtf8(oque)).arg(first).arg(last));
+    return k;
 }
 
 bool LinhasRegistro::next()
+{
+    if (!linha()) return false;
+    // Empty lines may close the file; one with records after it would hide them.
+    if (m_size == 0) {
+        const qint64 branca = m_numero;
+        while (linha())
+            if (m_size > 0)
+                throw ImportError(QStringLiteral("Arquivo %1, linha %2: linha em branco seguida de outras linhas.")
+                                      .arg(QDir::toNativeSeparators(m_path))
+                                      .arg(branca));
+        return false;
+    }
+    if (m_cortada)
+        throw ImportError(QStringLiteral("Arquivo %1 termina no meio da linha %2: o arquivo está incompleto.")
+                              .arg(QDir::toNativeSeparators(m_path))
+                              .arg(m_numero));
+    if (m_size < m_tamanho)
+        recusa(QStringLiteral("a linha tem %1 caracteres, e o registro deste arquivo tem %2: a linha está incompleta.")
+                   .arg(m_size)
+                   .arg(m_tamanho));
+    for (qsizetype i = m_tamanho; i < m_size; ++i)
+        if (m_line[i] != ' ')
+            recusa(QStringLiteral("a linha tem %1 caracteres, e o registro deste arquivo tem %2: há dados além do "
+                                  "registro.")
+                       .arg(m_size)
+                       .arg(m_tamanho));
+    return true;
+}
+
+bool LinhasRegistro::linha()
 {
     for (;;) {
         const char *b = m_buf.constData() + m_pos;
@@ -111,10 +175,19 @@ ControleRegistro Le_Controle_Registro(const LinhasRegistro &l)
 {
     ControleRegistro c;
     c.competencia = l.at(1, 6);
-    QString v;
-    for (QChar ch : l.at(7, 10))
-        if (ch.isDigit()) v += ch;
+    const QByteArray campo = l.b(7, 10);
+    QByteArray v;
+    bool outro = false;
+    for (char ch : campo) {
+        if (ch >= '0' && ch <= '9')
+            v += ch;
+        else if (ch != '.' && ch != ' ')
+            outro = true;
+    }
     c.versao = v.toInt();
+    if (outro || c.versao <= 0)
+        l.recusa(QStringLiteral("a versão do leiaute (posições 7 a 10) é \"%1\", que não é uma versão válida.")
+                     .arg(fromAnsi(campo)));
     return c;
 }
 
@@ -122,6 +195,7 @@ MunicipioRegistro Le_Municipio_Registro(const LinhasRegistro &l)
 {
     auto anoMes = [](const QString &mmyyyy) { return mmyyyy.mid(2, 4) + mmyyyy.left(2); };
     MunicipioRegistro m;
+    l.chave(1, 6, "o código do município");
     m.uf = l.at(1, 2), m.municipio = l.at(3, 6), m.nome = l.at(7, 36), m.sigla = l.t(67, 68);
     m.pacto = l.at(70, 70), m.plenoOrig = l.at(71, 71), m.envia = l.at(72, 72), m.cib = l.at(73, 73);
     m.enviaRzol = l.at(74, 74), m.tpMac = l.at(75, 75);
@@ -148,7 +222,9 @@ QString Tipo_Prestador(const QString &e, const QString &r)
 EstabelecimentoRegistro Le_Estabelecimento_Registro(const LinhasRegistro &l, bool novo)
 {
     EstabelecimentoRegistro e;
-    e.unidade = l.bt(1, 31), e.id = l.b(32, 38), e.pessoa = l.b(53, 53);
+    e.unidade = l.chave(1, 31, "o identificador da unidade").toByteArray();
+    l.chave(32, 38, "o código do estabelecimento");
+    e.id = l.b(32, 38), e.pessoa = l.b(53, 53);
     if (novo) {
         e.razao = l.t(54, 113), e.fantasia = l.t(114, 173);
         const QString branco = QStringLiteral(" ");
@@ -170,10 +246,13 @@ EstabelecimentoRegistro Le_Estabelecimento_Registro(const LinhasRegistro &l, boo
 AtendimentoRegistro Le_Atendimento_Registro(const LinhasRegistro &l)
 {
     const QByteArrayView tipo = l.v(32, 33);
-    return {l.vt(1, 31), l.v(34, 35) == "01" && tipo.size() == 2 && tipo[0] == '0' && tipo[1] >= '2' && tipo[1] <= '7'};
+    return {l.chave(1, 31, "o identificador da unidade"), l.v(34, 35) == "01" && tipo.size() == 2 && tipo[0] == '0' && tipo[1] >= '2' && tipo[1] <= '7'};
 }
 
-QualificacaoRegistro Le_Qualificacao_Registro(const LinhasRegistro &l) { return {l.bt(1, 31), l.b(33, 33) != "0"}; }
+QualificacaoRegistro Le_Qualificacao_Registro(const LinhasRegistro &l)
+{
+    return {l.chave(1, 31, "o identificador da unidade").toByteArray(), l.b(33, 33) != "0"};
+}
 
 ProfissionalRegistro Le_Profissional_Registro(const LinhasRegistro &l, int versao)
 {
@@ -182,13 +261,15 @@ ProfissionalRegistro Le_Profissional_Registro(const LinhasRegistro &l, int versa
         out1 = 60, amb1 = 63;
     else if (versao >= 218)
         cbo2 = 53, out1 = 61, amb1 = 64;
-    return {l.vt(1, 31), l.vt(cbo1, cbo2), inteiro(l.v(amb1, amb1 + 2)), inteiro(l.v(out1, out1 + 2))};
+    return {l.chave(1, 31, "o identificador da unidade"), l.chave(cbo1, cbo2, "a ocupação (CBO)"),
+            inteiro(l.v(amb1, amb1 + 2)), inteiro(l.v(out1, out1 + 2))};
 }
 
 ServicoRegistro Le_Servico_Registro(const LinhasRegistro &l)
 {
     ServicoRegistro s;
-    s.unidade = l.vt(1, 31);
+    s.unidade = l.chave(1, 31, "o identificador da unidade");
+    l.chave(32, 34, "o código do serviço");
     s.servico = l.b(32, 34);
     s.sus = l.v(39, 39) == "1";
     s.classificacao = l.b(64, 66);
@@ -198,17 +279,23 @@ ServicoRegistro Le_Servico_Registro(const LinhasRegistro &l)
 
 ServicoCboRegistro Le_Servico_Cbo_Registro(const LinhasRegistro &l)
 {
+    l.chave(1, 3, "o código do serviço");
+    l.chave(4, 6, "o código da classificação");
+    l.chave(13, 18, "a ocupação (CBO)");
     return {l.at(1, 3), l.at(4, 6), l.t(13, 18), inteiro(l.at(7, 12))};
 }
 
 HabilitacaoRegistro Le_Habilitacao_Registro(const LinhasRegistro &l)
 {
-    return {l.bt(1, 31), l.b(32, 35), l.b(36, 41), l.b(42, 47)};
+    const QByteArray unidade = l.chave(1, 31, "o identificador da unidade").toByteArray();
+    l.chave(32, 35, "o código da habilitação");
+    return {unidade, l.b(32, 35), l.b(36, 41), l.b(42, 47)};
 }
 
 TerceiroRegistro Le_Terceiro_Registro(const LinhasRegistro &l)
 {
     TerceiroRegistro t;
+    l.chave(1, 7, "o código do estabelecimento");
     t.codigo = l.t(1, 7), t.campoCodigo = l.at(1, 7), t.cns = l.at(8, 22), t.cbo = l.t(23, 28);
     t.origem = l.at(29, 29), t.outras = l.at(30, 32), t.ambulatorial = l.at(33, 35);
     t.inicio = l.at(36, 43), t.fim = l.at(44, 51);

@@ -1,8 +1,11 @@
 #pragma once
 // The registry's text files (VMUX export) as the import reads them: lines read in large blocks,
-// and of each file's line the fields the import uses, at their fixed positions (1-based). A line
-// shorter than its layout reads the missing positions as blanks. Nothing here touches the
-// database; names are given as the file has them (the import folds their accents).
+// and of each file's line the fields the import uses, at their fixed positions (1-based). Every
+// line is a whole record of its file's layout, or the file is refused: a line shorter than the
+// record (cut), one with more than blanks past it (two records run together), a last line
+// without its line break (the file was cut) and a line without its key all throw ImportError
+// naming the file and the line. Nothing here touches the database; names are given as the file
+// has them (the import folds their accents).
 #include "base/ImportError.h"
 
 #include <QByteArray>
@@ -13,17 +16,37 @@
 namespace pqx
 {
 
+// A folder, FIFO or device in the place of a file throws ImportError saying what it is.
+void Exige_Arquivo_Comum(const QString &path);
+
+// Record length of each file: the last position of its layout.
+constexpr int Tamanho_Controle = 10;          // CVMUX000.txt
+constexpr int Tamanho_Municipio = 99;         // nvmux005.txt
+constexpr int Tamanho_Atendimento = 59;       // lvmux006.txt
+constexpr int Tamanho_Qualificacao = 33;      // nvmux073.txt
+constexpr int Tamanho_Servico = 80;           // lvmux032.txt
+constexpr int Tamanho_Servico_Cbo = 18;       // nvmux041.txt
+constexpr int Tamanho_Habilitacao = 53;       // lvmux045.txt
+constexpr int Tamanho_Terceiro = 51;          // PROFTERC.TXT
+int Tamanho_Estabelecimento(bool layout201511); // lvmux004.txt
+int Tamanho_Profissional(int versao);           // lvmux021.txt
+
 class LinhasRegistro
 {
 public:
-    // A file that cannot be opened throws ImportError naming it. bloco: bytes per read.
-    LinhasRegistro(const QString &path, bool pulaCabecalho, qsizetype bloco = qsizetype(1) << 20);
-    // The next line without its line break (CR LF, LF or CR alone); false at the end.
+    // A file that cannot be opened throws ImportError naming it. tamanho: the record length of
+    // its layout; bloco: bytes per read.
+    LinhasRegistro(const QString &path, int tamanho, bool pulaCabecalho, qsizetype bloco = qsizetype(1) << 20);
+    // The next record, its line break (CR LF, LF or CR alone) left out; false at the end. A line
+    // that is not a whole record throws ImportError.
     bool next();
-    // The line just read is the file's last and has no line break: the file was cut.
-    bool cortada() const { return m_cortada; }
     // Number of the line just read, from 1 (a heading counts).
     qint64 numero() const { return m_numero; }
+    const QString &path() const { return m_path; }
+    // Throws ImportError: "Arquivo <path>, linha <n>: <motivo>".
+    [[noreturn]] void recusa(const QString &motivo) const;
+    // Positions first to last, trimmed; blank ones throw ImportError saying that `oque` is missing.
+    QByteArrayView chave(int first, int last, const char *oque) const;
 
     // Bytes of positions first to last, untrimmed, padded with blanks to their width.
     QByteArray b(int first, int last) const;
@@ -37,18 +60,23 @@ public:
     QString t(int first, int last) const;  // bt, decoded
 
 private:
+    bool linha(); // the next line as it stands
+    QString m_path;
     QFile m_file;
+    int m_tamanho;
     qsizetype m_bloco;
     QByteArray m_buf;
     qsizetype m_pos = 0;
     bool m_fim = false;
     const char *m_line = nullptr;
     qsizetype m_size = 0;
-    bool m_cortada = false;
+    bool m_cortada = false; // the line just read is the last one and has no line break
     qint64 m_numero = 0;
 };
 
-// CVMUX000.txt, first line: the competence of the export and the layout version (its digits).
+// CVMUX000.txt, first line: the competence of the export and the layout version (its digits). A
+// version field with anything but digits, points and blanks, or that reads as 0, is refused: it
+// would choose the layout of the other files.
 struct ControleRegistro {
     QString competencia;
     int versao = 0;

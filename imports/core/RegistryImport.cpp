@@ -174,13 +174,16 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         if (p.isEmpty())
             throw Falha(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(folder + QLatin1Char('/') + n) +
                         QStringLiteral(" não encontrado!"));
+        Exige_Arquivo_Comum(p); // before any is opened: a FIFO would hold the import
         arq.insert(n.toUpper(), p);
     }
 
     int v = 0;
     {
-        LinhasRegistro c(arq.value(QStringLiteral("CVMUX000.TXT")), false);
-        c.next();
+        LinhasRegistro c(arq.value(QStringLiteral("CVMUX000.TXT")), Tamanho_Controle, false);
+        if (!c.next())
+            throw ImportError(QStringLiteral("Arquivo %1 está vazio: falta a linha com a competência e a versão.")
+                                  .arg(QDir::toNativeSeparators(c.path())));
         g.total.setText(QStringLiteral("competência"));
         const ControleRegistro controle = Le_Controle_Registro(c);
         if (controle.competencia != C)
@@ -215,7 +218,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         // Municipalities.
         g.total.setText(QStringLiteral("Municipios"));
         {
-            LinhasRegistro l(arq.value(QStringLiteral("NVMUX005.TXT")), cabecalho);
+            LinhasRegistro l(arq.value(QStringLiteral("NVMUX005.TXT")), Tamanho_Municipio, cabecalho);
             auto q = grava(tr, QStringLiteral("CADMUN"),
                            {QStringLiteral("CODUF"), QStringLiteral("CODMUNIC"), QStringLiteral("NOME"),
                             QStringLiteral("PACTO"), QStringLiteral("PLENO_ORIG"), QStringLiteral("ENVIA"),
@@ -239,8 +242,8 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         bool outrosSrv = false, outrosEmu = false; // rows of C of establishments not in the files
         g.total.setText(QStringLiteral("Estabelecimentos"));
         {
-            LinhasRegistro l(arq.value(QStringLiteral("LVMUX004.TXT")), cabecalho);
             const bool novo = C >= QLatin1String("201511");
+            LinhasRegistro l(arq.value(QStringLiteral("LVMUX004.TXT")), Tamanho_Estabelecimento(novo), cabecalho);
             const Cell cmp = texto(C), n = texto(QStringLiteral("N"));
             // A line of an establishment met again replaces the earlier one, as the row it updates.
             std::vector<Row> linhas;
@@ -268,12 +271,8 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 linhas.push_back(r);
                 estab.insert(unid, idb);
             }
-            // A cut or empty file would read as an export with fewer establishments.
+            // An empty file would read as an export without establishments.
             const QString nome = QDir::toNativeSeparators(arq.value(QStringLiteral("LVMUX004.TXT")));
-            if (l.cortada())
-                throw ImportError(QStringLiteral("Arquivo %1 termina no meio da linha %2: o arquivo está incompleto.")
-                                      .arg(nome)
-                                      .arg(l.numero()));
             if (linhas.empty())
                 throw ImportError(QStringLiteral("Arquivo %1 não traz nenhum estabelecimento.").arg(nome));
             const QStringList cols{
@@ -324,13 +323,13 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             QSet<QByteArray> qualificado;
             const QString p073 = Arquivo_Na_Pasta(folder, QStringLiteral("nvmux073.txt"));
             if (!p073.isEmpty()) {
-                LinhasRegistro n(p073, false);
+                LinhasRegistro n(p073, Tamanho_Qualificacao, false);
                 while (n.next()) {
                     const QualificacaoRegistro q = Le_Qualificacao_Registro(n);
                     if (q.qualificado) qualificado.insert(q.unidade);
                 }
             }
-            LinhasRegistro l(arq.value(QStringLiteral("LVMUX006.TXT")), cabecalho);
+            LinhasRegistro l(arq.value(QStringLiteral("LVMUX006.TXT")), Tamanho_Atendimento, cabecalho);
             const QStringList cols{QStringLiteral("UPS_CMP"), QStringLiteral("UPS_UNIDADE_ID")};
             auto marca = comando(tr, QStringLiteral("S_UPS"), cols,
                                  QStringLiteral("UPDATE S_UPS SET UPS_PT511 = 'S' WHERE UPS_CMP = :UPS_CMP AND "
@@ -372,7 +371,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                                   QStringLiteral("EMU_QT_HR"), QStringLiteral("EMU_QT_HR_OUT")};
         std::map<std::pair<QByteArray, QByteArray>, Emu> emu; // establishment, occupation
         {
-            LinhasRegistro l(arq.value(QStringLiteral("LVMUX021.TXT")), cabecalho);
+            LinhasRegistro l(arq.value(QStringLiteral("LVMUX021.TXT")), Tamanho_Profissional(v), cabecalho);
             static const QByteArrayList r201307{"232120", "422205", "422210", "422215", "422220"};
             // The lines of a unit and occupation are consecutive: the group of the previous line
             // is kept at hand.
@@ -418,7 +417,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         // in the file is already there.
         g.total.setText(QStringLiteral("Serviço/Class."));
         {
-            LinhasRegistro l(arq.value(QStringLiteral("LVMUX032.TXT")), cabecalho);
+            LinhasRegistro l(arq.value(QStringLiteral("LVMUX032.TXT")), Tamanho_Servico, cabecalho);
             auto q = grava(tr, QStringLiteral("S_SRV"),
                            {QStringLiteral("SRV_UID"), QStringLiteral("SRV_CMP"), QStringLiteral("SRV_SR"),
                             QStringLiteral("SRV_CSF"), QStringLiteral("SRV_TERC")});
@@ -458,7 +457,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             auto q = substitui(tr, QStringLiteral("NVMUX041"),
                                {QStringLiteral("CD_SERV"), QStringLiteral("CD_CLASS"), QStringLiteral("SEQUENCIAL"),
                                 QStringLiteral("CD_CBO")});
-            LinhasRegistro l(arq.value(QStringLiteral("NVMUX041.TXT")), cabecalho);
+            LinhasRegistro l(arq.value(QStringLiteral("NVMUX041.TXT")), Tamanho_Servico_Cbo, cabecalho);
             QSet<QString> vistos;
             while (l.next()) {
                 passo([&] { return l.at(1, 6); });
@@ -480,7 +479,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                                 QStringLiteral("UPSHA_FIM")});
             // Every unit with an establishment stored for C, not only the units of this export.
             const QHash<QByteArray, QByteArray> unidades = unidadesDaCompetencia(tr, C);
-            LinhasRegistro l(arq.value(QStringLiteral("LVMUX045.TXT")), cabecalho);
+            LinhasRegistro l(arq.value(QStringLiteral("LVMUX045.TXT")), Tamanho_Habilitacao, cabecalho);
             QSet<QByteArray> vistos;
             while (l.next()) {
                 const HabilitacaoRegistro h = Le_Habilitacao_Registro(l);
@@ -517,7 +516,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         const QSet<QString> terceiros =
             valores(tr, QStringLiteral("SELECT DISTINCT SRV_TERC FROM S_SRV WHERE SRV_CMP = :CMP AND SRV_TERC <> ''"), C);
         if (C >= QLatin1String("201407")) {
-            LinhasRegistro l(arq.value(QStringLiteral("PROFTERC.TXT")), true);
+            LinhasRegistro l(arq.value(QStringLiteral("PROFTERC.TXT")), Tamanho_Terceiro, true);
             while (l.next()) {
                 const TerceiroRegistro t = Le_Terceiro_Registro(l);
                 passo([&] { return QStringLiteral("Terceiro : ") + t.codigo; });

@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace pqx;
 using namespace pqx::test;
@@ -32,13 +35,24 @@ protected:
         ImportTest::SetUp();
         exec(QStringLiteral("UPDATE S_CTR SET CTR_MVM = '202603'"));
     }
+    // The record length of a file's layout (lvmux021 of version 218 on, lvmux004 of either layout).
+    static int largura(const char *name, qsizetype size)
+    {
+        const QByteArray n = QByteArray(name).toLower();
+        if (n == "lvmux004.txt") return size > 235 ? 509 : 235;
+        static const QHash<QByteArray, int> w{{"cvmux000.txt", 10}, {"lvmux006.txt", 59}, {"lvmux021.txt", 115},
+                                              {"lvmux032.txt", 80}, {"nvmux041.txt", 18}, {"lvmux045.txt", 53},
+                                              {"nvmux005.txt", 99}, {"profterc.txt", 51}, {"nvmux073.txt", 33}};
+        return w.value(n);
+    }
+    // Lines padded with blanks to the record of their file.
     void write(const char *name, const QList<QByteArray> &lines, bool heading = true)
     {
         QFile f(file(QLatin1String(name)));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         if (heading) f.write("CABECALHO\r\n");
         for (const QByteArray &l : lines)
-            f.write(l + "\r\n");
+            f.write(l.leftJustified(largura(name, l.size()), ' ') + "\r\n");
     }
     void writeRegistry(const char *cmp)
     {
@@ -171,7 +185,8 @@ TEST_F(RegistryTest, DamagedEstablishmentFileChangesNothing)
     const QString ups = rows(QStringLiteral("select UPS_ID, UPS_RZSC from S_UPS")).join(QLatin1Char(';'));
     const QString ha = rows(QStringLiteral("select UPSHA_UPS, UPSHA_HA from S_UPSHA")).join(QLatin1Char(';'));
     ASSERT_FALSE(ha.isEmpty());
-    const QByteArray a = linha({{1, "UNIDADEA"}, {32, "1234567"}, {53, "J"}, {54, "HOSPITAL NOVO"}, {203, "3550308"}});
+    const QByteArray a =
+        linha({{1, "UNIDADEA"}, {32, "1234567"}, {53, "J"}, {54, "HOSPITAL NOVO"}, {203, "3550308"}}).leftJustified(235);
     const struct {
         QByteArray bytes;
         QString trecho;
@@ -310,4 +325,116 @@ TEST_F(RegistryTest, StoredRowsOfOtherEstablishmentsTakePartInTheAggregation)
                            QStringLiteral("2222222|225125|2|40|0"), QStringLiteral("7654321|223505|1|0|30"),
                            QStringLiteral("7654321|225125|2|40|0"), QStringLiteral("8888888|225125|2|40|0"),
                            QStringLiteral("9999999|322205|1|30|0")}));
+}
+
+// Every registry file is read whole or refused: a damaged one is named with its line, and the
+// database stays as it was (the import is one transaction). Before each case the stored rows
+// differ from what the good files would write, so a write left behind shows.
+TEST_F(RegistryTest, DamagedFilesAreRefusedNamingFileAndLine)
+{
+    writeRegistry("202603");
+    ASSERT_TRUE(import()) << erro.toStdString();
+    exec(QStringLiteral("UPDATE S_UPS SET UPS_RZSC = 'ANTES'"));
+    exec(QStringLiteral("UPDATE CADMUN SET NOME = 'ANTES'"));
+    exec(QStringLiteral("DELETE FROM S_EMU"));
+    exec(QStringLiteral("DELETE FROM S_SRV"));
+    exec(QStringLiteral("DELETE FROM S_UPSHA"));
+    exec(QStringLiteral("DELETE FROM NVMUX041"));
+    auto snapshot = [&] {
+        QStringList all;
+        for (const char *q : {"select * from S_UPS order by UPS_CMP, UPS_ID", "select * from S_EMU",
+                              "select * from S_SRV", "select * from S_UPSHA", "select * from CADMUN order by 1, 2",
+                              "select * from NVMUX041", "select * from S_PROFTERC"})
+            all << rows(QLatin1String(q));
+        return all;
+    };
+    const QStringList antes = snapshot();
+
+    const char *a = "UNIDADEA";
+    auto rec = [](const QByteArray &l, int w) { return l.leftJustified(w) + "\r\n"; };
+    const QByteArray cab = "CABECALHO\r\n";
+    const QByteArray prof = rec(linha({{1, a}, {48, "225125"}, {61, "000"}, {64, " 20"}}), 115);
+    const QByteArray srv = rec(linha({{1, a}, {32, "121"}, {39, "1"}, {64, "001"}}), 80);
+    const QByteArray hab = rec(linha({{1, a}, {32, "0101"}, {36, "202601"}, {42, "209912"}}), 53);
+    const QByteArray mun =
+        rec(linha({{1, "355030"}, {7, "SAO PAULO"}, {67, "SP"}, {70, "SNSNSS"}, {76, "012006122099"}}), 99);
+    const QByteArray est = rec(linha({{1, a}, {32, "1234567"}, {53, "J"}, {54, "HOSPITAL A"}, {203, "3550308"}}), 235);
+    auto grava = [&](const char *nome, const QByteArray &bytes) {
+        return [this, nome, bytes] {
+            QFile f(file(QLatin1String(nome)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        };
+    };
+    const struct {
+        const char *dano, *arquivo;
+        std::function<void()> estraga;
+        QString trecho; // what follows "Arquivo <path>"
+    } casos[] = {
+        {"cut in the middle of a line", "lvmux021.txt", grava("lvmux021.txt", cab + prof + prof.left(70)),
+         QStringLiteral(" termina no meio da linha 3: o arquivo está incompleto.")},
+        {"a short line", "lvmux032.txt", grava("lvmux032.txt", cab + srv.left(40) + "\r\n" + srv),
+         QStringLiteral(", linha 2: a linha tem 40 caracteres, e o registro deste arquivo tem 80: a linha está "
+                        "incompleta.")},
+        {"two records run together", "lvmux045.txt", grava("lvmux045.txt", cab + hab.chopped(2) + hab),
+         QStringLiteral(", linha 2: a linha tem 106 caracteres, e o registro deste arquivo tem 53: há dados além do "
+                        "registro.")},
+        {"municipalities cut", "nvmux005.txt", grava("nvmux005.txt", cab + mun + mun.left(50)),
+         QStringLiteral(" termina no meio da linha 3: o arquivo está incompleto.")},
+        {"a blank establishment code", "lvmux004.txt",
+         grava("lvmux004.txt", cab + est + rec(linha({{1, "UNIDADEB"}, {53, "J"}}), 235)),
+         QStringLiteral(", linha 3: falta o código do estabelecimento (posições 32 a 38 em branco).")},
+        {"an X line", "lvmux004.txt", grava("lvmux004.txt", cab + est + "X\r\n"),
+         QStringLiteral(", linha 3: a linha tem 1 caracteres, e o registro deste arquivo tem 235: a linha está "
+                        "incompleta.")},
+        {"a blank line before others", "lvmux004.txt", grava("lvmux004.txt", cab + "\r\n" + est),
+         QStringLiteral(", linha 2: linha em branco seguida de outras linhas.")},
+        {"a blank unit", "lvmux006.txt", grava("lvmux006.txt", cab + rec(linha({{32, "02"}, {34, "01"}}), 59)),
+         QStringLiteral(", linha 2: falta o identificador da unidade (posições 1 a 31 em branco).")},
+        {"an occupation missing", "nvmux041.txt", grava("nvmux041.txt", cab + "121001000001      \r\n"),
+         QStringLiteral(", linha 2: falta a ocupação (CBO) (posições 13 a 18 em branco).")},
+        {"contracted providers cut", "PROFTERC.TXT", grava("PROFTERC.TXT", cab + "7654321"),
+         QStringLiteral(" termina no meio da linha 2: o arquivo está incompleto.")},
+        // Read as version 0 these chose the oldest layout and took the headings for data.
+        {"version 0", "CVMUX000.txt", grava("CVMUX000.txt", "2026030000\r\n"),
+         QStringLiteral(", linha 1: a versão do leiaute (posições 7 a 10) é \"0000\", que não é uma versão válida.")},
+        {"a version that is no number", "CVMUX000.txt", grava("CVMUX000.txt", "202603ABCD\r\n"),
+         QStringLiteral(", linha 1: a versão do leiaute (posições 7 a 10) é \"ABCD\", que não é uma versão válida.")},
+        {"an empty control file", "CVMUX000.txt", grava("CVMUX000.txt", ""),
+         QStringLiteral(" está vazio: falta a linha com a competência e a versão.")},
+        {"a FIFO in place of a file", "lvmux006.txt",
+         [this] {
+             QFile::remove(file(QStringLiteral("lvmux006.txt")));
+             ASSERT_EQ(mkfifo(QFile::encodeName(file(QStringLiteral("lvmux006.txt"))).constData(), 0600), 0);
+         },
+         QStringLiteral(" não é um arquivo comum (é um dispositivo, FIFO ou socket)!")},
+        {"a folder in place of a file", "nvmux041.txt",
+         [this] {
+             QFile::remove(file(QStringLiteral("nvmux041.txt")));
+             ASSERT_TRUE(QDir(dir()).mkdir(QStringLiteral("nvmux041.txt")));
+         },
+         QStringLiteral(" é uma pasta, não um arquivo!")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.dano);
+        QDir(dir()).removeRecursively();
+        QDir().mkpath(dir());
+        writeRegistry("202603");
+        c.estraga();
+        EXPECT_FALSE(import());
+        EXPECT_EQ(erro.toStdString(), (QStringLiteral("Arquivo ") + file(QLatin1String(c.arquivo)) + c.trecho).toStdString());
+        EXPECT_EQ(snapshot(), antes);
+    }
+
+    // Two names that differ only in case: either could be the export meant.
+    QDir(dir()).removeRecursively();
+    QDir().mkpath(dir());
+    writeRegistry("202603");
+    QFile::copy(file(QStringLiteral("lvmux032.txt")), file(QStringLiteral("LVMUX032.TXT")));
+    EXPECT_FALSE(import());
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Arquivo ") + file(QStringLiteral("LVMUX032.txt")) +
+                                QStringLiteral(": a pasta traz mais de um arquivo com esse nome (")))
+        << erro.toStdString();
+    EXPECT_TRUE(erro.contains(QStringLiteral("LVMUX032.TXT")) && erro.contains(QStringLiteral("lvmux032.txt")));
+    EXPECT_EQ(snapshot(), antes);
 }
