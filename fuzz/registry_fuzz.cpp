@@ -1,14 +1,14 @@
 // libFuzzer target of the registry text files' reader. The first byte chooses the file (and the
-// layout of lvmux004 or the version of lvmux021), the second whether a heading line is skipped and
-// the block size of a second reading; the rest is the file. Any file reads without a crash or is
-// refused naming itself; fields have their widths; a reading in blocks of a few bytes gives the
-// same records, or the same refusal, as a reading in one block. What the reader accepts it reads
-// whole: one record for every non-empty line after the heading.
+// layout of lvmux004 or the version of lvmux021), the second whether a heading line is skipped;
+// the rest is the file. Any file reads without a crash or is refused naming itself; fields have
+// their widths. What the reader accepts it reads whole: one record for every line after the
+// heading that holds more than blanks.
 #include "base/Encoding.h"
 #include "fuzz/FuzzFile.h"
 #include "imports/core/ArquivosRegistro.h"
 
 #include <QByteArrayList>
+#include <algorithm>
 #include <cstdint>
 
 using namespace pqx;
@@ -112,35 +112,38 @@ int tamanho(int tipo)
 }
 
 // The records, or the refusal's message as the only item after an empty one.
-QByteArrayList le(const QString &path, int tipo, bool cabecalho, qsizetype bloco)
+QByteArrayList le(const QString &path, int tipo, bool cabecalho)
 {
     QByteArrayList out;
     try {
-        LinhasRegistro l(path, tamanho(tipo), cabecalho, bloco);
+        LinhasRegistro l(path, tamanho(tipo), cabecalho);
         while (l.next())
             out << registro(l, tipo);
         exige(!l.next());
-    } catch (const ImportError &e) {
+    } catch (const Falha &e) {
         exige(e.message().contains(path));
         return {QByteArray(), e.message().toUtf8()};
     }
     return out;
 }
 
-// Lines that are not empty, split as the reader splits them (CR LF, LF, CR alone).
-qsizetype naoVazias(QByteArrayView b, bool cabecalho)
+// Lines with more than blanks, split as the reader splits them (CR LF, LF, CR alone), the
+// heading left out.
+qsizetype comDados(QByteArrayView b, bool cabecalho)
 {
-    qsizetype n = 0, linha = 0, tam = 0;
+    qsizetype n = 0, linha = 0;
+    bool dados = false, algo = false;
     for (qsizetype i = 0; i <= b.size(); ++i) {
         const bool fim = i == b.size();
         if (fim || b[i] == '\n' || b[i] == '\r') {
             if (!fim && b[i] == '\r' && i + 1 < b.size() && b[i + 1] == '\n') ++i;
-            if (fim && tam == 0) break;
-            if (tam > 0 && !(cabecalho && linha == 0)) ++n;
+            if (fim && !algo) break;
+            if (dados && !(cabecalho && linha == 0)) ++n;
             ++linha;
-            tam = 0;
+            dados = algo = false;
         } else {
-            ++tam;
+            algo = true;
+            dados = dados || (b[i] != ' ' && b[i] != '\t');
         }
     }
     return n;
@@ -155,11 +158,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int tipo = data[0] % 13;
     const bool cabecalho = data[1] & 1;
     fuzz::grava(path, QByteArray(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)));
-    const QByteArrayList inteira = le(path, tipo, cabecalho, qsizetype(1) << 20);
-    exige(inteira == le(path, tipo, cabecalho, 1 + (data[1] >> 1) % 13));
-    const bool recusado = !inteira.isEmpty() && inteira.first().isNull();
-    if (!recusado)
-        exige(inteira.size() == naoVazias(QByteArrayView(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2)),
-                                          cabecalho));
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data + 2), qsizetype(size - 2));
+    const QByteArrayList lidos = le(path, tipo, cabecalho);
+    if (!lidos.isEmpty() && lidos.first().isNull()) return 0; // refused
+    exige(lidos.size() == comDados(bytes, cabecalho));
+    try {
+        checkWholeText(bytes, path, {std::max<qsizetype>(tamanho(tipo), 1024), true});
+    } catch (const TextRefused &) {
+        std::abort(); // the rule gives the same answer on the bytes as on the file
+    }
     return 0;
 }

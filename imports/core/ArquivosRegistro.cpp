@@ -1,9 +1,7 @@
 #include "imports/core/ArquivosRegistro.h"
 #include "base/Encoding.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <cstring>
+#include <algorithm>
 
 namespace pqx
 {
@@ -30,37 +28,25 @@ int inteiro(const QString &s)
 
 } // namespace
 
-void Exige_Arquivo_Comum(const QString &path)
-{
-    // Opening a FIFO would wait for a writer forever.
-    const QFileInfo info(path);
-    if (info.isDir())
-        throw ImportError(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(path) +
-                          QStringLiteral(" é uma pasta, não um arquivo!"));
-    if (info.exists() && !info.isFile())
-        throw ImportError(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(path) +
-                          QStringLiteral(" não é um arquivo comum (é um dispositivo, FIFO ou socket)!"));
-}
-
 int Tamanho_Estabelecimento(bool layout201511) { return layout201511 ? 235 : 509; }
 
 int Tamanho_Profissional(int versao) { return versao < 217 ? 109 : versao == 217 ? 114 : 115; }
 
-LinhasRegistro::LinhasRegistro(const QString &path, int tamanho, bool pulaCabecalho, qsizetype bloco)
-    : m_path(path), m_file(path), m_tamanho(tamanho), m_bloco(bloco < 1 ? 1 : bloco)
+namespace
 {
-    Exige_Arquivo_Comum(path);
-    if (!m_file.open(QIODevice::ReadOnly))
-        throw ImportError(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(path) +
-                          QStringLiteral(" com acesso negado! (somente leitura?)"));
+// A heading's width is no layout's: lines may reach this before the rule calls the file foreign.
+constexpr qsizetype kLinhaMaxima = 1024;
+} // namespace
+
+LinhasRegistro::LinhasRegistro(const QString &path, int tamanho, bool pulaCabecalho)
+    : m_path(path), m_tamanho(tamanho),
+      // Lines of blanks count as empty: a line of one blank closing lvmux021.txt is no record.
+      m_texto(readWholeText(path, TextLayout{std::max<qsizetype>(tamanho, kLinhaMaxima), true}))
+{
     if (pulaCabecalho) linha();
 }
 
-void LinhasRegistro::recusa(const QString &motivo) const
-{
-    throw ImportError(QStringLiteral("Arquivo %1, linha %2: ").arg(QDir::toNativeSeparators(m_path)).arg(m_numero) +
-                      motivo);
-}
+void LinhasRegistro::recusa(const QString &motivo) const { throw TextRefused(m_path, int(m_numero), motivo); }
 
 QByteArrayView LinhasRegistro::chave(int first, int last, const char *oque) const
 {
@@ -73,20 +59,7 @@ QByteArrayView LinhasRegistro::chave(int first, int last, const char *oque) cons
 bool LinhasRegistro::next()
 {
     if (!linha()) return false;
-    // Empty lines may close the file; one with records after it would hide them.
-    if (m_size == 0) {
-        const qint64 branca = m_numero;
-        while (linha())
-            if (m_size > 0)
-                throw ImportError(QStringLiteral("Arquivo %1, linha %2: linha em branco seguida de outras linhas.")
-                                      .arg(QDir::toNativeSeparators(m_path))
-                                      .arg(branca));
-        return false;
-    }
-    if (m_cortada)
-        throw ImportError(QStringLiteral("Arquivo %1 termina no meio da linha %2: o arquivo está incompleto.")
-                              .arg(QDir::toNativeSeparators(m_path))
-                              .arg(m_numero));
+    if (m_cortada) recusa(QStringLiteral("a linha termina sem a quebra de linha: o arquivo foi cortado no meio dela."));
     if (m_size < m_tamanho)
         recusa(QStringLiteral("a linha tem %1 caracteres, e o registro deste arquivo tem %2: a linha está incompleta.")
                    .arg(m_size)
@@ -102,36 +75,20 @@ bool LinhasRegistro::next()
 
 bool LinhasRegistro::linha()
 {
-    for (;;) {
-        const char *b = m_buf.constData() + m_pos;
-        const qsizetype resta = m_buf.size() - m_pos;
-        // CR LF, LF and CR alone each end a line.
-        const char *lf = resta > 0 ? static_cast<const char *>(std::memchr(b, '\n', size_t(resta))) : nullptr;
-        const char *cr =
-            resta > 0 ? static_cast<const char *>(std::memchr(b, '\r', size_t(lf ? lf - b : resta))) : nullptr;
-        const char *fim = cr ? cr : lf;
-        // A CR at the end of what was read may be the first half of a CR LF.
-        const bool espera = cr && fim == cr && cr - b + 1 == resta && !m_fim;
-        if ((fim || m_fim) && !espera) {
-            if (!fim && resta == 0) return false;
-            const qsizetype n = fim ? fim - b : resta;
-            qsizetype usados = n + (fim ? 1 : 0);
-            if (fim == cr && n + 1 < resta && b[n + 1] == '\n') ++usados;
-            m_pos += usados;
-            m_line = b;
-            m_size = n;
-            m_cortada = !fim;
-            ++m_numero;
-            return true;
-        }
-        m_buf.remove(0, m_pos);
-        m_pos = 0;
-        const QByteArray mais = m_file.read(m_bloco);
-        if (mais.isEmpty())
-            m_fim = true;
-        else
-            m_buf += mais;
-    }
+    // The text ends before the first empty line; CR LF, LF and CR alone each end a line.
+    const qsizetype n = m_texto.size();
+    if (m_pos >= n) return false;
+    const char *b = m_texto.constData();
+    qsizetype fim = m_pos;
+    while (fim < n && b[fim] != '\n' && b[fim] != '\r')
+        ++fim;
+    m_line = b + m_pos;
+    m_size = fim - m_pos;
+    m_cortada = fim == n;
+    m_pos = fim + 1;
+    if (fim + 1 < n && b[fim] == '\r' && b[fim + 1] == '\n') ++m_pos;
+    ++m_numero;
+    return true;
 }
 
 QByteArray LinhasRegistro::b(int first, int last) const

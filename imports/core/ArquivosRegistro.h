@@ -1,23 +1,21 @@
 #pragma once
-// The registry's text files (VMUX export) as the import reads them: lines read in large blocks,
-// and of each file's line the fields the import uses, at their fixed positions (1-based). Every
-// line is a whole record of its file's layout, or the file is refused: a line shorter than the
-// record (cut), one with more than blanks past it (two records run together), a last line
-// without its line break (the file was cut) and a line without its key all throw ImportError
-// naming the file and the line. Nothing here touches the database; names are given as the file
-// has them (the import folds their accents).
+// The registry's text files (VMUX export) as the import reads them: each file read by the rule for
+// outside text files (base/InputText.h: a regular file, no NUL, no byte-order mark, no line past
+// the limit, nothing after a blank line; blank lines at the end close the file), then every line
+// a whole record of its file's layout, or the file is refused with TextRefused naming it and the
+// line: a line shorter than the record, one with more than blanks past it (two records run
+// together), a last line without its line break (the file was cut) and a line without its key.
+// Of each line, the fields the import uses, at their fixed positions (1-based). Nothing here
+// touches the database; names are given as the file has them (the import folds their accents).
 #include "base/ImportError.h"
+#include "base/InputText.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 #include <QString>
 
 namespace pqx
 {
-
-// A folder, FIFO or device in the place of a file throws ImportError saying what it is.
-void Exige_Arquivo_Comum(const QString &path);
 
 // Record length of each file: the last position of its layout.
 constexpr int Tamanho_Controle = 10;          // CVMUX000.txt
@@ -34,18 +32,18 @@ int Tamanho_Profissional(int versao);           // lvmux021.txt
 class LinhasRegistro
 {
 public:
-    // A file that cannot be opened throws ImportError naming it. tamanho: the record length of
-    // its layout; bloco: bytes per read.
-    LinhasRegistro(const QString &path, int tamanho, bool pulaCabecalho, qsizetype bloco = qsizetype(1) << 20);
+    // Reads the whole file; one that is not a regular file, cannot be read or breaks the rule
+    // throws Falha naming it. tamanho: the record length of its layout.
+    LinhasRegistro(const QString &path, int tamanho, bool pulaCabecalho);
     // The next record, its line break (CR LF, LF or CR alone) left out; false at the end. A line
-    // that is not a whole record throws ImportError.
+    // that is not a whole record throws TextRefused.
     bool next();
     // Number of the line just read, from 1 (a heading counts).
     qint64 numero() const { return m_numero; }
     const QString &path() const { return m_path; }
-    // Throws ImportError: "Arquivo <path>, linha <n>: <motivo>".
+    // Throws TextRefused for the line just read.
     [[noreturn]] void recusa(const QString &motivo) const;
-    // Positions first to last, trimmed; blank ones throw ImportError saying that `oque` is missing.
+    // Positions first to last, trimmed; blank ones throw TextRefused saying that `oque` is missing.
     QByteArrayView chave(int first, int last, const char *oque) const;
 
     // Bytes of positions first to last, untrimmed, padded with blanks to their width.
@@ -62,12 +60,9 @@ public:
 private:
     bool linha(); // the next line as it stands
     QString m_path;
-    QFile m_file;
     int m_tamanho;
-    qsizetype m_bloco;
-    QByteArray m_buf;
+    QByteArray m_texto;
     qsizetype m_pos = 0;
-    bool m_fim = false;
     const char *m_line = nullptr;
     qsizetype m_size = 0;
     bool m_cortada = false; // the line just read is the last one and has no line break

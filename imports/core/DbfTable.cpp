@@ -1,5 +1,6 @@
 #include "imports/core/DbfTable.h"
 #include "base/Encoding.h"
+#include "base/FileSystem.h"
 
 #include <QFileInfo>
 #include <cstring>
@@ -30,11 +31,16 @@ void DbfTable::open(const QString &path)
     m_block = -1;
     m_current = 0;
     m_record = nullptr;
-    const QFileInfo info(path);
-    if (!info.exists()) fail(QStringLiteral(" não encontrado!"));
-    // Opening a FIFO would wait for a writer forever.
-    if (info.isDir()) fail(QStringLiteral(" é uma pasta, não uma tabela dBASE!"));
-    if (!info.isFile()) fail(QStringLiteral(" não é um arquivo comum (é um dispositivo, FIFO ou socket)!"));
+    // Said for what it is before opening: opening a FIFO would wait for a writer forever.
+    switch (fs::kind(path)) {
+    case fs::Kind::Regular: break;
+    case fs::Kind::Missing: fail(QStringLiteral(" não encontrado!"));
+    case fs::Kind::Folder: fail(QStringLiteral(" é uma pasta, não uma tabela dBASE!"));
+    case fs::Kind::Fifo: fail(QStringLiteral(" é um FIFO (pipe), não uma tabela dBASE!"));
+    case fs::Kind::Device: fail(QStringLiteral(" é um dispositivo, não uma tabela dBASE!"));
+    case fs::Kind::Socket: fail(QStringLiteral(" é um socket, não uma tabela dBASE!"));
+    case fs::Kind::Other: fail(QStringLiteral(" não é um arquivo comum!"));
+    }
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly)) fail(QStringLiteral(" com acesso negado! (somente leitura?)"));
 

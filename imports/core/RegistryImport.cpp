@@ -174,7 +174,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         if (p.isEmpty())
             throw Falha(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(folder + QLatin1Char('/') + n) +
                         QStringLiteral(" não encontrado!"));
-        Exige_Arquivo_Comum(p); // before any is opened: a FIFO would hold the import
+        checkRegularFile(p); // before any is opened: a FIFO would hold the import
         arq.insert(n.toUpper(), p);
     }
 
@@ -182,8 +182,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
     {
         LinhasRegistro c(arq.value(QStringLiteral("CVMUX000.TXT")), Tamanho_Controle, false);
         if (!c.next())
-            throw ImportError(QStringLiteral("Arquivo %1 está vazio: falta a linha com a competência e a versão.")
-                                  .arg(QDir::toNativeSeparators(c.path())));
+            throw TextRefused(c.path(), 0, QStringLiteral("o arquivo está vazio: falta a linha com a competência e a versão."));
         g.total.setText(QStringLiteral("competência"));
         const ControleRegistro controle = Le_Controle_Registro(c);
         if (controle.competencia != C)

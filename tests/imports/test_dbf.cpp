@@ -212,5 +212,5 @@ TEST(DbfTable, RecordsThatCannotBeReadExactlyAreRefused)
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_EQ(errorOf([&] { DbfTable x(fifo); }),
               QStringLiteral("Arquivo ") + fifo +
-                  QStringLiteral(" não é um arquivo comum (é um dispositivo, FIFO ou socket)!"));
+                  QStringLiteral(" é um FIFO (pipe), não uma tabela dBASE!"));
 }

@@ -251,7 +251,7 @@ TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
          arquivo("s_rub.dbf") + QStringLiteral(" é uma pasta, não uma tabela dBASE!"),
          [&] { QDir(dir()).mkdir(QStringLiteral("s_rub.dbf")); }},
         {"a FIFO in place of a table", [](Kit &k) { k.remove(QStringLiteral("S_DEPARA.DBF")); },
-         arquivo("s_depara.dbf") + QStringLiteral(" não é um arquivo comum (é um dispositivo, FIFO ou socket)!"),
+         arquivo("s_depara.dbf") + QStringLiteral(" é um FIFO (pipe), não uma tabela dBASE!"),
          [&] {
              const QByteArray fifo = QFile::encodeName(QDir(dir()).filePath(QStringLiteral("s_depara.dbf")));
              ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);

@@ -193,7 +193,8 @@ TEST_F(RegistryTest, DamagedEstablishmentFileChangesNothing)
     } casos[] = {
         {"", QStringLiteral(" não traz nenhum estabelecimento.")},
         {"CABECALHO\r\n", QStringLiteral(" não traz nenhum estabelecimento.")},
-        {"CABECALHO\r\n" + a + "\r\n" + a.left(60), QStringLiteral(" termina no meio da linha 3")},
+        {"CABECALHO\r\n" + a + "\r\n" + a.left(60),
+         QStringLiteral(" recusado; nada foi lido dele.\n\nLinha 3: a linha termina sem a quebra de linha")},
     };
     const QString nome = file(QStringLiteral("lvmux004.txt"));
     for (const auto &c : casos) {
@@ -369,51 +370,44 @@ TEST_F(RegistryTest, DamagedFilesAreRefusedNamingFileAndLine)
     const struct {
         const char *dano, *arquivo;
         std::function<void()> estraga;
-        QString trecho; // what follows "Arquivo <path>"
+        int linha; // 0: the file as a whole
+        QString motivo;
     } casos[] = {
-        {"cut in the middle of a line", "lvmux021.txt", grava("lvmux021.txt", cab + prof + prof.left(70)),
-         QStringLiteral(" termina no meio da linha 3: o arquivo está incompleto.")},
-        {"a short line", "lvmux032.txt", grava("lvmux032.txt", cab + srv.left(40) + "\r\n" + srv),
-         QStringLiteral(", linha 2: a linha tem 40 caracteres, e o registro deste arquivo tem 80: a linha está "
-                        "incompleta.")},
-        {"two records run together", "lvmux045.txt", grava("lvmux045.txt", cab + hab.chopped(2) + hab),
-         QStringLiteral(", linha 2: a linha tem 106 caracteres, e o registro deste arquivo tem 53: há dados além do "
-                        "registro.")},
-        {"municipalities cut", "nvmux005.txt", grava("nvmux005.txt", cab + mun + mun.left(50)),
-         QStringLiteral(" termina no meio da linha 3: o arquivo está incompleto.")},
+        {"cut in the middle of a line", "lvmux021.txt", grava("lvmux021.txt", cab + prof + prof.left(70)), 3,
+         QStringLiteral("a linha termina sem a quebra de linha: o arquivo foi cortado no meio dela.")},
+        {"a short line", "lvmux032.txt", grava("lvmux032.txt", cab + srv.left(40) + "\r\n" + srv), 2,
+         QStringLiteral("a linha tem 40 caracteres, e o registro deste arquivo tem 80: a linha está incompleta.")},
+        {"two records run together", "lvmux045.txt", grava("lvmux045.txt", cab + hab.chopped(2) + hab), 2,
+         QStringLiteral("a linha tem 106 caracteres, e o registro deste arquivo tem 53: há dados além do registro.")},
+        {"municipalities cut", "nvmux005.txt", grava("nvmux005.txt", cab + mun + mun.left(50)), 3,
+         QStringLiteral("a linha termina sem a quebra de linha: o arquivo foi cortado no meio dela.")},
         {"a blank establishment code", "lvmux004.txt",
-         grava("lvmux004.txt", cab + est + rec(linha({{1, "UNIDADEB"}, {53, "J"}}), 235)),
-         QStringLiteral(", linha 3: falta o código do estabelecimento (posições 32 a 38 em branco).")},
-        {"an X line", "lvmux004.txt", grava("lvmux004.txt", cab + est + "X\r\n"),
-         QStringLiteral(", linha 3: a linha tem 1 caracteres, e o registro deste arquivo tem 235: a linha está "
-                        "incompleta.")},
-        {"a blank line before others", "lvmux004.txt", grava("lvmux004.txt", cab + "\r\n" + est),
-         QStringLiteral(", linha 2: linha em branco seguida de outras linhas.")},
-        {"a blank unit", "lvmux006.txt", grava("lvmux006.txt", cab + rec(linha({{32, "02"}, {34, "01"}}), 59)),
-         QStringLiteral(", linha 2: falta o identificador da unidade (posições 1 a 31 em branco).")},
-        {"an occupation missing", "nvmux041.txt", grava("nvmux041.txt", cab + "121001000001      \r\n"),
-         QStringLiteral(", linha 2: falta a ocupação (CBO) (posições 13 a 18 em branco).")},
-        {"contracted providers cut", "PROFTERC.TXT", grava("PROFTERC.TXT", cab + "7654321"),
-         QStringLiteral(" termina no meio da linha 2: o arquivo está incompleto.")},
+         grava("lvmux004.txt", cab + est + rec(linha({{1, "UNIDADEB"}, {53, "J"}}), 235)), 3,
+         QStringLiteral("falta o código do estabelecimento (posições 32 a 38 em branco).")},
+        {"an X line", "lvmux004.txt", grava("lvmux004.txt", cab + est + "X\r\n"), 3,
+         QStringLiteral("a linha tem 1 caracteres, e o registro deste arquivo tem 235: a linha está incompleta.")},
+        {"a blank line before others", "lvmux004.txt", grava("lvmux004.txt", cab + "\r\n" + est), 2,
+         QStringLiteral("a linha está vazia e depois dela vêm mais 1 linha(s) com dados. O arquivo termina na primeira "
+                        "linha vazia, e o que vem depois dela se perderia: o arquivo foi cortado ou emendado.")},
+        {"a blank unit", "lvmux006.txt", grava("lvmux006.txt", cab + rec(linha({{32, "02"}, {34, "01"}}), 59)), 2,
+         QStringLiteral("falta o identificador da unidade (posições 1 a 31 em branco).")},
+        {"an occupation missing", "nvmux041.txt", grava("nvmux041.txt", cab + "121001000001      \r\n"), 2,
+         QStringLiteral("falta a ocupação (CBO) (posições 13 a 18 em branco).")},
+        {"contracted providers cut", "PROFTERC.TXT", grava("PROFTERC.TXT", cab + "7654321"), 2,
+         QStringLiteral("a linha termina sem a quebra de linha: o arquivo foi cortado no meio dela.")},
         // Read as version 0 these chose the oldest layout and took the headings for data.
-        {"version 0", "CVMUX000.txt", grava("CVMUX000.txt", "2026030000\r\n"),
-         QStringLiteral(", linha 1: a versão do leiaute (posições 7 a 10) é \"0000\", que não é uma versão válida.")},
-        {"a version that is no number", "CVMUX000.txt", grava("CVMUX000.txt", "202603ABCD\r\n"),
-         QStringLiteral(", linha 1: a versão do leiaute (posições 7 a 10) é \"ABCD\", que não é uma versão válida.")},
-        {"an empty control file", "CVMUX000.txt", grava("CVMUX000.txt", ""),
-         QStringLiteral(" está vazio: falta a linha com a competência e a versão.")},
+        {"version 0", "CVMUX000.txt", grava("CVMUX000.txt", "2026030000\r\n"), 1,
+         QStringLiteral("a versão do leiaute (posições 7 a 10) é \"0000\", que não é uma versão válida.")},
+        {"a version that is no number", "CVMUX000.txt", grava("CVMUX000.txt", "202603ABCD\r\n"), 1,
+         QStringLiteral("a versão do leiaute (posições 7 a 10) é \"ABCD\", que não é uma versão válida.")},
+        {"an empty control file", "CVMUX000.txt", grava("CVMUX000.txt", ""), 0,
+         QStringLiteral("o arquivo está vazio: falta a linha com a competência e a versão.")},
         {"a FIFO in place of a file", "lvmux006.txt",
          [this] {
              QFile::remove(file(QStringLiteral("lvmux006.txt")));
              ASSERT_EQ(mkfifo(QFile::encodeName(file(QStringLiteral("lvmux006.txt"))).constData(), 0600), 0);
          },
-         QStringLiteral(" não é um arquivo comum (é um dispositivo, FIFO ou socket)!")},
-        {"a folder in place of a file", "nvmux041.txt",
-         [this] {
-             QFile::remove(file(QStringLiteral("nvmux041.txt")));
-             ASSERT_TRUE(QDir(dir()).mkdir(QStringLiteral("nvmux041.txt")));
-         },
-         QStringLiteral(" é uma pasta, não um arquivo!")},
+         0, QStringLiteral("é um FIFO (pipe), não um arquivo comum.")},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.dano);
@@ -422,11 +416,22 @@ TEST_F(RegistryTest, DamagedFilesAreRefusedNamingFileAndLine)
         writeRegistry("202603");
         c.estraga();
         EXPECT_FALSE(import());
-        EXPECT_EQ(erro.toStdString(), (QStringLiteral("Arquivo ") + file(QLatin1String(c.arquivo)) + c.trecho).toStdString());
+        EXPECT_EQ(erro.toStdString(), TextRefused(file(QLatin1String(c.arquivo)), c.linha, c.motivo).message().toStdString());
         EXPECT_EQ(snapshot(), antes);
     }
 
-    // Two names that differ only in case: either could be the export meant.
+    // A folder in a file's place, and two names that differ only in case (either could be the
+    // export meant).
+    QDir(dir()).removeRecursively();
+    QDir().mkpath(dir());
+    writeRegistry("202603");
+    QFile::remove(file(QStringLiteral("nvmux041.txt")));
+    ASSERT_TRUE(QDir(dir()).mkdir(QStringLiteral("nvmux041.txt")));
+    EXPECT_FALSE(import());
+    EXPECT_TRUE(erro.startsWith(file(QStringLiteral("nvmux041.txt")) + QStringLiteral(" é uma pasta, não um arquivo.")))
+        << erro.toStdString();
+    EXPECT_EQ(snapshot(), antes);
+
     QDir(dir()).removeRecursively();
     QDir().mkpath(dir());
     writeRegistry("202603");
