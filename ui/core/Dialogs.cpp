@@ -15,15 +15,15 @@ QString kindName(MsgKind kind)
 
 void ScriptedDialogs::message(MsgKind kind, const QString &text, const QString &title)
 {
-    m_entries.append({kind, text, title, false, false});
+    m_entries.append({kind, text, title, false, false, true});
     if (m_echo) m_echo(m_entries.last());
 }
 
-bool ScriptedDialogs::askYesNo(const QString &text, const QString &title, MsgKind kind)
+bool ScriptedDialogs::askYesNo(const QString &text, const QString &title, MsgKind kind, bool defaultYes)
 {
     bool yes = m_default;
     if (!m_answers.isEmpty()) yes = m_answers.takeFirst() == QLatin1String("Y");
-    m_entries.append({kind, text, title, true, yes});
+    m_entries.append({kind, text, title, true, yes, defaultYes});
     if (m_echo) m_echo(m_entries.last());
     return yes;
 }

@@ -24,8 +24,10 @@ public:
     virtual ~Dialogs() = default;
     // A message box; title empty means the application's title.
     virtual void message(MsgKind kind, const QString &text, const QString &title = {}) = 0;
-    // A Yes/No question; the title is "AVISO" or "Atenção" where the system says so.
-    virtual bool askYesNo(const QString &text, const QString &title = {}, MsgKind kind = MsgKind::Confirmation) = 0;
+    // A Yes/No question; the title is "AVISO" or "Atenção" where the system says so. defaultYes
+    // false makes "Não" the answer of a plain Enter, for questions where "Sim" loses or risks work.
+    virtual bool askYesNo(const QString &text, const QString &title = {}, MsgKind kind = MsgKind::Confirmation,
+                          bool defaultYes = true) = 0;
     // File choices: filter in the "Descrição (*.TXT)|*.TXT" form or Qt's; empty result = cancelled.
     virtual QString openFile(const QString &title, const QString &filter, const QString &dir = {}) = 0;
     virtual QString saveFile(const QString &title, const QString &filter, const QString &dir = {}) = 0;
@@ -50,10 +52,12 @@ public:
         QString title;
         bool isQuestion = false;
         bool answer = false;
+        bool defaultYes = true; // the button a plain Enter would press
     };
 
     void message(MsgKind kind, const QString &text, const QString &title = {}) override;
-    bool askYesNo(const QString &text, const QString &title = {}, MsgKind kind = MsgKind::Confirmation) override;
+    bool askYesNo(const QString &text, const QString &title = {}, MsgKind kind = MsgKind::Confirmation,
+                  bool defaultYes = true) override;
     QString openFile(const QString &title, const QString &filter, const QString &dir = {}) override;
     QString saveFile(const QString &title, const QString &filter, const QString &dir = {}) override;
     QString chooseFolder(const QString &title, const QString &dir = {}) override;

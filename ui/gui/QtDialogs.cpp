@@ -38,7 +38,7 @@ void QtDialogs::message(MsgKind kind, const QString &text, const QString &title)
     box.exec();
 }
 
-bool QtDialogs::askYesNo(const QString &text, const QString &title, MsgKind kind)
+bool QtDialogs::askYesNo(const QString &text, const QString &title, MsgKind kind, bool defaultYes)
 {
     QMessageBox::Icon icon = QMessageBox::Question;
     if (kind == MsgKind::Warning) icon = QMessageBox::Warning;
@@ -47,6 +47,8 @@ bool QtDialogs::askYesNo(const QString &text, const QString &title, MsgKind kind
     QMessageBox box(icon, titleOr(title), text, QMessageBox::Yes | QMessageBox::No, m_parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));
+    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

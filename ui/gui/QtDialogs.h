@@ -14,7 +14,8 @@ public:
     explicit QtDialogs(QWidget *parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget *parent) { m_parent = parent; }
     void message(MsgKind kind, const QString &text, const QString &title = {}) override;
-    bool askYesNo(const QString &text, const QString &title = {}, MsgKind kind = MsgKind::Confirmation) override;
+    bool askYesNo(const QString &text, const QString &title = {}, MsgKind kind = MsgKind::Confirmation,
+                  bool defaultYes = true) override;
     QString openFile(const QString &title, const QString &filter, const QString &dir = {}) override;
     QString saveFile(const QString &title, const QString &filter, const QString &dir = {}) override;
     QString chooseFolder(const QString &title, const QString &dir = {}) override;
