@@ -129,7 +129,8 @@ void TF_GAMENU::montaStatus()
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setMinimumWidth(60);
         l->setContentsMargins(4, 0, 4, 0);
-        statusBar()->addPermanentWidget(l, s.name == QByteArray("RAINHA_LABEL") ? 3 : 1);
+        // As wide as their texts: the room left of them shows the messages (what a save wrote).
+        statusBar()->addPermanentWidget(l, 0);
         m_labels.insert(l->objectName(), l);
     }
     mostraStatus();

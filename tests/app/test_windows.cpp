@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 
 using namespace pqx;
 using namespace pqx::test;
@@ -218,4 +219,26 @@ TEST(SmallWindows, HelpAndAboutBoxes)
     EXPECT_EQ(about.findChild<QLabel *>("Version")->text(), QString::fromUtf8("Versão: 03.00"));
     about.show();
     shot(about, "TF_CeAbout");
+}
+
+// The status bar's panes leave room for a message: a save's summary shows whole beside them at
+// the smallest screen the program is made for.
+TEST_F(MainWindow, StatusBarLeavesRoomForTheSaveSummary)
+{
+    controle("200603", "5.00.A", "M", "350950", "SECRETARIA DE CAMPINAS");
+    AppContext ctx = db.ctx();
+    TF_GAMENU w(ctx, MenuActions{}, upgradeServices());
+    w.resize(1366, 740);
+    w.show();
+    w.Muda_Label_CMP();
+    const QString resumo = QString::fromUtf8(
+        "Programação de 1234567 gravada: 123 itens (PAB 100, MAC 20, FAEC 3), total R$ 1.234.567,89");
+    w.statusBar()->showMessage(resumo, 5000);
+    QApplication::processEvents();
+    int livre = w.statusBar()->width();
+    for (QLabel *l : w.statusBar()->findChildren<QLabel *>())
+        if (l->isVisible()) livre = std::min(livre, l->x());
+    EXPECT_EQ(w.statusBar()->currentMessage(), resumo);
+    EXPECT_GE(livre - 8, w.statusBar()->fontMetrics().horizontalAdvance(resumo));
+    shot(w, "TF_GAMENU_mensagem");
 }
