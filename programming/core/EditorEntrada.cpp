@@ -59,7 +59,111 @@ void EditorPQX::voltaEntrada(int g)
 void EditorPQX::selecionaCelula(int g, int col, int row)
 {
     if (g < 0 || g > 2) return;
+    Lote lote(*this);
+    // Another row: what was typed is taken, unless its amount is refused.
+    if (m_pendente && m_pendente->g == g && m_pendente->row != qBound(1, row, grade(g).rowCount() - 1) &&
+        !terminaEdicao())
+        return;
     moveCursor(g, col, row);
+}
+
+void EditorPQX::vaiParaEntrada(int g)
+{
+    if (g < 0 || g > 2 || !m_carregado) return;
+    if (Modo_Possiveis)
+        moveCursor(g, C_FISICO, 1);
+    else
+        voltaEntrada(g);
+}
+
+void EditorPQX::iniciaEdicao(int g, int row)
+{
+    if (m_pendente && m_pendente->g == g && m_pendente->row == row) return;
+    m_pendente = Pendente{g, row, grade(g).linha(row)};
+}
+
+bool EditorPQX::cancelaEdicao()
+{
+    if (!m_pendente) return false;
+    Lote lote(*this);
+    const Pendente p = *std::exchange(m_pendente, std::nullopt);
+    grade(p.g).altera(p.row) = p.antes;
+    Totalizar();
+    m_cur[p.g].row = p.row;
+    atualizaEdicao(p.g);
+    return true;
+}
+
+namespace
+{
+Money valorItem(const Linha_Programacao &l) { return std::max(l.orcado.value_or(Money()), l.total.value_or(Money())); }
+} // namespace
+
+bool EditorPQX::terminaEdicao()
+{
+    if (!m_pendente) return true;
+    const Pendente p = *m_pendente;
+    const Linha_Programacao &l = grade(p.g).linha(p.row);
+    // Only a marked row is saved, and only an amount that changed is asked about again.
+    if (l.marcada() && valorItem(l) != valorItem(p.antes) && !aceitaValor(p.g, p.row)) {
+        recusaValor(p.g, p.row);
+        return false;
+    }
+    m_pendente.reset();
+    return true;
+}
+
+bool EditorPQX::deixaEdicao(int g, int row)
+{
+    if (m_pendente && m_pendente->g == g && m_pendente->row == row) {
+        m_pendente.reset(); // the event itself decides what the row keeps
+        return true;
+    }
+    return terminaEdicao();
+}
+
+void EditorPQX::recusaValor(int g, int row)
+{
+    if (m_pendente && m_pendente->g == g && m_pendente->row == row) cancelaEdicao();
+    m_cur[g].col = C_FISICO;
+    m_cur[g].row = row;
+    atualizaEdicao(g);
+}
+
+std::optional<Alteracao> EditorPQX::tomaAlteracao()
+{
+    if (!m_carregado || m_pendente) return std::nullopt;
+    EstadoGrades agora = estado();
+    if (agora == m_base) return std::nullopt;
+    Alteracao a{m_base, agora, G_PAB, 1};
+    for (int g = 0; g < 3; ++g) {
+        const QList<Linha_Programacao> &x = a.antes.linhas[g], &y = a.depois.linhas[g];
+        if (x == y) continue;
+        qsizetype i = 0;
+        while (i < x.size() && i < y.size() && x.at(i) == y.at(i))
+            ++i;
+        a.aba = g;
+        a.linha = int(i) + 1;
+        break;
+    }
+    m_base = std::move(agora);
+    return a;
+}
+
+void EditorPQX::aplica(const EstadoGrades &e, int aba, int linha)
+{
+    Lote lote(*this);
+    m_pendente.reset();
+    for (int g = 0; g < 3; ++g)
+        if (m_grades[g].linhas() != e.linhas[g]) m_grades[g].defineLinhas(e.linhas[g]);
+    m_base = estado();
+    Totalizar();
+    if (aba < G_PAB || aba > G_FAEC) return;
+    const int r = qBound(1, linha, grade(aba).rowCount() - 1);
+    if (!Modo_Possiveis && linhaDeEntrada(grade(aba), r))
+        voltaEntrada(aba);
+    else
+        moveCursor(aba, C_FISICO, r);
 }
 
 void EditorPQX::atualizaEdicao(int g)
@@ -150,6 +254,7 @@ void EditorPQX::backspace(int g)
     if (g < 0 || g > 2) return;
     Lote lote(*this);
     const int r = m_cur[g].row;
+    iniciaEdicao(g, r);
     // Only a quantity cleared to blanks unmarks; one never typed leaves the row marked.
     if (!grade(g).linha(r).quantidade.estaApagada())
         recalculaLinha(g, r);
@@ -161,6 +266,7 @@ void EditorPQX::defineTextoEdicao(int g, int col, int row, const QString &text)
 {
     if (g < 0 || g > 2) return;
     Lote lote(*this);
+    iniciaEdicao(g, row);
     Linha_Programacao &l = grade(g).altera(row);
     switch (col) {
     case C_CODIGO:
@@ -295,6 +401,7 @@ void EditorPQX::enterCodigo(int g)
             voltaEntrada(g);
             return;
         }
+        m_pendente.reset(); // the code is taken
         ordenaPorCodigo(g, r);
         return;
     }
@@ -317,6 +424,7 @@ void EditorPQX::enterCodigo(int g)
     l.descricao = desc;
     l.unitario = centavos(Valor_Unitario_Programacao(*m_rules, financ, cmp, code, true));
     l.percentual = centavos(Incremento_Procedimento(*m_rules, financ, code, codigo, cmp));
+    m_pendente.reset(); // the code is taken
     ordenaPorCodigo(g, r);
 }
 
@@ -341,8 +449,14 @@ void EditorPQX::enterQuantidade(int g)
             }
             recusado = !res.aceito;
         }
-        if (!recusado) recusado = !aceitaValor(g, r);
-        if (!recusado) Marca_Programacao(g, C_FISICO, code, r);
+        if (!recusado && !aceitaValor(g, r)) {
+            recusaValor(g, r);
+            return;
+        }
+        if (!recusado) {
+            m_pendente.reset();
+            Marca_Programacao(g, C_FISICO, code, r);
+        }
     } else if (consulta && q.valor() == 0) {
         avisa(QStringLiteral("É necessário informar a quantidade em procedimento de consulta!"));
         recusado = true;
@@ -370,7 +484,11 @@ void EditorPQX::enterMedio(int g)
         l.percentual = Money();
         l.valorIncremento = Money();
     }
-    if (!aceitaValor(g, r)) return;
+    if (!aceitaValor(g, r)) {
+        recusaValor(g, r); // the quantity and the value typed go together
+        return;
+    }
+    m_pendente.reset();
     Marca_Programacao(g, C_UNITARIO, code, r);
     m_cur[g].edit = false;
     if (Modo_Possiveis) {
@@ -386,7 +504,7 @@ bool EditorPQX::aceitaValor(int g, int row)
     const Linha_Programacao &l = grade(g).linha(row);
     const Money valor = std::max(l.orcado.value_or(Money()), l.total.value_or(Money()));
     if (valor <= Limite_Plausivel_Item()) return true;
-    return pergunta(Pergunta_Valor_Implausivel(l.codigo, valor), QStringLiteral("AVISO"));
+    return pergunta(Pergunta_Valor_Implausivel(l.codigo, valor), QStringLiteral("AVISO"), false);
 }
 
 void EditorPQX::teclaSolta(int g, TeclaSolta key)
@@ -397,7 +515,7 @@ void EditorPQX::teclaSolta(int g, TeclaSolta key)
     if (key == TeclaSolta::Delete) {
         const int r = m_cur[g].row;
         const QString code = codigoLinha(g, r);
-        if (code.isEmpty()) return;
+        if (code.isEmpty() || !deixaEdicao(g, r)) return;
         if (!pergunta(QStringLiteral("Confirma exclusão do procedimento ") + code + QStringLiteral("\n\n") +
                       gr.cell(C_DESCRICAO, r) + QStringLiteral(" ?")))
             return;
@@ -406,6 +524,7 @@ void EditorPQX::teclaSolta(int g, TeclaSolta key)
         Totalizar();
         return;
     }
+    if (!terminaEdicao()) return;
     const int last = gr.rowCount() - 1;
     if (!codigoLinha(g, last).isEmpty() && gr.linha(last).programada()) gr.appendRow();
     voltaEntrada(g);
@@ -416,6 +535,7 @@ void EditorPQX::duploClique(int g)
     if (g < 0 || g > 2 || m_cur[g].col != C_MARCA) return;
     Lote lote(*this);
     const int r = m_cur[g].row;
+    if (!deixaEdicao(g, r)) return;
     if (grade(g).linha(r).marcada()) DesMarca_Programacao(g, C_MARCA, codigoLinha(g, r), r);
 }
 
@@ -583,7 +703,7 @@ void EditorPQX::escolhePopup(int g, const QString &rotulo)
     Lote lote(*this);
     const int c = m_cur[g].col, r = m_cur[g].row;
     // The items set the level of the row (the menu opens on column 6 only).
-    if (c == C_APURACAO) grade(g).altera(r).apuracao = Codigo_Nivel_Apuracao(rotulo);
+    if (c == C_APURACAO && deixaEdicao(g, r)) grade(g).altera(r).apuracao = Codigo_Nivel_Apuracao(rotulo);
 }
 
 } // namespace pqx

@@ -12,6 +12,7 @@
 #include "programming/core/SubstituicaoFatia.h"
 #include "ui/core/Dialogs.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace pqx
@@ -50,16 +51,17 @@ bool leValores(const Linha_Programacao &l, ValoresLinha &v, QString *erro)
 }
 } // namespace
 
-QString Resumo_Gravacao(const QString &estab, const int gravados[3], qint64 excluidos, int recusados)
+QString Resumo_Gravacao(const QString &estab, const int gravados[3], Money total, qint64 excluidos, int recusados)
 {
-    const int total = gravados[0] + gravados[1] + gravados[2];
-    QString s = QStringLiteral("Programação de %1 gravada: %2 %3 (PAB %4, MAC %5, FAEC %6)")
+    const int itens = gravados[0] + gravados[1] + gravados[2];
+    QString s = QStringLiteral("Programação de %1 gravada: %2 %3 (PAB %4, MAC %5, FAEC %6), total R$ %7")
                     .arg(estab)
-                    .arg(total)
-                    .arg(total == 1 ? QStringLiteral("item") : QStringLiteral("itens"))
+                    .arg(itens)
+                    .arg(itens == 1 ? QStringLiteral("item") : QStringLiteral("itens"))
                     .arg(gravados[0])
                     .arg(gravados[1])
-                    .arg(gravados[2]);
+                    .arg(gravados[2])
+                    .arg(total.format());
     if (excluidos > 0)
         s += QStringLiteral("; %1 %2").arg(excluidos).arg(excluidos == 1 ? QStringLiteral("excluído")
                                                                           : QStringLiteral("excluídos"));
@@ -77,6 +79,8 @@ void EditorPQX::Grava()
         avisa(QStringLiteral("Por favor, selecione um Estabelecimento"));
         return;
     }
+    // What is being typed is taken first, so that an implausible amount is asked about.
+    if (!terminaEdicao()) return;
     if (!pergunta(QStringLiteral("Deseja salvar o Orçamento ?"), QStringLiteral("AVISO"))) return;
     Transaction &tr = m_ctx.dm.tx();
     const QString estab = codigo.trimmed();
@@ -91,6 +95,7 @@ void EditorPQX::Grava()
         op.mantemAcompanhamento = true;
         std::vector<std::pair<int, QString>> erros; // shown in row order once the items are written
         int gravados[3] = {0, 0, 0}, recusados = 0, marcadas = 0;
+        QSet<qsizetype> falhos;
         const auto mensagem = [&](int g, bool alterando) {
             return alterando ? (g == G_MAC ? QStringLiteral("Erro ao alterar orçamento MAC ")
                                            : QStringLiteral("Erro ao alterar orçamento FAEC: "))
@@ -140,6 +145,7 @@ void EditorPQX::Grava()
             if (g == G_PAB) return false;
             --gravados[g];
             ++recusados;
+            falhos.insert(i);
             erros.emplace_back(ordem[size_t(i)], mensagem(g, acao == OpcoesSubstituicao::Acao::Altera) + e.message());
             return true;
         };
@@ -149,7 +155,11 @@ void EditorPQX::Grava()
         for (const auto &[n, texto] : erros)
             avisa(texto, MsgKind::Error);
         uow.commit();
-        m_resumo = Resumo_Gravacao(estab, gravados, res.excluidos, recusados);
+        Money total; // of the programmed items written, as the totals bar counts them
+        for (size_t i = 0; i < itens.size(); ++i)
+            if (!falhos.contains(qsizetype(i)) && itens[i].status == STATUS_PROGRAMADO)
+                total += itens[i].incremento->total;
+        m_resumo = Resumo_Gravacao(estab, gravados, total, res.excluidos, recusados);
     } catch (const std::exception &) {
         avisa(QStringLiteral("Problemas ao Gravar a Programação Orçamentária"), MsgKind::Error);
     }
@@ -206,7 +216,10 @@ bool EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
         }
         if (pab && mac && faec) rejeicoes.limpa();
         // The deleted types (no marked row left) match the database again; other edits stay unsaved.
-        std::erase_if(m_salvo, [&](const ItemMarcado &i) { return tipos[i.g]; });
+        for (int g = 0; g < 3; ++g)
+            if (tipos[g]) m_salvo.linhas[g] = m_grades[g].linhas();
+        m_base = estado(); // what was deleted cannot be undone
+        m_pendente.reset();
     }
     Totalizar();
     return exclui;

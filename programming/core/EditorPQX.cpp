@@ -5,6 +5,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "programming/core/EditorInterno.h"
+#include "programming/core/Localiza.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RegrasItens.h"
 #include "programming/core/RulesCache.h"
@@ -12,6 +13,7 @@
 #include "ui/core/Progress.h"
 
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -179,42 +181,53 @@ void EditorPQX::Mostra_PQX(const QString &estab, const QString &cmp)
         }
     Totalizar();
     m_carregado = true;
-    m_salvo = itensMarcados();
+    m_salvo = m_base = estado();
+    m_pendente.reset();
     m_resumo.clear();
     for (int g = 0; g < 3; ++g)
         m_cur[g] = Cursor();
 }
 
-bool EditorPQX::ItemMarcado::operator==(const ItemMarcado &o) const
+EstadoGrades EditorPQX::estado() const
 {
-    const Linha_Programacao &a = linha, &b = o.linha;
-    return g == o.g && a.codigo == b.codigo && a.marca == b.marca && a.quantidade == b.quantidade &&
-           a.unitario == b.unitario && a.apuracao == b.apuracao && a.percentual == b.percentual &&
-           a.valorIncremento == b.valorIncremento && a.total == b.total;
+    EstadoGrades e;
+    for (int g = 0; g < 3; ++g)
+        e.linhas[g] = m_grades[g].linhas();
+    return e;
 }
 
-std::vector<EditorPQX::ItemMarcado> EditorPQX::itensMarcados() const
+namespace
 {
-    std::vector<ItemMarcado> out;
-    for (int g = 0; g < 3; ++g) {
-        const GradeProgramacao &gr = m_grades[g];
-        for (int r = 1; r < gr.rowCount(); ++r)
-            if (gr.linha(r).marcada()) out.push_back({g, gr.linha(r)});
-    }
+// The rows that hold a code: an empty entry row added or dropped is no change.
+QList<Linha_Programacao> comCodigo(const QList<Linha_Programacao> &linhas)
+{
+    QList<Linha_Programacao> out;
+    for (const Linha_Programacao &l : linhas)
+        if (!l.codigo.isEmpty()) out.append(l);
     return out;
 }
+} // namespace
 
-bool EditorPQX::alterado() const { return m_carregado && itensMarcados() != m_salvo; }
+bool EditorPQX::alterado() const
+{
+    if (!m_carregado) return false;
+    for (int g = 0; g < 3; ++g) {
+        const QList<Linha_Programacao> &agora = m_grades[g].linhas();
+        if (agora != m_salvo.linhas[g] && comCodigo(agora) != comCodigo(m_salvo.linhas[g])) return true;
+    }
+    return false;
+}
 
 bool EditorPQX::podeSair()
 {
-    return !alterado() || pergunta(QStringLiteral("Deseja sair sem gravar as alterações?"), QStringLiteral("AVISO"));
+    return !alterado() ||
+           pergunta(QStringLiteral("Deseja sair sem gravar as alterações?"), QStringLiteral("AVISO"), false);
 }
 
-bool EditorPQX::pergunta(const QString &texto, const QString &titulo)
+bool EditorPQX::pergunta(const QString &texto, const QString &titulo, bool padraoSim)
 {
     mostra(m_ctx.dialogs, avisos()); // a message that led to the question comes before it
-    return m_ctx.dialogs.askYesNo(texto, titulo);
+    return m_ctx.dialogs.askYesNo(texto, titulo, MsgKind::Confirmation, padraoSim);
 }
 
 void EditorPQX::leEstabelecimento(const QString &estab)
@@ -610,7 +623,8 @@ void EditorPQX::limpaJanela()
     for (int g = 0; g < 3; ++g)
         m_cur[g] = Cursor();
     m_carregado = false;
-    m_salvo.clear();
+    m_salvo = m_base = estado();
+    m_pendente.reset();
     Totalizar();
 }
 
@@ -637,6 +651,32 @@ int EditorPQX::procuraGrupo(int aba, const QString &entrada)
         }
     }
     avisa(QStringLiteral("Grupo ") + e + QStringLiteral(" não encontrado"));
+    return -1;
+}
+
+int EditorPQX::localiza(int aba, const QString &texto, int de) const
+{
+    const QString busca = Texto_Busca(texto);
+    if (busca.isEmpty()) return -1;
+    bool porCodigo = true;
+    for (QChar c : busca)
+        porCodigo = porCodigo && c.isDigit();
+    const QStringList palavras = busca.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const bool programacao = aba >= G_PAB && aba <= G_FAEC;
+    if (!programacao && aba != G_REJ && aba != G_NAOCONV) return -1;
+    const GradeTexto &lista = aba == G_REJ ? rejeicoes : naoConvertidos;
+    const int linhas = (programacao ? grade(aba).rowCount() : lista.rowCount()) - 1;
+    auto acha = [&](int r) {
+        const QString code = programacao ? grade(aba).linha(r).codigo : lista.cell(C_CODIGO, r).trimmed();
+        if (porCodigo) return !code.isEmpty() && code.startsWith(busca);
+        const QString desc =
+            Texto_Busca(programacao ? grade(aba).linha(r).descricao : lista.cell(C_DESCRICAO, r));
+        return std::all_of(palavras.begin(), palavras.end(), [&](const QString &p) { return desc.contains(p); });
+    };
+    for (int i = 0; i < linhas; ++i) {
+        const int r = (qBound(1, de, qMax(1, linhas)) - 1 + i) % linhas + 1;
+        if (acha(r)) return r;
+    }
     return -1;
 }
 

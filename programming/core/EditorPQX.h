@@ -12,6 +12,7 @@
 #include <QHash>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace pqx
@@ -36,6 +37,19 @@ struct EstadoPopup {
 // ("." becomes ","), or a null character when the key is dropped. The code takes up to nine digits,
 // the quantity up to eight, a unit value one "," and two decimals.
 QChar Tecla_Celula(int col, const QString &textoAtual, QChar key);
+
+// The rows of the three programming grids at one moment.
+struct EstadoGrades {
+    QList<Linha_Programacao> linhas[3];
+    bool operator==(const EstadoGrades &) const = default;
+};
+
+// One change of the programming (a code added, a quantity changed, a row deleted, a mark set) as
+// undo and redo apply it: the grids before and after, and the tab and row it touched.
+struct Alteracao {
+    EstadoGrades antes, depois;
+    int aba = G_PAB, linha = 1;
+};
 
 class EditorPQX
 {
@@ -68,7 +82,7 @@ public:
     // The shown programming differs from what was loaded or last saved.
     bool alterado() const;
     // Leaving ("Sair", "Cancelar", Esc, the close box): true when nothing is unsaved or the user
-    // agrees to drop it.
+    // agrees to drop it. Text typed and not yet taken counts as unsaved.
     bool podeSair();
     // What the last save wrote, for the status bar; "" when it did not save.
     QString resumoGravacao() const { return m_resumo; }
@@ -105,6 +119,26 @@ public:
     // "Grupo:" search on a tab (G_PAB ... G_NAOCONV): the row to put at the top, or -1 after the
     // message.
     int procuraGrupo(int aba, const QString &entrada);
+
+    // --- the row being typed, and the changes made ---
+    // Text was typed on a row and not yet taken (by Enter, or by leaving the row).
+    bool edicaoPendente() const { return m_pendente.has_value(); }
+    // Esc: the row being typed gets back what it held; the cursor stays. False when none was.
+    bool cancelaEdicao();
+    // Leaving the row being typed takes what was typed, after the question about an implausible
+    // amount: "Não" gives the row back what it held, keeps the cursor on its quantity and answers
+    // false.
+    bool terminaEdicao();
+    // The change made since the last call, once nothing is being typed; each event that changes the
+    // grids gives one.
+    std::optional<Alteracao> tomaAlteracao();
+    // Undo and redo: the grids as a change found or left them, the cursor on the row it touched.
+    void aplica(const EstadoGrades &estado, int aba, int linha);
+    // The cursor to the entry row (the quantity of the first row in the possible lists).
+    void vaiParaEntrada(int g);
+    // Find on a tab: from row `de` on, wrapping, the first row whose code begins with the digits
+    // typed or whose description holds every word typed (case and accents aside); -1 when none.
+    int localiza(int aba, const QString &texto, int de = 1) const;
 
     // --- entry, marking and saving ---
     void selecionaCelula(int g, int col, int row);
@@ -147,18 +181,24 @@ private:
     GradeProgramacao m_grades[3];
     Cursor m_cur[3];
     bool m_carregado = false;
-    // The marked rows as loaded or last saved, to tell unsaved changes.
-    struct ItemMarcado {
-        int g;
-        Linha_Programacao linha;
-        bool operator==(const ItemMarcado &o) const;
+    // The grids as loaded or last saved, to tell unsaved changes; as the last change taken left
+    // them, to tell the next one.
+    EstadoGrades m_salvo, m_base;
+    EstadoGrades estado() const;
+    // The row being typed and what it held before.
+    struct Pendente {
+        int g, row;
+        Linha_Programacao antes;
     };
-    std::vector<ItemMarcado> m_salvo;
+    std::optional<Pendente> m_pendente;
+    void iniciaEdicao(int g, int row);
+    bool deixaEdicao(int g, int row); // an event acts on this row: what is typed elsewhere is taken
+    void recusaValor(int g, int row);  // "Não" to an implausible amount
     QString m_resumo;
     QList<Aviso> m_avisos;
     void avisa(const QString &texto, MsgKind tipo = MsgKind::Information) { m_avisos.append(Aviso{tipo, texto, {}}); }
-    bool pergunta(const QString &texto, const QString &titulo = {});
-    std::vector<ItemMarcado> itensMarcados() const;
+    // padraoSim false: Enter alone answers "Não" (leaving without saving, an implausible amount).
+    bool pergunta(const QString &texto, const QString &titulo = {}, bool padraoSim = true);
     bool aceitaValor(int g, int row); // asks when the row's value is beyond any plausible budget
 
     void limpaJanela();
@@ -181,9 +221,9 @@ private:
     QString codigoLinha(int g, int row) const;
 };
 
-// The status-bar line of a save: items written per financing type, stored items removed, rows
-// the database refused.
-QString Resumo_Gravacao(const QString &estab, const int gravados[3], qint64 excluidos, int recusados);
+// The status-bar line of a save: items written per financing type, the total of the programmed
+// ones, stored items removed, rows the database refused.
+QString Resumo_Gravacao(const QString &estab, const int gravados[3], Money total, qint64 excluidos, int recusados);
 
 // The text file of possible and programmed procedures with the rejections, from the editor's
 // current grids; lines without their ends.

@@ -137,6 +137,13 @@ void GradeProgramacao::defineLinha(int row, const Linha_Programacao &l)
     endBatch();
 }
 
+void GradeProgramacao::defineLinhas(const QList<Linha_Programacao> &linhas)
+{
+    m_linhas = linhas;
+    if (m_linhas.isEmpty()) m_linhas.append(Linha_Programacao());
+    reset();
+}
+
 void GradeProgramacao::appendRow(const Linha_Programacao &l)
 {
     m_linhas.append(l);

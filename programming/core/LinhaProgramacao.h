@@ -79,6 +79,7 @@ struct Linha_Programacao {
 
     bool programada() const { return marca == Marca::Programada; }
     bool marcada() const { return marca == Marca::Programada || marca == Marca::Erro; }
+    bool operator==(const Linha_Programacao &) const = default;
 };
 
 // The text a grid shows in a column of the row; amounts with "," decimals and "." thousands.
@@ -102,6 +103,9 @@ public:
     void setRowCount(int n);                                  // at least 2
 
     const Linha_Programacao &linha(int row) const; // an empty row outside the grid
+    // Every data row at once, to keep a state and to bring it back (undo, redo).
+    const QList<Linha_Programacao> &linhas() const { return m_linhas; }
+    void defineLinhas(const QList<Linha_Programacao> &linhas);
     // The row to change; the view hears of it when the current batch closes (open one first).
     Linha_Programacao &altera(int row);
     void defineLinha(int row, const Linha_Programacao &l);

@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QUndoStack>
 
 namespace pqx
 {
@@ -59,6 +60,25 @@ private:
     QProgressBar *m_bar;
 };
 
+// One change of the programming on the undo stack. It is pushed once made, so its first redo
+// has nothing to do.
+class TF_CAD_FCO::Comando : public QUndoCommand
+{
+public:
+    Comando(TF_CAD_FCO *w, Alteracao a) : m_w(w), m_a(std::move(a)) {}
+    void undo() override { m_w->aplicaEstado(m_a.antes, m_a.aba, m_a.linha); }
+    void redo() override
+    {
+        if (std::exchange(m_primeira, false)) return;
+        m_w->aplicaEstado(m_a.depois, m_a.aba, m_a.linha);
+    }
+
+private:
+    TF_CAD_FCO *m_w;
+    Alteracao m_a;
+    bool m_primeira = true;
+};
+
 TF_CAD_FCO::TF_CAD_FCO(AppContext &ctx, QWidget *parent)
     : QDialog(parent), m_ctx(ctx), m_model(ctx), m_larguras(kLargurasPadrao)
 {
@@ -74,6 +94,7 @@ TF_CAD_FCO::TF_CAD_FCO(AppContext &ctx, QWidget *parent)
 
 TF_CAD_FCO::~TF_CAD_FCO()
 {
+    m_desfazer->clear();
     // The model's grids outlive nothing here, but their notifications point at this window.
     for (int g = 0; g < 3; ++g)
         m_model.grade(g).onReset = nullptr, m_model.grade(g).onRowChanged = nullptr;
@@ -96,12 +117,93 @@ void TF_CAD_FCO::guarded(const std::function<void()> &work)
         mostra(m_ctx.dialogs, m_model.avisos()); // what the event said before it failed
         m_ctx.dialogs.error(e.message());
         paint();
+        registraAlteracao();
         return;
     }
     QApplication::restoreOverrideCursor();
     mostra(m_ctx.dialogs, m_model.avisos());
     paint();
+    registraAlteracao();
     if (m_model.fechar) QDialog::reject();
+}
+
+void TF_CAD_FCO::registraAlteracao()
+{
+    if (!m_model.carregado()) {
+        m_desfazer->clear();
+        return;
+    }
+    if (auto a = m_model.tomaAlteracao()) m_desfazer->push(new Comando(this, std::move(*a)));
+}
+
+void TF_CAD_FCO::aplicaEstado(const EstadoGrades &e, int aba, int linha)
+{
+    fechaEdicao();
+    m_model.aplica(e, aba, linha);
+    m_painel = Painel::PQX;
+    m_abas->setCurrentIndex(aba);
+    paint();
+    m_grids[aba]->setFocus();
+}
+
+void TF_CAD_FCO::desfazer()
+{
+    const int a = aba();
+    if (a >= 0 && a < 3 && escNaGrade(a)) return;
+    if (m_model.edicaoPendente()) {
+        guarded([&] { m_model.cancelaEdicao(); });
+        return;
+    }
+    m_desfazer->undo();
+}
+
+void TF_CAD_FCO::refazer()
+{
+    if (m_edicao.g >= 0 || m_model.edicaoPendente()) return; // what is typed comes first
+    m_desfazer->redo();
+}
+
+bool TF_CAD_FCO::escNaGrade(int g)
+{
+    if (m_edicao.g != g && !(m_model.edicaoPendente())) return false;
+    fechaEdicao();
+    guarded([&] { m_model.cancelaEdicao(); });
+    return true;
+}
+
+void TF_CAD_FCO::abreLocaliza(const QString &inicio)
+{
+    if (m_painel != Painel::PQX) painelClick(Painel::PQX);
+    if (inicio.isEmpty()) {
+        m_localiza->setFocus(Qt::ShortcutFocusReason); // the last search, selected
+        m_localizaMsg->clear();
+        return;
+    }
+    m_localiza->setFocus(Qt::OtherFocusReason);
+    m_localiza->setText(inicio);
+    localiza(false);
+}
+
+bool TF_CAD_FCO::localiza(bool seguinte)
+{
+    const int a = aba();
+    StringGrid *view = grid(a);
+    if (!view || m_localiza->text().trimmed().isEmpty()) {
+        m_localizaMsg->clear();
+        return false;
+    }
+    const int r = m_model.localiza(a, m_localiza->text(), qMax(1, linhaAtual() + (seguinte ? 1 : 0)));
+    if (r < 0) {
+        m_localizaMsg->setText(QStringLiteral("Não encontrado"));
+        return false;
+    }
+    m_localizaMsg->clear();
+    if (a < 3)
+        guarded([&] { m_model.selecionaCelula(a, m_model.col(a), r); });
+    else
+        view->setCurrent(qMax(0, view->col()), r);
+    view->scrollToRow(r);
+    return true;
 }
 
 void TF_CAD_FCO::showEvent(QShowEvent *e)
@@ -110,7 +212,10 @@ void TF_CAD_FCO::showEvent(QShowEvent *e)
                    QStringLiteral(" / BDKWT: ") + m_ctx.session.Versao_BDKWT + QStringLiteral(" / Versão: ") +
                    m_ctx.session.Versao_Sistema + QStringLiteral(")"));
     QDialog::showEvent(e);
-    m_codigo->setFocus();
+    if (m_model.carregado())
+        m_grids[aba() < 3 ? aba() : G_PAB]->setFocus();
+    else
+        m_codigo->setFocus();
 }
 
 void TF_CAD_FCO::closeEvent(QCloseEvent *e)
@@ -131,24 +236,29 @@ void TF_CAD_FCO::reject()
 void TF_CAD_FCO::codigoEnter()
 {
     guarded([&] { m_model.confirmaCodigo(m_codigo->text()); });
-    if (m_model.carregado()) {
-        m_painel = Painel::PQX;
-        m_abas->setCurrentIndex(G_PAB);
-        paint();
-        m_grids[G_PAB]->setFocus();
-    }
+    aposCarregar();
 }
 
 void TF_CAD_FCO::Procura_UPS_SpeedButtonClick()
 {
     guarded([&] { m_model.Procura_UPS(); });
-    if (m_model.carregado()) {
-        m_painel = Painel::PQX;
-        m_abas->setCurrentIndex(G_PAB);
-        paint();
-    } else {
-        m_codigo->setFocus();
+    aposCarregar();
+}
+
+// Once an establishment is open the keyboard is on the PAB grid, ready for a code.
+void TF_CAD_FCO::aposCarregar()
+{
+    m_desfazer->clear();
+    if (!m_model.carregado()) {
+        if (isVisible()) m_codigo->setFocus();
+        return;
     }
+    m_painel = Painel::PQX;
+    m_abas->setCurrentIndex(G_PAB);
+    for (int g = 0; g < 3; ++g)
+        m_model.vaiParaEntrada(g);
+    paint();
+    m_grids[G_PAB]->setFocus(Qt::OtherFocusReason);
 }
 
 void TF_CAD_FCO::Grava_BitBtnClick()
@@ -159,7 +269,7 @@ void TF_CAD_FCO::Grava_BitBtnClick()
     if (resumo.isEmpty()) return;
     for (QWidget *p = parentWidget(); p; p = p->parentWidget())
         if (auto *main = qobject_cast<QMainWindow *>(p)) {
-            main->statusBar()->showMessage(resumo);
+            main->statusBar()->showMessage(resumo, 15000);
             break;
         }
 }
@@ -188,9 +298,12 @@ void TF_CAD_FCO::Gerar_ArqClick()
 
 void TF_CAD_FCO::Exclui_PQXClick()
 {
+    bool excluiu = false;
     guarded([&] {
-        m_model.Exclui_Programacao(m_exclui[0]->isChecked(), m_exclui[1]->isChecked(), m_exclui[2]->isChecked());
+        excluiu = m_model.Exclui_Programacao(m_exclui[0]->isChecked(), m_exclui[1]->isChecked(),
+                                             m_exclui[2]->isChecked());
     });
+    if (excluiu) m_desfazer->clear(); // the database no longer holds what undo would bring back
 }
 
 int TF_CAD_FCO::linhaAtual() const
@@ -355,10 +468,7 @@ void TF_CAD_FCO::abreMenuApuracao(int g, const QPoint &global)
         a->setEnabled(i.enabled);
         a->setData(i.value);
     }
-    if (QAction *chosen = menu.exec(global)) {
-        m_model.escolhePopup(g, chosen->data().toString());
-        paint();
-    }
+    if (QAction *chosen = menu.exec(global)) guarded([&] { m_model.escolhePopup(g, chosen->data().toString()); });
 }
 
 bool TF_CAD_FCO::eventFilter(QObject *watched, QEvent *e)
@@ -370,10 +480,32 @@ bool TF_CAD_FCO::eventFilter(QObject *watched, QEvent *e)
         if (!t.isEmpty() && t.at(0).isPrint() && !t.at(0).isDigit()) return true; // dropped
         return false;
     }
+    if (watched == m_localiza && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
+        if (grid(aba())) grid(aba())->setFocus(Qt::OtherFocusReason); // Esc leaves the find, not the window
+        return true;
+    }
     const int g = gridIndex(watched);
+    const auto desfazRefaz = [](const QKeyEvent *k) {
+        if (k->matches(QKeySequence::Undo)) return 1;
+        if (k->matches(QKeySequence::Redo) ||
+            (k->key() == Qt::Key_Y && (k->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier))
+            return 2;
+        return 0;
+    };
+    // On a grid Ctrl+Z and Ctrl+Y act at once, each press one step (the buttons' shortcuts click
+    // after a short animation).
+    if (g >= 0 && g < 3 && e->type() == QEvent::ShortcutOverride && desfazRefaz(static_cast<QKeyEvent *>(e))) {
+        e->accept();
+        return true;
+    }
     if (g >= 0 && e->type() == QEvent::KeyPress) {
         // Ctrl+Tab / Ctrl+PgDn and Ctrl+Shift+Tab / Ctrl+PgUp move between the tabs.
         const auto *k = static_cast<QKeyEvent *>(e);
+        if (g < 3 && desfazRefaz(k)) {
+            desfazRefaz(k) == 1 ? desfazer() : refazer();
+            return true;
+        }
         if (k->modifiers() & Qt::ControlModifier) {
             const bool tras = k->key() == Qt::Key_PageUp || k->key() == Qt::Key_Backtab ||
                               (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier));
@@ -381,6 +513,9 @@ bool TF_CAD_FCO::eventFilter(QObject *watched, QEvent *e)
             if (frente || tras) {
                 const int n = m_abas->count();
                 const int nova = (m_abas->currentIndex() + (frente ? 1 : n - 1)) % n;
+                bool sai = true;
+                if (g < 3) guarded([&] { sai = m_model.terminaEdicao(); });
+                if (!sai) return true;
                 fechaEdicao();
                 m_abas->setCurrentIndex(nova);
                 m_grids[nova]->setFocus(Qt::TabFocusReason);
@@ -388,9 +523,17 @@ bool TF_CAD_FCO::eventFilter(QObject *watched, QEvent *e)
             }
         }
     }
+    if (g >= G_REJ && e->type() == QEvent::KeyPress) {
+        const QString t = static_cast<QKeyEvent *>(e)->text();
+        if (!t.isEmpty() && t.at(0).isDigit()) {
+            abreLocaliza(t.left(1)); // digits typed on a list find a code there
+            return true;
+        }
+    }
     if (g < 0 || g > 2) return QDialog::eventFilter(watched, e);
     if (e->type() == QEvent::KeyPress) {
         const auto *k = static_cast<QKeyEvent *>(e);
+        if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier && escNaGrade(g)) return true;
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             fechaEdicao();
             guarded([&] { m_model.enter(g); });
@@ -434,7 +577,10 @@ void TF_CAD_FCO::teclaCaractere(int g, QChar key)
         fechaEdicao();
         paint();
     }
-    if (!m_model.edicao(g)) return;
+    if (!m_model.edicao(g)) {
+        if (key.isDigit()) abreLocaliza(QString(key)); // a cell that takes no typing: find the code
+        return;
+    }
     const int c = m_model.col(g), r = m_model.row(g);
     const QString atual = m_edicao.em(g, c, r) ? m_edicao.texto : QString();
     const QChar aceito = Tecla_Celula(c, atual, key);
@@ -467,6 +613,8 @@ void TF_CAD_FCO::paint()
     m_procura->setEnabled(!carregado);
     m_gravar->setEnabled(carregado);
     m_cancelar->setEnabled(carregado);
+    m_btDesfazer->setEnabled(m_desfazer->canUndo() || m_model.edicaoPendente());
+    m_btRefazer->setEnabled(m_desfazer->canRedo());
     m_totPAB->setText(m_model.totalPAB.format());
     m_totMAC->setText(m_model.totalMAC.format());
     m_totFAEC->setText(m_model.totalFAEC.format());
@@ -486,6 +634,12 @@ void TF_CAD_FCO::paint()
         break;
     }
     m_pqx->setVisible(m_painel != Painel::PQX);
+    // The in-place editor closes when the model gave the row back what it held (Esc, "Não").
+    if (m_edicao.g >= 0 && !m_model.edicaoPendente()) {
+        const int g = m_edicao.g, row = m_edicao.row;
+        fechaEdicao();
+        if (row < m_grids[g]->rowCount()) paintRow(g, row);
+    }
     for (int g = 0; g < 3; ++g) {
         // The in-place editor closes when the model moved the current cell.
         if (m_edicao.g == g && !m_edicao.em(g, m_model.col(g), m_model.row(g))) {

@@ -16,6 +16,7 @@ class QPushButton;
 class QStackedWidget;
 class QTabWidget;
 class QToolButton;
+class QUndoStack;
 
 namespace pqx
 {
@@ -48,6 +49,14 @@ public:
     enum class Painel { PQX, CBO, Servico, Habilit };
     void painelClick(Painel p); // a side-panel button toggles its panel; "PQX" brings the tabs back
     void fonteClick(bool aumenta);
+    // "Desfazer" / "Refazer" (Ctrl+Z, Ctrl+Y): every change since the establishment was opened.
+    // Undo with a row being typed first gives the row back what it held.
+    void desfazer();
+    void refazer();
+    QUndoStack *pilhaDesfazer() const { return m_desfazer; }
+    // Ctrl+F: the find field; Enter there goes to the next row found.
+    void abreLocaliza(const QString &inicio = {});
+    bool localiza(bool seguinte);
     int tamanhoFonte() const { return m_tamanhoFonte; }
     const QList<int> &larguras() const { return m_larguras; } // columns of the programming grids
     int aba() const;                                         // current tab, G_PAB ... G_NAOCONV
@@ -70,6 +79,11 @@ private:
     void teclaCaractere(int g, QChar key);
     void teclaBackspace(int g);
     void fechaEdicao() { m_edicao = Edicao(); }
+    bool escNaGrade(int g); // Esc on a grid leaves the cell being typed first
+    void registraAlteracao();
+    void aplicaEstado(const EstadoGrades &e, int aba, int linha);
+    void aposCarregar();
+    class Comando;
     void guarded(const std::function<void()> &work);
     void readSettings();
     void writeSettings();
@@ -99,6 +113,10 @@ private:
     StringGrid *m_grids[5] = {};
     StringGrid *m_cbo = nullptr, *m_servicos = nullptr, *m_habilitacoes = nullptr;
     QCheckBox *m_exclui[3] = {};
+    QUndoStack *m_desfazer = nullptr;
+    QPushButton *m_btDesfazer = nullptr, *m_btRefazer = nullptr;
+    QLineEdit *m_localiza = nullptr;
+    QLabel *m_localizaMsg = nullptr;
     QLabel *m_dica = nullptr; // how to enter a code, and the keys
     QLabel *m_totPAB = nullptr, *m_totMAC = nullptr, *m_totFAEC = nullptr, *m_totGeral = nullptr;
     QProgressBar *m_gauge = nullptr;

@@ -12,7 +12,9 @@
 #include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QShortcut>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace pqx
@@ -61,9 +63,12 @@ void TF_CAD_FCO::buildUi()
     setWindowTitle(QStringLiteral("Cadastro de Orçamento"));
     auto *root = new QVBoxLayout(this);
 
+    // Every field is named by its label, for a screen reader too.
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Estabelecimento:"), this));
+    auto *rotuloCodigo = new QLabel(QStringLiteral("Estabelecimento:"), this);
+    top->addWidget(rotuloCodigo);
     m_codigo = field(this, "codigo_Edit", 80, false);
+    rotuloCodigo->setBuddy(m_codigo);
     m_codigo->setMaxLength(7);
     m_codigo->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,7}")), m_codigo));
     top->addWidget(m_codigo);
@@ -74,12 +79,17 @@ void TF_CAD_FCO::buildUi()
     m_procura->setShortcut(QKeySequence(Qt::Key_F1));
     top->addWidget(m_procura);
     m_nome = field(this, "Nome_Edit", 0, true);
+    m_nome->setAccessibleName(QStringLiteral("Nome do estabelecimento"));
     top->addWidget(m_nome, 1);
-    top->addWidget(new QLabel(QStringLiteral("Tipo:"), this));
+    auto *rotuloTipo = new QLabel(QStringLiteral("Tipo:"), this);
+    top->addWidget(rotuloTipo);
     m_tipo = field(this, "Tipo_Edit", 36, true);
+    rotuloTipo->setBuddy(m_tipo);
     top->addWidget(m_tipo);
-    top->addWidget(new QLabel(QStringLiteral("Competência:"), this));
+    auto *rotuloCmp = new QLabel(QStringLiteral("Competência:"), this);
+    top->addWidget(rotuloCmp);
     m_competencia = field(this, "Competencia_Edit", 70, true);
+    rotuloCmp->setBuddy(m_competencia);
     top->addWidget(m_competencia);
     m_possiveis = new QCheckBox(QStringLiteral("Procedime&ntos Possíveis"), this);
     m_possiveis->setObjectName(QStringLiteral("Possiveis_CheckBox"));
@@ -135,7 +145,39 @@ void TF_CAD_FCO::buildUi()
     bar2->addWidget(bProc);
     bar2->addWidget(bProd);
     bar2->addWidget(bTot);
+    bar2->addSpacing(12);
+    // Undo and redo: Ctrl+Z and Ctrl+Y, also on the buttons.
+    m_desfazer = new QUndoStack(this);
+    m_btDesfazer = button(this, "Desfazer_Button", QStringLiteral("Desfazer"),
+                          QStringLiteral("Desfaz a última alteração (Ctrl+Z)"));
+    m_btDesfazer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_btRefazer = button(this, "Refazer_Button", QStringLiteral("Refazer"),
+                         QStringLiteral("Refaz a alteração desfeita (Ctrl+Y)"));
+    m_btRefazer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    bar2->addWidget(m_btDesfazer);
+    bar2->addWidget(m_btRefazer);
+    bar2->addSpacing(12);
+    auto *rotuloLocaliza = new QLabel(QStringLiteral("&Localizar:"), this);
+    m_localiza = field(this, "Localiza_Edit", 200, false);
+    m_localiza->setToolTip(QStringLiteral("Código ou palavras da descrição, na aba atual (Ctrl+F); Enter vai ao "
+                                          "seguinte"));
+    rotuloLocaliza->setBuddy(m_localiza);
+    m_localiza->installEventFilter(this);
+    m_localizaMsg = new QLabel(this);
+    m_localizaMsg->setObjectName(QStringLiteral("Localiza_Label"));
+    bar2->addWidget(rotuloLocaliza);
+    bar2->addWidget(m_localiza);
+    bar2->addWidget(m_localizaMsg);
     bar2->addStretch(1);
+    connect(m_btDesfazer, &QPushButton::clicked, this, [this] { desfazer(); });
+    connect(m_btRefazer, &QPushButton::clicked, this, [this] { refazer(); });
+    connect(m_desfazer, &QUndoStack::indexChanged, this, [this] {
+        m_btDesfazer->setEnabled(m_desfazer->canUndo() || m_model.edicaoPendente());
+        m_btRefazer->setEnabled(m_desfazer->canRedo());
+    });
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] { abreLocaliza(); });
+    connect(m_localiza, &QLineEdit::textEdited, this, [this] { localiza(false); });
+    connect(m_localiza, &QLineEdit::returnPressed, this, [this] { localiza(true); });
     root->addLayout(bar2);
     connect(exclui, &QPushButton::clicked, this, [this] { Exclui_PQXClick(); });
     connect(bProc, &QPushButton::clicked, this, [this] { ProcedimClick(); });
@@ -154,6 +196,7 @@ void TF_CAD_FCO::buildUi()
     for (int g = 0; g < 5; ++g) {
         auto *grid = new StringGrid(m_abas);
         grid->setObjectName(QString::fromLatin1(names[g]));
+        grid->setAccessibleName(captions[g]);
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->setSelectionMode(QAbstractItemView::SingleSelection);
         // Codes and amounts are never cut; long descriptions and messages may be, with "…".
@@ -180,6 +223,9 @@ void TF_CAD_FCO::buildUi()
     m_cbo = sideGrid(this, "StringGrid_CBO", m_model.cbo, {70, 380, 80, 60});
     m_servicos = sideGrid(this, "StringGrid_Servicos", m_model.servicos, {50, 300, 50, 300});
     m_habilitacoes = sideGrid(this, "StringGrid_Habilitacoes", m_model.habilitacoes, {60, 380, 70, 70});
+    m_cbo->setAccessibleName(QStringLiteral("Profissionais (CBO)"));
+    m_servicos->setAccessibleName(QStringLiteral("Serviços"));
+    m_habilitacoes->setAccessibleName(QStringLiteral("Habilitações"));
     for (StringGrid *s : {m_cbo, m_servicos, m_habilitacoes})
         s->setColumnMayCut(1);
     m_servicos->setColumnMayCut(3);
@@ -236,7 +282,8 @@ void TF_CAD_FCO::buildUi()
         StringGrid *grid = m_grids[g];
         connect(grid, &QTableWidget::currentCellChanged, this, [this, g, grid](int row, int col, int, int) {
             if (m_syncing || row < 0 || col < 0) return;
-            m_model.selecionaCelula(g, col, grid->gridRow(row));
+            // Leaving a row takes what was typed on it, or brings the cursor back after "Não".
+            guarded([&] { m_model.selecionaCelula(g, col, grid->gridRow(row)); });
         });
         connect(grid, &QTableWidget::cellDoubleClicked, this, [this, g, grid](int row, int col) {
             guarded([&] {

@@ -13,6 +13,7 @@
 #include "schema/core/upgrade/Upgrade.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>

@@ -150,7 +150,8 @@ TEST_F(Editor, TypedSubGroupListsEligibleMembersAndMarksThemWithItsLevel)
 }
 
 // An item whose value is beyond any plausible budget (R$ 50.000.000,00 in a month) is accepted
-// only after a question; "Não" leaves it unmarked where it was typed.
+// only after a question, whose plain Enter is "Não"; "Não" gives the row back what it held and
+// leaves the cursor on its quantity.
 TEST_F(Editor, ImplausibleValuesAreAskedBeforeTheyAreAccepted)
 {
     {
@@ -170,8 +171,12 @@ TEST_F(Editor, ImplausibleValuesAreAskedBeforeTheyAreAccepted)
         EXPECT_EQ(t.dialogs().texts(),
                   QStringList{QStringLiteral("O valor orçado do item 030100000 (R$ 60.000.000,00) passa de R$ "
                                              "50.000.000,00 no mês.\n\nConfirma a quantidade e o valor?")});
+        EXPECT_FALSE(t.dialogs().entries().at(0).defaultYes);
         EXPECT_TRUE(ed.avisos().isEmpty());
         EXPECT_FALSE(pab.linha(sub).marcada());
+        EXPECT_FALSE(pab.linha(sub).quantidade.temValor()); // the quantity went with the value
+        EXPECT_EQ(ed.col(G_PAB), int(C_FISICO));
+        EXPECT_EQ(ed.totalPAB, Money::fromCents(10000));
         t.dm().rollbackOpenWork();
     }
     EditorPQX ed(ctx);
@@ -189,9 +194,11 @@ TEST_F(Editor, ImplausibleValuesAreAskedBeforeTheyAreAccepted)
                                          "50.000.000,00 no mês.\n\nConfirma a quantidade e o valor?")});
     EXPECT_TRUE(ed.avisos().isEmpty());
     EXPECT_FALSE(pab.linha(r).marcada());
+    EXPECT_EQ(pab.cell(C_FISICO, r), QString());
     EXPECT_EQ(ed.col(G_PAB), int(C_FISICO));
+    EXPECT_EQ(ed.row(G_PAB), r);
     t.dialogs().queueAnswer(true);
-    ed.enter(G_PAB);
+    type(ed, G_PAB, QStringLiteral("99999999"));
     EXPECT_TRUE(pab.linha(r).programada());
 
     // A plausible value is not asked about.

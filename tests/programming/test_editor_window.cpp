@@ -25,6 +25,10 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTest>
+#include <QMenu>
+#include <QTimer>
+#include <QUndoStack>
+#include <QAccessible>
 
 namespace pqx::test
 {
@@ -164,6 +168,7 @@ TEST_F(EditorKeys, UnsavedChangesAreNotLostWithoutAQuestion)
     StringGrid *pab = w.grid(G_PAB);
     click(pab, C_FISICO, 1);
     QTest::keyClicks(pab, QStringLiteral("25"));
+    QTest::keyClick(pab, Qt::Key_Return);
     for (auto leave : {std::function<void()>([&] { QTest::keyClick(pab, Qt::Key_Escape); }),
                        std::function<void()>([&] { w.findChild<QPushButton *>(QStringLiteral("Sair_BitBtn"))->click(); }),
                        std::function<void()>([&] { w.close(); })}) {
@@ -171,6 +176,7 @@ TEST_F(EditorKeys, UnsavedChangesAreNotLostWithoutAQuestion)
         t.dialogs().queueAnswer(false);
         leave();
         EXPECT_EQ(t.dialogs().texts(), QStringList{pergunta});
+        EXPECT_FALSE(t.dialogs().entries().at(0).defaultYes); // a plain Enter stays
         EXPECT_TRUE(w.isVisible());
         EXPECT_EQ(pab->cell(C_FISICO, 1), QStringLiteral("25"));
     }
@@ -192,7 +198,8 @@ TEST_F(EditorKeys, UnsavedChangesAreNotLostWithoutAQuestion)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !g.isVisible(); }, 2000));
     // The item the unified-table conversion excluded is in no grid: the save removes it.
     EXPECT_EQ(main.statusBar()->currentMessage(),
-              QStringLiteral("Programação de 1234567 gravada: 3 itens (PAB 1, MAC 1, FAEC 1); 1 excluído"));
+              QStringLiteral("Programação de 1234567 gravada: 3 itens (PAB 1, MAC 1, FAEC 1), total R$ 350,00; 1 "
+                             "excluído"));
     EXPECT_TRUE(stored().contains(QStringLiteral("030101001/1/25/10/4/0")));
 }
 
@@ -374,6 +381,306 @@ TEST_F(EditorWindow, CompanionWindowsShowTheirLines)
         true);
     m.show();
     shot(m, QStringLiteral("totaliza"));
+}
+
+// What the grids show: every cell of the three programming grids and the totals bar.
+QStringList telas(TF_CAD_FCO &w)
+{
+    QStringList out;
+    for (int g = 0; g < 3; ++g)
+        for (int r = 1; r < w.grid(g)->rowCount(); ++r)
+            if (!w.grid(g)->cell(C_CODIGO, r).isEmpty()) out << w.grid(g)->rowTexts(r).join(QLatin1Char('|'));
+    for (const char *n : {"Total_PAB", "Total_MAC", "Total_FAEC", "Total_Geral"})
+        out << w.findChild<QLabel *>(QString::fromLatin1(n))->text();
+    return out;
+}
+
+// "Não" to an implausible amount gives the cell back what it held, whether Enter, leaving the row
+// or "Gravar" took it; the cursor stays for a new value, the totals follow and nothing refused is
+// stored.
+TEST_F(EditorKeys, RefusedAmountIsGivenBackAndNeverStored)
+{
+    // 20,00 each and 30 % of increment.
+    const QString pergunta = QStringLiteral("O valor orçado do item 040101001 (R$ 78.000.000,00) passa de R$ "
+                                            "50.000.000,00 no mês.\n\nConfirma a quantidade e o valor?");
+    struct Caso {
+        const char *nome;
+        std::function<void(TF_CAD_FCO &, StringGrid *)> toma;
+    } casos[] = {
+        {"Enter", [](TF_CAD_FCO &, StringGrid *mac) { QTest::keyClick(mac, Qt::Key_Return); }},
+        {"seta", [](TF_CAD_FCO &, StringGrid *mac) { QTest::keyClick(mac, Qt::Key_Down); }},
+        {"Gravar", [](TF_CAD_FCO &w, StringGrid *) { w.Grava_BitBtnClick(); }},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TF_CAD_FCO w(ctx);
+        open(w);
+        activate(w);
+        QTest::keyClick(w.grid(G_PAB), Qt::Key_PageDown, Qt::ControlModifier);
+        StringGrid *mac = w.grid(G_MAC);
+        ASSERT_EQ(mac->cell(C_FISICO, 1), QStringLiteral("5"));
+        const QString total = mac->cell(C_TOTAL, 1);
+        click(mac, C_FISICO, 1);
+        QTest::keyClicks(mac, QStringLiteral("3000000"));
+        EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("Total_MAC"))->text(), QStringLiteral("78.000.000,00"));
+        t.dialogs().clearEntries();
+        t.dialogs().queueAnswer(false);
+        c.toma(w, mac);
+        ASSERT_EQ(t.dialogs().texts(), QStringList{pergunta});
+        EXPECT_FALSE(t.dialogs().entries().at(0).defaultYes);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(mac->cell(C_FISICO, 1), QStringLiteral("5"));
+        EXPECT_EQ(mac->cell(C_TOTAL, 1), total);
+        EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("Total_MAC"))->text(), total);
+        EXPECT_EQ(mac->row(), 1);
+        EXPECT_EQ(mac->col(), int(C_FISICO));
+        // A new value goes into the same cell; then the save stores what the grid shows.
+        QTest::keyClicks(mac, QStringLiteral("7"));
+        QTest::keyClick(mac, Qt::Key_Return);
+        EXPECT_EQ(mac->cell(C_FISICO, 1), QStringLiteral("7"));
+        t.dialogs().queueAnswer(true);
+        w.Grava_BitBtnClick();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(stored().contains(QStringLiteral("040101001/2/7/20/4/0"))) << stored().join(' ').toStdString();
+        execSql(t.tx(), QStringLiteral("update S_IPU set IPU_QT_O = 5 where IPU_PA = '040101001'"));
+        commit();
+    }
+}
+
+// Esc first leaves the cell being typed, giving it back what it held; a second Esc leaves the
+// window, asking when something is still unsaved: a code taken with Enter is.
+TEST_F(EditorKeys, EscLeavesTheCellBeingTypedFirst)
+{
+    const QString pergunta = QStringLiteral("Deseja sair sem gravar as alterações?");
+    struct Caso {
+        const char *nome;
+        std::function<void(StringGrid *)> digita;
+        int col, row;
+        QString celula;  // the cell after the first Esc
+        bool pergunta;   // the second Esc asks
+    } casos[] = {
+        {"quantidade de uma linha gravada", [](StringGrid *pab) {
+             click(pab, C_FISICO, 1);
+             QTest::keyClicks(pab, QStringLiteral("25"));
+         }, C_FISICO, 1, QStringLiteral("10"), false},
+        {"meio código", [](StringGrid *pab) { QTest::keyClicks(pab, QStringLiteral("0301")); },
+         C_CODIGO, 2, QString(), false},
+        {"código e quantidade sem Enter", [](StringGrid *pab) {
+             QTest::keyClicks(pab, QStringLiteral("030101002"));
+             QTest::keyClick(pab, Qt::Key_Return);
+             QTest::keyClicks(pab, QStringLiteral("7"));
+             EXPECT_EQ(pab->cell(C_ORCADO, 2), QStringLiteral("35,00"));
+         }, C_FISICO, 2, QString(), true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TF_CAD_FCO w(ctx);
+        open(w);
+        activate(w);
+        StringGrid *pab = w.grid(G_PAB);
+        c.digita(pab);
+        t.dialogs().clearEntries();
+        QTest::keyClick(pab, Qt::Key_Escape);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(t.dialogs().entries().isEmpty());
+        EXPECT_EQ(pab->cell(c.col, c.row), c.celula);
+        EXPECT_EQ(pab->row(), c.row);
+        EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("Total_PAB"))->text(), QStringLiteral("100,00"));
+        t.dialogs().queueAnswer(false);
+        QTest::keyClick(pab, Qt::Key_Escape);
+        EXPECT_EQ(t.dialogs().texts(), c.pergunta ? QStringList{pergunta} : QStringList{});
+        EXPECT_EQ(w.isVisible(), c.pergunta);
+        if (c.pergunta) EXPECT_EQ(pab->cell(C_DESCRICAO, 2), QStringLiteral("PROC PAB DOIS"));
+        t.dm().rollbackOpenWork();
+    }
+}
+
+// Every kind of change is undone back to the state as loaded and redone, by Ctrl+Z / Ctrl+Y and
+// by the buttons; the totals follow, and once all is undone there is nothing to ask on leaving.
+TEST_F(EditorKeys, UndoAndRedoEveryKindOfChange)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(TF_CAD_FCO &)> altera;
+        int passos; // changes made
+    } casos[] = {
+        {"código incluído", [](TF_CAD_FCO &w) {
+             QTest::keyClicks(w.grid(G_PAB), QStringLiteral("030101002"));
+             QTest::keyClick(w.grid(G_PAB), Qt::Key_Return);
+         }, 1},
+        {"código e quantidade", [](TF_CAD_FCO &w) {
+             QTest::keyClicks(w.grid(G_PAB), QStringLiteral("030101002"));
+             QTest::keyClick(w.grid(G_PAB), Qt::Key_Return);
+             QTest::keyClicks(w.grid(G_PAB), QStringLiteral("4"));
+             QTest::keyClick(w.grid(G_PAB), Qt::Key_Return);
+         }, 2},
+        {"quantidade alterada", [](TF_CAD_FCO &w) {
+             click(w.grid(G_PAB), C_FISICO, 1);
+             QTest::keyClicks(w.grid(G_PAB), QStringLiteral("25"));
+             QTest::keyClick(w.grid(G_PAB), Qt::Key_Down);
+         }, 1},
+        {"linha excluída", [this](TF_CAD_FCO &w) {
+             click(w.grid(G_PAB), C_CODIGO, 1);
+             t.dialogs().queueAnswer(true);
+             QTest::keyClick(w.grid(G_PAB), Qt::Key_Delete);
+         }, 1},
+        {"desmarcada", [](TF_CAD_FCO &w) {
+             StringGrid *pab = w.grid(G_PAB);
+             click(pab, C_MARCA, 1);
+             QTest::mouseDClick(pab->viewport(), Qt::LeftButton, {},
+                                pab->visualItemRect(pab->item(0, C_MARCA)).center());
+         }, 1},
+        {"nível escolhido", [](TF_CAD_FCO &w) {
+             // The level menu opens on the click; its last item is "Proc.atr".
+             QTimer::singleShot(0, [] {
+                 auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                 ASSERT_NE(menu, nullptr);
+                 menu->setActiveAction(menu->actions().last());
+                 QTest::keyClick(menu, Qt::Key_Return);
+             });
+             click(w.grid(G_PAB), C_APURACAO, 1);
+         }, 1},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TF_CAD_FCO w(ctx);
+        open(w);
+        activate(w);
+        const QStringList carregado = telas(w);
+        c.altera(w);
+        const QStringList alterado = telas(w);
+        ASSERT_NE(alterado, carregado);
+        EXPECT_EQ(w.pilhaDesfazer()->count(), c.passos);
+        for (int i = 0; i < c.passos; ++i)
+            QTest::keyClick(w.grid(w.aba()), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(telas(w), carregado);
+        for (int i = 0; i < c.passos; ++i)
+            QTest::keyClick(w.grid(w.aba()), Qt::Key_Y, Qt::ControlModifier);
+        EXPECT_EQ(telas(w), alterado);
+        auto *desfazer = w.findChild<QPushButton *>(QStringLiteral("Desfazer_Button"));
+        for (int i = 0; i < c.passos; ++i)
+            desfazer->click();
+        EXPECT_EQ(telas(w), carregado);
+        EXPECT_FALSE(desfazer->isEnabled());
+        t.dialogs().clearEntries();
+        w.findChild<QPushButton *>(QStringLiteral("Sair_BitBtn"))->click();
+        EXPECT_TRUE(t.dialogs().entries().isEmpty()) << t.dialogs().lastText().toStdString();
+        EXPECT_FALSE(w.isVisible());
+        t.dm().rollbackOpenWork();
+    }
+}
+
+// Once the establishment is chosen, by its code and Enter or by F1, the keyboard is on the entry
+// row of the PAB grid: digits type a code there at once.
+TEST_F(EditorKeys, ChoosingTheEstablishmentPutsTheKeyboardOnTheEntryRow)
+{
+    for (bool f1 : {false, true}) {
+        SCOPED_TRACE(f1 ? "F1" : "código");
+        TF_CAD_FCO w(ctx);
+        w.setProcuraUps([] { return QString::fromLatin1(kEstab); });
+        w.resize(1280, 600);
+        w.show();
+        activate(w);
+        auto *codigo = w.findChild<QLineEdit *>(QStringLiteral("codigo_Edit"));
+        ASSERT_EQ(QApplication::focusWidget(), codigo);
+        if (f1) {
+            QTest::keyClick(codigo, Qt::Key_F1);
+            QTest::qWaitFor([&] { return w.model().carregado(); }, 2000);
+        } else {
+            QTest::keyClicks(codigo, QString::fromLatin1(kEstab));
+            QTest::keyClick(codigo, Qt::Key_Return);
+        }
+        ASSERT_TRUE(w.model().carregado());
+        StringGrid *pab = w.grid(G_PAB);
+        EXPECT_EQ(QApplication::focusWidget(), pab);
+        EXPECT_EQ(w.aba(), int(G_PAB));
+        EXPECT_EQ(pab->row(), 2);
+        EXPECT_EQ(pab->col(), int(C_CODIGO));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("030101002"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(pab->cell(C_DESCRICAO, 2), QStringLiteral("PROC PAB DOIS"));
+        t.dm().rollbackOpenWork();
+    }
+}
+
+// A screen reader finds every field and grid of the window by a name.
+TEST_F(EditorWindow, EveryFieldAndGridHasAName)
+{
+    TF_CAD_FCO w(ctx);
+    open(w);
+    for (QWidget *c : w.findChildren<QWidget *>()) {
+        if (!qobject_cast<QLineEdit *>(c) && !qobject_cast<StringGrid *>(c)) continue;
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(c);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text(QAccessible::Name).trimmed().isEmpty()) << c->objectName().toStdString();
+    }
+}
+
+// A code sorted into place above the rows already there takes the cursor with it.
+TEST_F(EditorKeys, CursorFollowsTheItemSortedIntoPlace)
+{
+    TF_CAD_FCO w(ctx);
+    open(w);
+    activate(w);
+    StringGrid *pab = w.grid(G_PAB);
+    QTest::keyClicks(pab, QStringLiteral("030101000")); // a form: its members are listed under it
+    QTest::keyClick(pab, Qt::Key_Return);
+    ASSERT_EQ(pab->cell(C_CODIGO, 1), QStringLiteral("030101000"));
+    EXPECT_EQ(pab->row(), 1);
+    EXPECT_EQ(pab->col(), int(C_FISICO));
+    QTest::keyClicks(pab, QStringLiteral("3"));
+    EXPECT_EQ(pab->cell(C_FISICO, 1), QStringLiteral("3"));
+}
+
+// Ctrl+F finds on the current tab by the beginning of a code or by words of a description, in any
+// order, case and accents aside; Enter goes to the next one; digits typed on a cell that takes no
+// typing start the same search.
+TEST_F(EditorKeys, FindByCodeOrWordsOnTheCurrentTab)
+{
+    TF_CAD_FCO w(ctx);
+    open(w, true);
+    activate(w);
+    StringGrid *pab = w.grid(G_PAB);
+    auto *campo = w.findChild<QLineEdit *>(QStringLiteral("Localiza_Edit"));
+    auto *msg = w.findChild<QLabel *>(QStringLiteral("Localiza_Label"));
+    pab->setFocus();
+    QTest::keyClick(pab, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), campo);
+    struct Passo {
+        QString digitado;
+        bool enter;
+        QString codigo; // "" not found
+    } passos[] = {
+        {QStringLiteral("dois pab"), false, QStringLiteral("030101002")},
+        {QStringLiteral("0301"), false, QStringLiteral("030100000")},
+        {QStringLiteral("0301"), true, QStringLiteral("030101000")},
+        {QStringLiteral("SUBGRÚPO"), false, QStringLiteral("030100000")},
+        {QStringLiteral("nada disso"), false, QString()},
+    };
+    for (const Passo &p : passos) {
+        SCOPED_TRACE(p.digitado.toStdString());
+        if (campo->text() != p.digitado) {
+            campo->clear();
+            pab->setCurrent(C_FISICO, 1);
+            QTest::keyClicks(campo, p.digitado);
+        }
+        if (p.enter) QTest::keyClick(campo, Qt::Key_Return);
+        if (p.codigo.isEmpty()) {
+            EXPECT_EQ(msg->text(), QStringLiteral("Não encontrado"));
+        } else {
+            EXPECT_EQ(pab->cell(C_CODIGO, pab->row()).trimmed(), p.codigo);
+            EXPECT_TRUE(msg->text().isEmpty());
+        }
+    }
+    // Esc goes back to the grid and leaves the window open.
+    QTest::keyClick(campo, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), pab);
+    EXPECT_TRUE(w.isVisible());
+    pab->setCurrent(C_CODIGO, 1);
+    QTest::keyClick(pab, Qt::Key_0);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("301010"));
+    EXPECT_EQ(campo->text(), QStringLiteral("0301010"));
+    EXPECT_EQ(pab->cell(C_CODIGO, pab->row()).trimmed(), QStringLiteral("030101000"));
 }
 
 } // namespace
