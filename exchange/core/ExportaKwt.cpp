@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <vector>
@@ -69,8 +70,16 @@ ConfirmacaoNome Confirma_Nome_Arquivo(AppContext &ctx, const QString &pasta, con
     if (QFile::exists(arquivo)) {
         if (!ctx.dialogs.askYesNo(QStringLiteral("Já existe um arquivo com esse nome nessa pasta. Continua? ")))
             return r;
-        if (!QFile::remove(arquivo)) {
-            r.avisos << Aviso{MsgKind::Error, QStringLiteral("Não consegui apagar o arquivo") + arquivo, {}};
+        // The old file stays until the new one is whole: the writer renames over it. Here we only
+        // make sure it can be replaced at all.
+        bool substituivel = QFileInfo(pasta).isWritable();
+        try {
+            OutputFile::checkTarget(arquivo);
+        } catch (const OutputError &) {
+            substituivel = false;
+        }
+        if (!substituivel) {
+            r.avisos << Aviso{MsgKind::Error, QStringLiteral("Não consegui apagar o arquivo ") + arquivo, {}};
             return r;
         }
     }

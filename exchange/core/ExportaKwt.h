@@ -32,8 +32,9 @@ AberturaKwt Abre_Exportacao_Kwt(AppContext &ctx, const std::function<bool()> &ab
 
 // The name field takes only letters and digits, at most 8.
 bool Nome_Arquivo_Digitavel(const QString &nome);
-// "OK" of the name dialog: a name is required, and an existing NAME.IMP in the folder is deleted
-// after the user agrees. Not ok keeps the dialog open, after the notices are shown.
+// "OK" of the name dialog: a name is required, and an existing NAME.IMP in the folder is replaced
+// after the user agrees (only once the new file is whole). Not ok keeps the dialog open, after the
+// notices are shown.
 struct ConfirmacaoNome {
     bool ok = false;
     QList<Aviso> avisos;

@@ -2,16 +2,22 @@
 // the 142-character lines, the items and establishments that are exported, the name rules, the
 // opening steps, and that a failure leaves no file.
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 #include "exchange/core/ArquivoAcompanhamento.h"
 #include "exchange/core/ArquivoKwt.h"
 #include "exchange/core/ExportaKwt.h"
 #include "values/core/ValuesFile.h"
 #include "exchange/core/FiltroEstabelecimentos.h"
 #include "tests/maintenance/ConsistFixture.h"
+#include "tests/support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <optional>
+#include <unistd.h>
 
 namespace pqx::test
 {
@@ -309,8 +315,62 @@ TEST_F(KwtExport, FileNameConfirmation)
     EXPECT_TRUE(QFile::exists(existente));
     t.dialogs().queueAnswer(true);
     EXPECT_TRUE(Confirma_Nome_Arquivo(ctx, out.path(), QStringLiteral("VELHO")).ok);
-    EXPECT_FALSE(QFile::exists(existente));
+    EXPECT_TRUE(QFile::exists(existente)); // replaced by the write, not deleted before it
     EXPECT_EQ(t.dialogs().entries().size(), 2); // only the two questions
+}
+
+// "Sim" to replacing K.IMP on a full disk used to delete it before a write that then failed.
+// On a small file system of its own when the test may mount one, otherwise with the writer made to
+// fail as a full disk does.
+TEST_F(KwtExport, AFailedWriteKeepsTheFileItWouldReplace)
+{
+    SmallDisk disco;
+    std::optional<OutputFaultScope> simulado;
+    if (!disco.mounted())
+        simulado.emplace(
+            [](OutputStep passo, const QString &, qint64) { return passo == OutputStep::Write ? ENOSPC : 0; });
+    const QString pasta = disco.dir();
+    const QString velho = disco.path(QStringLiteral("K.IMP"));
+    const QByteArray antes("arquivo exportado antes\r\n");
+    {
+        QFile f(velho);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(antes);
+    }
+    if (disco.mounted()) disco.fill();
+    t.dialogs().queueAnswer(true);
+    NullProgress p;
+    const auto r = Exporta_Kwt(
+        ctx, {QStringLiteral("1000001"), QStringLiteral("1000003")},
+        [&]() -> std::optional<EscolhaArquivo> {
+            if (!Confirma_Nome_Arquivo(ctx, pasta, QStringLiteral("K")).ok) return std::nullopt;
+            return EscolhaArquivo{pasta, QStringLiteral("K")};
+        },
+        p, valores);
+    EXPECT_FALSE(r.programacao) << (disco.mounted() ? "tmpfs" : "simulated");
+    ASSERT_FALSE(r.avisos.isEmpty());
+    EXPECT_TRUE(r.avisos.first().texto.startsWith(QStringLiteral("Problemas para Gravar Arquivo de PQX: ") + velho))
+        << r.avisos.first().texto.toStdString();
+    QFile f(velho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), antes);
+    QStringList resto = QDir(pasta).entryList(QDir::Files | QDir::Hidden);
+    resto.removeAll(QStringLiteral("cheio"));
+    EXPECT_EQ(resto, QStringList{QStringLiteral("K.IMP")}); // no temporary file left
+    EXPECT_EQ(gravacoesValores, 0);
+}
+
+TEST_F(KwtExport, AFolderThatCannotBeWrittenIsSaidBeforeTheExport)
+{
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes in any folder";
+    const QString existente = QDir(out.path()).filePath(QStringLiteral("VELHO.IMP"));
+    QFile(existente).open(QIODevice::WriteOnly);
+    QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::ExeOwner);
+    t.dialogs().queueAnswer(true);
+    const ConfirmacaoNome c = Confirma_Nome_Arquivo(ctx, out.path(), QStringLiteral("VELHO"));
+    QFile::setPermissions(out.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(c.ok);
+    EXPECT_EQ(textos(c.avisos), QStringList{QStringLiteral("Não consegui apagar o arquivo ") + existente});
 }
 
 TEST_F(KwtExport, OpeningStepsByKitVersionAndFindings)
