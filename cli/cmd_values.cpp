@@ -133,13 +133,14 @@ int runValuesSet(Env &env)
     }
     TextProgress progress;
     const bool gravou = v.grava(progress);
-    mostra(env.dialogs, v.recalculo().avisos());
-    if (!v.mensagem().texto.isEmpty()) env.dialogs.message(v.mensagem().tipo, v.mensagem().texto, v.mensagem().titulo);
     if (!gravou) {
+        if (!v.mensagem().texto.isEmpty())
+            env.dialogs.message(v.mensagem().tipo, v.mensagem().texto, v.mensagem().titulo);
         v.desfaz();
         return 1;
     }
-    return 0;
+    // Values saved but not priced into the programming (another user holds it) is not done.
+    return fimComRecalculo(env, QStringLiteral("Valores gravados!"), QStringLiteral("Valores gravados"), v.recalculo());
 }
 
 int runValuesImport(Env &env)

@@ -87,6 +87,28 @@ TEST_F(ValuesCli, SetOneProcedure)
     }
 }
 
+// With an editor holding the programming the save printed "Valores gravados!" and exited 0 though
+// the items kept their old prices: it exits 1 and names the command that re-prices them.
+TEST_F(ValuesCli, SetWhileTheProgrammingIsHeldNamesApplyValues)
+{
+    exec(QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, "
+                        "IPU_VL_O, IPU_STATUS) values (:C, '1234567', '030101001', '2', '4', 2, 1, 2, '0')"),
+         {cmp});
+    // The editor's hold, from another process's point of view: an open change of the item.
+    execSql(tx(), QStringLiteral("update S_IPU set IPU_QT_O = 2"));
+    const CliRun r = runCli(dbDir.path(), {QStringLiteral("values-set"), QStringLiteral("030101001"),
+                                           QStringLiteral("--sa"), QStringLiteral("15")});
+    dm->rollbackOpenWork();
+    EXPECT_EQ(r.rc, 1) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("BLOQUEADA"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Valores gravados, mas não foram aplicados os valores locais e os "
+                                              "incrementos na programação. Para concluir, execute pqxzel-cli "
+                                              "apply-values e pqxzel-cli apply-increments.")))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("Valores gravados!"))) << r.err.toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = '030101001'")), QStringLiteral("15"));
+}
+
 // Given the open database's path, values-export and values-csv wrote text over the database and
 // reported success; on a full disk they left a short file.
 TEST_F(ValuesCli, FailedWritesLeaveNoFileAndTheDatabaseWhole)

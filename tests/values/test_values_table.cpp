@@ -153,6 +153,29 @@ TEST_F(ValuesTable, SaveWritesOnlyWhatTheGridHolds)
     db.tx().commit();
 }
 
+// With an editor holding the programming, the save said "Valores gravados!" although the items
+// kept their old prices: the ending names what is left, and the command then exits 1.
+TEST_F(ValuesTable, SaveWhileTheProgrammingIsHeldSaysWhatWasNotPriced)
+{
+    proc(C, "010101001", "N", "01", 10, 0, 0);
+    addVpa(db.tx(), vpa(C, QStringLiteral("010101001"), 1));
+    execSql(db.tx(), QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
+                                    "IPU_VU_O, IPU_VL_O, IPU_STATUS) VALUES (:C, '1234567', '010101001', '2', '4', 10, "
+                                    "1, 10, '0')"),
+            {C});
+    db.tx().commit();
+    auto editor = db.secondConnection();
+    execSql(editor->tx(), QStringLiteral("update S_IPU set IPU_QT_O = 11 where IPU_UID = '1234567'"));
+    AppContext ctx = db.ctx();
+    ValoresVigentes v(ctx);
+    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+    ASSERT_TRUE(v.grava(progress)); // the values are stored
+    EXPECT_EQ(v.recalculo().pendentes(), (std::vector<Passo>{Passo::Valores, Passo::Incrementos}));
+    EXPECT_EQ(v.mensagem().tipo, MsgKind::Warning);
+    EXPECT_EQ(v.mensagem().texto, QStringLiteral("Valores gravados, mas não foram aplicados na programação os valores "
+                                                 "locais e os incrementos. Grave novamente para concluir."));
+}
+
 // The federal complement window, opened from the values window, saved through the shared
 // transaction: its commit released the values window's lock while that window stayed in edit state.
 TEST_F(ValuesTable, ComplementSaveKeepsTheValuesWindowsLock)

@@ -126,7 +126,13 @@ bool ValoresVigentes::grava(Progress &progress)
     }
     m_recalculo = Recalcula_Programacao(m_ctx, m_cmp, Passos_Valores_Programacao(progress));
     m_rows.clear();
-    m_mensagem = {MsgKind::Information, QStringLiteral("Valores gravados!"), QStringLiteral("PQX-ZEL")};
+    if (m_recalculo.ok())
+        m_mensagem = {MsgKind::Information, QStringLiteral("Valores gravados!"), QStringLiteral("PQX-ZEL")};
+    else
+        m_mensagem = {MsgKind::Warning,
+                      QStringLiteral("Valores gravados, mas não foram aplicados na programação ") +
+                          m_recalculo.textoPendentes() + QStringLiteral(". Grave novamente para concluir."),
+                      QStringLiteral("PQX-ZEL")};
     return true;
 }
 

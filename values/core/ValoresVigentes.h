@@ -77,8 +77,8 @@ public:
     };
     std::optional<Recusa> valida() const;
     // Checks, writes the competence in one transaction, commits, re-prices the programming;
-    // false when nothing was written. Its ending (the refusal, the failure or "Valores gravados!")
-    // is left in mensagem(); a cancel leaves none.
+    // false when nothing was written. Its ending (the refusal, the failure, "Valores gravados!" or
+    // the passes left to run) is left in mensagem(); a cancel leaves none.
     bool grava(Progress &progress);
     // What the passes after the last save did.
     const ResultadoRecalculo &recalculo() const { return m_recalculo; }
