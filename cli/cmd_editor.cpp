@@ -90,7 +90,7 @@ int runTotals(Env &env)
                 env.out << l << Qt::endl;
             return 0;
         }
-        const QString path = Nome_Arquivo_TXT(env.args.first());
+        const QString path = env.args.first(); // the name given, as the other commands write theirs
         QString erro;
         if (!Grava_Linhas(path, linhas, &erro)) {
             env.err << "Erro: " << erro << Qt::endl;

@@ -10,6 +10,7 @@
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RuleSource.h"
 
+#include <QFileInfo>
 
 namespace pqx
 {
@@ -398,6 +399,8 @@ QStringList Valor_Medio(AppContext &ctx, const QString &estab, const QString &no
 
 QString Nome_Arquivo_TXT(const QString &chosen)
 {
+    // A text file name as chosen is kept: on a case-sensitive file system "TO.TXT" is another file.
+    if (QFileInfo(chosen).fileName().endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) return chosen;
     QString n = consultaFileName(chosen); // the same rule with ".txt"
     n.chop(4);
     return n + QStringLiteral(".TXT");

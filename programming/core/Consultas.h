@@ -37,8 +37,8 @@ QStringList Totaliza_Grupos(AppContext &ctx, const QString &cmp, const QString &
 // code + " - " + description handed over by the editor; the whole code before " - " is matched.
 QStringList Valor_Medio(AppContext &ctx, const QString &estab, const QString &nome, const QString &texto);
 
-// The name written for a name chosen in "Gerar Arquivo" of the totals: the file name cut at its
-// first "." plus ".TXT" (folders keep their dots).
+// The name written for a name chosen in "Gerar Arquivo" of the totals: a name ending in ".txt" (any
+// case) as it is, else the file name cut at its first "." plus ".TXT" (folders keep their dots).
 QString Nome_Arquivo_TXT(const QString &chosen);
 // Memo lines as a text file (Windows-1252, CRLF), replacing the file; false when it cannot be
 // written, with *erro naming the file and the cause.

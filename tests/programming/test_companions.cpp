@@ -94,7 +94,9 @@ TEST_F(Companions, TextFileNamesCutAtTheFirstDotOfTheFileName)
         const char *chosen, *written;
     } cases[] = {{"/tmp/resumo.dados", "/tmp/resumo.TXT"},
                  {"/tmp/resumo", "/tmp/resumo.TXT"},
-                 {"/tmp/a.b/resumo", "/tmp/a.b/resumo.TXT"}};
+                 {"/tmp/a.b/resumo", "/tmp/a.b/resumo.TXT"},
+                 {"/tmp/TO.txt", "/tmp/TO.txt"},
+                 {"/tmp/resumo.dados.Txt", "/tmp/resumo.dados.Txt"}};
     for (const auto &c : cases)
         EXPECT_EQ(Nome_Arquivo_TXT(QString::fromLatin1(c.chosen)), QString::fromLatin1(c.written));
     QTemporaryDir dir;
