@@ -3,6 +3,7 @@
 #include "app/gui/AplicacaoProtegida.h"
 #include "app/gui/SignalClose.h"
 #include "app/gui/TF_GAMENU.h"
+#include "db/core/Attachments.h"
 #include "db/core/DataModule.h"
 #include "db/core/StopSignals.h"
 #include "app/gui/AppMenu.h"
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QTextStream>
 #include <QTimer>
+#include <cstdlib>
 #include <cstdio>
 
 using namespace pqx;
@@ -50,6 +52,7 @@ int main(int argc, char **argv)
     Instala_Traducao_Qt(app);
     app.installEventFilter(new TitulosInteiros(&app));
 
+    Define_Espera_Conexao(loadAttachWait()); // a database held by a stopped process is refused in time
     DataModule dm(loadCredentials());
     QtDialogs dialogs;
     Session session;
@@ -72,6 +75,8 @@ int main(int argc, char **argv)
         QTextStream(stdout) << "startup_ms: " << clock.elapsed() << " Competencia_Atual: " << session.Competencia_Atual
                             << " Estado_Sistema: " << session.Estado_Sistema << Qt::endl;
     }
-    if (const int sig = Sinal_Recebido()) return Status_Sinal(sig);
-    return window.ended() ? window.exitCode() : rc;
+    const int status = Sinal_Recebido() ? Status_Sinal(Sinal_Recebido()) : window.ended() ? window.exitCode() : rc;
+    // The engine's shutdown at exit would wait for an attach still stuck in it.
+    if (Conexao_Abandonada()) std::_Exit(status);
+    return status;
 }

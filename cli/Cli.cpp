@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "db/core/Attachments.h"
 #include "db/core/StopSignals.h"
 #include "session/core/Settings.h"
 
@@ -197,7 +198,12 @@ bool Env::connect()
     if (!dbFolder.isEmpty()) {
         dm->Define_Pasta_Banco(dbFolder);
         ok = dm->Conecta_Banco();
-        if (!ok) {
+        // A wait given up is not tried again through the server: the holder is the same.
+        if (!ok && Sinal_Recebido()) return false;
+        if (!ok && Conexao_Abandonada())
+            err << "Erro: ERRO ao conectar com o arquivo " << DataModule::databaseName(dbFolder) << ": "
+                << dm->lastError() << Qt::endl;
+        else if (!ok) {
             const QString direct = dm->lastError();
             dm->Define_Pasta_Banco(QStringLiteral("localhost:") + dbFolder);
             ok = dm->Conecta_Banco();

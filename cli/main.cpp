@@ -1,14 +1,17 @@
 // pqxzel-cli [--db FOLDER] [--user NAME --password PASS] [--yes|--no] COMMAND [ARGS...]
 #include "base/IniFile.h"
 #include "cli/Cli.h"
+#include "db/core/Attachments.h"
 #include "db/core/DataModule.h"
 #include "db/core/EmbeddedEngine.h"
 #include "db/core/StopSignals.h"
+#include "session/core/Settings.h"
 #include "ui/core/Progress.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 using namespace pqx;
@@ -60,7 +63,11 @@ int main(int argc, char **argv)
     // Before any thread starts: a signal stops the long loops at the next record, and nothing is
     // committed after it.
     Instala_Parada_Por_Sinal(true);
-    Ao_Receber_Sinal([](int) { cancelRequested() = true; });
+    // A statement running in the engine (a rollover's copy, a long update) stops too.
+    Ao_Receber_Sinal([](int) {
+        cancelRequested() = true;
+        Cancela_Operacoes();
+    });
     Prepara_Motor_Embutido();
     g_qtHandler = qInstallMessageHandler(filtraMensagensQt);
     const cli::Commands commands = allCommands();
@@ -140,6 +147,13 @@ int main(int argc, char **argv)
         env.err << Qt::endl;
         if (Sinal_Recebido() && !e.isQuestion) ++env.mensagensAposSinal;
     });
+    // A database held by a stopped process: the wait is said, and bounded (PQXZEL.ini [IB] ESPERA).
+    Define_Espera_Conexao(loadAttachWait());
+    Ao_Esperar_Conexao([&env](int waited, int limit) {
+        if (waited == 1 || waited % 10 == 0)
+            env.err << "Aguardando o banco de dados, em uso por outro processo (" << waited << " s de " << limit
+                    << " s)" << Qt::endl;
+    });
     int rc;
     try {
         rc = command->run(env);
@@ -164,5 +178,7 @@ int main(int argc, char **argv)
     }
     env.out.flush();
     env.err.flush();
+    // The engine's shutdown at exit would wait for the attach still stuck in it.
+    if (Conexao_Abandonada()) std::_Exit(rc);
     return rc;
 }

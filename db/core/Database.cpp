@@ -1,4 +1,5 @@
 #include "db/core/Database.h"
+#include "db/core/Attachments.h"
 #include "db/core/EmbeddedEngine.h"
 #include "db/core/EngineMessages.h"
 #include "base/Encoding.h"
@@ -7,6 +8,16 @@
 #include "db/core/StopSignals.h"
 
 #include <ibase.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <set>
+#include <thread>
 
 using namespace Firebird;
 
@@ -19,6 +30,16 @@ IMaster *master()
     return m;
 }
 
+namespace {
+// The errno whose system text this is; 0 when none.
+int erroDoTexto(const QString &texto)
+{
+    for (int e = 1; e < 134; ++e)
+        if (texto == QString::fromLocal8Bit(std::strerror(e))) return e;
+    return 0;
+}
+} // namespace
+
 void rethrow(const FbException &e, const QString &arquivo)
 {
     IStatus *s = e.getStatus();
@@ -27,6 +48,7 @@ void rethrow(const FbException &e, const QString &arquivo)
     const QString text = fromAnsi(QByteArray(buf));
     const intptr_t *v = s->getErrors();
     StatusMotor status;
+    QStringList interpretados;
     for (int i = 0; v[i] != isc_arg_end;) {
         switch (v[i]) {
         case isc_arg_gds:
@@ -45,16 +67,31 @@ void rethrow(const FbException &e, const QString &arquivo)
         case isc_arg_unix:
             if (!status.erroSistema) status.erroSistema = int(v[i + 1]);
             break;
+        case isc_arg_interpreted:
+            interpretados << fromAnsi(QByteArray(reinterpret_cast<const char *>(v[i + 1])));
+            break;
         default:
             break;
         }
         i += 2;
     }
+    // A server sends the system's error as its text, not its number: the number is found again
+    // from the text, so that the sentence can say the cause in Portuguese.
+    for (const QString &t : interpretados + status.textos)
+        if (!status.erroSistema) status.erroSistema = erroDoTexto(t);
+    // A statement stopped by Database::cancelRunning (a stop signal): the work is cancelled, not failed.
+    if (status.codigos.contains(long(isc_cancelled))) throw Cancelado();
     const long first = status.codigos.isEmpty() ? 0 : status.codigos.first();
     const QString frase = Frase_Status_Motor(status, arquivo);
     for (const long code : status.codigos)
         if (code == isc_lock_conflict || code == isc_deadlock || code == isc_update_conflict)
             throw LockConflictError(frase, text, first);
+    for (const long code : status.codigos) {
+        if (code == isc_net_read_err || code == isc_net_write_err || code == isc_conn_lost ||
+            code == isc_att_shutdown || code == isc_shutdown)
+            throw ConnectionLostError(frase, text, first);
+        if (code == isc_unique_key_violation || code == isc_no_dup) throw DuplicateKeyError(frase, text, first);
+    }
     throw DbError(frase, text, first);
 }
 
@@ -102,29 +139,128 @@ Database::~Database() { dropConnectionSilently(); }
 
 IMaster *Database::master() { return fb::master(); }
 
+namespace {
+std::mutex g_observerMutex;
+std::function<void(int, int)> g_waitObserver;
+std::atomic<bool> g_attachAbandoned{false};
+std::atomic<int> g_esperaSegundos{30};
+
+// The attach runs on a thread of its own: the engine blocks in it, without a time limit or a way to
+// interrupt it, while another process holds the file and does not answer its lock requests.
+struct Attach {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false, abandoned = false;
+    IAttachment *att = nullptr;
+    std::exception_ptr error;
+};
+} // namespace
+
+// The attachments open in this process, for a stop signal to cancel what they run. Removed under
+// the same lock before they are detached, so a cancel never reaches a detached one.
+static std::mutex g_liveMutex;
+static std::set<IAttachment *> g_live;
+
+void Cancela_Operacoes()
+{
+    std::lock_guard l(g_liveMutex);
+    for (IAttachment *a : g_live) {
+        try {
+            fb::call([&](ThrowStatusWrapper &st) { a->cancelOperation(&st, fb_cancel_raise); });
+        } catch (...) {
+            // nothing running, or the connection is gone: nothing to stop
+        }
+    }
+}
+
+void Ao_Esperar_Conexao(std::function<void(int, int)> observer)
+{
+    std::lock_guard l(g_observerMutex);
+    g_waitObserver = std::move(observer);
+}
+
+bool Conexao_Abandonada() { return g_attachAbandoned.load(); }
+
+void Define_Espera_Conexao(int segundos) { g_esperaSegundos = std::max(1, segundos); }
+
 void Database::open()
 {
     if (m_att) return;
     const QByteArray p = dpb(m_cred, 0);
     const QByteArray n = toAnsi(m_name);
-    m_att = fb::call([&](ThrowStatusWrapper &st) {
-        IProvider *prov = fb::master()->getDispatcher();
-        IAttachment *a = prov->attachDatabase(&st, n.constData(), p.size(), reinterpret_cast<const unsigned char *>(p.constData()));
-        prov->release();
-        return a;
-    });
-    attached(m_att);
+    auto job = std::make_shared<Attach>();
+    std::thread([job, p, n] {
+        IAttachment *a = nullptr;
+        std::exception_ptr error;
+        try {
+            a = fb::call([&](ThrowStatusWrapper &st) {
+                IProvider *prov = fb::master()->getDispatcher();
+                IAttachment *att = prov->attachDatabase(&st, n.constData(), p.size(),
+                                                        reinterpret_cast<const unsigned char *>(p.constData()));
+                prov->release();
+                return att;
+            });
+        } catch (...) {
+            error = std::current_exception();
+        }
+        std::lock_guard l(job->m);
+        if (job->abandoned) {
+            if (a) { // nobody waits for it any more
+                try {
+                    fb::call([&](ThrowStatusWrapper &st) { a->detach(&st); });
+                } catch (...) {
+                    a->release();
+                }
+            }
+            return;
+        }
+        job->att = a;
+        job->error = error;
+        job->done = true;
+        job->cv.notify_all();
+    }).detach();
+
+    using namespace std::chrono;
+    const auto start = steady_clock::now();
+    const int limit = g_esperaSegundos.load();
+    int told = 0;
+    std::unique_lock l(job->m);
+    while (!job->cv.wait_for(l, milliseconds(100), [&] { return job->done; })) {
+        const int waited = int(duration_cast<seconds>(steady_clock::now() - start).count());
+        const bool signal = Sinal_Recebido() != 0;
+        if (signal || waited >= limit) {
+            job->abandoned = true;
+            g_attachAbandoned = true;
+            if (signal) throw AttachAbandoned(QStringLiteral("Operação cancelada"));
+            throw AttachAbandoned(QStringLiteral("o banco está em uso por outro processo que não responde"));
+        }
+        if (waited > told) {
+            told = waited;
+            std::lock_guard o(g_observerMutex);
+            if (g_waitObserver) g_waitObserver(waited, limit);
+        }
+    }
+    if (job->error) std::rethrow_exception(job->error);
+    attached(job->att);
 }
 
 void Database::attached(IAttachment *att)
 {
     m_att = att;
+    {
+        std::lock_guard l(g_liveMutex);
+        g_live.insert(att);
+    }
     const QString file = localFile(m_name);
     m_held = file.isEmpty() ? nullptr : std::make_unique<HeldFile>(file, HeldFile::Kind::Database);
 }
 
 void Database::detached()
 {
+    {
+        std::lock_guard l(g_liveMutex);
+        g_live.erase(m_att);
+    }
     m_att = nullptr;
     m_held.reset();
 }
@@ -146,18 +282,21 @@ void Database::create(int pageSize)
 void Database::drop()
 {
     if (!m_att) return;
+    std::lock_guard l(g_liveMutex); // no cancel while the attachment goes
     fb::call([&](ThrowStatusWrapper &st) { m_att->dropDatabase(&st); });
-    detached();
+    g_live.erase(m_att);
+    m_att = nullptr;
+    m_held.reset();
 }
 
 void Database::close()
 {
     if (!m_att) return;
-    try {
+    {
+        std::lock_guard l(g_liveMutex); // no cancel while the attachment goes
+        // detach failed: the handle stays, so that the caller can see it still open
         fb::call([&](ThrowStatusWrapper &st) { m_att->detach(&st); });
-    } catch (...) {
-        // detach failed: keep the handle so that the caller can see it still open
-        throw;
+        g_live.erase(m_att);
     }
     detached();
 }
@@ -170,16 +309,29 @@ bool Database::ping()
         return true;
     } catch (const DbError &) {
         return false;
+    } catch (const Cancelado &) {
+        return false;
     }
 }
 
 void Database::dropConnectionSilently()
 {
     if (!m_att) return;
-    try {
-        fb::call([&](ThrowStatusWrapper &st) { m_att->detach(&st); });
-    } catch (const DbError &) {
-        m_att->release();
+    {
+        std::lock_guard l(g_liveMutex);
+        const auto detach = [&] { fb::call([&](ThrowStatusWrapper &st) { m_att->detach(&st); }); };
+        try {
+            try {
+                detach();
+            } catch (const Cancelado &) {
+                detach(); // a cancel that came between statements fails the first call only
+            }
+        } catch (const DbError &) {
+            m_att->release();
+        } catch (const Cancelado &) {
+            m_att->release();
+        }
+        g_live.erase(m_att);
     }
     detached();
 }
@@ -234,8 +386,15 @@ void Transaction::rollbackSilently()
 {
     if (!m_tra) return;
     try {
-        rollback();
+        try {
+            rollback();
+        } catch (const Cancelado &) {
+            rollback(); // a cancel that came between statements fails the first call only
+        }
     } catch (const DbError &) {
+        m_tra->release();
+        m_tra = nullptr;
+    } catch (const Cancelado &) {
         m_tra->release();
         m_tra = nullptr;
     }

@@ -78,6 +78,8 @@ QString Frase_Status_Motor(const StatusMotor &s, const QString &arquivo)
     if (tem(s, {isc_lock_conflict, isc_deadlock, isc_update_conflict}))
         return QStringLiteral("Os registros estão sendo alterados por outro usuário. Tente novamente mais tarde.");
     if (tem(s, {isc_login})) return QStringLiteral("Usuário ou senha do banco de dados recusados.");
+    if (tem(s, {isc_net_read_err, isc_net_write_err}))
+        return QStringLiteral("A conexão com o servidor do banco de dados foi perdida.");
     if (tem(s, {isc_network_error}))
         return QStringLiteral("Não foi possível alcançar o servidor do banco de dados%1.")
             .arg(s.textos.isEmpty() ? QString() : QStringLiteral(" em ") + s.textos.first());

@@ -96,6 +96,10 @@ inline const QString MSG_PQX_BLOQUEADA = QStringLiteral("A Programação desse e
                                                         "outro usuário!\n\n               Enquanto isso a ficha "
                                                         "orçamentária ficará BLOQUEADA.");
 inline const QString MSG_PQX_IMPOSSIVEL = QStringLiteral("Impossivel Importar Programação");
+// Two imports of the same establishments at once: the one that committed second finds the other's rows.
+inline const QString MSG_IMPORTACAO_SIMULTANEA =
+    QStringLiteral("Outro usuário importou a programação desses estabelecimentos ao mesmo tempo: nada foi importado "
+                   "por esta importação. Confira a programação e, se preciso, importe novamente.");
 
 inline const QString MSG_COMPETENCIA_DIFERENTE =
     QStringLiteral("Competencia do arquivo diferente da competencia do PQX Zelvano");

@@ -18,4 +18,17 @@ DbCredentials loadCredentials()
     return {pick("PQXZEL_DB_USER", QStringLiteral("USER")), pick("PQXZEL_DB_PASSWORD", QStringLiteral("PASSWORD"))};
 }
 
+int loadAttachWait()
+{
+    const QString env = qEnvironmentVariable("PQXZEL_DB_WAIT");
+    const QString local = IniFile(iniFilePath()).read(QStringLiteral("IB"), QStringLiteral("ESPERA"));
+    const QString shipped = IniFile(settingsDefaultsPath()).read(QStringLiteral("IB"), QStringLiteral("ESPERA"));
+    for (const QString &v : {env, local, shipped}) {
+        bool ok = false;
+        const int s = v.trimmed().toInt(&ok);
+        if (ok && s > 0) return s;
+    }
+    return 30;
+}
+
 } // namespace pqx

@@ -10,5 +10,8 @@ namespace pqx {
 // [IB] USER / PASSWORD of PQXZEL.ini, then the shipped pqxzel-defaults.ini beside the program.
 DbCredentials loadCredentials();
 QString settingsDefaultsPath();
+// Seconds an attach waits for a database held by a process that does not answer, by the same
+// road: PQXZEL_DB_WAIT, [IB] ESPERA of PQXZEL.ini, of the shipped defaults; 30 when none.
+int loadAttachWait();
 
 } // namespace pqx

@@ -1,6 +1,7 @@
 // The engine's failures a user meets reach them as a Portuguese sentence naming the file, with
 // the engine's own text kept after it.
 #include "db/core/DbError.h"
+#include "db/core/EngineMessages.h"
 #include "db/core/Query.h"
 #include "maintenance/core/BackupRestore.h"
 #include "tests/support/TestDb.h"
@@ -86,6 +87,18 @@ TEST(EngineMessages, RepeatedKeyAndLongValueNameTheirCause)
     const DbError sql = failure(QStringLiteral("select X from NAO_EXISTE"));
     EXPECT_TRUE(sql.frase().isEmpty());
     EXPECT_EQ(sql.message(), sql.detalhe());
+}
+
+// A server stopped in the middle of the work: the engine says only "Error reading data from the
+// connection.", in English.
+TEST(EngineMessages, ALostServerConnectionIsSaidSo)
+{
+    for (const long codigo : {335544726L /* net_read_err */, 335544727L /* net_write_err */}) {
+        StatusMotor s;
+        s.codigos = {codigo};
+        EXPECT_EQ(Frase_Status_Motor(s), QStringLiteral("A conexão com o servidor do banco de dados foi perdida."))
+            << codigo;
+    }
 }
 
 // Another program that opens the file with an engine of its own (isql, a server of another

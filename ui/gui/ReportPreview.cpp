@@ -1,4 +1,5 @@
 #include "ui/gui/ReportPreview.h"
+#include "base/Falha.h"
 #include "ui/paint/ReportPainter.h"
 
 #include <QAction>
@@ -44,7 +45,11 @@ void exportPdf(Dialogs &dialogs, const Report &report, const QVector<Page> &page
         dialogs.saveFile(QStringLiteral("Salvar PDF"), QStringLiteral("Arquivo PDF (*.pdf)")), QStringLiteral(".pdf"));
     if (path.isEmpty()) return;
     QString why;
-    if (!writePdf(report, pages, path, &why)) failed(dialogs, why);
+    try {
+        if (!writePdf(report, pages, path, &why)) failed(dialogs, why);
+    } catch (const Cancelado &) {
+        // the program is closing on a signal: the file is not written
+    }
 }
 
 void exportCsv(Dialogs &dialogs, const Report &report)

@@ -1,5 +1,7 @@
 #include "ui/paint/ReportPainter.h"
+#include "base/Falha.h"
 #include "base/OutputFile.h"
+#include "ui/core/Progress.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -207,6 +209,9 @@ bool pintaPdf(const Report &report, const QString &path, QString *error,
             GlyphCache cache(&pdf, dpm);
             bool primeira = true;
             produce([&](const Page &page) {
+                // A stop asked for (a signal, the window's cancel) ends the painting at the next
+                // page; the unfinished file goes with the writer.
+                if (cancelRequested().load()) throw Cancelado();
                 if (!primeira) pdf.newPage();
                 primeira = false;
                 paintPage(p, page, dpm, &cache);

@@ -20,7 +20,8 @@ void paintPage(QPainter &p, const Page &page, double dotsPerMm, GlyphCache *cach
 // Sets the paper size and zero margins (the report keeps its own margins) on a device.
 void setupDevice(QPagedPaintDevice &device, const PageSetup &setup);
 
-// Writes the pages to a PDF file that appears only when complete. False with a message in *error.
+// Writes the pages to a PDF file that appears only when complete. False with a message in *error;
+// throws Cancelado, leaving no file, when cancelRequested() is set while it paints.
 bool writePdf(const Report &report, const QVector<Page> &pages, const QString &path, QString *error = nullptr);
 // The same, paginating as it paints: no page is kept after it is painted, so a report of tens of
 // thousands of pages needs the memory of one. *pageCount gets the number of pages written.
