@@ -157,6 +157,50 @@ void BM_Importa_PQX(benchmark::State &state)
 }
 BENCHMARK(BM_Importa_PQX)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// One establishment's items (about 34) imported into the full competence, every other run with
+// its quantities changed: the write and the passes after it reach that establishment only.
+void BM_Importa_PQX_Um_Estabelecimento(benchmark::State &state)
+{
+    NullProgress progress;
+    const QString estab = w->estabs.first().trimmed();
+    const QString um = w->dir.filePath(QStringLiteral("um.PQX")), alterado = w->dir.filePath(QStringLiteral("um2.PQX"));
+    if (!Exporta_PQX(*w->ctx, kCmp, {estab}, progress, um).gerado) {
+        state.SkipWithError("export failed");
+        return;
+    }
+    {
+        QFile in(um), out(alterado);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return;
+        for (QByteArray line : in.readAll().split('\n')) {
+            if (line.size() >= 62) {
+                const qint64 qt = line.mid(24, 8).toLongLong() + 1, vu = line.mid(32, 15).toLongLong();
+                line.replace(24, 8, QByteArray::number(qt).rightJustified(8, '0'));
+                line.replace(47, 15, QByteArray::number(qt * vu).rightJustified(15, '0'));
+            }
+            if (!line.isEmpty()) out.write(line + '\n');
+        }
+    }
+    int n = 0;
+    qint64 linhas = 0;
+    for (auto _ : state) {
+        ImportacaoPqx imp(*w->ctx);
+        try {
+            imp.Le_Arquivo(n++ % 2 ? um : alterado, progress);
+            imp.Define_Filtro(ItemFiltro::Estabelecimento, estab,
+                              {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
+            const ResultadoImportacaoPqx r = imp.Importa(progress);
+            linhas = r.gravadas;
+            if (!r.recalculo.ok()) state.SkipWithError("the passes after the import were not all done");
+        } catch (const Falha &e) {
+            state.SkipWithError(qPrintable(e.message()));
+            break;
+        }
+    }
+    state.counters["linhas"] = double(linhas);
+    state.counters["itens_competencia"] = double(w->itens);
+}
+BENCHMARK(BM_Importa_PQX_Um_Estabelecimento)->Unit(benchmark::kMillisecond)->Iterations(4);
+
 // The exported file with each line changed by `muda`.
 QString changedFile(const QString &name, void (*muda)(QByteArray &line))
 {

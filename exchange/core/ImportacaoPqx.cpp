@@ -1,5 +1,6 @@
 #include "exchange/core/ImportacaoPqx.h"
 #include "base/ImportError.h"
+#include "db/core/Attachments.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -237,9 +238,10 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
     }
     {
         UnitOfWork uow(m_ctx.dm.tx());
-        // Every item of the competence is locked, as any import of programming does; a lock
-        // refused propagates as it is, before anything is written.
-        const std::unique_ptr<SubstituicaoFatia> subst = ArmazemProgramacao(m_ctx.dm.tx()).substituicao(fatia, true);
+        // The items of the imported establishments are locked, so that another user may work on
+        // other establishments meanwhile; a lock refused propagates as it is, before anything is
+        // written.
+        const std::unique_ptr<SubstituicaoFatia> subst = ArmazemProgramacao(m_ctx.dm.tx()).substituicao(fatia);
         try {
             progress.setText(QStringLiteral("Aguarde, gravando PQX no Banco de Dados"));
             progress.setRange(qsizetype(itens.size()));
@@ -251,7 +253,19 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
             };
             if (!subst->aplica(itens, op).completa) throw Cancelado();
             uow.commit();
+        } catch (const ConnectionLostError &e) {
+            throw FalhaImportacao(e.message()); // no line of the file is to blame
         } catch (const Falha &e) {
+            // A key already stored that the file does not repeat: another import of the same
+            // establishments committed it after this one read them.
+            const qsizetype i = subst->atual();
+            if (i >= 0 && (dynamic_cast<const DuplicateKeyError *>(&e) || dynamic_cast<const LockConflictError *>(&e))) {
+                const ChaveItem k = itens[size_t(i)].chave();
+                bool repetida = false;
+                for (qsizetype j = 0; j < i && !repetida; ++j)
+                    repetida = itens[size_t(j)].chave() == k;
+                if (!repetida) throw FalhaImportacao(MSG_IMPORTACAO_SIMULTANEA);
+            }
             // The item the writing stopped at names the line of the file.
             if (subst->atual() < 0) throw FalhaImportacao(e.message());
             const LinhaImportacao *atual = escolhidas[size_t(subst->atual())];
@@ -267,6 +281,7 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
     if (!m_rules) m_rules = std::make_unique<RulesCache>(m_ctx);
     PassosRecalculo passos;
     passos.regras = m_rules.get();
+    passos.estabs = fatia.estabs; // the items of other establishments did not change
     passos.antes = [&](Passo p) {
         progress.setText(p == Passo::Valores             ? QStringLiteral("Aguarde, aplicando tabela Local de Valores")
                          : p == Passo::TipoFinanciamento ? QStringLiteral("Aguarde, ajustando Tipo de Financiamento")

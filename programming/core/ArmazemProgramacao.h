@@ -8,7 +8,7 @@
 // own. One lock protocol: the items a writer is about to change are read with FOR UPDATE WITH
 // LOCK in a no-wait transaction, so another user's hold on any of them is refused at once
 // (LockConflictError) and the lock lasts until the transaction ends. The editor takes it when
-// an establishment is opened; the programming import for the whole competence.
+// an establishment is opened; the programming import for the establishments it imports.
 #include "base/Money.h"
 
 #include <QHash>
@@ -98,8 +98,8 @@ public:
 
     // --- Replacing a slice ---------------------------------------------------------------
     // Locks what the replacement may touch and keeps the slice's items in memory; another user's
-    // lock throws LockConflictError. bloqueiaCompetencia locks every item of the competence (the
-    // programming import does), otherwise only the slice's. The replacement is written by the
+    // lock throws LockConflictError. bloqueiaCompetencia locks every item of the competence,
+    // otherwise only those of the slice's establishments. The replacement is written by the
     // object returned (see SubstituicaoFatia.h); the caller commits.
     std::unique_ptr<SubstituicaoFatia> substituicao(const Fatia &f, bool bloqueiaCompetencia = false);
 

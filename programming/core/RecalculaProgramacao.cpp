@@ -82,16 +82,38 @@ ResultadoRecalculo Recalcula_Programacao(AppContext &ctx, const QString &cmp, co
         if (passos.antes) passos.antes(p);
         out = passo();
     };
-    roda(passos.valores, Passo::Valores, r.valores, [&] { return Aplica_Valores_Locais(ctx, cmp); });
-    roda(passos.tipoFinanciamento, Passo::TipoFinanciamento, r.tipoFinanciamento,
-         [&] { return Ajusta_Tipo_Financ_No_S_IPU(ctx); });
+    roda(passos.valores, Passo::Valores, r.valores, [&] { return Aplica_Valores_Locais(ctx, cmp, passos.estabs); });
+    roda(passos.tipoFinanciamento, Passo::TipoFinanciamento, r.tipoFinanciamento, [&] {
+        return passos.estabs.isEmpty() ? Ajusta_Tipo_Financ_No_S_IPU(ctx)
+                                       : Ajusta_Tipo_Financ_No_S_IPU(ctx, cmp, passos.estabs);
+    });
     roda(passos.incrementos, Passo::Incrementos, r.incrementos,
-         [&] { return Aplica_Incrementos(ctx, cmp, passos.regras); });
+         [&] { return Aplica_Incrementos(ctx, cmp, passos.regras, passos.estabs); });
     return r;
 }
 
 namespace
 {
+
+// A slice of more establishments than this is read as the whole competence (one statement's list).
+constexpr qsizetype kMaxRecorte = 1000;
+
+// " and ALIAS.IPU_UID in (:U0, ...)" for the establishments of a slice; empty for every item.
+QString recorte(const QStringList &estabs, const QString &alias)
+{
+    if (estabs.isEmpty() || estabs.size() > kMaxRecorte) return {};
+    QStringList ps;
+    for (qsizetype i = 0; i < estabs.size(); ++i)
+        ps << QStringLiteral(":U%1").arg(i);
+    return QStringLiteral(" and %1.IPU_UID in (%2)").arg(alias, ps.join(QStringLiteral(", ")));
+}
+
+void bindRecorte(Query &q, const QStringList &estabs)
+{
+    if (estabs.isEmpty() || estabs.size() > kMaxRecorte) return;
+    for (qsizetype i = 0; i < estabs.size(); ++i)
+        q.bind(QStringLiteral("U%1").arg(i), estabs.at(i));
+}
 
 // Amounts are compared and written as four-decimal fixed point (NUMERIC(18,4)), the scale the
 // program computes in: a double read from a file and its product rarely match bit for bit, and a
@@ -155,15 +177,17 @@ QString ownDifference(const PassSql &p)
 // statements, so that no subquery reads a row its own statement has changed: first the items of
 // selected codes that do not differ themselves (none of them comes to differ by the rewrite), then
 // the items that differ.
-QStringList passStatements(const PassSql &p)
+QStringList passStatements(const PassSql &p, const QStringList &estabs)
 {
-    const QString head = setValues(p.source) + QStringLiteral(" where I.IPU_CMP = :CMP and ") + kProcedimento;
+    const QString head = setValues(p.source) + QStringLiteral(" where I.IPU_CMP = :CMP") +
+                         recorte(estabs, QStringLiteral("I")) + QStringLiteral(" and ") + kProcedimento;
     const QString own = ownDifference(p);
     const QString selected =
         QStringLiteral("exists (select 1 from S_IPU J join %1 V on V.%2 = J.IPU_CMP and V.%3 = J.IPU_PA where "
-                       "J.IPU_CMP = I.IPU_CMP and J.IPU_PA = I.IPU_PA and J.IPU_TPFIN %4 and %5)")
+                       "J.IPU_CMP = I.IPU_CMP%6 and J.IPU_PA = I.IPU_PA and J.IPU_TPFIN %4 and %5)")
             .arg(QLatin1String(p.source.table), QLatin1String(p.source.cmp), QLatin1String(p.source.code), p.financing,
-                 differs(QStringLiteral("J"), QStringLiteral("V.") + QLatin1String(p.source.value)));
+                 differs(QStringLiteral("J"), QStringLiteral("V.") + QLatin1String(p.source.value)),
+                 recorte(estabs, QStringLiteral("J")));
     const QString types = p.everyType ? QString() : QStringLiteral(" and I.IPU_TPFIN ") + p.financing;
     return {head + types + QStringLiteral(" and not (I.IPU_TPFIN %1 and %2) and %3").arg(p.financing, own, selected),
             head + QStringLiteral(" and I.IPU_TPFIN %1 and %2").arg(p.financing, own)};
@@ -172,10 +196,10 @@ QStringList passStatements(const PassSql &p)
 // Whether any item of the pass's types differs, that is whether the pass has anything to rewrite.
 // Usually none does (a file read back, a second run), and this one reading costs far less than
 // the test of every item's code.
-QString anyDifference(const PassSql &p)
+QString anyDifference(const PassSql &p, const QStringList &estabs)
 {
-    return QStringLiteral("select first 1 1 N from S_IPU I where I.IPU_CMP = :CMP and I.IPU_TPFIN %1 and %2 and %3")
-        .arg(p.financing, kProcedimento, ownDifference(p));
+    return QStringLiteral("select first 1 1 N from S_IPU I where I.IPU_CMP = :CMP%4 and I.IPU_TPFIN %1 and %2 and %3")
+        .arg(p.financing, kProcedimento, ownDifference(p), recorte(estabs, QStringLiteral("I")));
 }
 
 struct PassStatements {
@@ -183,18 +207,22 @@ struct PassStatements {
     QStringList updates;
 };
 
-PassStatements passOf(const PassSql &p) { return {anyDifference(p), passStatements(p)}; }
+PassStatements passOf(const PassSql &p, const QStringList &estabs = {})
+{
+    return {anyDifference(p, estabs), passStatements(p, estabs)};
+}
 
 // One pass of new unit values over the whole competence, committed together. A lock stops the
 // whole routine; any other database error is shown and the next pass still runs.
 ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatements &pass, const QString &cmp,
-                            const QString &errorMessage)
+                            const QStringList &estabs, const QString &errorMessage)
 {
     ResultadoPasso r;
     try {
         UnitOfWork uow(tr);
         Query probe(tr, pass.probe);
         probe.bind(QStringLiteral("CMP"), cmp);
+        bindRecorte(probe, estabs);
         const bool differs = probe.first();
         probe.close();
         if (differs) {
@@ -202,6 +230,7 @@ ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatemen
             for (const QString &sql : pass.updates) {
                 u.setSql(sql);
                 u.bind(QStringLiteral("CMP"), cmp);
+                bindRecorte(u, estabs);
                 u.exec();
                 r.alterados += u.rowsAffected();
             }
@@ -219,17 +248,22 @@ ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatemen
 }
 } // namespace
 
-ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp)
+ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const QStringList &estabs)
 {
     Transaction &tr = ctx.dm.vlrTx();
-    static const PassStatements pabMacSql = passOf({kLocal, QStringLiteral("in ('1', '2')"), true});
-    const ResultadoPasso pabMac = updateValues(ctx, tr, pabMacSql, cmp, MSG_ERRO_VALORES_PAB_MAC);
+    const PassSql pabMacPass{kLocal, QStringLiteral("in ('1', '2')"), true};
+    static const PassStatements pabMacSql = passOf(pabMacPass);
+    const ResultadoPasso pabMac = updateValues(ctx, tr, estabs.isEmpty() ? pabMacSql : passOf(pabMacPass, estabs), cmp,
+                                               estabs, MSG_ERRO_VALORES_PAB_MAC);
     if (pabMac.situacao == SituacaoPasso::Bloqueado || pabMac.situacao == SituacaoPasso::Cancelado) return pabMac;
     // FAEC: the national value up to 201509, the local value after.
+    const PassSql faecPass{cmp > QLatin1String("201509") ? kLocal : kNational, QStringLiteral("= '3'"), false};
     static const PassStatements faecLocal = passOf({kLocal, QStringLiteral("= '3'"), false});
     static const PassStatements faecNational = passOf({kNational, QStringLiteral("= '3'"), false});
-    const ResultadoPasso faec =
-        updateValues(ctx, tr, cmp > QLatin1String("201509") ? faecLocal : faecNational, cmp, MSG_ERRO_VALORES_FAEC);
+    const ResultadoPasso faec = updateValues(
+        ctx, tr,
+        !estabs.isEmpty() ? passOf(faecPass, estabs) : cmp > QLatin1String("201509") ? faecLocal : faecNational, cmp,
+        estabs, MSG_ERRO_VALORES_FAEC);
     ResultadoPasso r{faec.situacao, pabMac.alterados + faec.alterados, pabMac.avisos + faec.avisos};
     if (pabMac.situacao != SituacaoPasso::Feito) r.situacao = pabMac.situacao;
     return r;
@@ -244,14 +278,16 @@ const QString kValorOrcado =
 // Most items have no increment. Those stored without one get its columns in one statement (only
 // where a column would change); the loop then writes only the items with an increment or whose
 // stored increment goes away.
-const QString kSemIncremento =
-    QStringLiteral("update S_IPU I set IPU_PC_INCR = 0, IPU_VL_INCR = 0, IPU_TT_O = %1 where I.IPU_CMP = :CMP and %2 "
-                   "and (I.IPU_PC_INCR is null or I.IPU_PC_INCR = 0) and (I.IPU_PC_INCR is distinct from 0 or "
-                   "I.IPU_VL_INCR is distinct from 0 or I.IPU_TT_O is distinct from %1)")
-        .arg(kValorOrcado, kProcedimento);
+QString semIncremento(const QStringList &estabs)
+{
+    return QStringLiteral("update S_IPU I set IPU_PC_INCR = 0, IPU_VL_INCR = 0, IPU_TT_O = %1 where I.IPU_CMP = :CMP%3 "
+                          "and %2 and (I.IPU_PC_INCR is null or I.IPU_PC_INCR = 0) and (I.IPU_PC_INCR is distinct from 0 "
+                          "or I.IPU_VL_INCR is distinct from 0 or I.IPU_TT_O is distinct from %1)")
+        .arg(kValorOrcado, kProcedimento, recorte(estabs, QStringLiteral("I")));
+}
 } // namespace
 
-ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules)
+ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules, const QStringList &estabs)
 {
     ResultadoPasso r;
     struct Item {
@@ -268,9 +304,10 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
         {
             Query q(tr);
             q.add(QStringLiteral("select IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, IPU_PC_INCR, IPU_VL_INCR, "
-                                 "IPU_TT_O from S_IPU"));
-            q.add(QStringLiteral("where IPU_CMP = :CMP"));
+                                 "IPU_TT_O from S_IPU I"));
+            q.add(QStringLiteral("where IPU_CMP = :CMP") + recorte(estabs, QStringLiteral("I")));
             q.bind(QStringLiteral("CMP"), cmp);
+            bindRecorte(q, estabs);
             q.open();
             enum { UID, PA, TPFIN, QT, VU, PC, VI, TT };
             const auto stored = [&](int i) {
@@ -293,8 +330,9 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
             rules = own.get();
         }
         {
-            Query s(tr, kSemIncremento);
+            Query s(tr, semIncremento(estabs));
             s.bind(QStringLiteral("CMP"), cmp);
+            bindRecorte(s, estabs);
             s.exec();
             r.alterados += s.rowsAffected();
         }
@@ -359,10 +397,19 @@ QString novoTipo(RuleSource &rules, const ItemTipo &it)
 
 } // namespace
 
-ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
+ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx, const QString &cmp, const QStringList &estabs)
 {
     ResultadoPasso r;
     Transaction &tr = ctx.dm.tx();
+    // A slice: its items in its competence only.
+    const bool naFatia = !cmp.isEmpty() && !recorte(estabs, QStringLiteral("i")).isEmpty();
+    const QString fatia =
+        naFatia ? QStringLiteral(" and i.IPU_CMP = :CMP") + recorte(estabs, QStringLiteral("i")) : QString();
+    const auto bindFatia = [&](Query &q) {
+        if (!naFatia) return;
+        q.bind(QStringLiteral("CMP"), cmp);
+        bindRecorte(q, estabs);
+    };
     try {
         UnitOfWork uow(tr);
         qint64 qtd = 0;
@@ -371,7 +418,8 @@ ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
             q.add(QStringLiteral("select count(*) as QTD"));
             q.add(QStringLiteral("from   S_IPU i"));
             q.add(QStringLiteral("Where (i.IPU_TPFIN = '0'"));
-            q.add(QStringLiteral("Or     i.IPU_TPFIN = 'E')"));
+            q.add(QStringLiteral("Or     i.IPU_TPFIN = 'E')") + fatia);
+            bindFatia(q);
             qtd = q.first() ? q.integer(QStringLiteral("QTD")) : 0;
         }
         // The rules read columns of later table versions; on an older schema nothing is moved.
@@ -386,8 +434,10 @@ ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx)
 
         std::vector<ItemTipo> items;
         {
-            Query q(tr, QStringLiteral("SELECT IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN FROM S_IPU "
-                                       "WHERE IPU_TPFIN = '0' OR IPU_TPFIN = 'E'"));
+            Query q(tr, QStringLiteral("SELECT IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN FROM S_IPU i "
+                                       "WHERE (IPU_TPFIN = '0' OR IPU_TPFIN = 'E')") +
+                            fatia);
+            bindFatia(q);
             q.open();
             while (q.next())
                 items.push_back({q.str(QStringLiteral("IPU_CMP")).trimmed(), q.str(QStringLiteral("IPU_UID")).trimmed(),

@@ -7,6 +7,7 @@
 #include "ui/core/Aviso.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <functional>
 #include <vector>
@@ -58,6 +59,9 @@ struct PassosRecalculo {
     std::function<void(Passo)> antes;
     // The rules for the increments pass (a cache of its own when null).
     RuleSource *regras = nullptr;
+    // The establishments a slice write touched: the passes then read and write their items only,
+    // whatever the size of the competence. Empty: every item.
+    QStringList estabs;
 };
 
 // Runs the passes asked for, in the order values, financing type, increments; a pass that fails
@@ -69,11 +73,13 @@ ResultadoRecalculo Recalcula_Programacao(AppContext &ctx, const QString &cmp, co
 // The passes one by one (the command line runs them alone).
 // Unit and budget values from the local table (national table for FAEC up to 201509). PAB/MAC
 // and FAEC are committed apart: a failure of the FAEC part leaves the PAB/MAC part written.
-ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp);
+// estabs, in each: only the items of these establishments (empty: every item).
+ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const QStringList &estabs = {});
 // Items whose financing type is "0" or "E" move to the type their procedure now gives (every
-// competence); changes are logged to PAxIPU.TXT after the commit.
-ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx);
+// competence, or those of estabs in cmp); changes are logged to PAxIPU.TXT after the commit.
+ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx, const QString &cmp = {}, const QStringList &estabs = {});
 // Increment percentage, increment value and total of every single-procedure item of the competence.
-ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules = nullptr);
+ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules = nullptr,
+                                  const QStringList &estabs = {});
 
 } // namespace pqx

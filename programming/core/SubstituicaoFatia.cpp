@@ -64,14 +64,19 @@ void SubstituicaoFatia::bloqueia(bool competencia)
     m_wValores = wValores;
     m_wAcompanhamento = wAcomp;
 
-    // Only the slice's items are kept; the lock may reach further (the whole competence).
-    const bool umEstab = !competencia && m_estabs.size() == 1;
+    // Only the slice's items are kept; the lock reaches the slice's establishments (the whole
+    // competence when asked, or when they are too many for one statement's list).
+    const bool porEstab = !competencia && !m_estabs.isEmpty() && m_estabs.size() <= 1000;
     QList<QByteArray> params{toAnsi(m_fatia.cmp)};
     QString sql = QStringLiteral("select %1, %2, %3, %4 from S_IPU where IPU_CMP = ?")
                       .arg(juntas(kChave), juntas(kValores), juntas(kAcompanhamento), juntas(kIncrementos));
-    if (umEstab) {
-        sql += QStringLiteral(" and IPU_UID = ?");
-        params << toAnsi(*m_estabs.cbegin());
+    if (porEstab) {
+        QStringList marcas;
+        for (const QString &e : std::as_const(m_estabs)) {
+            marcas << QStringLiteral("?");
+            params << toAnsi(e);
+        }
+        sql += QStringLiteral(" and IPU_UID in (%1)").arg(marcas.join(QStringLiteral(", ")));
     }
     sql += QStringLiteral(" for update with lock");
     readEncoded(

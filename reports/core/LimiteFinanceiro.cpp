@@ -3,6 +3,8 @@
 #include "db/core/Query.h"
 #include "session/core/Municipio.h"
 
+#include <QHash>
+
 namespace pqx
 {
 
@@ -56,24 +58,32 @@ namespace
 
 void loadLimFin(Transaction &tr, DataSource &d, const QString &cmp, const QString &mn)
 {
-    // The establishment's registry row of the report's competence, so an establishment
-    // registered in several competences counts once.
+    // Summed once per financing type, not once per row of the code table: a subquery per row read
+    // the whole competence again each time. The establishment's registry row of the report's
+    // competence, so an establishment registered in several competences counts once.
+    const auto somas = [&](const QString &sql) {
+        QHash<QString, QVariant> out;
+        Query q(tr, sql);
+        q.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("MN"), mn);
+        if (sql.contains(QLatin1String(":STATUS"))) q.bind(QStringLiteral("STATUS"), QStringLiteral("0"));
+        q.open();
+        while (q.next())
+            out.insert(q.value(0).toString().trimmed(), q.value(1));
+        q.close();
+        return out;
+    };
+    const QHash<QString, QVariant> orcado = somas(QStringLiteral(
+        "select b.IPU_TPFIN, sum(b.IPU_VL_O) from S_IPU b join S_UPS D on D.UPS_ID = b.IPU_UID and D.UPS_CMP = "
+        "b.IPU_CMP where b.IPU_CMP = :CMP and b.IPU_STATUS = :STATUS and D.UPS_MN = :MN group by b.IPU_TPFIN"));
+    const QHash<QString, QVariant> limite = somas(QStringLiteral(
+        "select c.LF_TPFIN, sum(c.LF_VALOR) from S_LF c where c.LF_CMP = :CMP and c.LF_MN = :MN group by c.LF_TPFIN"));
     Query q(tr);
-    q.add(QStringLiteral("select a.CDN_IT, A.CDN_DSCR,"));
-    q.add(QStringLiteral("  (select sum(b.IPU_VL_O) from s_ipu b, S_UPS D"));
-    q.add(QStringLiteral("    where b.ipu_cmp = :CMP and b.ipu_status = :STATUS"));
-    q.add(QStringLiteral("      and b.ipu_tpfin = a.CDN_IT and B.IPU_UID = D.UPS_ID and D.UPS_CMP = b.ipu_cmp"));
-    q.add(QStringLiteral("      and D.UPS_MN = :MN) vl_orcado,"));
-    q.add(QStringLiteral("  (select sum(c.LF_VALOR) from s_lf c"));
-    q.add(
-        QStringLiteral("    where c.lf_cmp = :CMP and c.lf_tpfin = a.CDN_IT and C.LF_MN = :MN) vl_lf"));
-    q.add(QStringLiteral("from S_CDN a WHERE CDN_TB = '48'"));
+    q.add(QStringLiteral("select a.CDN_IT, A.CDN_DSCR from S_CDN a WHERE CDN_TB = '48'"));
     q.add(QStringLiteral("order by a.CDN_IT"));
-    q.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("STATUS"), QStringLiteral("0")).bind(QStringLiteral("MN"), mn);
     q.open();
     while (q.next()) {
-        d.append({q.str(QStringLiteral("CDN_IT")).trimmed(), q.str(QStringLiteral("CDN_DSCR")).trimmed(),
-                  q.value(QStringLiteral("VL_LF")), q.value(QStringLiteral("VL_ORCADO"))});
+        const QString it = q.str(QStringLiteral("CDN_IT")).trimmed();
+        d.append({it, q.str(QStringLiteral("CDN_DSCR")).trimmed(), limite.value(it), orcado.value(it)});
     }
     q.close();
 }

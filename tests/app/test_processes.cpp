@@ -263,9 +263,11 @@ TEST_F(Processes, SignalDuringThePassesAfterAnImportSaysWhatIsLeft)
                                "N B where A.I < 60"),
             {cmp});
     tr.commit();
+    // An item of the same establishment and another financing type: the passes, which reach the
+    // imported establishment only, have its many items to go through.
     ItemPqx it;
     it.cmp = cmp;
-    it.uid = QStringLiteral("7654321");
+    it.uid = QStringLiteral("1234567");
     it.pa = QStringLiteral("0301010");
     it.tpfin = QStringLiteral("1");
     it.napu = QStringLiteral("4");
@@ -278,7 +280,8 @@ TEST_F(Processes, SignalDuringThePassesAfterAnImportSaysWhatIsLeft)
     f.close();
 
     QProcess p;
-    p.start(cli(), QStringList{"--db", dir.path()} + kLogin + QStringList{"import-pqx", f.fileName(), "--todos"});
+    p.start(cli(), QStringList{"--db", dir.path()} + kLogin +
+                       QStringList{"import-pqx", f.fileName(), "--todos", "--financ", "PAB"});
     ASSERT_TRUE(p.waitForStarted());
     ASSERT_TRUE(waitForOther(tr, QStringLiteral("update S_IPU set IPU_PC_INCR"))) << "the passes never started";
     ::kill(pid_t(p.processId()), SIGINT);
@@ -291,7 +294,7 @@ TEST_F(Processes, SignalDuringThePassesAfterAnImportSaysWhatIsLeft)
     EXPECT_FALSE(err.contains(QString::fromUtf8("sucesso"))) << err.toStdString();
     EXPECT_FALSE(err.contains(QString::fromUtf8("outro usuário"))) << err.toStdString();
     EXPECT_FALSE(err.contains(QString::fromUtf8("Operação cancelada"))) << err.toStdString();
-    EXPECT_EQ(valor(tr, QStringLiteral("select count(*) from S_IPU where IPU_UID = '7654321'")).toInt(), 1);
+    EXPECT_EQ(valor(tr, QStringLiteral("select count(*) from S_IPU where IPU_TPFIN = '1'")).toInt(), 1);
     EXPECT_EQ(valor(tr, QStringLiteral("select count(*) from S_IPU where IPU_PC_INCR = 5")).toInt(), 60000)
         << "nothing of the cancelled pass may stay";
     tr.commit();
@@ -315,6 +318,136 @@ TEST_F(Processes, SignalClosesTheProgramAsItsCloseBoxDoes)
         EXPECT_EQ(p.exitCode(), 128 + sig) << p.readAllStandardError().toStdString();
         EXPECT_FALSE(waitForOther(dm->tx(), QString(), 200)) << "the program left its attachment behind";
     }
+}
+
+// n thousand single procedures of one establishment in the working competence.
+void muitosItens(Transaction &tr, const QString &cmp, int milhares)
+{
+    execSql(tr, QStringLiteral("delete from S_IPU"));
+    execSql(tr, QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, "
+                               "IPU_VL_O, IPU_PC_INCR, IPU_STATUS) with recursive N (I) as (select 0 from RDB$DATABASE "
+                               "union all select I + 1 from N where I < 999) select :C, '1234567', "
+                               "'03' || lpad(A.I * 1000 + B.I + 1, 7, '0'), '2', '4', 1, 10, 10, 5, '0' from N A "
+                               "cross join N B where A.I < %1")
+                    .arg(milhares),
+            {cmp});
+    tr.commit();
+}
+
+// The rollover copies the programming in one statement that runs for seconds in the engine: the
+// signal used to wait for its end. It stops it, and the competence stays as it was.
+TEST_F(Processes, SignalStopsARolloverInTheMiddleOfItsCopy)
+{
+    auto dm = connect();
+    Transaction &tr = dm->tx();
+    const QString cmp = valor(tr, QStringLiteral("select CTR_MVM from S_CTR")).toString().trimmed();
+    muitosItens(tr, cmp, 300);
+    for (const int sig : {SIGINT, SIGTERM}) {
+        QProcess p;
+        p.start(cli(), QStringList{"--db", dir.path()} + kLogin + QStringList{"rollover", "209901"});
+        ASSERT_TRUE(p.waitForStarted());
+        ASSERT_TRUE(waitForOther(tr, QStringLiteral("insert into S_IPU"))) << "the copy never started";
+        ::kill(pid_t(p.processId()), sig);
+        ASSERT_TRUE(p.waitForFinished(60000)) << "still running after the signal";
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitCode(), 128 + sig) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8("Operação cancelada"))) << err.toStdString();
+        EXPECT_EQ(valor(tr, QStringLiteral("select CTR_MVM from S_CTR")).toString().trimmed(), cmp);
+        EXPECT_EQ(valor(tr, QStringLiteral("select count(*) from S_IPU where IPU_CMP = '209901'")).toInt(), 0);
+        tr.commit();
+    }
+}
+
+// The mirror's PDF painted on after the signal and ended with 0 and the file written. It stops
+// at the next page and leaves no file, not even its temporary one.
+TEST_F(Processes, SignalStopsTheMirrorPdfWhilePainting)
+{
+    QString cmp;
+    {
+        auto dm = connect();
+        cmp = valor(dm->tx(), QStringLiteral("select CTR_MVM from S_CTR")).toString().trimmed();
+        muitosItens(dm->tx(), cmp, 30);
+    }
+    const QString saida = dir.filePath("saida");
+    QDir().mkpath(saida);
+    const QString pdf = saida + "/espelho.pdf";
+    QProcess p;
+    p.start(cli(), QStringList{"--db", dir.path()} + kLogin +
+                       QStringList{"report", "mirror", "--cmp", cmp, "--estab", "1234567", "--pdf", pdf});
+    ASSERT_TRUE(p.waitForStarted());
+    // The painting has begun when the writer's temporary file is there.
+    QElapsedTimer t;
+    t.start();
+    while (QDir(saida).entryList(QDir::Files | QDir::Hidden).isEmpty() && p.state() == QProcess::Running &&
+           t.elapsed() < 120000)
+        QThread::msleep(20);
+    ASSERT_EQ(p.state(), QProcess::Running) << "the mirror ended before it could be stopped";
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(60000)) << "still running after the signal";
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 128 + SIGTERM) << err.toStdString();
+    EXPECT_TRUE(err.contains(QString::fromUtf8("Operação cancelada"))) << err.toStdString();
+    EXPECT_EQ(QDir(saida).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A process stopped (SIGSTOP) while it holds the database kept every other command waiting at
+// its attach, silent and deaf to SIGTERM. The wait is said, ends at its limit with a refusal,
+// and a signal ends it at once.
+TEST_F(Processes, AStoppedHolderMakesOthersWaitABoundedTime)
+{
+    auto dm = connect();
+    const QString cmp = valor(dm->tx(), QStringLiteral("select CTR_MVM from S_CTR")).toString().trimmed();
+    muitosItens(dm->tx(), cmp, 100);
+    // A rollover in the middle of its copy holds the control record it has just changed.
+    QProcess holder;
+    holder.start(cli(), QStringList{"--db", dir.path()} + kLogin + QStringList{"rollover", "209901"});
+    ASSERT_TRUE(holder.waitForStarted());
+    ASSERT_TRUE(waitForOther(dm->tx(), QStringLiteral("insert into S_IPU"))) << "the holder never wrote";
+    dm.reset(); // this process stays out of the way while the holder is stopped
+    ::kill(pid_t(holder.processId()), SIGSTOP);
+
+    const auto inicia = [&](QProcess &p, const char *espera) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PQXZEL_DB_WAIT", espera);
+        p.setProcessEnvironment(env);
+        p.start(cli(), QStringList{"--db", dir.path()} + kLogin + QStringList{"info"});
+        return p.waitForStarted();
+    };
+    QProcess info;
+    ASSERT_TRUE(inicia(info, "2"));
+    const bool terminou = info.waitForFinished(60000);
+    const QString err = QString::fromUtf8(info.readAllStandardError());
+    if (terminou) {
+        EXPECT_EQ(info.exitCode(), 1) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8("Aguardando o banco de dados, em uso por outro processo")))
+            << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8("o banco está em uso por outro processo que não responde")))
+            << err.toStdString();
+    } else {
+        ADD_FAILURE() << "still waiting past its limit";
+        info.kill();
+    }
+
+    QProcess outro;
+    ASSERT_TRUE(inicia(outro, "600"));
+    QByteArray saida;
+    QElapsedTimer t;
+    t.start();
+    while (!saida.contains("Aguardando") && outro.state() == QProcess::Running && t.elapsed() < 60000) {
+        outro.waitForReadyRead(100);
+        saida += outro.readAllStandardError();
+    }
+    EXPECT_TRUE(saida.contains("Aguardando")) << saida.toStdString();
+    ::kill(pid_t(outro.processId()), SIGTERM);
+    EXPECT_TRUE(outro.waitForFinished(30000)) << "a signal did not end the wait";
+    EXPECT_EQ(outro.exitCode(), 128 + SIGTERM);
+    if (outro.state() != QProcess::NotRunning) outro.kill();
+
+    ::kill(pid_t(holder.processId()), SIGCONT);
+    ::kill(pid_t(holder.processId()), SIGTERM);
+    ASSERT_TRUE(holder.waitForFinished(60000));
+    QString infoErr;
+    EXPECT_EQ(runCli(dir.path(), kLogin + QStringList{"info"}, &infoErr), 0) << infoErr.toStdString();
 }
 
 } // namespace

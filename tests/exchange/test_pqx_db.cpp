@@ -360,6 +360,62 @@ TEST_F(Pqx, LockedProgrammingIsNotImported)
     EXPECT_EQ(stored().size(), 1);
 }
 
+// Two imports of the same establishment at once: the second to write met the first's rows and
+// said "Registro repetido" of a line the file does not repeat.
+TEST_F(Pqx, ImportMeetingAnotherImportsRowsSaysSo)
+{
+    ImportacaoPqx imp = lido(file({it(QStringLiteral("1234567"), kProc2, "1", 1, 100)}));
+    auto other = t.secondConnection();
+    execSql(other->tx(), QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
+                                        "IPU_STATUS) values (:C, '1234567', :P, '1', '4', 3, '0')"),
+            {kCmp, kProc2});
+    imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB")});
+    try {
+        imp.Importa(progress);
+        ADD_FAILURE() << "imported over another import's rows";
+    } catch (const FalhaImportacao &e) {
+        EXPECT_EQ(e.message(), MSG_IMPORTACAO_SIMULTANEA);
+    }
+    other->tx().rollback();
+    EXPECT_TRUE(stored().isEmpty());
+}
+
+// The passes after an import rewrote every item of the competence: an import of one
+// establishment's items took a minute on a state's competence. They reach the imported
+// establishments only; another's item keeps even a value the local table would change.
+TEST_F(Pqx, ThePassesAfterAnImportReachItsEstablishmentsOnly)
+{
+    execSql(t.tx(), QStringLiteral("insert into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL) values (:C, :P, 7)"), {kCmp, kProc2});
+    item(QStringLiteral("7654321"), kProc2, QStringLiteral("1"), 2, 1.0); // another establishment, stale value
+    commit();
+    ImportacaoPqx imp = lido(file({it(QStringLiteral("1234567"), kProc2, "1", 3, 100)}));
+    imp.Define_Filtro(ItemFiltro::Estabelecimento, QStringLiteral("1234567"), {QStringLiteral("PAB")});
+    const ResultadoImportacaoPqx r = imp.Importa(progress);
+    EXPECT_TRUE(r.recalculo.ok());
+    EXPECT_EQ(rows(QStringLiteral("select IPU_UID, IPU_TPFIN, IPU_VU_O, IPU_VL_O from S_IPU order by 1, 2")),
+              (QStringList{QStringLiteral("1234567|1|7|21"), QStringLiteral("7654321|1|1|2")}));
+}
+
+// With the editor open on one establishment, an import of another was refused as if the whole
+// competence were being changed.
+TEST_F(Pqx, AnImportLocksOnlyTheEstablishmentsItImports)
+{
+    item(QStringLiteral("1234567"), kProc1, QStringLiteral("1"), 4, 1.0);
+    item(QStringLiteral("7654321"), kProc1, QStringLiteral("1"), 4, 1.0);
+    commit();
+    auto editor = t.secondConnection();
+    execSql(editor->tx(), QStringLiteral("update S_IPU set IPU_QT_O = 5 where IPU_UID = '7654321'"));
+    ImportacaoPqx imp = lido(file({it(QStringLiteral("1234567"), kProc2, "1", 1, 100)}));
+    imp.Define_Filtro(ItemFiltro::Estabelecimento, QStringLiteral("1234567"), {QStringLiteral("PAB")});
+    EXPECT_EQ(imp.Importa(progress).gravadas, 1);
+    ImportacaoPqx outro = lido(file({it(QStringLiteral("7654321"), kProc2, "1", 1, 100)}, QStringLiteral("b.PQX")));
+    outro.Define_Filtro(ItemFiltro::Estabelecimento, QStringLiteral("7654321"), {QStringLiteral("PAB")});
+    EXPECT_THROW(outro.Importa(progress), LockConflictError);
+    editor->tx().rollback();
+    EXPECT_EQ(rows(QStringLiteral("select IPU_UID, IPU_PA from S_IPU order by 1")),
+              (QStringList{QStringLiteral("1234567|030101002"), QStringLiteral("7654321|030101001")}));
+}
+
 // Stored items the file brings unchanged are left alone and changed ones updated in place; the
 // outcome must be that of deleting the replaced items and inserting the file's, values and
 // increments recomputed after.
