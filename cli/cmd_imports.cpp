@@ -50,6 +50,9 @@ int importaKit(Env &env, AppContext &ctx, const QString &folder)
     } catch (const Cancelado &) {
         env.dialogs.warning(QStringLiteral("Importação cancelada: nada foi importado."));
         return statusCancelado();
+    } catch (const Falha &e) {
+        env.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
+        return 1;
     }
     for (const QString &f : r.falhasConsistencia)
         env.dialogs.error(f);

@@ -6,6 +6,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/BulkWriter.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
 #include "programming/core/ApplyRules.h"
@@ -189,6 +190,7 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
             }
         }
         ins.flush();
+        ArmazemProgramacao(tr).verificaFaixaValores(cmp); // values the programming could not carry
         Marca_Tabelas_Referencia(tr);
         uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());
@@ -200,6 +202,11 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
         r.linhas.clear();
         r.mudancas = 0;
         r.falha = QStringLiteral("Problemas na consistencia");
+        return r;
+    } catch (const Recusa &e) {
+        r.linhas.clear();
+        r.mudancas = 0;
+        r.falha = e.message();
         return r;
     }
     r.ok = true;

@@ -647,6 +647,8 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
         run.importaPAIN();
         if (novo) run.importaPAREGR();
         if (g.cancelled()) throw Cancelado();
+        // Reference values the programming could not carry are refused before the kit is kept.
+        ArmazemProgramacao(tr).verificaFaixaValores(cmp, FonteValores::Nacional);
         Marca_Tabelas_Referencia(tr);
         uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());

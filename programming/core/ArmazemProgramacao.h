@@ -64,6 +64,24 @@ struct Fatia {
 
 enum class Bloqueio { Nao, Sim };
 
+// The values that price the items: as the values pass applies them (the local table; for FAEC the
+// national one up to 201509), or the national table's reference values, which the local ones may
+// be raised to.
+enum class FonteValores { Passes, Nacional };
+
+// An item whose budget value would not fit the amount columns.
+struct ItemForaDaFaixa {
+    QString uid, pa;
+    qint64 quantidade = 0;
+    double valor = 0; // the unit value that prices it
+    // Names the procedure and the establishment, the product and the largest amount accepted.
+    QString mensagem() const;
+};
+
+// Every amount the store writes fits the amount columns (as AmountRange::doublePrecision); the
+// message of a refusal names the item.
+Money Valor_Na_Faixa(Money valor, const QString &coluna, const QString &uid, const QString &pa);
+
 // One item's new status (the consistency check).
 struct StatusItem {
     ChaveItem chave;
@@ -95,6 +113,13 @@ public:
     bool temProgramacao(const QString &cmp);
     // The latest competence with programming; "" when there is none.
     QString ultimaCompetencia();
+    // The first item of the competence (by establishment and code) whose budget value, its
+    // quantity times the value of fonte, would not fit the amount columns; nullopt when all fit.
+    // Writers of values ask before they commit, so that no value is kept that the passes could
+    // not apply. Throws DbError.
+    std::optional<ItemForaDaFaixa> valorForaDaFaixa(const QString &cmp, FonteValores fonte = FonteValores::Passes);
+    // The same, refused (Recusa) with the item's message.
+    void verificaFaixaValores(const QString &cmp, FonteValores fonte = FonteValores::Passes);
 
     // --- Replacing a slice ---------------------------------------------------------------
     // Locks what the replacement may touch and keeps the slice's items in memory; another user's

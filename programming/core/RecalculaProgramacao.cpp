@@ -13,6 +13,7 @@
 #include "programming/core/RulesCache.h"
 #include "schema/core/updates/ValueCodec.h"
 #include "session/core/Relatorio.h"
+#include "base/Falha.h"
 #include "base/OutputFile.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
@@ -212,6 +213,19 @@ PassStatements passOf(const PassSql &p, const QStringList &estabs = {})
     return {anyDifference(p, estabs), passStatements(p, estabs)};
 }
 
+// The largest amount the columns take, compared as the engine's double: an integer quantity times
+// a value may pass any fixed-point type of the engine before it is compared.
+constexpr double kMaiorValor = 9999999999999.99;
+
+// The items of one kind priced by one source, with the product of quantity and value.
+QString precificados(const ValueSource &s, const QString &tipos, const QString &cmp)
+{
+    return QStringLiteral("select I.IPU_UID as U, I.IPU_PA as P, I.IPU_QT_O as Q, V.%1 as X from S_IPU I "
+                          "join %2 V on V.%3 = I.IPU_CMP and V.%4 = I.IPU_PA where I.IPU_CMP = :%5 and %6%7")
+        .arg(QLatin1String(s.value), QLatin1String(s.table), QLatin1String(s.cmp), QLatin1String(s.code), cmp,
+             kProcedimento, tipos);
+}
+
 // One pass of new unit values over the whole competence, committed together. A lock stops the
 // whole routine; any other database error is shown and the next pass still runs.
 ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatements &pass, const QString &cmp,
@@ -248,9 +262,74 @@ ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatemen
 }
 } // namespace
 
+std::optional<ItemForaDaFaixa> ArmazemProgramacao::valorForaDaFaixa(const QString &cmp, FonteValores fonte)
+{
+    QString itens;
+    if (fonte == FonteValores::Nacional) {
+        itens = precificados(kNational, QString(), QStringLiteral("C1"));
+    } else {
+        const ValueSource &faec = cmp > QLatin1String("201509") ? kLocal : kNational;
+        itens = precificados(kLocal, QStringLiteral(" and I.IPU_TPFIN <> '3'"), QStringLiteral("C1")) +
+                QStringLiteral(" union all ") +
+                precificados(faec, QStringLiteral(" and I.IPU_TPFIN = '3'"), QStringLiteral("C2"));
+    }
+    Query q(m_tr, QStringLiteral("select first 1 U, P, Q, X from (%1) T where abs(cast(Q as double precision) * X) > "
+                                 ":MAIOR order by U, P")
+                      .arg(itens));
+    q.bind(QStringLiteral("C1"), cmp);
+    if (fonte == FonteValores::Passes) q.bind(QStringLiteral("C2"), cmp);
+    q.bind(QStringLiteral("MAIOR"), kMaiorValor);
+    if (!q.first()) return std::nullopt;
+    ItemForaDaFaixa f{q.str(QStringLiteral("U")).trimmed(), q.str(QStringLiteral("P")).trimmed(),
+                      q.value(QStringLiteral("Q")).toLongLong(), q.dbl(QStringLiteral("X"))};
+    q.close();
+    return f;
+}
+
+void ArmazemProgramacao::verificaFaixaValores(const QString &cmp, FonteValores fonte)
+{
+    if (const auto f = valorForaDaFaixa(cmp, fonte)) throw Recusa(f->mensagem());
+}
+
+QString ItemForaDaFaixa::mensagem() const
+{
+    const QString maior = Money::fromRaw(AmountRange::doublePrecision().maxRaw()).format();
+    QString v, produto;
+    try {
+        const Money m = Money::fromDouble(valor);
+        v = m.format(m.roundedToCents() == m ? 2 : 4);
+        produto = (m * quantidade).format();
+    } catch (const AmountError &) {
+        produto = QStringLiteral("mais de ") + maior;
+        if (v.isEmpty()) v = QString::number(valor, 'f', 2);
+    }
+    return QStringLiteral("O valor orçado do procedimento %1 do estabelecimento %2 passaria do limite aceito: "
+                          "%3 x %4 = %5 (o maior valor aceito é %6). Nada foi gravado.")
+        .arg(pa, uid, Money::fromUnits(quantidade).format(0), v, produto, maior);
+}
+
+Money Valor_Na_Faixa(Money valor, const QString &coluna, const QString &uid, const QString &pa)
+{
+    if (AmountRange::doublePrecision().contains(valor)) return valor;
+    throw Recusa(QStringLiteral("O %1 do procedimento %2 do estabelecimento %3 passa do limite aceito: %4 (o maior "
+                                "valor aceito é %5). Nada foi gravado.")
+                     .arg(coluna, pa, uid, valor.format(),
+                          Money::fromRaw(AmountRange::doublePrecision().maxRaw()).format()));
+}
+
 ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const QStringList &estabs)
 {
     Transaction &tr = ctx.dm.vlrTx();
+    // A value the items cannot carry is refused before anything of the pass is written.
+    try {
+        ReadScope leitura(tr);
+        if (const auto f = ArmazemProgramacao(tr).valorForaDaFaixa(cmp))
+            return {SituacaoPasso::Falhou, 0, {Aviso{MsgKind::Error, f->mensagem(), {}}}};
+    } catch (const LockConflictError &) {
+        return {SituacaoPasso::Bloqueado, 0, Avisos_Bloqueio_Programacao()};
+    } catch (const DbError &) {
+        return {SituacaoPasso::Falhou, 0, {Aviso{MsgKind::Error, MSG_ERRO_VALORES_PAB_MAC, {}}}};
+    }
     const PassSql pabMacPass{kLocal, QStringLiteral("in ('1', '2')"), true};
     static const PassStatements pabMacSql = passOf(pabMacPass);
     const ResultadoPasso pabMac = updateValues(ctx, tr, estabs.isEmpty() ? pabMacSql : passOf(pabMacPass, estabs), cmp,
@@ -350,7 +429,9 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
             const Money p = Percentual_Incremento_Item(*rules, it.tpfin, it.pa, it.uid, cmp);
             const bool semIncrementoGravado = !it.pc || *it.pc == 0;
             if (p.raw() == 0 && semIncrementoGravado) continue; // written by kSemIncremento
-            const TotaisItem t = Calcula_Totais(it.qt, it.vu, p);
+            TotaisItem t = Calcula_Totais(it.qt, it.vu, p);
+            t.valorIncr = Valor_Na_Faixa(t.valorIncr, QStringLiteral("valor do incremento"), it.uid, it.pa);
+            t.total = Valor_Na_Faixa(t.total, QStringLiteral("valor total"), it.uid, it.pa);
             const double pc = p.toDouble(), vi = t.valorIncr.toDouble(), tt = t.total.toDouble();
             if (!semIncrementoGravado && it.pc == pc && it.vi == vi && it.tt == tt) continue; // untouched
             u.bind(QStringLiteral("P"), pc)
@@ -374,6 +455,10 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
         return {SituacaoPasso::Falhou, 0, leituras << Aviso{MsgKind::Error, MSG_ERRO_INCREMENTOS, {}}};
     } catch (const ChavesIndisponiveis &e) {
         // Without the keys every stored increment would read as none and be written as 0.
+        return {SituacaoPasso::Falhou, 0, leituras << Aviso{MsgKind::Error, e.message(), {}}};
+    } catch (const Recusa &e) { // an amount out of range: nothing of the pass stays
+        return {SituacaoPasso::Falhou, 0, leituras << Aviso{MsgKind::Error, e.message(), {}}};
+    } catch (const AmountError &e) {
         return {SituacaoPasso::Falhou, 0, leituras << Aviso{MsgKind::Error, e.message(), {}}};
     }
     return r;

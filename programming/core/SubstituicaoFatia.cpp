@@ -114,20 +114,29 @@ SubstituicaoFatia::Linha SubstituicaoFatia::linha(const ItemProgramacao &item, b
     texto(l.chave[2], item.tpfin);
     l.valores.resize(kValores.size());
     texto(l.valores[0], item.napu);
+    const auto cabe = [&item](Money v, const char *coluna) {
+        return Valor_Na_Faixa(v, QString::fromUtf8(coluna), item.uid, item.pa).toDouble();
+    };
     l.valores[1].setNumber(double(item.quantidade));
-    l.valores[2].setNumber(item.valorUnitario.toDouble());
-    l.valores[3].setNumber(item.valorOrcado.toDouble());
+    l.valores[2].setNumber(cabe(item.valorUnitario, "valor unitário"));
+    l.valores[3].setNumber(cabe(item.valorOrcado, "valor orçado"));
     texto(l.valores[4], item.status);
     l.incrementos.resize(kIncrementos.size());
     if (item.incremento) {
         l.incrementos[0].setNumber(item.incremento->percentual.toDouble());
-        l.incrementos[1].setNumber(item.incremento->valor.toDouble());
-        l.incrementos[2].setNumber(item.incremento->total.toDouble());
+        l.incrementos[1].setNumber(cabe(item.incremento->valor, "valor do incremento"));
+        l.incrementos[2].setNumber(cabe(item.incremento->total, "valor total"));
     } else if (comoOPasso && m_paVariavel && Procedimento_Dos_Incrementos(item.pa)) {
         // Any other item gets its increment from the pass, as a new row would.
         l.incrementos[0].setNumber(0);
         l.incrementos[1].setNumber(0);
-        l.incrementos[2].setNumber(Money::fromRaw(item.valorUnitario.raw() * item.quantidade).toDouble());
+        Money total;
+        try {
+            total = item.valorUnitario * item.quantidade;
+        } catch (const AmountError &) {
+            total = Money::fromRaw(INT64_MAX); // refused below, naming the item
+        }
+        l.incrementos[2].setNumber(cabe(total, "valor total"));
     }
     return l;
 }

@@ -3,6 +3,10 @@
 #include "../support/TestDb.h"
 #include "ValuesSchema.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
+#include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/RecalculaProgramacao.h"
+#include "programming/core/SubstituicaoFatia.h"
 #include "ui/core/Progress.h"
 #include "values/core/Complement.h"
 #include "values/core/ValoresVigentes.h"
@@ -12,6 +16,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -318,6 +323,105 @@ TEST_F(ValuesTable, WorksheetOpensInLibreOfficeWithTheGridsTitlesAndNumbers)
                                                  R"("Vl. SH";"Vl. SP";"Tot.Hosp";"Eletiva";"% Máximo")"));
     EXPECT_EQ(lines[1].trimmed(),
               QStringLiteral(R"("040101002-1";"CIRURGIA AÇÃO";"MAC";1234.56;0;0;0;0;0;0;0;0;12.5;0;0;"S";"100")"));
+}
+
+} // namespace
+
+namespace
+{
+
+// A value that makes an item's budget pass what the amount columns take (quantity 99.999.999 at
+// R$ 1.000.000,00) was stored and priced silently; every road to the stored amounts refuses it
+// before anything is saved, naming the procedure and the establishment.
+TEST_F(ValuesTable, AmountsTheProgrammingCannotCarryAreRefusedBeforeSaving)
+{
+    proc(C, "010101001", "N", "01", 10, 0, 0);
+    Vpa local = vpa(C, QStringLiteral("010101001"), 1);
+    local.total = 11;
+    addVpa(db.tx(), local);
+    execSql(db.tx(), QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
+                                    "IPU_VU_O, IPU_VL_O, IPU_STATUS) VALUES (:C, '1234567', '010101001', '1', '4', "
+                                    "99999999, 11, 1099999989, '0')"),
+            {C});
+    db.tx().commit();
+    AppContext ctx = db.ctx();
+    const Money milhao = Money::fromUnits(1000000);
+    const auto valorGravado = [&] {
+        Query q(db.tx(), QStringLiteral("select VPA_TOTAL from S_VPA where VPA_PA = '010101001'"));
+        const QString v = q.first() ? q.money(QStringLiteral("VPA_TOTAL")).format() : QString();
+        q.close();
+        db.tx().commit();
+        return v;
+    };
+    const struct {
+        const char *via;
+        std::function<QString()> recusa; // the refusal's message
+    } casos[] = {
+        {"gravar da janela de valores",
+         [&] {
+             ValoresVigentes v(ctx);
+             EXPECT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+             EXPECT_TRUE(v.defineValor(ColVal::ProprioSA, v.linhaDoCodigo(QStringLiteral("010101001")), milhao));
+             EXPECT_FALSE(v.grava(progress));
+             v.desfaz();
+             return v.mensagem().texto;
+         }},
+        {"passe de valores",
+         [&] {
+             execSql(db.tx(), QStringLiteral("update S_VPA set VPA_TOTAL = 1000000"));
+             db.tx().commit();
+             const ResultadoPasso r = Aplica_Valores_Locais(ctx, C);
+             execSql(db.tx(), QStringLiteral("update S_VPA set VPA_TOTAL = 11"));
+             db.tx().commit();
+             EXPECT_EQ(r.situacao, SituacaoPasso::Falhou);
+             return r.avisos.isEmpty() ? QString() : r.avisos.first().texto;
+         }},
+        {"tabela nacional do kit",
+         [&] {
+             UnitOfWork uow(db.tx());
+             execSql(db.tx(), QStringLiteral("insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_TOTAL) values (:C, "
+                                             "'010101001', '1', 1000000)"),
+                     {C});
+             try {
+                 ArmazemProgramacao(db.tx()).verificaFaixaValores(C, FonteValores::Nacional);
+             } catch (const Recusa &e) {
+                 return e.message();
+             }
+             return QString();
+         }},
+        {"substituição de uma fatia",
+         [&] {
+             UnitOfWork uow(db.tx());
+             ItemProgramacao it;
+             it.uid = QStringLiteral("1234567");
+             it.pa = QStringLiteral("010101001");
+             it.tpfin = QStringLiteral("1");
+             it.napu = QStringLiteral("4");
+             it.status = QStringLiteral("0");
+             it.quantidade = 99999999;
+             it.valorUnitario = milhao;
+             it.valorOrcado = milhao * it.quantidade;
+             try {
+                 ArmazemProgramacao(db.tx()).substituicao(Fatia{C, {it.uid}, {}})->aplica({it}, {});
+             } catch (const Recusa &e) {
+                 return e.message();
+             }
+             return QString();
+         }},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.via);
+        const QString m = c.recusa();
+        EXPECT_TRUE(m.contains(QLatin1String("010101001")) && m.contains(QLatin1String("1234567")) &&
+                    m.contains(QLatin1String("Nada foi gravado")))
+            << m.toStdString();
+        EXPECT_EQ(valorGravado(), QStringLiteral("11,00"));
+        Query q(db.tx(), QStringLiteral("select IPU_VU_O, IPU_VL_O from S_IPU"));
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q.money(QStringLiteral("IPU_VL_O")).format(), QStringLiteral("1.099.999.989,00"));
+        q.close();
+        db.tx().commit();
+    }
 }
 
 } // namespace

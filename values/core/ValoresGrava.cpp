@@ -3,6 +3,7 @@
 #include "db/core/ReferenceTables.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
 #include "programming/core/ApplyRules.h"
@@ -111,6 +112,8 @@ bool ValoresVigentes::grava(Progress &progress)
                 .bind(QStringLiteral("vVPA_ID"), codigoSemDigito(r[ColVal::Codigo]));
             ins.exec();
         }
+        // Values the programming could not carry are refused before they are kept.
+        ArmazemProgramacao(tr).verificaFaixaValores(m_cmp);
         Marca_Tabelas_Referencia(tr);
         m_edicao->commit();
         m_edicao.reset();
@@ -120,6 +123,10 @@ bool ValoresVigentes::grava(Progress &progress)
         m_mensagem = {MsgKind::Error, QStringLiteral("ERRO AO ATUALIZAR VALOR!"), QStringLiteral("ERRO")};
         return false;
     } catch (const AmountError &e) {
+        m_edicao.reset();
+        m_mensagem = {MsgKind::Error, e.message(), QStringLiteral("ERRO")};
+        return false;
+    } catch (const pqx::Recusa &e) {
         m_edicao.reset();
         m_mensagem = {MsgKind::Error, e.message(), QStringLiteral("ERRO")};
         return false;
