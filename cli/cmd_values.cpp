@@ -183,7 +183,7 @@ int runValuesImport(Env &env)
         env.out << l << Qt::endl;
     mostra(env.dialogs, r.avisos);
     if (!r.importado) return Sinal_Recebido() ? statusCancelado() : 1;
-    return fimComRecalculo(env, msg::valoresImportados(), QStringLiteral("Valores importados"), r.recalculo);
+    return fimComRecalculo(env, msg::fimImportacaoValores(r), QStringLiteral("Valores importados"), r.recalculo);
 }
 
 } // namespace

@@ -48,6 +48,38 @@ TEST_F(ValuesCli, ExportSucceedsOnlyWithASealedFile)
     EXPECT_FALSE(QFile::exists(vtp));
 }
 
+// A digit changed after sealing was imported as "IMPORTADO COM SUCESSO" while verify named the
+// line: the import names it too and goes on only with --yes, saying so in its ending.
+TEST_F(ValuesCli, ABrokenSealImportsOnlyWithYes)
+{
+    const QString vtp = file(QStringLiteral("Valores.VTP"));
+    ASSERT_EQ(run({QStringLiteral("values-export"), vtp}).rc, 0);
+    QFile f(vtp);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype digito = bytes.indexOf('\n') + 1 + 31; // the last digit of line 2's SA
+    ASSERT_LT(digito, bytes.size());
+    bytes[digito] = bytes[digito] == '1' ? '2' : '1';
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    EXPECT_EQ(run({QStringLiteral("verify"), vtp}).rc, 1);
+
+    const QString selo = QStringLiteral("O selo do arquivo ") + vtp + QStringLiteral(" não confere na linha 2");
+    CliRun r = run({QStringLiteral("values-import"), vtp});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(r.err.contains(selo) && r.err.contains(QStringLiteral("-> Não")) &&
+                r.err.contains(QStringLiteral("Nada foi gravado")))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("IMPORTADO COM SUCESSO"))) << r.err.toStdString();
+
+    r = run({QStringLiteral("--yes"), QStringLiteral("values-import"), vtp});
+    EXPECT_EQ(r.rc, 0) << r.err.toStdString();
+    const qsizetype fim = r.err.lastIndexOf(QStringLiteral("IMPORTADO COM SUCESSO"));
+    EXPECT_GE(fim, 0) << r.err.toStdString();
+    EXPECT_GT(r.err.indexOf(selo, fim), fim) << r.err.toStdString(); // the ending says it
+}
+
 // The values window's edit of one procedure and its "Gravar": the typed value is checked, stored
 // with the competence's other rows left alone, and refused with nothing stored when it is not a
 // number or the cell may not be edited.

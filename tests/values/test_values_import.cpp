@@ -6,8 +6,11 @@
 #include "ui/core/Progress.h"
 #include "values/core/ImportaValores.h"
 
+#include "DLLZORH2.h"
+
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -51,12 +54,21 @@ protected:
         addVpa(db.tx(), vpa(QStringLiteral("201509"), QStringLiteral("099999999"), 7)); // not in the file
         db.tx().commit();
     }
+    // Lines of full length are sealed as an export seals them (their last 15 characters stand for
+    // the seal); any other file is written as given.
     QString file(const QStringList &lines, const QString &name = QStringLiteral("Valores_201509.VTP"))
     {
         const QString path = dir.filePath(name);
+        const bool sela = std::all_of(lines.begin(), lines.end(), [](const QString &l) { return l.size() == 71; });
+        QStringList texto;
+        for (const QString &l : lines)
+            texto << (sela ? l.left(56) : l);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+        f.write((texto.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+        f.close();
+        static const unsigned char key[1] = {0};
+        if (sela) EXPECT_EQ(cha(key, 15, QFile::encodeName(path).constData()), 1);
         return path;
     }
     bool import(const QString &path, const QStringList &marked = {})
@@ -71,7 +83,10 @@ protected:
         avisos.clear();
         for (const Aviso &a : r.avisos)
             avisos << a.texto;
-        EXPECT_TRUE(db.dialogs().texts().isEmpty()); // the window or the command line shows them
+        // The window or the command line shows them; only the seal's question is asked on the way.
+        for (const ScriptedDialogs::Entry &x : db.dialogs().entries())
+            EXPECT_TRUE(x.isQuestion) << x.text.toStdString();
+        db.dialogs().clearEntries();
         return r.importado;
     }
     QStringList avisos; // the texts of the last import's notices
@@ -142,6 +157,7 @@ TEST_F(ValuesImport, OtherMunicipalitiesKeepOnlyElectiveProcedures)
               rec("201509", "040101002", "350010", "02", "00000000", "00000100", "00000200"),
               rec("201509", "030101001", "350010", "02", "00001000", "00000000", "00000000"), QString(),
               rec("201509", "040101002", "350020", "01", "00000000", "00005000", "00002000")});
+    db.dialogs().queueAnswer(true); // a blank line cannot be sealed: imported all the same
     ASSERT_TRUE(import(path));
     EXPECT_EQ(rows(QStringLiteral("select FED_IBGE, FED_PROC, FED_TIPO_VALOR, FED_SH, FED_SP, FED_FINANC, FED_RUBRICA "
                                   "from S_COMPL_FEDERAL order by FED_IBGE, FED_TIPO_VALOR")),
@@ -149,6 +165,50 @@ TEST_F(ValuesImport, OtherMunicipalitiesKeepOnlyElectiveProcedures)
                            QStringLiteral("350010|0401010021|02|1|2|04|040005")}));
     // The installation was not in the file: its rows stay.
     EXPECT_EQ(rows(QStringLiteral("select count(*) from S_VPA")), QStringList{QStringLiteral("1")});
+}
+
+// A value changed after the file was sealed was stored silently; now the lines are named and the
+// file is imported only when the user says so (the answer that stands is No).
+TEST_F(ValuesImport, ABrokenSealIsNamedAndImportedOnlyWhenConfirmed)
+{
+    const QString path = file({kHeader, rec("201509", "030101001", "355030", "02", "00001000", "00000500", "00000300"),
+                               rec("201509", "040101002", "355030", "01", "00000000", "00005000", "00000000")});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf("00001000");
+    ASSERT_GT(at, 0);
+    bytes[at + 4] = '9'; // one digit of line 2: 10,00 becomes 90,00
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+    EXPECT_EQ(Linhas_Selo_Invalido(path), QList<qint64>{2});
+
+    AppContext ctx = db.ctx();
+    const EstadoValores e = Le_Estado_Valores(ctx);
+    const QList<GestorArquivo> g = Apresenta_gestores_Arquivo(ctx, path, e, true, log, progress).gestores;
+    const QString selo = QStringLiteral("O selo do arquivo ") + path +
+                         QStringLiteral(" não confere na linha 2: o arquivo foi alterado depois de selado.");
+    for (const bool confirma : {false, true}) {
+        SCOPED_TRACE(confirma);
+        db.dialogs().clearEntries();
+        db.dialogs().queueAnswer(confirma);
+        const ResultadoImportacaoValores r = ImportaValores(ctx, path, e, g, log, progress);
+        ASSERT_EQ(db.dialogs().entries().size(), 1);
+        EXPECT_TRUE(db.dialogs().entries().first().isQuestion);
+        EXPECT_FALSE(db.dialogs().entries().first().defaultYes); // Enter answers No
+        EXPECT_TRUE(db.dialogs().entries().first().text.startsWith(selo)) << db.dialogs().lastText().toStdString();
+        EXPECT_EQ(r.importado, confirma);
+        const QStringList vpa =
+            rows(QStringLiteral("select VPA_PA, VPA_SA_GESTOR from S_VPA where VPA_PA = '030101001'"));
+        if (!confirma) {
+            EXPECT_TRUE(vpa.isEmpty()) << vpa.join(QLatin1Char(' ')).toStdString();
+            continue;
+        }
+        EXPECT_EQ(vpa, QStringList{QStringLiteral("030101001|90")});
+        EXPECT_EQ(r.seloInvalido, selo);
+        EXPECT_TRUE(msg::fimImportacaoValores(r).contains(selo));
+    }
 }
 
 TEST_F(ValuesImport, FailuresChangeNothing)

@@ -11,6 +11,9 @@
 #include "programming/core/ApplyRules.h"
 #include "ui/core/Progress.h"
 #include "session/core/Municipio.h"
+#include "ui/core/Dialogs.h"
+
+#include "DLLZORH2.h"
 
 #include <QDir>
 #include <cerrno>
@@ -52,6 +55,57 @@ EstadoValores Le_Estado_Valores(AppContext &ctx)
         e.municipio = e.municipio.left(2) + QStringLiteral("0000");
     return e;
 }
+
+QList<qint64> Linhas_Selo_Invalido(const QString &path)
+{
+    static const unsigned char kChaveVazia[1] = {0};
+    const QByteArray nome = QFile::encodeName(path);
+    if (vha(kChaveVazia, kTamanhoSeloVTP, nome.constData())) return {};
+    // Where: every line checked against the number of lines of the whole file.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, f.errorString());
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) throw Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, f.errorString());
+    QList<QByteArray> linhas = bytes.split('\n');
+    const bool terminada = linhas.size() > 1 && linhas.last().isEmpty();
+    if (terminada) linhas.removeLast();
+    const auto total = int32_t(linhas.size());
+    QList<qint64> falhas;
+    for (qsizetype i = 0; i < linhas.size(); ++i) {
+        QByteArray l = linhas.at(i);
+        // A CR belongs to the line end only before an LF.
+        if ((i + 1 < linhas.size() || terminada) && l.endsWith('\r')) l.chop(1);
+        if (!vhsa(nullptr, kTamanhoSeloVTP, l.constData(), total)) falhas << i + 1;
+    }
+    // A NUL byte hides the rest of its line from the check above; such a file never passes.
+    if (falhas.isEmpty())
+        for (qsizetype i = 0; i < linhas.size() && falhas.isEmpty(); ++i)
+            if (linhas.at(i).contains('\0')) falhas << i + 1;
+    return falhas;
+}
+
+QString Texto_Selo_Invalido(const QString &path, const QList<qint64> &linhas)
+{
+    constexpr qsizetype kListadas = 20;
+    QStringList n;
+    for (qsizetype i = 0; i < linhas.size() && i < kListadas; ++i)
+        n << QString::number(linhas.at(i));
+    QString lista = n.join(QStringLiteral(", "));
+    if (linhas.size() > kListadas) lista += QStringLiteral(" e mais %1").arg(linhas.size() - kListadas);
+    return QStringLiteral("O selo do arquivo %1 não confere %2 %3: o arquivo foi alterado depois de selado.")
+        .arg(QDir::toNativeSeparators(path), linhas.size() == 1 ? QStringLiteral("na linha") : QStringLiteral("nas linhas"),
+             lista);
+}
+
+namespace msg
+{
+QString fimImportacaoValores(const ResultadoImportacaoValores &r)
+{
+    if (r.seloInvalido.isEmpty()) return valoresImportados();
+    return valoresImportados() + QStringLiteral("\n\nAtenção: ") + r.seloInvalido +
+           QStringLiteral(" Os valores foram importados porque você confirmou.");
+}
+} // namespace msg
 
 int Total_de_linhas_do_arquivo(const QString &path, const QString &competencia)
 {
@@ -288,6 +342,7 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
         }
         log << QStringLiteral("...Fim da primeira etapa de importação do arquivo!")
             << QStringLiteral("...Aguarde o termino do ajuste Orçamentário...");
+        ArmazemProgramacao(tr).verificaFaixaValores(c); // values the programming could not carry
         Marca_Tabelas_Referencia(tr);
         uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());
@@ -298,6 +353,11 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
     } catch (const AmountError &ex) {
         const QString msg = QStringLiteral("Arquivo %1 não pode ser importado. Nada foi gravado.\n\n").arg(path) +
                             ex.message();
+        log << msg;
+        avisos << Aviso{MsgKind::Error, msg, {}};
+        return false;
+    } catch (const Recusa &ex) {
+        const QString msg = QStringLiteral("Arquivo %1 não pode ser importado.\n\n").arg(path) + ex.message();
         log << msg;
         avisos << Aviso{MsgKind::Error, msg, {}};
         return false;
@@ -349,6 +409,22 @@ ResultadoImportacaoValores ImportaValores(AppContext &ctx, const QString &path, 
         r.avisos << Aviso{MsgKind::Error, f.message(), {}};
     }
     if (linhas == 0) return falhou();
+    try {
+        const QList<qint64> semSelo = Linhas_Selo_Invalido(p);
+        if (!semSelo.isEmpty()) {
+            r.seloInvalido = Texto_Selo_Invalido(p, semSelo);
+            if (!ctx.dialogs.askYesNo(r.seloInvalido + QStringLiteral("\n\nImportar o arquivo mesmo assim?"),
+                                      QStringLiteral("ATENÇÃO"), MsgKind::Warning, false)) {
+                r.avisos << Aviso{MsgKind::Warning,
+                                  QStringLiteral("Importação cancelada: o selo do arquivo não confere. Nada foi gravado."),
+                                  QStringLiteral("ATENÇÃO")};
+                return r;
+            }
+        }
+    } catch (const Falha &f) {
+        r.avisos << Aviso{MsgKind::Error, f.message(), {}};
+        return falhou();
+    }
     progress.setRange(linhas);
     progress.setText(QStringLiteral("...Aguarde...."));
     if (!Importa_Valores(ctx, p, e, gestores, log, progress, r.avisos)) return falhou();

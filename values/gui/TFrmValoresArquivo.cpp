@@ -283,7 +283,8 @@ bool TFrmImportarValores::BtnSelecionarClick()
     mostra(m_ctx.dialogs, recalculo.avisos());
     mostraLog();
     if (ok && recalculo.ok())
-        m_ctx.dialogs.info(msg::valoresImportados(), QStringLiteral("SUCESSO"));
+        m_ctx.dialogs.message(r.seloInvalido.isEmpty() ? MsgKind::Information : MsgKind::Warning,
+                              msg::fimImportacaoValores(r), QStringLiteral("SUCESSO"));
     else if (ok)
         m_ctx.dialogs.warning(QStringLiteral("Valores importados, mas não foram aplicados na programação ") +
                               recalculo.textoPendentes() +
