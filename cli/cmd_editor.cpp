@@ -5,6 +5,7 @@
 #include "programming/core/Consultas.h"
 #include "programming/core/EditorPQX.h"
 #include "programming/core/ProgramModel.h"
+#include "programming/core/RuleSource.h"
 #include "ui/core/Aviso.h"
 #include "ui/core/Progress.h"
 
@@ -118,8 +119,13 @@ int runAverage(Env &env)
         EditorPQX ed(ctx);
         if (!abreEditor(env, ed, estab)) return 1;
         const QString code = env.args.first().trimmed();
-        const QString texto =
-            code + QStringLiteral(" - ") + ed.rules().Descricao_Procedimento(code, ed.Competencia_Editor);
+        const QString descricao = ed.rules().Descricao_Procedimento(code, ed.Competencia_Editor);
+        if (descricao == MSG_PROC_NAO_ENCONTRADO) {
+            env.dialogs.error(QStringLiteral("Procedimento %1 não encontrado na competência %2")
+                                  .arg(code, ed.Competencia_Editor));
+            return 1;
+        }
+        const QString texto = code + QStringLiteral(" - ") + descricao;
         for (const QString &l : Valor_Medio(ctx, ed.codigo, ed.nomeFantasia, texto))
             env.out << l << Qt::endl;
     } catch (const DbError &e) {
@@ -143,6 +149,11 @@ int runConsultProc(Env &env)
     ReadScope leitura(env.dm->tx());
     try {
         const ConsultaProcedimento c = Consulta_Procedimento(ctx, cmp, env.args.first().trimmed());
+        if (!c.encontrado) {
+            env.dialogs.error(QStringLiteral("Procedimento %1 não encontrado na competência %2")
+                                  .arg(env.args.first().trimmed(), cmp));
+            return 1;
+        }
         for (const QString &l : c.memo)
             env.out << l << Qt::endl;
         const QPair<QString, QStringList> listas[] = {{QStringLiteral("Habilitação"), c.habilitacoes},
@@ -211,7 +222,7 @@ int runConsultEstab(Env &env)
     try {
         const ConsultaUps c = Consulta_UPS(ctx, env.args.first().trimmed());
         if (!c.encontrado) {
-            env.err << "Informação: Estabelecimento não encontrado" << Qt::endl;
+            env.dialogs.error(QStringLiteral("Estabelecimento %1 não encontrado").arg(env.args.first().trimmed()));
             return 1;
         }
         env.out << "Código: " << env.args.first().trimmed() << Qt::endl;

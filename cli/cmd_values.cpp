@@ -2,6 +2,7 @@
 // competence, written and sealed or read back as the windows do, and the values grid of a
 // competence as the Excel worksheet or as text.
 #include "cli/Cli.h"
+#include "base/Centavos.h"
 #include "db/core/StopSignals.h"
 #include "ui/core/Progress.h"
 #include "values/core/ImportaValores.h"
@@ -9,12 +10,22 @@
 #include "values/core/ValuesFile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace pqx::cli
 {
 namespace
 {
+
+// --cmp, when given, is a competence: AAAAMM with a month from 01 to 12.
+bool competenciaValida(Env &env, const QString &cmp)
+{
+    static const QRegularExpression forma(QStringLiteral("^[0-9]{4}(0[1-9]|1[0-2])$"));
+    if (cmp.isEmpty() || forma.match(cmp).hasMatch()) return true;
+    env.dialogs.error(QStringLiteral("Competência inválida: %1 (informe AAAAMM, mês de 01 a 12)").arg(cmp));
+    return false;
+}
 
 int runValuesExport(Env &env)
 {
@@ -40,6 +51,7 @@ int runGrid(Env &env, const char *command, bool excel)
         env.err << "uso: pqxzel-cli " << command << " ARQUIVO [--cmp AAAAMM]" << Qt::endl;
         return Usage;
     }
+    if (!competenciaValida(env, cmpOpt.trimmed())) return Usage;
     if (!env.open(QStringLiteral("UTLVAL"))) return 1;
     AppContext ctx = env.ctx();
     const QString cmp = cmpOpt.isEmpty() ? env.session.Competencia_Atual : cmpOpt;
@@ -90,6 +102,7 @@ int runValuesSet(Env &env)
         env.err << "uso: pqxzel-cli values-set CODIGO [--cmp AAAAMM] [--sa V] [--sh V] [--sp V]" << Qt::endl;
         return 2;
     }
+    if (!competenciaValida(env, cmpOpt)) return Usage;
     // Every value is read before the competence is locked: a bad one changes nothing.
     Money valores[3];
     for (int k = 0; k < 3; ++k) {
@@ -97,6 +110,11 @@ int runValuesSet(Env &env)
         const AmountRead r = Money::read(opcoes[k].texto, AmountForm::Typed, AmountRange::numeric(15, 2).nonNegative());
         if (!r.ok()) {
             env.dialogs.error(r.message(QLatin1String(opcoes[k].nome)));
+            return 2;
+        }
+        // The values file carries hundredths: a third decimal would be lost there.
+        if (const auto c = Recusa_Centavos(r.value(), opcoes[k].texto, QLatin1String(opcoes[k].nome))) {
+            env.dialogs.error(*c);
             return 2;
         }
         valores[k] = r.value();

@@ -283,6 +283,23 @@ static void buildInput(Query::Impl *d, const QStringList &names)
     std::vector<InValue> vals;
     vals.reserve(names.size());
     for (const QString &n : names) vals.push_back(toInValue(d->params.value(n)));
+    // A text's length travels in 16 bits and no text column takes more than 32765 bytes: a longer
+    // one would be cut. Refused with the limit of the place it goes to.
+    constexpr qsizetype kMaiorTexto = 32765;
+    for (unsigned i = 0; i < vals.size(); ++i) {
+        if (vals[i].isNull || vals[i].type != SQL_VARYING || vals[i].bytes.size() <= kMaiorTexto) continue;
+        const auto [tipo, limite] = fb::call([&](ThrowStatusWrapper &st) {
+            IMessageMetadata *declared = d->stmt->getInputMetadata(&st);
+            const std::pair<unsigned, unsigned> r{declared->getType(&st, i) & ~1u, declared->getLength(&st, i)};
+            declared->release();
+            return r;
+        });
+        const bool texto = tipo == SQL_TEXT || tipo == SQL_VARYING;
+        throw DbError(QStringLiteral("Valor longo demais para o seu campo: o campo aceita %1 caracteres e o valor tem "
+                                     "%2.")
+                          .arg(texto ? qsizetype(limite) : kMaiorTexto)
+                          .arg(vals[i].bytes.size()));
+    }
     fb::call([&](ThrowStatusWrapper &st) {
         // Rebuild the message layout only when a type changes or a text outgrows its slot.
         bool rebuild = !d->inMeta || d->inSig.size() != vals.size();

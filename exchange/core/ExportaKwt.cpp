@@ -257,19 +257,21 @@ ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados,
         }
         r.arquivoValores = QDir(escolha->pasta).filePath(QStringLiteral("Valores_") + cmp + QStringLiteral(".VTP"));
         QStringList erros;
+        bool gravacao = false;
         if (gravaValores) {
             r.valores = gravaValores(ctx, r.arquivoValores, cmp, erros);
         } else {
             const ResultadoVTP v = Grava_Arquivo_Valores(ctx, r.arquivoValores, cmp, progress);
             r.valores = v.ok;
             erros = v.erros;
+            gravacao = v.gravacao;
             r.avisos << v.avisos;
         }
         if (r.valores) {
             r.avisos << Aviso{MsgKind::Information, MSG_ARQUIVOS_GERADOS, QStringLiteral("SUCESSO")};
         } else {
             QFile::remove(r.arquivoValores);
-            r.avisos << Aviso_VTP_Nao_Gerado(erros);
+            r.avisos << Aviso_VTP_Nao_Gerado(erros, gravacao);
         }
         return r;
     }

@@ -21,7 +21,7 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
     ResultadoExportacaoPqx r;
     const auto erro = [&r](const QString &texto) { r.avisos << Aviso{MsgKind::Error, texto, {}}; };
     auto naoGerado = [&]() {
-        r.avisos << Aviso{MsgKind::Information, MSG_PQX_NAO_GERADO, {}};
+        r.avisos << Aviso{MsgKind::Error, MSG_PQX_NAO_GERADO, {}};
         return r;
     };
     if (estabs.isEmpty()) {

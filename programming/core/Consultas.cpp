@@ -53,6 +53,7 @@ ConsultaProcedimento Consulta_Procedimento(AppContext &ctx, const QString &cmp, 
                                            "PA_ID = :PA")));
     pa.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("PA"), code);
     if (!pa.first()) return r;
+    r.encontrado = true;
     QString grupo, sub, forma;
     hierarquia(code, grupo, sub, forma);
     const QString cpx = pa.str(QStringLiteral("PA_CPX")).trimmed();

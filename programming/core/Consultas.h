@@ -11,6 +11,7 @@ namespace pqx
 
 // Everything the reference tables say about one code in one competence.
 struct ConsultaProcedimento {
+    bool encontrado = false; // the procedure is in the table of the competence
     QStringList memo;
     QStringList habilitacoes, servicos, cbos, tiposPrestador; // sorted
 };

@@ -47,6 +47,31 @@ TEST_F(EditorCli, LoadingMessagesArePrintedBeforeTheEnding)
     EXPECT_TRUE(QFile::exists(lista));
 }
 
+// A look-up that finds nothing printed nothing and exited 0; it fails as consult-estab does.
+TEST_F(EditorCli, ALookUpThatFindsNothingFails)
+{
+    createRealTables(t.tx(), {QStringLiteral("CADMUN")});
+    commit();
+    const struct {
+        QStringList args;
+        QString mensagem;
+    } casos[] = {
+        {{QStringLiteral("consult-proc"), QStringLiteral("999999999")},
+         QStringLiteral("Erro: Procedimento 999999999 não encontrado na competência")},
+        {{QStringLiteral("average"), QStringLiteral("--estab"), QString::fromLatin1(kEstab),
+          QStringLiteral("999999999")},
+         QStringLiteral("Erro: Procedimento 999999999 não encontrado na competência")},
+        {{QStringLiteral("consult-estab"), QStringLiteral("9999999")},
+         QStringLiteral("Erro: Estabelecimento 9999999 não encontrado")},
+    };
+    for (const auto &c : casos) {
+        const CliRun s = run(c.args);
+        EXPECT_EQ(s.rc, 1) << c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(s.err.contains(c.mensagem)) << s.err.toStdString();
+        EXPECT_TRUE(s.out.isEmpty()) << s.out.toStdString();
+    }
+}
+
 // "EXCLUIR PQX": the error the deletion hands back fails the command and nothing is deleted.
 TEST_F(EditorCli, DeletionFailsOnTheErrorItReturns)
 {

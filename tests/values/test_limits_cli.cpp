@@ -34,14 +34,22 @@ TEST_F(LimitsCli, SetListAndCopyGate)
     EXPECT_EQ(r.rc, 0) << r.err.toStdString();
     EXPECT_EQ(r.out.trimmed(),
               QStringLiteral("03/2026 | 355030 - SAO PAULO | 01-Federal | 0401 - CIRURGIAS ELETIVAS | 10,50"));
-    // A value past the column is refused, the command fails and the stored limit stays.
-    r = run({QStringLiteral("limits-set"), QStringLiteral("--cmp"), QStringLiteral("03/2026"), QStringLiteral("--mun"),
-             QStringLiteral("355030"), QStringLiteral("--financ"), QStringLiteral("0401"),
-             QStringLiteral("12345678901234567,89")});
-    EXPECT_NE(r.rc, 0);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("Valor: o valor 12345678901234567,89 está fora do limite aceito")))
-        << r.err.toStdString();
-    EXPECT_TRUE(run({QStringLiteral("limits")}).out.contains(QStringLiteral("CIRURGIAS ELETIVAS | 10,50")));
+    // A value past the column, or with more decimals than it keeps (it was stored as 0,00), is
+    // refused, the command fails and the stored limit stays.
+    const struct {
+        const char *valor, *motivo;
+    } recusados[] = {
+        {"12345678901234567,89", "Valor: o valor 12345678901234567,89 está fora do limite aceito"},
+        {"0,001", "Valor: o valor 0,001 tem mais casas decimais do que o campo aceita (2)."},
+    };
+    for (const auto &c : recusados) {
+        r = run({QStringLiteral("limits-set"), QStringLiteral("--cmp"), QStringLiteral("03/2026"),
+                 QStringLiteral("--mun"), QStringLiteral("355030"), QStringLiteral("--financ"), QStringLiteral("0401"),
+                 QString::fromUtf8(c.valor)});
+        EXPECT_NE(r.rc, 0) << c.valor;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.motivo))) << r.err.toStdString();
+        EXPECT_TRUE(run({QStringLiteral("limits")}).out.contains(QStringLiteral("CIRURGIAS ELETIVAS | 10,50")));
+    }
 
     // The copy is offered only while the competence is 201212.
     r = run({QStringLiteral("copy-federal"), QStringLiteral("201207")});

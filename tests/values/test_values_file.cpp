@@ -8,7 +8,9 @@
 
 #include "DLLZORH2.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -203,7 +205,7 @@ TEST_F(ValuesFileTest, ExportChecksKitVersionAndPath)
         MsgKind kind;
         QString inicio, titulo;
     } casos[] = {
-        {"202312 - KIT", "", D::BdkwtInvalido, MsgKind::Information,
+        {"202312 - KIT", "", D::BdkwtInvalido, MsgKind::Warning,
          QStringLiteral("BDKWT 202312 - KIT Inválido!, Favor Atualizar o BDKWT para a competência 202401"),
          QStringLiteral("Informação!")},
         {"202401 - KIT", "  ", D::SemCaminho, MsgKind::Warning, QStringLiteral("O CAMINHO DO ARQUIVO NÃO INFORMADO!"),
@@ -212,11 +214,17 @@ TEST_F(ValuesFileTest, ExportChecksKitVersionAndPath)
         {"202401 - KIT", "", D::Falhou, MsgKind::Error,
          QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\nEXECUTE A CONSISTENCIA"),
          QStringLiteral("ERRO")},
+        // A folder that cannot be written is said before the values are looked at, without the
+        // advice to run the check.
+        {"202401 - KIT", "sem-pasta/V.VTP", D::Falhou, MsgKind::Error,
+         QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\n\n"), QStringLiteral("ERRO")},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.inicio.toStdString());
         db.session().Versao_BDKWT = QLatin1String(c.kit);
-        const QString caminho = *c.caminho ? QString::fromLatin1(c.caminho) : path();
+        const QString caminho = QByteArray(c.caminho).contains('/') ? QFileInfo(path()).dir().filePath(QLatin1String(c.caminho))
+                                : *c.caminho                         ? QString::fromLatin1(c.caminho)
+                                                                     : path();
         const ExportacaoValores r = Exporta_Arquivo_Valores(ctx, caminho, progress);
         EXPECT_EQ(r.desfecho, c.desfecho);
         EXPECT_FALSE(r.ok());
@@ -224,6 +232,8 @@ TEST_F(ValuesFileTest, ExportChecksKitVersionAndPath)
         EXPECT_EQ(m.tipo, c.kind);
         EXPECT_TRUE(m.texto.startsWith(c.inicio)) << m.texto.toStdString();
         EXPECT_EQ(m.titulo, c.titulo);
+        EXPECT_EQ(m.texto.contains(QLatin1String("EXECUTE A CONSISTENCIA")), c.desfecho == D::Falhou && !r.vtp.gravacao);
+        if (r.vtp.gravacao) EXPECT_TRUE(m.texto.contains(QLatin1String("sem-pasta"))) << m.texto.toStdString();
     }
     EXPECT_TRUE(db.dialogs().entries().isEmpty());
     EXPECT_FALSE(QFile::exists(path()));

@@ -102,19 +102,35 @@ TEST_F(ValuesCli, SetOneProcedure)
     EXPECT_EQ(stored(), QStringLiteral("25,50|15,50"));
     EXPECT_EQ(count(QStringLiteral("S_VPA"), QStringLiteral("VPA_PA = '099999999'")), 1);
 
+    // An item whose budget a new value would push past the amount columns.
+    exec(QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, "
+                        "IPU_VL_O, IPU_STATUS) values (:C, '1234567', '030101001', '1', '4', 99999999, 25.5, "
+                        "2549999974.5, '0')"),
+         {cmp});
     const struct {
         QStringList args;
         int rc;
         QString message;
     } refused[] = {
         {{QStringLiteral("--sa"), QStringLiteral("abc")}, 2, QStringLiteral("--sa: \"abc\" não é um valor válido.")},
+        {{QStringLiteral("--sa"), QStringLiteral("1,001")}, 2,
+         QStringLiteral("--sa: o valor 1,001 tem mais casas decimais do que o campo aceita (2).")},
+        // A competence that is none was reported as locked by another user.
+        {{QStringLiteral("--cmp"), QStringLiteral("12/2026"), QStringLiteral("--sa"), QStringLiteral("5")}, 2,
+         QStringLiteral("Competência inválida: 12/2026")},
+        {{QStringLiteral("--cmp"), QStringLiteral("9999999"), QStringLiteral("--sa"), QStringLiteral("5")}, 2,
+         QStringLiteral("Competência inválida: 9999999")},
+        {{QStringLiteral("--sa"), QStringLiteral("1.000.000,00")}, 1,
+         QStringLiteral("O valor orçado do procedimento 030101001 do estabelecimento 1234567 passaria do limite "
+                        "aceito")},
         {{QStringLiteral("--sh"), QStringLiteral("5")}, 1, // no reference SH: the window does not let it be typed
          QStringLiteral("O valor SH do procedimento 030101001-7 não pode ser alterado na competência ") + cmp},
     };
     for (const auto &c : refused) {
         r = run(QStringList{QStringLiteral("values-set"), QStringLiteral("030101001")} + c.args);
-        EXPECT_EQ(r.rc, c.rc);
+        EXPECT_EQ(r.rc, c.rc) << c.args.join(QLatin1Char(' ')).toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QStringLiteral("outro usuário"))) << r.err.toStdString();
         EXPECT_EQ(stored(), QStringLiteral("25,50|15,50"));
     }
 }

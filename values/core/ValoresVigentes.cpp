@@ -102,11 +102,15 @@ ValoresVigentes::Resultado ValoresVigentes::procura(const QString &cmp)
         while (lock.next()) {
         }
         lock.close();
-    } catch (const DbError &) {
+    } catch (const LockConflictError &) {
         m_edicao.reset();
         erro(QStringLiteral("A Programação dessa competencia está sendo realizada por outro usuário!\r\r"
                             "                    Enquanto isso a ficha ficará BLOQUEADA."));
         return Resultado::Bloqueada;
+    } catch (const DbError &e) { // not a lock: said as it is
+        m_edicao.reset();
+        erro(QStringLiteral("Não foi possível ler a tabela de valores da competência %1: %2").arg(cmp, e.message()));
+        return Resultado::Erro;
     }
     Resultado r;
     try {

@@ -385,12 +385,10 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
 
 QString erroSistema(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
-// Writes the lines beside the final name, seals them there and puts the file in place.
-bool gravaSelado(const QString &path, const QByteArray &dados, QString &erro)
+// Writes the lines beside the final name (f, created), seals them there and puts the file in place.
+bool gravaSelado(OutputFile &f, const QByteArray &dados, QString &erro)
 {
     try {
-        OutputFile f(path);
-        f.create();
         f.put(dados);
         const QByteArray tmpName = QFile::encodeName(f.handOver());
         static const unsigned char kChaveVazia[1] = {0};
@@ -419,6 +417,15 @@ ResultadoVTP Grava_Arquivo_Valores(AppContext &ctx, const QString &path, const Q
         res.erros << QStringLiteral("VERSÃO DA DLLZORH2.DLL INCORRETA. FAVOR ATUALIZAR!");
         return res;
     }
+    // The target first: a folder that cannot be written is said before the values are read.
+    OutputFile arquivo(path);
+    try {
+        arquivo.create();
+    } catch (const OutputError &e) {
+        res.erros << e.message();
+        res.gravacao = true;
+        return res;
+    }
     Transaction &tr = ctx.dm.tx();
     Escritor out;
     try {
@@ -441,8 +448,9 @@ ResultadoVTP Grava_Arquivo_Valores(AppContext &ctx, const QString &path, const Q
         return res;
     }
     QString erro;
-    if (!gravaSelado(path, out.dados, erro)) {
+    if (!gravaSelado(arquivo, out.dados, erro)) {
         res.erros << erro;
+        res.gravacao = true;
         return res;
     }
     res.ok = true;
@@ -470,7 +478,7 @@ ExportacaoValores Exporta_Arquivo_Valores(AppContext &ctx, const QString &path, 
 
 Aviso Aviso_BDKWT_Invalido(const Session &session)
 {
-    return {MsgKind::Information,
+    return {MsgKind::Warning,
             QStringLiteral("BDKWT ") + session.Versao_BDKWT +
                 QStringLiteral(" Inválido!, Favor Atualizar o BDKWT para a competência ") + session.Competencia_Atual,
             QStringLiteral("Informação!")};
@@ -489,11 +497,15 @@ Aviso Mensagem_Exportacao_Valores(const Session &session, const ExportacaoValore
     case ExportacaoValores::Desfecho::Falhou:
         break;
     }
-    return Aviso_VTP_Nao_Gerado(r.vtp.erros);
+    return Aviso_VTP_Nao_Gerado(r.vtp.erros, r.vtp.gravacao);
 }
 
-Aviso Aviso_VTP_Nao_Gerado(const QStringList &erros)
+Aviso Aviso_VTP_Nao_Gerado(const QStringList &erros, bool gravacao)
 {
+    if (gravacao)
+        return {MsgKind::Error,
+                QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\n\n") + erros.join(QLatin1Char('\n')),
+                QStringLiteral("ERRO")};
     QString texto = QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\nEXECUTE A CONSISTENCIA E VEJA "
                                    "AS MENSAGENS DE ERROS ENCONTRADOS!");
     if (!erros.isEmpty()) texto += QStringLiteral("\n\n") + erros.join(QLatin1Char('\n'));

@@ -18,6 +18,7 @@ class Progress;
 struct ResultadoVTP {
     bool ok = false;
     QStringList erros; // why the file was not written (the database problems found, in order)
+    bool gravacao = false; // the file itself could not be written (erros says why)
     int registros = 0; // value records written (header not counted)
     QList<Aviso> avisos; // shown before the outcome (the seal library's wrong version)
 };
@@ -76,8 +77,9 @@ ExportacaoValores Exporta_Arquivo_Valores(AppContext &ctx, const QString &path, 
 // The national tables are not the working competence's: the exports refuse to start.
 Aviso Aviso_BDKWT_Invalido(const Session &session);
 
-// The values file was not written: the failure, with the problems found (erros) after it.
-Aviso Aviso_VTP_Nao_Gerado(const QStringList &erros);
+// The values file was not written: the failure, with the problems found (erros) after it; when
+// the file itself could not be written (gravacao), why, without the advice to run the check.
+Aviso Aviso_VTP_Nao_Gerado(const QStringList &erros, bool gravacao = false);
 
 // The message that ends the export, from its result (the session gives the kit's version and the
 // current competence).
