@@ -132,8 +132,14 @@ DetalhesCmp Verifica_Detalhes_CMP(AppContext &ctx)
         q.bind(QStringLiteral("CMP"), cmp);
         if (q.first()) total = q.integer(QStringLiteral("TOTAL"));
         q.close();
-    } catch (const DbError &) {
-        return {};
+    } catch (const DbError &e) {
+        // Said, not swallowed: a database the program was not upgraded for lands here.
+        return {false, Aviso{MsgKind::Error,
+                             QStringLiteral("Não foi possível verificar os detalhes dos procedimentos da competência "
+                                            "atual (tabela S_PADET): %1\nSe o programa foi atualizado, atualize "
+                                            "também o banco de dados.")
+                                 .arg(e.message()),
+                             {}}};
     }
     if (total > 0) return {true, std::nullopt};
     return {false, Aviso{MsgKind::Error,

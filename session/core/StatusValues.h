@@ -25,7 +25,8 @@ bool Muda_Label_CMP(AppContext &ctx);
 // Tipo_Gestao and Condicao_Gestao ("EP", "MN", "PG", "PA" or the raw type). Never raises.
 void Atualiza_Condicao_Gestao(AppContext &ctx);
 // Whether the current competence has procedure details. When it has none, aviso is the error that
-// says to import the kit again, for the caller to show; tables that cannot be read refuse without one.
+// says to import the kit again, for the caller to show; tables that cannot be read refuse with the
+// database's reason.
 struct DetalhesCmp {
     bool ok = false;
     std::optional<Aviso> aviso;

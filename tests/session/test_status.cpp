@@ -127,14 +127,16 @@ TEST_F(StatusValues, DetailsGateAndKitVersion)
     db.tx().commit();
     EXPECT_EQ(Descricao_Versao_BDKWT(ctx), "KIT 2013/05");
 
-    // Without the details table the gate refuses without a message.
+    // Without the details table (a database not yet upgraded) the gate refuses and says why.
     db.dm().Desconecta_Banco();
     ASSERT_TRUE(db.dm().Conecta_Banco());
     execSql(db.tx(), "DROP TABLE S_PADET");
     db.tx().commit();
     const DetalhesCmp ilegivel = Verifica_Detalhes_CMP(ctx);
     EXPECT_FALSE(ilegivel);
-    EXPECT_FALSE(ilegivel.aviso);
+    ASSERT_TRUE(ilegivel.aviso);
+    EXPECT_EQ(ilegivel.aviso->tipo, MsgKind::Error);
+    EXPECT_TRUE(ilegivel.aviso->texto.contains(QLatin1String("S_PADET"))) << ilegivel.aviso->texto.toStdString();
 }
 
 // The grant rule over real ACESSO rows.
