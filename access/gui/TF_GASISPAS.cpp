@@ -1,4 +1,5 @@
 #include "access/gui/TF_GASISPAS.h"
+#include "ui/gui/Acao.h"
 #include "access/core/Accounts.h"
 #include "access/gui/AccessFields.h"
 #include "db/core/DataModule.h"
@@ -50,8 +51,8 @@ TF_GASISPAS::TF_GASISPAS(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     l->addWidget(m_user, 0, Qt::AlignHCenter);
     l->addLayout(form);
     l->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &TF_GASISPAS::OK_Click);
-    connect(cancel, &QPushButton::clicked, this, &TF_GASISPAS::Cancel_Click);
+    Conecta_Acao(ok, &QPushButton::clicked, this, m_ctx.dialogs, &TF_GASISPAS::OK_Click);
+    Conecta_Acao(cancel, &QPushButton::clicked, this, m_ctx.dialogs, &TF_GASISPAS::Cancel_Click);
     for (QLineEdit *e : {m_old, m_new, m_confirm})
         e->installEventFilter(this);
 }

@@ -1,4 +1,5 @@
 #include "access/gui/TF_GASISUSU.h"
+#include "ui/gui/Acao.h"
 #include "access/gui/TF_SISUSU.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -84,10 +85,10 @@ TF_GASISUSU::TF_GASISUSU(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     l->addLayout(bottom);
     resize(560, 560);
 
-    connect(add, &QPushButton::clicked, this, &TF_GASISUSU::Adicionar_Click);
-    connect(pwd, &QPushButton::clicked, this, &TF_GASISUSU::AltSenha_Click);
-    connect(del, &QPushButton::clicked, this, &TF_GASISUSU::Eliminar_Click);
-    connect(save, &QPushButton::clicked, this, &TF_GASISUSU::Gravar_Click);
+    Conecta_Acao(add, &QPushButton::clicked, this, m_ctx.dialogs, &TF_GASISUSU::Adicionar_Click);
+    Conecta_Acao(pwd, &QPushButton::clicked, this, m_ctx.dialogs, &TF_GASISUSU::AltSenha_Click);
+    Conecta_Acao(del, &QPushButton::clicked, this, m_ctx.dialogs, &TF_GASISUSU::Eliminar_Click);
+    Conecta_Acao(save, &QPushButton::clicked, this, m_ctx.dialogs, &TF_GASISUSU::Gravar_Click);
     connect(quit, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_users, &QComboBox::currentIndexChanged, this, [this] { marcaUsuario(); });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { toggleRow(row); });

@@ -1,4 +1,5 @@
 #include "access/gui/TFrmSplash.h"
+#include "ui/gui/Acao.h"
 #include "access/core/Accounts.h"
 #include "access/gui/AccessFields.h"
 #include "db/core/DataModule.h"
@@ -71,8 +72,8 @@ TFrmSplash::TFrmSplash(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     // Enter keeps its own rule in the fields (next field, then the login).
     ok->setAutoDefault(false);
     cancela->setAutoDefault(false);
-    connect(ok, &QPushButton::clicked, this, &TFrmSplash::onOk);
-    connect(cancela, &QPushButton::clicked, this, &TFrmSplash::onEscape);
+    Conecta_Acao(ok, &QPushButton::clicked, this, m_ctx.dialogs, &TFrmSplash::onOk);
+    Conecta_Acao(cancela, &QPushButton::clicked, this, m_ctx.dialogs, &TFrmSplash::onEscape);
     dica->setWordWrap(true);
     auto *botoes = new QHBoxLayout;
     botoes->addStretch(1);

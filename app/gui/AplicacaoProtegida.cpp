@@ -21,13 +21,24 @@ void mostra(Dialogs *dialogs, const QString &text)
 
 bool Entrega_Com_Rede(QApplication *app, Dialogs *dialogs, QObject *receiver, QEvent *event)
 {
+    // The last resort only: windows catch in their own handlers (Executa_Acao). An exception that
+    // came this far crossed Qt's frames, which have no unwind tables, and Qt's state is no longer
+    // sound: it is recorded and the user is told to restart.
+    QString causa;
     try {
         return app->QApplication::notify(receiver, event);
     } catch (const DbError &e) {
-        mostra(dialogs, e.message());
+        causa = e.message();
     } catch (const std::exception &e) {
-        mostra(dialogs, QString::fromLocal8Bit(e.what()));
+        causa = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        causa = QStringLiteral("erro desconhecido");
     }
+    std::fprintf(stderr, "pqxzel: erro não tratado (%s): %s\n", receiver ? receiver->metaObject()->className() : "-",
+                 causa.toLocal8Bit().constData());
+    mostra(dialogs, QStringLiteral("Erro inesperado: %1\n\nO programa pode ter ficado num estado incerto. Feche-o e "
+                                   "abra-o de novo antes de continuar.")
+                        .arg(causa));
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "app/gui/TDir_param.h"
+#include "ui/gui/Acao.h"
 #include "app/core/DirParam.h"
 #include "base/IniFile.h"
 #include "schema/core/CreateDatabase.h"
@@ -112,11 +113,11 @@ TDir_param::TDir_param(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     connect(m_dirs->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &cur) {
         if (!m_syncing && cur.isValid()) folderChanged(m_model->filePath(cur));
     });
-    connect(ok, &QPushButton::clicked, this, &TDir_param::OKClick);
-    connect(cancela, &QPushButton::clicked, this, &TDir_param::CancelaClick);
-    connect(ajuda, &QPushButton::clicked, this, &TDir_param::AjudaClick);
-    connect(fecha, &QPushButton::clicked, this, &TDir_param::FechaClick);
-    connect(m_novo, &QPushButton::clicked, this, &TDir_param::NovoClick);
+    Conecta_Acao(ok, &QPushButton::clicked, this, m_ctx.dialogs, &TDir_param::OKClick);
+    Conecta_Acao(cancela, &QPushButton::clicked, this, m_ctx.dialogs, &TDir_param::CancelaClick);
+    Conecta_Acao(ajuda, &QPushButton::clicked, this, m_ctx.dialogs, &TDir_param::AjudaClick);
+    Conecta_Acao(fecha, &QPushButton::clicked, this, m_ctx.dialogs, &TDir_param::FechaClick);
+    Conecta_Acao(m_novo, &QPushButton::clicked, this, m_ctx.dialogs, &TDir_param::NovoClick);
 
     // Opens on the configured folder, as on activation.
     selectFolder(pastaInicialDialogo(IniFile(iniFilePath())));

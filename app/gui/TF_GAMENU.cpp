@@ -1,4 +1,5 @@
 #include "app/gui/TF_GAMENU.h"
+#include "ui/gui/Acao.h"
 #include "access/core/Permissions.h"
 #include "base/Formats.h"
 #include "db/core/DataModule.h"
@@ -180,7 +181,7 @@ void TF_GAMENU::executaItem(const QString &itemName)
     if (!item) return;
     if (item->needsDetails && !detalhesPresentes()) return;
     if (const MenuAction action = m_menus.find(itemName)) {
-        action(m_ctx, this);
+        Executa_Acao(m_ctx.dialogs, [&] { action(m_ctx, this); });
     } else if (itemName != QLatin1String("SERVIO1") && itemName != QLatin1String("CLASSSERVIO1")) {
         m_ctx.dialogs.info(QStringLiteral("Opção ainda não disponível nesta versão: ") +
                            QString(item->caption).remove(QLatin1Char('&')));

@@ -1,4 +1,5 @@
 #include "exchange/gui/FiltroEstabelecimentosWidget.h"
+#include "ui/gui/Acao.h"
 #include "exchange/gui/CodigoEdit.h"
 #include "base/Falha.h"
 #include "ui/core/Dialogs.h"
@@ -65,7 +66,7 @@ FiltroEstabelecimentosWidget::FiltroEstabelecimentosWidget(AppContext &ctx, cons
     l->addWidget(m_todos);
 
     connect(m_radio, &QButtonGroup::idClicked, this, &FiltroEstabelecimentosWidget::RadioGroupClick);
-    connect(m_procura, &QPushButton::clicked, this, &FiltroEstabelecimentosWidget::Procura_ButtonClick);
+    Conecta_Acao(m_procura, &QPushButton::clicked, this, m_ctx.dialogs, &FiltroEstabelecimentosWidget::Procura_ButtonClick);
     connect(m_todos, &QCheckBox::clicked, this, &FiltroEstabelecimentosWidget::Marca_TodosClick);
     connect(m_lista, &QListWidget::itemChanged, this, [this](QListWidgetItem *it) {
         if (m_pintando) return;

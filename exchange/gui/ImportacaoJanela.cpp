@@ -1,4 +1,5 @@
 #include "exchange/gui/ImportacaoJanela.h"
+#include "ui/gui/Acao.h"
 #include "exchange/gui/FiltroImportacaoWidget.h"
 #include "exchange/gui/GradeModel.h"
 #include "ui/gui/GaugeProgress.h"
@@ -83,9 +84,9 @@ ImportacaoJanela::ImportacaoJanela(AppContext &ctx, const QString &botaoFiltro, 
 
     connect(m_paginas, &QTabWidget::currentChanged, this, [this](int i) { m_gera->setVisible(i == 1); });
     connect(m_filtro, &FiltroImportacaoWidget::aplicar, this, &ImportacaoJanela::Aplica_FiltroClick);
-    connect(m_seleciona, &QPushButton::clicked, this, &ImportacaoJanela::Selecionar_ArquivoClick);
-    connect(m_importa, &QPushButton::clicked, this, [this] { ImportarClick(); });
-    connect(m_gera, &QPushButton::clicked, this, [this] { Gera_RejeicoesClick(); });
+    Conecta_Acao(m_seleciona, &QPushButton::clicked, this, m_ctx.dialogs, &ImportacaoJanela::Selecionar_ArquivoClick);
+    Conecta_Acao(m_importa, &QPushButton::clicked, this, m_ctx.dialogs, [this] { ImportarClick(); });
+    Conecta_Acao(m_gera, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Gera_RejeicoesClick(); });
     connect(m_cancela, &QPushButton::clicked, this, [this] {
         if (m_ocupado)
             cancelRequested() = true; // the running loop stops at its next record

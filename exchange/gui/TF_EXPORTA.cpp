@@ -1,4 +1,5 @@
 #include "exchange/gui/TF_EXPORTA.h"
+#include "ui/gui/Acao.h"
 #include "exchange/core/ExportaPqx.h"
 #include "exchange/gui/FiltroEstabelecimentosWidget.h"
 #include "ui/gui/GaugeProgress.h"
@@ -36,7 +37,7 @@ TF_EXPORTA::TF_EXPORTA(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     l->addLayout(buttons);
     resize(680, 480);
 
-    connect(m_exporta, &QPushButton::clicked, this, [this] { Exporta_BitBtnClick(); });
+    Conecta_Acao(m_exporta, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Exporta_BitBtnClick(); });
     connect(m_sair, &QPushButton::clicked, this, &QDialog::reject);
     m_filtro->Abre();
 }

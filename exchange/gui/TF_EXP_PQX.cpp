@@ -1,4 +1,5 @@
 #include "exchange/gui/TF_EXP_PQX.h"
+#include "ui/gui/Acao.h"
 #include "exchange/gui/FiltroEstabelecimentosWidget.h"
 #include "exchange/gui/TF_Nome_Arquivo_Exportacao.h"
 #include "maintenance/gui/TF_Consistencia.h"
@@ -76,7 +77,7 @@ TF_EXP_PQX::TF_EXP_PQX(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     connect(m_valores, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) m_ctx.dialogs.info(QStringLiteral("Tabela Local de Valores não será exportada"));
     });
-    connect(m_exportar, &QPushButton::clicked, this, &TF_EXP_PQX::ExportarClick);
+    Conecta_Acao(m_exportar, &QPushButton::clicked, this, m_ctx.dialogs, &TF_EXP_PQX::ExportarClick);
     connect(m_sair, &QPushButton::clicked, this, &QDialog::reject);
 
     abreConsistencia = [this] {

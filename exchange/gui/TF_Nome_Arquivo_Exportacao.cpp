@@ -1,4 +1,5 @@
 #include "exchange/gui/TF_Nome_Arquivo_Exportacao.h"
+#include "ui/gui/Acao.h"
 #include "exchange/core/ExportaKwt.h"
 #include "ui/core/Dialogs.h"
 
@@ -67,9 +68,9 @@ TF_Nome_Arquivo_Exportacao::TF_Nome_Arquivo_Exportacao(AppContext &ctx, const QS
     layout->addLayout(grade);
     layout->addLayout(botoes);
 
-    connect(ok, &QPushButton::clicked, this, &TF_Nome_Arquivo_Exportacao::OKClick);
+    Conecta_Acao(ok, &QPushButton::clicked, this, m_ctx.dialogs, &TF_Nome_Arquivo_Exportacao::OKClick);
     connect(cancela, &QPushButton::clicked, this, &QDialog::reject);
-    connect(procura, &QPushButton::clicked, this, &TF_Nome_Arquivo_Exportacao::ProcuraClick);
+    Conecta_Acao(procura, &QPushButton::clicked, this, m_ctx.dialogs, &TF_Nome_Arquivo_Exportacao::ProcuraClick);
     m_nome->setFocus();
 }
 

@@ -1,4 +1,5 @@
 #include "imports/gui/TFImp_KWT.h"
+#include "ui/gui/Acao.h"
 #include "db/core/DbError.h"
 #include "imports/core/KitImport.h"
 #include "imports/core/RegistryImport.h"
@@ -68,7 +69,7 @@ ImportWindow::ImportWindow(AppContext &ctx, const QString &caption, const QStrin
     resize(640, 520);
 
     connect(m_browser, &FolderBrowser::folderChanged, this, [this] { atualizaBotao(); });
-    connect(m_importa, &QPushButton::clicked, this, &ImportWindow::Importa_BitBtnClick);
+    Conecta_Acao(m_importa, &QPushButton::clicked, this, m_ctx.dialogs, &ImportWindow::Importa_BitBtnClick);
     connect(m_cancela, &QPushButton::clicked, this, [] { cancelRequested().store(true); });
     connect(m_saida, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -1,4 +1,5 @@
 #include "maintenance/gui/TFALT_CMP.h"
+#include "ui/gui/Acao.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -64,7 +65,7 @@ TFALT_CMP::TFALT_CMP(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(
     layout->addLayout(buttons);
 
     connect(m_mes, &QComboBox::currentIndexChanged, this, &TFALT_CMP::Mes_ComboBoxChange);
-    connect(m_grava, &QPushButton::clicked, this, &TFALT_CMP::Grava_BitBtnClick);
+    Conecta_Acao(m_grava, &QPushButton::clicked, this, m_ctx.dialogs, &TFALT_CMP::Grava_BitBtnClick);
     connect(m_saida, &QPushButton::clicked, this, &QDialog::reject);
     FormActivate();
 }

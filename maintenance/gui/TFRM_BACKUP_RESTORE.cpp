@@ -1,4 +1,5 @@
 #include "maintenance/gui/TFRM_BACKUP_RESTORE.h"
+#include "ui/gui/Acao.h"
 #include "session/core/StatusValues.h"
 #include "db/core/DataModule.h"
 #include "base/OutputFile.h"
@@ -61,9 +62,9 @@ TFRM_BACKUP_RESTORE::TFRM_BACKUP_RESTORE(AppContext &ctx, QWidget *parent) : QDi
     layout->addWidget(m_memo, 1);
     layout->addLayout(buttons);
 
-    connect(m_backup, &QPushButton::clicked, this, &TFRM_BACKUP_RESTORE::BtnBackupClick);
-    connect(m_restaurar, &QPushButton::clicked, this, &TFRM_BACKUP_RESTORE::BtnRestaurarClick);
-    connect(m_fechar, &QPushButton::clicked, this, &TFRM_BACKUP_RESTORE::BtnFecharClick);
+    Conecta_Acao(m_backup, &QPushButton::clicked, this, m_ctx.dialogs, &TFRM_BACKUP_RESTORE::BtnBackupClick);
+    Conecta_Acao(m_restaurar, &QPushButton::clicked, this, m_ctx.dialogs, &TFRM_BACKUP_RESTORE::BtnRestaurarClick);
+    Conecta_Acao(m_fechar, &QPushButton::clicked, this, m_ctx.dialogs, &TFRM_BACKUP_RESTORE::BtnFecharClick);
     FormShow();
 }
 

@@ -1,4 +1,5 @@
 #include "session/core/Relatorio.h"
+#include "ui/gui/Acao.h"
 #include "maintenance/gui/TF_COMP_S_PA.h"
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
@@ -122,8 +123,8 @@ TF_COMP_S_PA::TF_COMP_S_PA(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 
     connect(m_c1, &QComboBox::currentIndexChanged, this, [this] { ComboBoxChange(); });
     connect(m_c2, &QComboBox::currentIndexChanged, this, [this] { ComboBoxChange(); });
-    connect(m_comparar, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
-    connect(m_abrir, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
+    Conecta_Acao(m_comparar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { SpeedButton1Click(); });
+    Conecta_Acao(m_abrir, &QPushButton::clicked, this, m_ctx.dialogs, [this] { SpeedButton2Click(); });
     connect(m_sair, &QPushButton::clicked, this, &QDialog::reject);
     ComboBoxChange();
 }

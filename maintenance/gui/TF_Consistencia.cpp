@@ -1,4 +1,5 @@
 #include "maintenance/gui/TF_Consistencia.h"
+#include "ui/gui/Acao.h"
 #include "base/Falha.h"
 #include "base/OutputFile.h"
 #include "ui/core/Dialogs.h"
@@ -138,7 +139,7 @@ TF_Consistencia::TF_Consistencia(AppContext &ctx, QWidget *parent) : QDialog(par
     layout->addWidget(m_status);
     layout->addLayout(botoes);
 
-    connect(m_arquivo, &QPushButton::clicked, this, &TF_Consistencia::BitBtn3Click);
+    Conecta_Acao(m_arquivo, &QPushButton::clicked, this, m_ctx.dialogs, &TF_Consistencia::BitBtn3Click);
     connect(m_sair, &QPushButton::clicked, this, &QDialog::accept);
 }
 

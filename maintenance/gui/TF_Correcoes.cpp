@@ -1,4 +1,5 @@
 #include "maintenance/gui/TF_Correcoes.h"
+#include "ui/gui/Acao.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/UnitOfWork.h"
@@ -68,7 +69,7 @@ TF_Correcao_Competencia::TF_Correcao_Competencia(AppContext &ctx, const QString 
     main->addLayout(top);
     main->addWidget(m_gauge);
     main->addWidget(m_status);
-    connect(m_executar, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    Conecta_Acao(m_executar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BitBtn1Click(); });
 }
 
 void TF_Correcao_Competencia::BitBtn1Click()
@@ -150,7 +151,7 @@ TFExclui_proced_inexistentes::TFExclui_proced_inexistentes(AppContext &ctx, QWid
     main->addWidget(m_gauge);
     main->addWidget(m_status);
     main->addLayout(buttons);
-    connect(m_ok, &QPushButton::clicked, this, [this] { OK_BitBtnClick(); });
+    Conecta_Acao(m_ok, &QPushButton::clicked, this, m_ctx.dialogs, [this] { OK_BitBtnClick(); });
     connect(m_sair, &QPushButton::clicked, this, &QDialog::reject);
 }
 

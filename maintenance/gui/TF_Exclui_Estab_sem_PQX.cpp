@@ -1,4 +1,5 @@
 #include "maintenance/gui/TF_Exclui_Estab_sem_PQX.h"
+#include "ui/gui/Acao.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/UnitOfWork.h"
@@ -47,7 +48,7 @@ TF_Exclui_Estab_sem_PQX::TF_Exclui_Estab_sem_PQX(AppContext &ctx, QWidget *paren
     main->addLayout(buttons);
 
     connect(m_todos, &QCheckBox::clicked, this, [this] { cb_todosClick(); });
-    connect(m_excluir, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
+    Conecta_Acao(m_excluir, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BitBtn1Click(); });
     connect(m_sair, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -1,4 +1,5 @@
 #include "programming/gui/TFCons_Proced.h"
+#include "ui/gui/Acao.h"
 #include "db/core/DbError.h"
 #include "programming/core/Consultas.h"
 #include "ui/core/Dialogs.h"
@@ -106,7 +107,7 @@ TF_Memo::TF_Memo(AppContext &ctx, const QString &objectName, const QString &capt
     if (gerarArquivo) {
         auto *g = new QPushButton(QStringLiteral("Gerar Arquivo"), this);
         g->setObjectName(QStringLiteral("BitBtn3"));
-        connect(g, &QPushButton::clicked, this, [this] { Gerar_Arquivo(); });
+        Conecta_Acao(g, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Gerar_Arquivo(); });
         bar->addWidget(g);
     }
     auto *sair = new QPushButton(QStringLiteral("&Sair"), this);

@@ -1,5 +1,6 @@
 // The widgets of the editor window and the painting of the model's grids.
 #include "programming/gui/TF_CAD_FCO.h"
+#include "ui/gui/Acao.h"
 #include "ui/gui/StringGrid.h"
 
 #include <QCheckBox>
@@ -179,10 +180,10 @@ void TF_CAD_FCO::buildUi()
     connect(m_localiza, &QLineEdit::textEdited, this, [this] { localiza(false); });
     connect(m_localiza, &QLineEdit::returnPressed, this, [this] { localiza(true); });
     root->addLayout(bar2);
-    connect(exclui, &QPushButton::clicked, this, [this] { Exclui_PQXClick(); });
-    connect(bProc, &QPushButton::clicked, this, [this] { ProcedimClick(); });
-    connect(bProd, &QPushButton::clicked, this, [this] { ProducaoClick(); });
-    connect(bTot, &QPushButton::clicked, this, [this] { TotalGrupoClick(); });
+    Conecta_Acao(exclui, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Exclui_PQXClick(); });
+    Conecta_Acao(bProc, &QPushButton::clicked, this, m_ctx.dialogs, [this] { ProcedimClick(); });
+    Conecta_Acao(bProd, &QPushButton::clicked, this, m_ctx.dialogs, [this] { ProducaoClick(); });
+    Conecta_Acao(bTot, &QPushButton::clicked, this, m_ctx.dialogs, [this] { TotalGrupoClick(); });
 
     m_pilha = new QStackedWidget(this);
     m_pilha->setObjectName(QStringLiteral("Paineis"));
@@ -263,21 +264,21 @@ void TF_CAD_FCO::buildUi()
     totals->addWidget(m_gauge, 1);
     root->addLayout(totals);
 
-    connect(m_procura, &QToolButton::clicked, this, [this] { Procura_UPS_SpeedButtonClick(); });
-    connect(m_gravar, &QPushButton::clicked, this, [this] { Grava_BitBtnClick(); });
-    connect(m_cancelar, &QPushButton::clicked, this, [this] { Cancela_BitBtnClick(); });
-    connect(m_sair, &QPushButton::clicked, this, [this] { Cancela_BitBtnClick(); });
-    connect(gerar, &QPushButton::clicked, this, [this] { Gerar_ArqClick(); });
-    connect(bCbo, &QPushButton::clicked, this, [this] { painelClick(Painel::CBO); });
-    connect(bSrv, &QPushButton::clicked, this, [this] { painelClick(Painel::Servico); });
-    connect(bHab, &QPushButton::clicked, this, [this] { painelClick(Painel::Habilit); });
-    connect(m_pqx, &QPushButton::clicked, this, [this] { painelClick(Painel::PQX); });
-    connect(menos, &QPushButton::clicked, this, [this] { fonteClick(false); });
-    connect(mais, &QPushButton::clicked, this, [this] { fonteClick(true); });
-    connect(bGrupo, &QPushButton::clicked, this, [this] { Grupo_ButtonClick(); });
+    Conecta_Acao(m_procura, &QToolButton::clicked, this, m_ctx.dialogs, [this] { Procura_UPS_SpeedButtonClick(); });
+    Conecta_Acao(m_gravar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Grava_BitBtnClick(); });
+    Conecta_Acao(m_cancelar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Cancela_BitBtnClick(); });
+    Conecta_Acao(m_sair, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Cancela_BitBtnClick(); });
+    Conecta_Acao(gerar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Gerar_ArqClick(); });
+    Conecta_Acao(bCbo, &QPushButton::clicked, this, m_ctx.dialogs, [this] { painelClick(Painel::CBO); });
+    Conecta_Acao(bSrv, &QPushButton::clicked, this, m_ctx.dialogs, [this] { painelClick(Painel::Servico); });
+    Conecta_Acao(bHab, &QPushButton::clicked, this, m_ctx.dialogs, [this] { painelClick(Painel::Habilit); });
+    Conecta_Acao(m_pqx, &QPushButton::clicked, this, m_ctx.dialogs, [this] { painelClick(Painel::PQX); });
+    Conecta_Acao(menos, &QPushButton::clicked, this, m_ctx.dialogs, [this] { fonteClick(false); });
+    Conecta_Acao(mais, &QPushButton::clicked, this, m_ctx.dialogs, [this] { fonteClick(true); });
+    Conecta_Acao(bGrupo, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Grupo_ButtonClick(); });
     connect(m_possiveis, &QCheckBox::toggled, this, [this](bool on) { m_model.Modo_Possiveis = on; });
     connect(m_codigo, &QLineEdit::textEdited, this, [this](const QString &t) { m_model.codigo = t; });
-    connect(m_codigo, &QLineEdit::returnPressed, this, [this] { codigoEnter(); });
+    Conecta_Acao(m_codigo, &QLineEdit::returnPressed, this, m_ctx.dialogs, [this] { codigoEnter(); });
     for (int g = 0; g < 3; ++g) {
         StringGrid *grid = m_grids[g];
         connect(grid, &QTableWidget::currentCellChanged, this, [this, g, grid](int row, int col, int, int) {

@@ -1,4 +1,5 @@
 #include "programming/gui/TF_CONS_UPS.h"
+#include "ui/gui/Acao.h"
 #include "db/core/UnitOfWork.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -56,7 +57,7 @@ TF_CONS_UPS::TF_CONS_UPS(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     procura->setAutoDefault(false);
     procura->setMaximumWidth(32);
     procura->setToolTip(QStringLiteral("Procurar estabelecimento"));
-    connect(procura, &QPushButton::clicked, this, &TF_CONS_UPS::Procura_BitBtnClick);
+    Conecta_Acao(procura, &QPushButton::clicked, this, m_ctx.dialogs, &TF_CONS_UPS::Procura_BitBtnClick);
     m_razao = caixa(this, "Razao_Edit");
     m_fantasia = caixa(this, "Fantasia_Edit");
     m_cgc = caixa(this, "CGC_Edit");

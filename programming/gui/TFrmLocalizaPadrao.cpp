@@ -1,4 +1,5 @@
 #include "programming/gui/TFrmLocalizaPadrao.h"
+#include "ui/gui/Acao.h"
 #include "db/core/UnitOfWork.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -103,7 +104,7 @@ TFrmLocalizaPadrao::TFrmLocalizaPadrao(AppContext &ctx, TipoLocaliza tipo, const
     fechar->setObjectName(QStringLiteral("Fechar_BitBtn"));
     for (QPushButton *b : {selecionar, fechar})
         b->setAutoDefault(false);
-    connect(selecionar, &QPushButton::clicked, this, &TFrmLocalizaPadrao::Selecionar);
+    Conecta_Acao(selecionar, &QPushButton::clicked, this, m_ctx.dialogs, &TFrmLocalizaPadrao::Selecionar);
     connect(fechar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { Selecionar(); });
 

@@ -1,4 +1,5 @@
 #include "reports/gui/TF_REL_LimFin.h"
+#include "ui/gui/Acao.h"
 #include "db/core/DataModule.h"
 #include "reports/core/LimiteFinanceiro.h"
 #include "ui/core/Dialogs.h"
@@ -54,7 +55,7 @@ TF_REL_LimFin::TF_REL_LimFin(AppContext &ctx, QWidget *parent) : QDialog(parent)
     m_cmp->addItems(limFinCompetencias(m_ctx.dm.tx()));
     m_cmp->setCurrentIndex(0);
     connect(m_cmp, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
-    connect(print, &QPushButton::clicked, this, [this] { ImprimirClick(); });
+    Conecta_Acao(print, &QPushButton::clicked, this, m_ctx.dialogs, [this] { ImprimirClick(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_preview = [this](const report::ReportBuilder &build) { report::showPreview(this, m_ctx.dialogs, build); };
 }

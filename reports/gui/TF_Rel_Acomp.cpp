@@ -1,4 +1,5 @@
 #include "reports/gui/TF_Rel_Acomp.h"
+#include "ui/gui/Acao.h"
 #include "db/core/DataModule.h"
 #include "exchange/gui/FiltroEstabelecimentosWidget.h"
 #include "reports/core/Acompanhamento.h"
@@ -51,7 +52,7 @@ TF_Rel_Acomp::TF_Rel_Acomp(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     resize(720, 560);
 
     m_filtro->Abre();
-    connect(print, &QPushButton::clicked, this, [this] { ImprimirClick(); });
+    Conecta_Acao(print, &QPushButton::clicked, this, m_ctx.dialogs, [this] { ImprimirClick(); });
     connect(sair, &QPushButton::clicked, this, &QDialog::reject);
     m_preview = [this](const report::ReportBuilder &build) { report::showPreview(this, m_ctx.dialogs, build); };
 }

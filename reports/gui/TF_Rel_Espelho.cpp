@@ -1,4 +1,5 @@
 #include "reports/gui/TF_Rel_Espelho.h"
+#include "ui/gui/Acao.h"
 #include "db/core/DataModule.h"
 #include "exchange/gui/FiltroEstabelecimentosWidget.h"
 #include "reports/core/Espelho.h"
@@ -58,7 +59,7 @@ TF_Rel_Espelho::TF_Rel_Espelho(AppContext &ctx, QWidget *parent) : QDialog(paren
     m_filtro->Abre();
     connect(m_cmp, &QComboBox::currentIndexChanged, this, [this] { ComboBox1Change(); });
     connect(m_texto, &QCheckBox::clicked, this, [this] { GeraTextoClick(); });
-    connect(print, &QPushButton::clicked, this, [this] { ImprimirClick(); });
+    Conecta_Acao(print, &QPushButton::clicked, this, m_ctx.dialogs, [this] { ImprimirClick(); });
     connect(sair, &QPushButton::clicked, this, &QDialog::reject);
     m_preview = [this](const report::ReportBuilder &build) { report::showPreview(this, m_ctx.dialogs, build); };
 }

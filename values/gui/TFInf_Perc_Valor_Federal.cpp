@@ -1,4 +1,5 @@
 #include "values/gui/TFInf_Perc_Valor_Federal.h"
+#include "ui/gui/Acao.h"
 #include "db/core/UnitOfWork.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -104,7 +105,7 @@ TFInf_Perc_Valor_Federal::TFInf_Perc_Valor_Federal(AppContext &ctx, bool pedeMun
     m_cancelar->setObjectName(QStringLiteral("Cancelar_BitBtn"));
     for (QPushButton *b : {m_aplicar, m_cancelar})
         b->setAutoDefault(false);
-    connect(m_aplicar, &QPushButton::clicked, this, [this] { AplicarClick(); });
+    Conecta_Acao(m_aplicar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { AplicarClick(); });
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     connect(m_btnMun, &QPushButton::clicked, this, [this] {

@@ -1,4 +1,5 @@
 #include "values/gui/TF_CAD_COMPL.h"
+#include "ui/gui/Acao.h"
 #include "db/core/UnitOfWork.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -158,12 +159,12 @@ TF_CAD_COMPL::TF_CAD_COMPL(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this,
             [this](int r, int) { SortGrid_Lim_FinancDblClick(m_grid->gridRow(r)); });
-    connect(m_incluir, &QPushButton::clicked, this, [this] { BtnIncluirClick(); });
-    connect(m_alterar, &QPushButton::clicked, this, [this] { BtnAlterarClick(); });
-    connect(m_novo, &QPushButton::clicked, this, [this] { BtnNovoClick(); });
-    connect(m_excluir, &QPushButton::clicked, this, [this] { BtnExcluirClick(); });
-    connect(m_gravar, &QPushButton::clicked, this, [this] { BtnGravarClick(); });
-    connect(m_aplica, &QPushButton::clicked, this, [this] { Aplica_Perc_Federal_BitBtnClick(); });
+    Conecta_Acao(m_incluir, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnIncluirClick(); });
+    Conecta_Acao(m_alterar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnAlterarClick(); });
+    Conecta_Acao(m_novo, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnNovoClick(); });
+    Conecta_Acao(m_excluir, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnExcluirClick(); });
+    Conecta_Acao(m_gravar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnGravarClick(); });
+    Conecta_Acao(m_aplica, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Aplica_Perc_Federal_BitBtnClick(); });
     connect(m_cancela, &QPushButton::clicked, this, [this] {
         BtnNovoClick();
         reject();

@@ -1,4 +1,5 @@
 #include "values/gui/TF_Cad_Gestor.h"
+#include "ui/gui/Acao.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "session/gui/TF_Consulta.h"
@@ -149,8 +150,8 @@ TF_Cad_Gestor::TF_Cad_Gestor(AppContext &ctx, QWidget *parent) : QDialog(parent)
     m_form->setRowVisible(m_code, false);
 
     connect(m_tipos, &QButtonGroup::idClicked, this, [this] { RadioGroup1Click(); });
-    connect(m_procuraMn, &QPushButton::clicked, this, &TF_Cad_Gestor::Procura_MN_SpeedButtonClick);
-    connect(m_procuraPath, &QPushButton::clicked, this, &TF_Cad_Gestor::Procura_srzol_ButtonClick);
+    Conecta_Acao(m_procuraMn, &QPushButton::clicked, this, m_ctx.dialogs, &TF_Cad_Gestor::Procura_MN_SpeedButtonClick);
+    Conecta_Acao(m_procuraPath, &QPushButton::clicked, this, m_ctx.dialogs, &TF_Cad_Gestor::Procura_srzol_ButtonClick);
     connect(ok, &QPushButton::clicked, this, [this] {
         if (BitBtn1Click()) accept();
     });

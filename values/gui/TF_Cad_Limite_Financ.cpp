@@ -1,4 +1,5 @@
 #include "values/gui/TF_Cad_Limite_Financ.h"
+#include "ui/gui/Acao.h"
 #include "ui/gui/Larguras.h"
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
@@ -90,10 +91,10 @@ TF_Cad_Limite_Financ::TF_Cad_Limite_Financ(AppContext &ctx, QWidget *parent) : Q
     connect(m_mun, &QLineEdit::editingFinished, this, [this] { Edit1Exit(); });
     connect(m_mun, &QLineEdit::textEdited, m_nome, &QLineEdit::clear);
     connect(m_tipo, &QComboBox::currentIndexChanged, this, [this] { cmb_Financ0Change(); });
-    connect(m_inclui, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    Conecta_Acao(m_inclui, &QPushButton::clicked, this, m_ctx.dialogs, [this] { SpeedButton1Click(); });
     connect(m_grid, &QTableWidget::cellClicked, this, [this] { SortGrid_Lim_FinancClick(); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { ordena(c); });
-    connect(m_gravar, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    Conecta_Acao(m_gravar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BitBtn2Click(); });
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
 
     FormCreate();

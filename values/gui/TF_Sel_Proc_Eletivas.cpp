@@ -1,4 +1,5 @@
 #include "values/gui/TF_Sel_Proc_Eletivas.h"
+#include "ui/gui/Acao.h"
 #include "db/core/UnitOfWork.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -92,9 +93,9 @@ TF_Sel_Proc_Eletivas::TF_Sel_Proc_Eletivas(AppContext &ctx, QWidget *parent, con
     m_excluir = botao(this, QStringLiteral("Excluir"), "Excluir_BitBtn");
     m_salvar = botao(this, QStringLiteral("Salvar"), "Salvar_BitBtn");
     m_cancelar = botao(this, QStringLiteral("Cancelar"), "Cancelar_BitBtn");
-    connect(m_incluir, &QPushButton::clicked, this, &TF_Sel_Proc_Eletivas::IncluirClick);
-    connect(m_excluir, &QPushButton::clicked, this, &TF_Sel_Proc_Eletivas::ExcluirClick);
-    connect(m_salvar, &QPushButton::clicked, this, [this] { SalvarClick(); });
+    Conecta_Acao(m_incluir, &QPushButton::clicked, this, m_ctx.dialogs, &TF_Sel_Proc_Eletivas::IncluirClick);
+    Conecta_Acao(m_excluir, &QPushButton::clicked, this, m_ctx.dialogs, &TF_Sel_Proc_Eletivas::ExcluirClick);
+    Conecta_Acao(m_salvar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { SalvarClick(); });
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_btnProc, &QPushButton::clicked, this, [this] {
         const std::optional<QStringList> e = escolheProcedimento ? escolheProcedimento() : std::nullopt;

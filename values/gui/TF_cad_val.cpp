@@ -1,4 +1,5 @@
 #include "values/gui/TF_cad_val.h"
+#include "ui/gui/Acao.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "imports/core/ConsisteValores.h"
@@ -215,17 +216,17 @@ TF_cad_val::TF_cad_val(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     lay->addLayout(legends);
     lay->addLayout(bottom);
 
-    connect(m_procura, &QPushButton::clicked, this, [this] { Procura_BitBtnClick(); });
-    connect(m_grava, &QPushButton::clicked, this, [this] { Grava_BitBtnClick(); });
-    connect(m_fechar, &QPushButton::clicked, this, [this] { BtnFecharClick(); });
-    connect(m_impVpa, &QPushButton::clicked, this, [this] { Imp_VPA_BitBtnClick(); });
-    connect(m_consiste, &QPushButton::clicked, this, [this] { BitBtn_consisteClick(); });
-    connect(m_igualar, &QPushButton::clicked, this, [this] { BitBtn_IGUALARClick(); });
+    Conecta_Acao(m_procura, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Procura_BitBtnClick(); });
+    Conecta_Acao(m_grava, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Grava_BitBtnClick(); });
+    Conecta_Acao(m_fechar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnFecharClick(); });
+    Conecta_Acao(m_impVpa, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Imp_VPA_BitBtnClick(); });
+    Conecta_Acao(m_consiste, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BitBtn_consisteClick(); });
+    Conecta_Acao(m_igualar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BitBtn_IGUALARClick(); });
     connect(m_pab, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
-    connect(m_copia, &QPushButton::clicked, this, [this] { Copia_valores_locais_de_comp_anterior_BitBtnClick(); });
-    connect(m_federal, &QPushButton::clicked, this, [this] { BtnFederalClick(); });
-    connect(m_aplica, &QPushButton::clicked, this, [this] { Aplica_Perc_Federal_BitBtnClick(); });
-    connect(m_excel, &QPushButton::clicked, this, [this] { Excel_BitBtnClick(); });
+    Conecta_Acao(m_copia, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Copia_valores_locais_de_comp_anterior_BitBtnClick(); });
+    Conecta_Acao(m_federal, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnFederalClick(); });
+    Conecta_Acao(m_aplica, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Aplica_Perc_Federal_BitBtnClick(); });
+    Conecta_Acao(m_excel, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Excel_BitBtnClick(); });
     connect(m_grid, &QTableWidget::cellChanged, this, [this](int r, int c) { cellEdited(r, c); });
     // Enter after typing a value goes on to the row below.
     connect(m_grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,

@@ -1,4 +1,5 @@
 #include "values/gui/TFrmCopiarVlrFederalPassado.h"
+#include "ui/gui/Acao.h"
 #include "session/core/MenuActions.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
@@ -68,7 +69,7 @@ TFrmCopiarVlrFederalPassado::TFrmCopiarVlrFederalPassado(AppContext &ctx, QWidge
     main->addLayout(buttons);
 
     connect(m_todos, &QCheckBox::clicked, this, [this] { CheckBox_todosClick(); });
-    connect(m_copiar, &QPushButton::clicked, this, [this] { BtnSelecionarClick(); });
+    Conecta_Acao(m_copiar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnSelecionarClick(); });
     connect(m_sair, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -1,4 +1,5 @@
 #include "values/gui/TFrmValoresArquivo.h"
+#include "ui/gui/Acao.h"
 #include "ui/core/Dialogs.h"
 #include "ui/gui/GaugeProgress.h"
 #include "ui/gui/StringGrid.h"
@@ -79,9 +80,9 @@ TFrmExportarValores::TFrmExportarValores(AppContext &ctx, QWidget *parent) : QDi
     lay->addLayout(b);
     resize(520, 200);
 
-    connect(browse, &QPushButton::clicked, this, [this] { btnSaveArqClick(); });
-    connect(exportar, &QPushButton::clicked, this, [this] { BtnSelecionarClick(); });
-    connect(fechar, &QPushButton::clicked, this, [this] { BtnFecharClick(); });
+    Conecta_Acao(browse, &QPushButton::clicked, this, m_ctx.dialogs, [this] { btnSaveArqClick(); });
+    Conecta_Acao(exportar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnSelecionarClick(); });
+    Conecta_Acao(fechar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnFecharClick(); });
     FormShow();
 }
 
@@ -170,9 +171,9 @@ TFrmImportarValores::TFrmImportarValores(AppContext &ctx, QWidget *parent) : QDi
     lay->addLayout(b);
     resize(560, 560);
 
-    connect(browse, &QPushButton::clicked, this, [this] { btnSaveArqClick(); });
-    connect(m_importar, &QPushButton::clicked, this, [this] { BtnSelecionarClick(); });
-    connect(saida, &QPushButton::clicked, this, [this] { BtnFecharClick(); });
+    Conecta_Acao(browse, &QPushButton::clicked, this, m_ctx.dialogs, [this] { btnSaveArqClick(); });
+    Conecta_Acao(m_importar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnSelecionarClick(); });
+    Conecta_Acao(saida, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnFecharClick(); });
     connect(m_tudo, &QCheckBox::clicked, this, [this] { Tudo_CheckBoxClick(); });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this,
             [this](int r, int) { Gestor_StringGridDblClick(m_grid->gridRow(r)); });
