@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds pqxzel with AddressSanitizer, UndefinedBehaviorSanitizer and LeakSanitizer into its own
+# folder (BUILD_DIR, default build-sanitize/) and runs the whole suite there. JOBS and TEST_JOBS
+# set how many compilers and tests run at once; further arguments go to ctest (-R REGEX, ...).
+# Run it before closing work that touches a reader, a writer or memory.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build-sanitize}
+
+# The same settings for the build (it runs the template maker) and for the tests.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/lsan.supp:print_suppressions=0}
+
+BUILD_DIR=$build bash "$root/scripts/build.sh" -DPQXZEL_SANITIZE=ON -DPQXZEL_BUILD_BENCH=OFF
+
+# Tests labelled server need the private Firebird server; without it they are skipped.
+bash "$root/scripts/firebird-test-server.sh" status >/dev/null 2>&1 ||
+  bash "$root/scripts/firebird-test-server.sh" start || true
+
+ctest --test-dir "$build" -j "${TEST_JOBS:-$(nproc)}" --output-on-failure --timeout "${TEST_TIMEOUT:-1800}" "$@"
