@@ -24,8 +24,8 @@ Kind kind(const QString &path, int *error = nullptr);
 int openRegular(const QString &path, int &fd, Kind &found);
 
 // Creates a new file from `pattern` (ending in XXXXXX), with the permissions an existing `like`
-// file has, else those a new file gets. `fd` and `created` are set on success.
-int createUnique(const QString &pattern, const QString &like, int &fd, QString &created);
+// file has, else `newMode` (-1: those a new file gets). `fd` and `created` are set on success.
+int createUnique(const QString &pattern, const QString &like, int &fd, QString &created, int newMode = -1);
 int writeAll(int fd, const char *data, qint64 size);
 int syncAndClose(int fd);
 int close(int fd);
@@ -34,5 +34,15 @@ int syncPath(const QString &path);
 int syncFolder(const QString &folder);
 // Puts `from` in the place of `to` in one step.
 int replace(const QString &from, const QString &to);
+int setMode(const QString &path, int mode);
+// The permission bits of an existing file, -1 when there is none.
+int modeOf(const QString &path);
+// Creates the folders of `path` that are missing, each with `mode`; those that exist stay as they are.
+int makeFolders(const QString &path, int mode);
+
+// An advisory lock on a file or folder (flock), held until fd is closed. `fd` is set on success;
+// EWOULDBLOCK when someone else holds it and wait is false. The embedded engine holds its
+// database file shared while attached, so an exclusive lock there keeps every attachment out.
+int lock(const QString &path, bool exclusive, bool wait, int &fd);
 
 } // namespace pqx::fs

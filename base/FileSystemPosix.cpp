@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,7 +69,7 @@ int openRegular(const QString &path, int &fd, Kind &found)
     return 0;
 }
 
-int createUnique(const QString &pattern, const QString &like, int &fd, QString &created)
+int createUnique(const QString &pattern, const QString &like, int &fd, QString &created, int newMode)
 {
     QByteArray name = QFile::encodeName(pattern);
     fd = ::mkstemp(name.data());
@@ -78,6 +79,8 @@ int createUnique(const QString &pattern, const QString &like, int &fd, QString &
     mode_t mode;
     if (::stat(QFile::encodeName(like).constData(), &st) == 0) {
         mode = st.st_mode & 07777;
+    } else if (newMode >= 0) {
+        mode = mode_t(newMode);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
@@ -141,6 +144,47 @@ int syncFolder(const QString &folder)
 int replace(const QString &from, const QString &to)
 {
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0 ? 0 : errno;
+}
+
+int setMode(const QString &path, int mode)
+{
+    return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0 ? 0 : errno;
+}
+
+int modeOf(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return int(st.st_mode & 07777);
+}
+
+int makeFolders(const QString &path, int mode)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(p.constData(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) {
+        if (const int e = makeFolders(path.left(slash), mode)) return e;
+    }
+    if (::mkdir(p.constData(), mode_t(mode)) != 0 && errno != EEXIST) return errno;
+    return 0;
+}
+
+int lock(const QString &path, bool exclusive, bool wait, int &fd)
+{
+    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int op = exclusive ? LOCK_EX : LOCK_SH;
+    if (!wait) op |= LOCK_NB;
+    while (::flock(fd, op) != 0) {
+        if (errno == EINTR) continue;
+        const int e = errno;
+        ::close(fd);
+        fd = -1;
+        return e;
+    }
+    return 0;
 }
 
 } // namespace pqx::fs

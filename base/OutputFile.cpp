@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <cerrno>
@@ -98,6 +99,39 @@ OutputFaultScope::~OutputFaultScope()
     g_fault = nullptr;
 }
 
+WritingIn::WritingIn(const QString &folder)
+{
+    // Where no lock can be taken (some network file systems) nothing is cleared either.
+    fs::lock(folder, false, true, m_fd);
+}
+
+WritingIn::~WritingIn()
+{
+    if (m_fd >= 0) fs::close(m_fd);
+}
+
+bool OutputFile::isTemporaryName(const QString &fileName)
+{
+    static const QRegularExpression name(QStringLiteral("^\\..+\\.pqxzel-tmp-[A-Za-z0-9]{6}$"));
+    return name.match(fileName).hasMatch();
+}
+
+void OutputFile::removeStale(const QString &folder, const QStringList &also)
+{
+    int fd = -1;
+    if (fs::lock(folder, true, false, fd) != 0) return;
+    const QDir dir(folder);
+    for (const QFileInfo &fi : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (isTemporaryName(fi.fileName()) || also.contains(fi.fileName())) QFile::remove(fi.absoluteFilePath());
+    fs::close(fd);
+}
+
+bool OutputFile::createFolders(const QString &path, Readers readers)
+{
+    return fs::makeFolders(QDir::cleanPath(QFileInfo(path).absoluteFilePath()),
+                           readers == Readers::OwnerOnly ? 0700 : 0777) == 0;
+}
+
 void OutputFile::checkTarget(const QString &target)
 {
     const QFileInfo fi(target);
@@ -112,7 +146,7 @@ void OutputFile::checkTarget(const QString &target)
                                                                  : OutputError::Refusal::HeldOpen);
 }
 
-OutputFile::OutputFile(const QString &target) : m_target(target) {}
+OutputFile::OutputFile(const QString &target, Readers readers) : m_target(target), m_readers(readers) {}
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -127,11 +161,18 @@ void OutputFile::create(Mode mode)
         if (in.error() != QFileDevice::NoError) throw OutputError(m_target, OutputStep::Create, EIO);
     }
     const QFileInfo fi(m_target);
-    const QString pattern = fi.absoluteDir().filePath(QLatin1Char('.') + fi.fileName() + QStringLiteral(".XXXXXX"));
+    const QString folder = fi.absolutePath();
+    removeStale(folder);
+    m_writing = std::make_unique<WritingIn>(folder);
+    const QString pattern =
+        fi.absoluteDir().filePath(QLatin1Char('.') + fi.fileName() + QStringLiteral(".pqxzel-tmp-XXXXXX"));
+    m_mode = fs::modeOf(m_target);
+    if (m_mode < 0 && m_readers == Readers::OwnerOnly) m_mode = 0600;
     int err = injected(OutputStep::Create, m_target, 0);
-    if (err == 0) err = fs::createUnique(pattern, m_target, m_fd, m_temp);
+    if (err == 0) err = fs::createUnique(pattern, m_target, m_fd, m_temp, m_mode);
     if (err != 0) {
         m_fd = -1;
+        m_writing.reset();
         throw OutputError(m_target, OutputStep::Create, err);
     }
     m_buffer.clear();
@@ -213,6 +254,8 @@ void OutputFile::commit()
         int err = injected(OutputStep::Sync, m_target, m_written);
         if (err == 0) err = fs::syncPath(m_temp);
         if (err != 0) fail(OutputStep::Sync, err);
+        // The producer made the file anew with its own permissions; one of a server is not ours to change.
+        if (m_mode >= 0) fs::setMode(m_temp, m_mode);
     }
     if (!m_error) {
         // The target may have become the database or a held file while the bytes were written.
@@ -233,6 +276,7 @@ void OutputFile::commit()
         throw e;
     }
     m_temp.clear();
+    m_writing.reset();
     QIODevice::close();
     // The rename itself reaches the disk with its folder; a failure here loses nothing written.
     fs::syncFolder(QFileInfo(m_target).absolutePath());
@@ -251,12 +295,13 @@ void OutputFile::discard()
         m_temp.clear();
     }
     m_buffer.clear();
+    m_writing.reset();
     if (isOpen()) QIODevice::close();
 }
 
-void OutputFile::save(const QString &target, QByteArrayView bytes, Mode mode)
+void OutputFile::save(const QString &target, QByteArrayView bytes, Mode mode, Readers readers)
 {
-    OutputFile f(target);
+    OutputFile f(target, readers);
     f.create(mode);
     f.put(bytes);
     f.commit();

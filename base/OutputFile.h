@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -36,6 +37,20 @@ private:
     Refusal m_refusal;
 };
 
+// Marks a folder as one this process is writing in, for as long as it lives: the temporaries
+// there are then live, not left by a killed run. Every output file holds one until it is committed
+// or given up; so does a producer of its own scratch files there (the restore).
+class WritingIn {
+public:
+    explicit WritingIn(const QString &folder);
+    ~WritingIn();
+    WritingIn(const WritingIn &) = delete;
+    WritingIn &operator=(const WritingIn &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 // Registers a file the program holds (the open database, a file being read) for as long as it
 // lives; the writer refuses to write over it.
 class HeldFile {
@@ -53,7 +68,10 @@ private:
 class OutputFile : public QIODevice {
 public:
     enum class Mode { Replace, Append };
-    explicit OutputFile(const QString &target);
+    // Who may read a file the writer creates: OwnerOnly for the database, its copies and backups
+    // and the keys (0600). A file written over keeps the permissions it had.
+    enum class Readers { Everyone, OwnerOnly };
+    explicit OutputFile(const QString &target, Readers readers = Readers::Everyone);
     ~OutputFile() override; // an uncommitted temporary file is removed
 
     // Checks the target and creates the temporary file (in Append mode holding the target's
@@ -75,9 +93,20 @@ public:
     bool failed() const { return m_error != nullptr; }
 
     // The whole file in one call.
-    static void save(const QString &target, QByteArrayView bytes, Mode mode = Mode::Replace);
+    static void save(const QString &target, QByteArrayView bytes, Mode mode = Mode::Replace,
+                     Readers readers = Readers::Everyone);
     // Throws OutputError when `target` may not be written (the database, a held file, a folder).
     static void checkTarget(const QString &target);
+    // Removes what runs of the program that were killed left in folder: its temporaries, and the
+    // files named in also (scratch files of fixed names). Only when no process of the program is
+    // writing there, so that a temporary being written is never taken. Never raises.
+    static void removeStale(const QString &folder, const QStringList &also = {});
+    // Whether a file name is one the writer gives its temporaries: "." + the target's name +
+    // ".pqxzel-tmp-" + six letters or digits, beside the target.
+    static bool isTemporaryName(const QString &fileName);
+    // Creates the folders of path that are missing; for OwnerOnly only their owner may enter them
+    // (0700). False when one could not be created.
+    static bool createFolders(const QString &path, Readers readers);
 
     bool isSequential() const override { return true; }
 
@@ -91,7 +120,10 @@ private:
     void discard();
 
     QString m_target, m_temp;
+    Readers m_readers;
+    int m_mode = -1; // the permissions the file gets, -1 for a new file's default
     int m_fd = -1;
+    std::unique_ptr<WritingIn> m_writing;
     QByteArray m_buffer;
     qint64 m_written = 0;
     bool m_handedOver = false;

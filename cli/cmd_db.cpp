@@ -1,4 +1,5 @@
 // create: a new database in --db FOLDER (or HOST:/FOLDER on a server) from the shipped template.
+#include "base/OutputFile.h"
 #include "cli/Cli.h"
 #include "session/core/Settings.h"
 #include "schema/core/CreateDatabase.h"
@@ -18,7 +19,7 @@ static int runCreate(Env &env)
     // A server resolves names on its own side, so a local folder goes on as an absolute path; a
     // folder on a server ("host:/path") is the server's to make.
     if (serverOf(env.dbFolder).isEmpty()) env.dbFolder = QDir(env.dbFolder).absolutePath();
-    if (serverOf(env.dbFolder).isEmpty() && !QDir().mkpath(env.dbFolder)) {
+    if (serverOf(env.dbFolder).isEmpty() && !OutputFile::createFolders(env.dbFolder, OutputFile::Readers::OwnerOnly)) {
         env.err << "Erro: não foi possível criar a pasta " << env.dbFolder << Qt::endl;
         return 1;
     }

@@ -1,4 +1,5 @@
 #include "app/core/Startup.h"
+#include "base/OutputFile.h"
 #include "schema/core/CreateDatabase.h"
 #include "db/core/DataModule.h"
 #include "schema/core/upgrade/Upgrade.h"
@@ -35,7 +36,7 @@ ConexaoInicial Conexao_Inicial(AppContext &ctx, IniFile &ini, const QString &tem
     ConexaoInicial r;
     const PastaConfigurada cfg = lePastaConfigurada(ini);
     if (cfg.firstUse && !QFileInfo::exists(DataModule::databaseName(cfg.folder))) {
-        if (!QDir().mkpath(cfg.folder)) {
+        if (!OutputFile::createFolders(cfg.folder, OutputFile::Readers::OwnerOnly)) {
             r.avisos << Aviso{MsgKind::Error, QStringLiteral("Não foi possível criar a pasta ") + cfg.folder, {}};
         } else {
             try {

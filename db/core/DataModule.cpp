@@ -1,7 +1,10 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 
+#include "base/OutputFile.h"
+
 #include <QDir>
+#include <QFileInfo>
 
 namespace pqx {
 
@@ -53,7 +56,18 @@ bool DataModule::connect(Database &db, Transaction &a, Transaction *b, QString &
     }
 }
 
-bool DataModule::Conecta_Banco() { return connect(m_db, m_tx, &m_vlrTx, m_lastError); }
+bool DataModule::Conecta_Banco()
+{
+    const bool wasOpen = m_db.isOpen();
+    if (!connect(m_db, m_tx, &m_vlrTx, m_lastError)) return false;
+    // What killed runs left beside the database (the upgrade's copy, the restore's scratch file)
+    // goes when the program opens it next.
+    if (!wasOpen && serverOf(m_db.name()).isEmpty()) {
+        const QFileInfo fi(m_db.name());
+        OutputFile::removeStale(fi.absolutePath(), {QFileInfo(restoreScratch(fi.absoluteFilePath())).fileName()});
+    }
+    return true;
+}
 
 bool DataModule::Desconecta_Banco()
 {

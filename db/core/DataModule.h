@@ -19,9 +19,11 @@ public:
 
     static QString databaseFileName() { return QStringLiteral("PQXZEL.GDB"); }
     static QString databaseName(const QString &folder); // folder + separator + PQXZEL.GDB
+    // The file a restore fills beside the database before it takes the database's place.
+    static QString restoreScratch(const QString &databasePath) { return databasePath + QStringLiteral(".restaura.tmp"); }
 
     void Define_Pasta_Banco(const QString &folder);
-    bool Conecta_Banco();    // never raises
+    bool Conecta_Banco();    // never raises; a local database's folder loses what killed runs left there
     bool Desconecta_Banco(); // false instead of raising
     // Rolls back and deletes the attached database (one whose creation failed midway); false when
     // the server refused.

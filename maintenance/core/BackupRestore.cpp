@@ -315,7 +315,8 @@ void backupDatabase(const QString &databaseName, const QString &backupFile, cons
     std::optional<OutputFile> out;
     QString file = backupFile;
     if (target.isLocal()) {
-        out.emplace(backupFile);
+        // A backup holds the users' password hashes as the database does.
+        out.emplace(backupFile, OutputFile::Readers::OwnerOnly);
         try {
             out->create();
         } catch (const OutputError &e) {
@@ -348,7 +349,10 @@ void restoreDatabase(const QString &databaseName, const QString &backupFile, con
 {
     if (backupFile.trimmed().isEmpty()) throw DbError(QStringLiteral("Nenhum arquivo de backup foi escolhido."));
     const ServiceTarget target = serviceTarget(databaseName);
-    const QString scratch = target.path + QStringLiteral(".restaura.tmp");
+    const QString scratch = DataModule::restoreScratch(target.path);
+    // While it is written the scratch file is live; one left by a killed restore is removed later.
+    std::optional<WritingIn> writing;
+    if (target.isLocal()) writing.emplace(QFileInfo(target.path).absolutePath());
 
     // The backup becomes a new database beside the live one, which stays as it was until the new
     // one is whole: a bad file, a failure or the program stopped midway leave it untouched.
@@ -372,6 +376,11 @@ void restoreDatabase(const QString &databaseName, const QString &backupFile, con
         dropScratch(target, scratch, cred);
         throw DbError(QStringLiteral("O banco de dados está em uso por outro usuário ou programa. Feche-os e "
                                      "restaure novamente; o banco ficou como estava."));
+    }
+    // The engine made the file with its own permissions: the database keeps those it had.
+    if (target.host.isEmpty()) {
+        const int mode = fs::modeOf(target.path);
+        fs::setMode(scratch, mode >= 0 ? mode : 0600);
     }
     int err = fs::syncPath(scratch);
     if (err == 0) err = fs::replace(scratch, target.path);

@@ -261,7 +261,8 @@ QStringList Novo_Banco(AppContext &ctx, const QString &folder, const QString &te
         // The copy appears under the database's name only when whole.
         QFile in(source);
         if (!in.open(QIODevice::ReadOnly)) throw OutputError(target, OutputStep::Create, EACCES);
-        OutputFile out(target);
+        // The database holds the users' password hashes: no one else reads it.
+        OutputFile out(target, OutputFile::Readers::OwnerOnly);
         out.create();
         while (!in.atEnd()) {
             const QByteArray chunk = in.read(1 << 20);

@@ -8,6 +8,7 @@
 #include <QTextStream>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 using namespace pqx;
@@ -185,4 +186,70 @@ TEST(OutputFile, FullDiskLeavesNoFile)
         EXPECT_EQ(entries(QFileInfo(target).absolutePath()), QStringList{QStringLiteral("espelho.pdf")});
         EXPECT_EQ(readAll(target), "previous");
     }
+}
+
+// What a killed run left goes at the next write in its folder, unless a writer there still works
+// on it; files of any other name stay.
+TEST(OutputFile, StaleTemporariesGoAtTheNextWriteThere)
+{
+    QTemporaryDir dir;
+    const QStringList stale{QStringLiteral(".b.GDK.pqxzel-tmp-AbC123"), QStringLiteral(".espelho.pdf.pqxzel-tmp-x1Y2z3")};
+    const QStringList foreign{QStringLiteral(".profile.backup"), QStringLiteral("b.GDK.pqxzel-tmp-AbC123"),
+                              QStringLiteral(".b.GDK.pqxzel-tmp-AbC12"), QStringLiteral("notas.txt")};
+    for (const QString &n : foreign)
+        writeRaw(dir.filePath(n), "x");
+    {
+        OutputFile live(dir.filePath(QStringLiteral("vivo.txt")));
+        live.create();
+        live.put("being written");
+        for (const QString &n : stale)
+            writeRaw(dir.filePath(n), "x");
+        OutputFile::save(dir.filePath(QStringLiteral("outro.txt")), "other");
+        // Someone writes in the folder: nothing there is taken for stale.
+        for (const QString &n : stale)
+            EXPECT_TRUE(QFile::exists(dir.filePath(n))) << n.toStdString();
+        live.commit();
+    }
+    OutputFile::save(dir.filePath(QStringLiteral("rel.txt")), "rel");
+    QStringList expected = foreign + QStringList{QStringLiteral("vivo.txt"), QStringLiteral("outro.txt"),
+                                                 QStringLiteral("rel.txt")};
+    expected.sort();
+    EXPECT_EQ(entries(dir.path()), expected);
+    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("vivo.txt"))), "being written");
+}
+
+// Files only their owner may read: a new one is 0600 (an outside producer's too), one written over
+// keeps its permissions; the folders made for them are 0700.
+TEST(OutputFile, OwnerOnlyFilesAndFolders)
+{
+    QTemporaryDir dir;
+    const auto mode = [](const QString &path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    const QString folder = dir.filePath(QStringLiteral("a/b"));
+    ASSERT_TRUE(OutputFile::createFolders(folder, OutputFile::Readers::OwnerOnly));
+    EXPECT_EQ(mode(dir.filePath(QStringLiteral("a"))), 0700);
+    EXPECT_EQ(mode(folder), 0700);
+    EXPECT_EQ(mode(dir.path()), 0700); // QTemporaryDir's own, left as it was
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFile::ReadOther | QFile::ExeOther));
+    EXPECT_TRUE(OutputFile::createFolders(folder, OutputFile::Readers::OwnerOnly)); // exists: fine, unchanged
+    EXPECT_EQ(mode(dir.path()), 0705);
+
+    const QString db = folder + QStringLiteral("/novo.gdb");
+    OutputFile::save(db, "x", OutputFile::Mode::Replace, OutputFile::Readers::OwnerOnly);
+    EXPECT_EQ(mode(db), 0600);
+    ASSERT_TRUE(QFile::setPermissions(db, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    OutputFile::save(db, "y", OutputFile::Mode::Replace, OutputFile::Readers::OwnerOnly);
+    EXPECT_EQ(mode(db), 0640);
+
+    const QString gdk = folder + QStringLiteral("/copia.gdk");
+    OutputFile f(gdk, OutputFile::Readers::OwnerOnly);
+    f.create();
+    const QString path = f.handOver();
+    QFile::remove(path); // the producer makes the file anew, as anyone may read it
+    writeRaw(path, "backup");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    f.commit();
+    EXPECT_EQ(mode(gdk), 0600);
 }

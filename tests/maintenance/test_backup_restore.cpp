@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace pqx;
 using namespace pqx::test;
@@ -169,6 +170,10 @@ TEST_F(BackupRestore, TheBackupFileAppearsOnlyWhenWhole)
     EXPECT_TRUE(QFile::exists(backupPath()));
     EXPECT_EQ(QDir(db.folder()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("copia")),
               QStringList{QStringLiteral("copia.GDK")});
+    // It holds what the database holds, the users' password hashes included.
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(backupPath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     // Never over the database itself.
     EXPECT_THROW(backupDatabase(db.dbFile(), db.dbFile(), db.dm().db().credentials(), {}), DbError);
     EXPECT_EQ(nome(), QStringLiteral("ORIGINAL"));
@@ -206,6 +211,8 @@ TEST_F(BackupRestore, ARestoreStoppedMidwayLeavesAWholeDatabase)
         p.kill();
         p.waitForFinished();
         ASSERT_TRUE(db.dm().Conecta_Banco()) << db.dm().lastError().toStdString();
+        // What the killed restore was filling goes when the database is opened next.
+        EXPECT_FALSE(QFile::exists(DataModule::restoreScratch(db.dbFile())));
         const QString n = nome(); // the old database, or the restored one when the kill came late
         EXPECT_TRUE(n == QStringLiteral("MUDADO") || n == QStringLiteral("ORIGINAL")) << n.toStdString();
         EXPECT_EQ(scalar(db.tx(), QStringLiteral("SELECT COUNT(*) FROM T_MAIS")).toInt(), 20000);
@@ -232,8 +239,13 @@ TEST_F(BackupRestore, RestoreWaitsForTheOtherConnectionsToClose)
         EXPECT_EQ(nome(), QStringLiteral("MUDADO"));
         EXPECT_FALSE(QFile::exists(db.dbFile() + QStringLiteral(".restaura.tmp")));
     }
+    // The restored database keeps the permissions the database had, whatever the engine gave it.
+    ASSERT_TRUE(QFile::setPermissions(db.dbFile(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     restoreApplicationDatabase(db.dm(), backupPath(), {});
     EXPECT_EQ(nome(), QStringLiteral("ORIGINAL"));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(db.dbFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(BackupRestore, GbakReadsOurBackupAndWeRestoreGbaks)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <sys/stat.h>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -230,6 +231,15 @@ TEST(CliCreate, CreatesOnceThenRefuses)
     QString err;
     EXPECT_EQ(run(err), 0) << err.toStdString();
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/PQXZEL.GDB")));
+    // The database holds the users' password hashes: only its owner reads it, and enters the
+    // folders the program made for it.
+    const auto mode = [](const QString &path) {
+        struct stat st;
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    EXPECT_EQ(mode(folder + QStringLiteral("/PQXZEL.GDB")), 0600);
+    EXPECT_EQ(mode(folder), 0700);
+    EXPECT_EQ(mode(dir.path() + QStringLiteral("/nova")), 0700);
     // One ending, then the reminder once.
     EXPECT_EQ(out, QStringLiteral("Banco de dados criado em ") + folder + QStringLiteral("/PQXZEL.GDB.\nAviso: ") +
                        kReminder + QLatin1Char('\n'));
