@@ -2,6 +2,7 @@
 // "--kit FOLDER" is the kit the move to the unified table imports when it asks for the national
 // tables; the conversion of the programming then runs without a window.
 #include "cli/Cli.h"
+#include "db/core/StopSignals.h"
 #include "imports/core/KitImport.h"
 #include "maintenance/core/ConverteTabUnif.h"
 #include "maintenance/core/Rollover.h"
@@ -46,13 +47,13 @@ static int runUpgrade(Env &env)
     } catch (const FalhaAtualizacao &f) {
         env.err << "Erro: " << f.message() << Qt::endl;
         pedidos(f.parcial());
-        return Failed;
+        return Sinal_Recebido() ? statusCancelado() : Failed;
     }
     if (!r.passoFalho.isEmpty()) {
         // The later steps wait for the next run.
         env.err << "Erro: " << r.passoFalho << Qt::endl;
         pedidos(r);
-        return Failed;
+        return Sinal_Recebido() ? statusCancelado() : Failed;
     }
     if (r.versaoAntes == r.versaoDepois)
         env.out << "Banco de dados já está na versão " << r.versaoDepois << "." << Qt::endl;

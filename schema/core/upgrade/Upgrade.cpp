@@ -1,6 +1,7 @@
 #include "schema/core/upgrade/Upgrade.h"
 #include "base/IniFile.h"
 #include "db/core/DataModule.h"
+#include "db/core/DatabaseCopy.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/ReferenceTables.h"
@@ -9,8 +10,11 @@
 #include "schema/core/upgrade/SchemaEdit.h"
 #include "schema/core/upgrade/UpgradeSteps.h"
 #include "ui/core/Dialogs.h"
+#include "ui/core/Progress.h"
 
 #include <QRandomGenerator>
+#include <functional>
+#include <optional>
 
 namespace pqx
 {
@@ -69,7 +73,14 @@ FalhaAtualizacao::FalhaAtualizacao(const QString &frase, ResultadoAtualizacao pa
 {
 }
 
-ResultadoAtualizacao Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks, const AvisosAtualizacao &avisar)
+namespace
+{
+
+// The chain and the checks after it on the open database. A reason why the program must end
+// although the chain went through is left in encerra; a chain that could not go on throws.
+// fica: the version the database keeps when the chain stops, empty when it keeps what was done.
+ResultadoAtualizacao atualiza(AppContext &ctx, const UpgradeHooks &hooks, const AvisosAtualizacao &avisar,
+                              QString &encerra, const QString &fica = {})
 {
     Transaction &tr = ctx.dm.tx();
     ResultadoAtualizacao r;
@@ -77,6 +88,7 @@ ResultadoAtualizacao Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks, 
         r.avisos << a;
         if (avisar) avisar(a);
     });
+    up.setVersaoSeParar(fica);
     const QString problemas = QStringLiteral("ATENÇÃO : Problemas para atualizar a versão do banco de dados");
     const auto interrompe = [&](const QString &causa) {
         r.versaoDepois = up.marker();
@@ -92,8 +104,6 @@ ResultadoAtualizacao Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks, 
     }
     r.versaoAntes = up.marker();
 
-    // The first reason found why the program must end once the upgrade is over.
-    QString encerra;
     if (isBeta(up.marker())) {
         // The next start asks for another database folder.
         IniFile(iniFilePath()).write(QStringLiteral("IB"), QStringLiteral("BANCO"), QString());
@@ -106,7 +116,9 @@ ResultadoAtualizacao Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks, 
     for (qsizetype k = 0; k < steps.size(); ++k) {
         const UpgradeStep &step = steps.at(k);
         if (!(up.marker() < QString::fromLatin1(step.guard))) continue;
+        if (cancelRequested().load()) throw Cancelado();
         const StepResult res = up.runStep(step);
+        if (res == StepResult::Done && hooks.afterStep) hooks.afterStep(ctx, up.marker());
         if (res == StepResult::Abort) throw interrompe(up.causa());
         if (res == StepResult::Restart) { // a backup was restored: go on from its own marker
             k = -1;
@@ -142,9 +154,110 @@ ResultadoAtualizacao Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks, 
         up.aviso(MsgKind::Error, texto);
         if (encerra.isEmpty()) encerra = texto;
     }
-    if (!encerra.isEmpty()) throw interrompe(encerra);
     r.versaoDepois = up.marker();
     r.passos = up.passos();
+    return r;
+}
+
+// The marker of a database whose chain has steps to run, empty when it has none (or no control
+// table, which the chain itself reports).
+QString marcadorPendente(Transaction &tr)
+{
+    ReadScope read(tr);
+    if (!SchemaEdit(tr).hasTable(QStringLiteral("S_CTR"))) return {};
+    Query q(tr, QStringLiteral("SELECT CTR_TAB FROM S_CTR"));
+    const QString marker = q.first() ? q.str(QStringLiteral("CTR_TAB")).trimmed() : QString();
+    q.close();
+    return marker < kVersaoTabelaAtual ? marker : QString();
+}
+
+} // namespace
+
+ResultadoAtualizacao Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks, const AvisosAtualizacao &avisar)
+{
+    QString encerra;
+    QString antes;
+    try {
+        antes = marcadorPendente(ctx.dm.tx());
+    } catch (const DbError &) {
+        // The chain reads the marker again and says why it cannot.
+    }
+    // A database on a server is upgraded in place, step by step: the client cannot copy the
+    // server's file. So is one with nothing to upgrade, whose checks commit on their own.
+    if (antes.isEmpty() || !DatabaseCopy::possible(ctx.dm.db().name())) {
+        ResultadoAtualizacao r = atualiza(ctx, hooks, avisar, encerra);
+        if (!encerra.isEmpty()) throw FalhaAtualizacao(encerra, r);
+        return r;
+    }
+
+    // Otherwise the whole chain runs on a copy, which takes the database's place only when it reached
+    // the current version: a failure, a cancel or the process killed at any moment leave the database
+    // as it was, never half upgraded.
+    ResultadoAtualizacao r;
+    r.versaoAntes = r.versaoDepois = antes;
+    const auto diz = [&](MsgKind tipo, const QString &texto) {
+        AvisoAtualizacao a;
+        a.tipo = tipo;
+        a.texto = texto;
+        r.avisos << a;
+        if (avisar) avisar(a);
+    };
+    const QString nada = QStringLiteral("Nada foi alterado: o banco de dados continua na versão %1.").arg(antes);
+    std::optional<DatabaseCopy> copia;
+    try {
+        copia.emplace(ctx.dm);
+    } catch (const DbError &e) {
+        diz(MsgKind::Error, e.message());
+        throw FalhaAtualizacao(e.message(), r);
+    }
+    // What the run on the copy did is undone: the session and the status bar read the database again.
+    const auto desfaz = [&](const QString &causa) {
+        copia->discard();
+        ctx.session.Estado_Sistema = antes;
+        try {
+            if (hooks.refreshSessionValues) hooks.refreshSessionValues(ctx);
+            if (hooks.refreshStatus) hooks.refreshStatus(ctx);
+        } catch (const std::exception &) {
+        }
+        r.versaoDepois = antes;
+        r.passos.clear();
+        diz(MsgKind::Warning, nada);
+        return causa.isEmpty() ? nada : causa + QLatin1Char('\n') + nada;
+    };
+    const QString cancelada = QStringLiteral("Atualização cancelada.");
+    QList<AvisoAtualizacao> vistos;
+    try {
+        r = atualiza(ctx, hooks, [&](const AvisoAtualizacao &a) {
+            vistos << a;
+            if (avisar) avisar(a);
+        }, encerra, antes);
+    } catch (const FalhaAtualizacao &f) {
+        r = f.parcial();
+        r.versaoAntes = antes;
+        // A signal during a step's own work (the kit import) ends it as any cancel does.
+        const QString frase = desfaz(cancelRequested().load() ? cancelada : f.message());
+        throw FalhaAtualizacao(frase, r);
+    } catch (const Cancelado &) {
+        r.avisos = vistos;
+        const QString frase = desfaz(cancelada);
+        throw FalhaAtualizacao(frase, r);
+    }
+    if (!r.passoFalho.isEmpty() || r.versaoDepois < kVersaoTabelaAtual) {
+        r.passoFalho = desfaz(r.passoFalho);
+        return r;
+    }
+    if (hooks.beforePutInPlace) hooks.beforePutInPlace(ctx);
+    if (cancelRequested().load()) {
+        const QString frase = desfaz(cancelada);
+        throw FalhaAtualizacao(frase, r);
+    }
+    try {
+        copia->putInPlace();
+    } catch (const DbError &e) {
+        const QString frase = desfaz(e.message());
+        throw FalhaAtualizacao(frase, r);
+    }
+    if (!encerra.isEmpty()) throw FalhaAtualizacao(encerra, r);
     return r;
 }
 

@@ -27,6 +27,11 @@ struct UpgradeHooks {
     std::function<QList<Aviso>(AppContext &)> verifyDetails;
     // Ajusta_Tipo_Financ_No_S_IPU: false when it failed; its messages go to avisos.
     std::function<bool(AppContext &, QList<Aviso> &avisos)> adjustFinancingType;
+
+    // Tests only: after each step that went through (with the marker it wrote), and before an
+    // upgraded copy takes the database's place; where a test stops the process.
+    std::function<void(AppContext &, const QString &marker)> afterStep;
+    std::function<void(AppContext &)> beforePutInPlace;
 };
 
 } // namespace pqx

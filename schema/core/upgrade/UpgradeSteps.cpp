@@ -165,6 +165,8 @@ StepResult Upgrader::runStep(const UpgradeStep &step)
         const StepResult r = (this->*step.body)();
         if (r != StepResult::Failed) uow.commit();
         return r;
+    } catch (const Cancelado &) {
+        throw; // the whole upgrade stops
     } catch (const DbError &e) {
         // A statement of the step itself: said only by the steps that say so.
         if (step.failureText) falha(QStringLiteral("Falha ao gravar: ") + e.message());
@@ -295,7 +297,7 @@ StepResult Upgrader::step200A()
     if (m_temProgramacao) {
         // The road needs windows that a build may lack: refuse before anything is changed.
         if (!m_hooks.openRollover || !m_hooks.importNationalTables || !m_hooks.convertToUnifiedTable) {
-            falha(kSemConversao.arg(m_marker));
+            falha(kSemConversao.arg(m_versaoSeParar.isEmpty() ? m_marker : m_versaoSeParar));
             return StepResult::Abort;
         }
 
@@ -381,7 +383,7 @@ StepResult Upgrader::step200AImport()
         return StepResult::Done;
     }
     if (!m_hooks.importNationalTables || !m_hooks.convertToUnifiedTable) {
-        falha(kSemConversao.arg(m_marker));
+        falha(kSemConversao.arg(m_versaoSeParar.isEmpty() ? m_marker : m_versaoSeParar));
         return StepResult::Abort;
     }
 

@@ -53,6 +53,9 @@ public:
     const QString &causa() const { return m_causa; }
 
     void aviso(MsgKind tipo, const QString &texto, const QString &pedido = {});
+    // The version the database keeps when the chain stops (the upgrade works on a copy); empty
+    // when it keeps what the steps reached.
+    void setVersaoSeParar(const QString &versao) { m_versaoSeParar = versao; }
 
     StepResult runStep(const UpgradeStep &step);
 
@@ -91,6 +94,7 @@ private:
     QString m_marker;
     QStringList m_passos;
     QString m_causa;
+    QString m_versaoSeParar;
     bool m_temProgramacao = false;
 
     void falha(const QString &texto); // an error notice that is the step's cause

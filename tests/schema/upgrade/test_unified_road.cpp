@@ -14,8 +14,9 @@ const QString kOk = QStringLiteral("OK. BANCO DE DADOS ATUALIZADO COM SUCESSO");
 const QString kSemConversao = QStringLiteral(
     "A mudança para a Tabela Unificada precisa das janelas de troca de competência, importação das tabelas nacionais "
     "e conversão da programação, que não estão disponíveis nesta versão do PQX-ZEL.\n"
-    "A mudança para a Tabela Unificada não foi feita; o banco de dados ficou na versão 1.00.D. O sistema será "
+    "A mudança para a Tabela Unificada não foi feita; o banco de dados ficou na versão 1.00.A. O sistema será "
     "encerrado.");
+const QString kNada = QStringLiteral("Nada foi alterado: o banco de dados continua na versão 1.00.A.");
 
 class UnifiedRoadTest : public UpgradeTest
 {
@@ -54,13 +55,13 @@ TEST_F(UnifiedRoadTest, WithoutTheWindowsStopsBeforeChangingAnything)
 {
     exec(QStringLiteral("UPDATE S_CTR SET CTR_MVM = '200801'"));
     EXPECT_FALSE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("1.00.D"));
+    EXPECT_EQ(marker(), QStringLiteral("1.00.A"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT CTR_MVM FROM S_CTR")), QStringLiteral("200801"));
     EXPECT_EQ(ipuPaType(), QStringLiteral("CHAR(7)"));
     // Every step that ran warned and offered a backup first, "2.00.A" included.
     EXPECT_EQ(backupOffers, 4);
     const QStringList warnings = texts(MsgKind::Warning);
-    ASSERT_EQ(warnings.size(), 5);
+    ASSERT_EQ(warnings.size(), 6);
     EXPECT_EQ(warnings[0], QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados"));
     EXPECT_EQ(warnings[1],
               QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados (de 1.00.A para "
@@ -69,10 +70,10 @@ TEST_F(UnifiedRoadTest, WithoutTheWindowsStopsBeforeChangingAnything)
               QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados (de 1.00.D para "
                              "2.00.A)\nFaça um backup antes da conversão"));
     EXPECT_EQ(texts(MsgKind::Information), (QStringList{kOk, kOk, kOk}));
+    EXPECT_EQ(warnings[5], kNada);
     EXPECT_EQ(texts(MsgKind::Error), QStringList{kSemConversao});
-    EXPECT_EQ(falha, kSemConversao);
-    EXPECT_EQ(resultado.passos, (QStringList{QStringLiteral("1.00.B"), QStringLiteral("1.00.C"),
-                                             QStringLiteral("1.00.D")}));
+    EXPECT_EQ(falha, kSemConversao + QLatin1Char('\n') + kNada);
+    EXPECT_TRUE(resultado.passos.isEmpty()); // the three steps done went with the copy
 }
 
 TEST_F(UnifiedRoadTest, RolloverImportAndConversionThenTheRestOfTheChain)
@@ -104,22 +105,24 @@ TEST_F(UnifiedRoadTest, RefusedRolloverEndsTheUpgrade)
     dialogs().queueAnswer(false);
     EXPECT_FALSE(upgrade());
     EXPECT_EQ(rollovers, 0);
-    EXPECT_EQ(marker(), QStringLiteral("1.00.D"));
+    EXPECT_EQ(marker(), QStringLiteral("1.00.A"));
     EXPECT_EQ(ipuPaType(), QStringLiteral("CHAR(7)"));
-    EXPECT_EQ(avisos().last(), QStringLiteral("O sistema será encerrado"));
-    EXPECT_EQ(falha, QStringLiteral("O PQXZEL precisa estar na competencia janeiro/2008"));
-    // The question comes after the notice that leads to it, the closing notice after the answer.
+    EXPECT_EQ(avisos().last(), kNada);
+    EXPECT_EQ(falha, QStringLiteral("O PQXZEL precisa estar na competencia janeiro/2008\n") + kNada);
+    // The question comes after the notice that leads to it, the closing notices after the answer.
     QStringList shown = dialogs().texts();
-    ASSERT_GE(shown.size(), 3);
-    shown = shown.mid(shown.size() - 3);
+    ASSERT_GE(shown.size(), 4);
+    shown = shown.mid(shown.size() - 4);
     EXPECT_EQ(shown, (QStringList{QStringLiteral("O PQXZEL precisa estar na competencia janeiro/2008"),
                                   QStringLiteral("Deseja alterar a competencia agora?"),
-                                  QStringLiteral("O sistema será encerrado")}));
+                                  QStringLiteral("O sistema será encerrado"), kNada}));
     EXPECT_FALSE(texts(MsgKind::Error)
                      .contains(QStringLiteral("ATENÇÃO : Problemas para atualizar a versão do banco de dados")));
 }
 
-TEST_F(UnifiedRoadTest, DatabaseLeftAt200GoesBackToTheImportWithoutMovingTheTablesAgain)
+// The import refused or left empty: the move to the unified table goes with the copy it ran on,
+// so the next start makes the whole move again, rows and all.
+TEST_F(UnifiedRoadTest, EmptyImportLeavesTheDatabaseBeforeTheMoveAndTheNextStartMakesItWhole)
 {
     exec(QStringLiteral("UPDATE S_CTR SET CTR_MVM = '200712'"));
     withWindows();
@@ -127,17 +130,20 @@ TEST_F(UnifiedRoadTest, DatabaseLeftAt200GoesBackToTheImportWithoutMovingTheTabl
     dialogs().queueAnswer(true);                      // change the competence
     dialogs().queueAnswer(true);                      // import now
     EXPECT_FALSE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("2.00"));
+    EXPECT_EQ(marker(), QStringLiteral("1.00.A"));
+    EXPECT_EQ(ipuPaType(), QStringLiteral("CHAR(7)"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CTR_MVM FROM S_CTR")), QStringLiteral("200712"))
+        << "the rollover ran on the copy";
     EXPECT_EQ(conversions, 0);
 
-    // The next start: the move is not run again (it would wipe this row), the import is.
-    exec(QStringLiteral("INSERT INTO S_PAHA VALUES ('200801', '010101001', '01', '0701')"));
     withWindows();
     dialogs().clearEntries();
+    dialogs().queueAnswer(true); // change the competence
     dialogs().queueAnswer(true); // import now
     EXPECT_TRUE(upgrade());
     EXPECT_EQ(conversions, 1);
     EXPECT_EQ(marker(), QStringLiteral("5.00.A"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_PAHA")), QStringLiteral("1"));
-    EXPECT_EQ(texts(MsgKind::Confirmation, true), QStringList{QStringLiteral("Deseja importar agora?")});
+    EXPECT_EQ(ipuPaType(), QStringLiteral("VARCHAR(9)"));
+    EXPECT_EQ(texts(MsgKind::Confirmation, true), (QStringList{QStringLiteral("Deseja alterar a competencia agora?"),
+                                                               QStringLiteral("Deseja importar agora?")}));
 }

@@ -27,6 +27,7 @@ const QString kDetalhes = QStringLiteral(
     "Atenção: após atualizar para a versão 03.05,\né obrigatório atualizar o BDKWT da competência atual");
 const QString kProblemas = QStringLiteral("ATENÇÃO : Problemas para atualizar a versão do banco de dados");
 const QString kPrimeiroAviso = QStringLiteral("ATENÇÃO : O sistema irá atualizar a Versão do Banco de Dados");
+const QString kNada = QStringLiteral("Nada foi alterado: o banco de dados continua na versão 1.00.A.");
 const QString kBeta = QStringLiteral("ATENÇÃO : este é um banco da versão BETA do PQX-ZEL., abra ou crie outro banco! "
                                      "O sistema será encerrado!");
 
@@ -223,14 +224,17 @@ TEST_F(UpgradeTest, FailingStep200CStopsTheChain)
 {
     exec(QStringLiteral("DROP TABLE CADMUN"));
     EXPECT_FALSE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("2.00.B"));
+    // The steps done before it go with the copy they ran on.
+    EXPECT_EQ(marker(), QStringLiteral("1.00.A"));
+    EXPECT_TRUE(resultado.passos.isEmpty());
     EXPECT_FALSE(columnExists(db.tx(), QStringLiteral("S_UPS"), QStringLiteral("UPS_PT511")));
     db.tx().commit();
     const QStringList errors = texts(MsgKind::Error);
     ASSERT_EQ(errors.size(), 2);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Falha ao gravar: "))) << qPrintable(errors[0]);
     EXPECT_EQ(errors[1], kProblemas);
-    EXPECT_EQ(falha, errors[0]); // the step's own sentence ends the run
+    EXPECT_EQ(falha, errors[0] + QLatin1Char('\n') + kNada); // the step's own sentence ends the run
+    EXPECT_EQ(texts(MsgKind::Warning).last(), kNada);
     EXPECT_EQ(texts(MsgKind::Information), QStringList{kOk}); // 2.00.B only
 }
 
@@ -284,7 +288,7 @@ TEST_F(UpgradeTest, CommandLineCreateThenUpgradeEndsOnceWithWhatToDo)
     EXPECT_EQ(out, QString()); // no step ran: nothing to do afterwards
 }
 
-// A step that stops the chain: its sentence, then what the steps done before it ask, exit 1.
+// A step that stops the chain: its sentence and that nothing changed, exit 1.
 TEST_F(UpgradeTest, CommandLineFailedStepEndsOnItsSentence)
 {
     QTemporaryDir folder;
@@ -293,11 +297,9 @@ TEST_F(UpgradeTest, CommandLineFailedStepEndsOnItsSentence)
     ASSERT_TRUE(QFile::remove(QDir(updates.path()).filePath(upd::kPacoteComplUF + QStringLiteral(".tmp"))));
     EXPECT_EQ(cliRun(folder, QStringLiteral("upgrade"), out, err), 1);
     EXPECT_EQ(err, QStringLiteral("Erro: Arquivo de atualização não encontrado!\nFavor localizar o ") +
-                       upd::kPacoteComplUF + QStringLiteral(".tmp\n"));
-    EXPECT_EQ(out, QStringLiteral("Aviso: Para atualizar informações sobre gestao de municipios, importar as tabelas "
-                                  "nacionais do KWT desta Competencia\n"
-                                  "Aviso: Importe o BDKWT da competência novamente!\n"
-                                  "Aviso: Importe o TXT RZOL da competência novamente!\n"));
+                       upd::kPacoteComplUF + QStringLiteral(".tmp\n") + kNada + QLatin1Char('\n'));
+    // No step stayed, so nothing they asked is left to do.
+    EXPECT_EQ(out, QString());
 }
 
 TEST_F(UpgradeTest, FailingGoOnStepEndsTheChainForThisStart)
@@ -309,9 +311,11 @@ TEST_F(UpgradeTest, FailingGoOnStepEndsTheChainForThisStart)
     ASSERT_TRUE(db.dm().Conecta_Banco());
     dialogs().clearEntries();
 
-    // "2.00.B" fails: the program may start, but no later step writes its marker past it.
+    // "2.00.B" fails: the program may start, with the database as it was.
     EXPECT_TRUE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("2.00.A"));
+    EXPECT_EQ(marker(), QStringLiteral("2.00"));
+    EXPECT_EQ(resultado.passoFalho.section(QLatin1Char('\n'), -1),
+              QStringLiteral("Nada foi alterado: o banco de dados continua na versão 2.00."));
     const QStringList errors = texts(MsgKind::Error);
     ASSERT_GE(errors.size(), 2);
     EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Falha ao gravar: ")));

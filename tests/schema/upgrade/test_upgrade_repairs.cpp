@@ -72,12 +72,14 @@ TEST_F(UpgradeTest, FailedGoOnStepEndsTheChainAndIsRetriedAtTheNextStart)
     // Step "4.00.A" (go on) finds no package.
     ASSERT_TRUE(QFile::remove(QDir(updates.path()).filePath(upd::kPacoteIncremento + QStringLiteral(".tmp"))));
     EXPECT_TRUE(upgrade()); // a go-on step lets the program start
-    EXPECT_EQ(marker(), QStringLiteral("3.05.B")) << "later steps must not mark past the failed one";
+    EXPECT_EQ(marker(), QStringLiteral("1.00.A")) << "the steps before the failed one must not stay";
     EXPECT_TRUE(texts(MsgKind::Error).contains(kProblemas));
     // Its cause is the package the step missed; the command line ends on it.
     EXPECT_EQ(resultado.passoFalho, QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o ") +
-                                        upd::kPacoteIncremento + QStringLiteral(".tmp"));
-    EXPECT_EQ(resultado.versaoDepois, QStringLiteral("3.05.B"));
+                                        upd::kPacoteIncremento +
+                                        QStringLiteral(".tmp\nNada foi alterado: o banco de dados continua na "
+                                                       "versão 1.00.A."));
+    EXPECT_EQ(resultado.versaoDepois, QStringLiteral("1.00.A"));
 
     restoreUpdateFiles();
     dialogs().clearEntries();
@@ -90,7 +92,7 @@ TEST_F(UpgradeTest, MissingPackageOfStep304ASaysSoOnce)
 {
     ASSERT_TRUE(QFile::remove(QDir(updates.path()).filePath(upd::kPacoteComplUF + QStringLiteral(".tmp"))));
     EXPECT_FALSE(upgrade()); // a stop step
-    EXPECT_EQ(marker(), QStringLiteral("3.03.A"));
+    EXPECT_EQ(marker(), QStringLiteral("1.00.A"));
     EXPECT_TRUE(falha.contains(upd::kPacoteComplUF)) << falha.toStdString();
     int said = 0;
     for (const QString &w : texts(MsgKind::Warning))
