@@ -167,16 +167,22 @@ QString programHelp(const Commands &commands)
     return s;
 }
 
-int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, const ResultadoRecalculo &r)
+int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, const ResultadoRecalculo &r,
+                    bool consistenciaPendente)
 {
     mostra(env.dialogs, r.avisos());
     const std::vector<Passo> pendentes = r.pendentes();
-    if (pendentes.empty()) {
+    if (pendentes.empty() && !consistenciaPendente) {
         env.dialogs.info(sucesso);
         return 0;
     }
     QStringList comandos;
-    bool cancelado = false;
+    QStringList faltou;
+    bool cancelado = consistenciaPendente;
+    if (consistenciaPendente) {
+        comandos << QStringLiteral("pqxzel-cli consist-values");
+        faltou << QStringLiteral("a consistência de valores não foi feita");
+    }
     for (const Passo p : pendentes) {
         comandos << QStringLiteral("pqxzel-cli ") + (p == Passo::Valores ? QStringLiteral("apply-values")
                                                      : p == Passo::TipoFinanciamento
@@ -184,9 +190,11 @@ int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, cons
                                                          : QStringLiteral("apply-increments"));
         cancelado = cancelado || r.de(p).situacao == SituacaoPasso::Cancelado;
     }
-    env.dialogs.warning(feito + QStringLiteral(", mas não foram aplicados ") + r.textoPendentes() +
-                        QStringLiteral(" na programação. Para concluir, execute ") +
-                        comandos.join(QStringLiteral(" e ")) + QLatin1Char('.'));
+    if (!pendentes.empty())
+        faltou << QStringLiteral("não foram aplicados ") + r.textoPendentes() + QStringLiteral(" na programação");
+    env.dialogs.warning(feito + QStringLiteral(", mas ") + faltou.join(QStringLiteral(" e ")) +
+                        QStringLiteral(". Para concluir, execute ") + comandos.join(QStringLiteral(" e ")) +
+                        QLatin1Char('.'));
     return cancelado ? statusCancelado() : 1;
 }
 

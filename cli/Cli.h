@@ -76,7 +76,10 @@ int statusCancelado();
 // The one ending of a command whose writes are committed and which then ran the passes after a
 // write: sucesso when every pass asked for was done (exit 0); otherwise feito, the passes left
 // and the commands that finish them (exit 1, or 128 + signal when a cancel left them).
-int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, const ResultadoRecalculo &r);
+// consistenciaPendente: a stop signal left the values consistency of a kit import undone; it is
+// named first among what is left.
+int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, const ResultadoRecalculo &r,
+                    bool consistenciaPendente = false);
 
 // The kit import of folder with its one ending (import-kit and the upgrade); the exit status.
 int importaKit(Env &env, AppContext &ctx, const QString &folder);

@@ -60,14 +60,14 @@ int importaKit(Env &env, AppContext &ctx, const QString &folder)
         env.dialogs.warning(QStringLiteral("Competencia de trabalho (") + Competencia_Trabalho(ctx) +
                             QStringLiteral(") não localizada no Kit do KWT"));
     if (!r.avisoConsistencia.isEmpty()) env.dialogs.info(r.avisoConsistencia);
-    if (!r.relatorioGravado) {
+    if (!r.relatorioGravado && !r.consistenciaCancelada) {
         // The tables are in; what the consistency changed could not be logged.
         env.dialogs.warning(QStringLiteral("Importação Concluida, mas o relatório da consistência de valores não "
                                            "foi gravado."));
         return 1;
     }
     return fimComRecalculo(env, QStringLiteral("Importação Concluida!"), QStringLiteral("Tabelas nacionais gravadas"),
-                           r.recalculo);
+                           r.recalculo, r.consistenciaCancelada);
 }
 
 namespace

@@ -40,6 +40,8 @@ void Tabelas_Referencia_Gravadas(Database &db)
         bump(t);
         t.commit();
     } catch (const DbError &) {
+    } catch (const Cancelado &) {
+        // A stop signal refuses the commit; the generator moved all the same (it ignores transactions).
     }
 }
 

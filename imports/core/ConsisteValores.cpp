@@ -194,6 +194,20 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
         Marca_Tabelas_Referencia(tr);
         uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());
+    } catch (const Cancelado &) {
+        // A stop signal refused the commit: nothing of the check stays. Its log still says what it
+        // found, closed by the cancel, so that the manager sees why the values did not change.
+        r.cancelada = true;
+        r.falha = QStringLiteral("Consistência de valores cancelada: nada foi alterado na tabela de valores.");
+        log(QStringLiteral("CONSISTENCIA CANCELADA: AS ALTERAÇÕES ACIMA NÃO FORAM GRAVADAS ") + QString(46, QLatin1Char('-')));
+        log(QStringLiteral(" "));
+        try {
+            log.write();
+            r.relatorioGravado = true;
+        } catch (const OutputError &e) {
+            r.falhaRelatorio = e.message();
+        }
+        return r;
     } catch (const DbError &) {
         if (lendo) {
             r.falha = QStringLiteral("Problemas com acesso ao Banco de Dados: CONSPAVPA");

@@ -22,6 +22,8 @@ struct ConsistenciaValores {
     bool relatorioGravado = false; // the log file was written
     QString falha;                 // why the check stopped with nothing changed (an error for the user)
     QString falhaRelatorio;        // why the log could not be written (an error for the user)
+    // A stop signal refused the commit: nothing changed, falha says so, the log says what was found.
+    bool cancelada = false;
 };
 
 // table: "S_PA" (before the cut-over of 201208) or "S_PROCED". Checks and commits; shows nothing.

@@ -667,7 +667,9 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
     if (run.temTabela(Tabela_Consistencia(cmp))) {
         // The passes below price the programming with the checked values.
         const ConsistenciaValores c = Consiste_Valores_Tabela(ctx, cmp, Tabela_Consistencia(cmp));
-        if (!c.ok) r.falhasConsistencia << c.falha;
+        r.consistenciaCancelada = c.cancelada;
+        if (!c.ok && !c.cancelada) r.falhasConsistencia << c.falha;
+        if (c.cancelada && !c.relatorioGravado) r.falhasConsistencia << c.falhaRelatorio;
         if (c.ok && !c.relatorioGravado) r.falhasConsistencia << c.falhaRelatorio;
         r.relatorioGravado = c.relatorioGravado;
         r.avisoConsistencia = Aviso_Relatorio_Consistencia(c);

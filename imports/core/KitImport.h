@@ -41,6 +41,9 @@ struct ResultadoKit {
     bool relatorioGravado = true; // the values consistency log was written
     QStringList falhasConsistencia; // the values consistency stopped, or its log was not written: why
     QString avisoConsistencia;    // points out the values consistency log when it changed something
+    // A stop signal came after the tables were committed and before the values consistency was:
+    // the tables stay, the consistency and the passes after it are left to run.
+    bool consistenciaCancelada = false;
 };
 
 // The working competence is not in the kit's procedure table (a refusal, shown as a warning).
