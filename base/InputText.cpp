@@ -73,11 +73,7 @@ public:
             if (c == '\0')
                 throw TextRefused(m_file, m_line,
                                   QStringLiteral("byte nulo na posição %1: não é um arquivo de texto.").arg(m_len + 1));
-            if (++m_len > m_layout.maxLine)
-                throw TextRefused(m_file, m_line,
-                                  QStringLiteral("a linha tem mais de %1 caracteres, o maior registro desse "
-                                                 "arquivo: não é um arquivo desse tipo ou está danificado.")
-                                      .arg(m_layout.maxLine));
+            if (++m_len > m_layout.maxLine) tooLong(b.sliced(i));
             if (c != ' ' && c != '\t') m_printed = true;
         }
     }
@@ -98,6 +94,22 @@ public:
     bool pastContent() const { return m_blank > 0; }
 
 private:
+    // The line's length when it ends in what was read, else how far it was read: nothing beyond
+    // this chunk is read.
+    [[noreturn]] void tooLong(QByteArrayView rest)
+    {
+        qsizetype n = 0;
+        while (n < rest.size() && rest[n] != '\r' && rest[n] != '\n')
+            ++n;
+        const qsizetype len = m_len - 1 + n;
+        throw TextRefused(m_file, m_line,
+                          (n < rest.size() ? QStringLiteral("a linha tem %1 caracteres; o registro tem %2.")
+                                           : QStringLiteral("a linha tem mais de %1 caracteres; o registro tem %2."))
+                                  .arg(len)
+                                  .arg(m_layout.maxLine) +
+                              QStringLiteral(" Não é um arquivo desse tipo, ou está danificado."));
+    }
+
     void endLine()
     {
         const bool empty = m_len == 0 || (m_layout.blankIsSpaces && !m_printed);

@@ -40,4 +40,22 @@ inline void falha(const char *arquivo, int linha)
 namespace pqx::fuzz
 {
 
+// Lines of the input that carry data, counted apart from any reader: what a reader accepts it
+// must have read whole, so an accepted file yields exactly these. With `espacos`, a line of
+// blanks alone carries none.
+inline qsizetype linhasComDados(const QByteArray &bytes, bool espacos = false)
+{
+    qsizetype n = 0;
+    bool dados = false;
+    for (const char c : bytes + '\n') {
+        if (c == '\r' || c == '\n') {
+            n += dados;
+            dados = false;
+        } else if (!espacos || (c != ' ' && c != '\t')) {
+            dados = true;
+        }
+    }
+    return n;
+}
+
 } // namespace pqx::fuzz

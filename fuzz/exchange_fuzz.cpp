@@ -1,8 +1,10 @@
 // libFuzzer targets of the two exchange file readers (built by fuzz/run-exchange-fuzz.sh):
 // FUZZ_PQX reads a programming file and checks that every accepted line, written again, reads back
-// the same; FUZZ_ACOMPANHAMENTO reads a follow-up file. Neither may crash, leak or overflow.
+// the same; FUZZ_ACOMPANHAMENTO reads a follow-up file. Neither may crash, leak or overflow, and
+// what either accepts it has read whole: one row for every line with data.
 #include "exchange/core/ArquivoAcompanhamento.h"
 #include "exchange/core/ArquivoPqx.h"
+#include "fuzz/FuzzFile.h"
 
 #include <QByteArray>
 #include <cstdint>
@@ -16,6 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 #ifdef FUZZ_PQX
     const LeituraPqx r = Le_Linhas_PQX(bytes, QStringLiteral("f.PQX"));
     if (r.erro.isEmpty() == false && !r.linhas.isEmpty()) std::abort(); // a refused file keeps no rows
+    exige(!r.erro.isEmpty() || r.linhas.size() == fuzz::linhasComDados(bytes));
     for (const LinhaPqx &l : r.linhas) {
         ItemPqx it;
         it.cmp = l.cmp;
@@ -43,6 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 #ifdef FUZZ_ACOMPANHAMENTO
     const LeituraAcompanhamento r = Le_Linhas_Acompanhamento(bytes, QStringLiteral("f.IMP"));
     if (r.erro.isEmpty() == r.linhas.isEmpty() && !(r.erro.isEmpty() && r.linhas.isEmpty())) std::abort();
+    exige(!r.erro.isEmpty() || r.linhas.size() + 1 == fuzz::linhasComDados(bytes)); // the header
     for (const LinhaAcompanhamento &l : r.linhas)
         if (l.cmp.size() != 6 || l.uid.size() != 7 || l.pa.size() != 9 || l.qtO < 0 || l.vuA.raw() < 0) std::abort();
 #endif

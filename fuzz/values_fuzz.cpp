@@ -1,5 +1,5 @@
 // libFuzzer target of the values file import's reader: any file reads without a crash and reads
-// the same twice; reading stops at the first empty line; every record whose fields have their
+// the same twice; a file it accepts it has read whole (a row for every line with data); every record whose fields have their
 // width, written again by the values file writer, reads back the same.
 #include "base/Encoding.h"
 #include "fuzz/FuzzFile.h"
@@ -13,11 +13,12 @@ using namespace pqx;
 namespace
 {
 
-QStringList linhas(const QString &path)
+QStringList linhas(const QString &path, bool &aceito)
 {
     QStringList out;
     LeitorArquivoValores in(path);
-    exige(in.open());
+    aceito = in.open();
+    exige(aceito == in.errorString().isEmpty());
     QString l;
     while (in.next(l)) {
         exige(!l.trimmed().isEmpty() && !l.endsWith(QLatin1Char('\n')) && !l.endsWith(QLatin1Char('\r')));
@@ -32,9 +33,12 @@ QStringList linhas(const QString &path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static const QString path = fuzz::arquivo(QStringLiteral("Valores_202603.VTP"));
-    fuzz::grava(path, QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    const QStringList a = linhas(path);
-    exige(a == linhas(path));
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    fuzz::grava(path, bytes);
+    bool aceito = false, deNovo = false;
+    const QStringList a = linhas(path, aceito);
+    exige(a == linhas(path, deNovo) && aceito == deNovo);
+    exige(!aceito || a.size() == fuzz::linhasComDados(bytes, true));
     for (qsizetype i = 1; i < a.size(); ++i) {
         RegistroValores r;
         try {

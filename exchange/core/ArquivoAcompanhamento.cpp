@@ -66,17 +66,26 @@ qint64 numero(const QString &line, int inicio, int tamanho)
 LeituraAcompanhamento Le_Linhas_Acompanhamento(const QByteArray &bytes, const QString &nomeArquivo)
 {
     LeituraAcompanhamento r;
-    const QList<QByteArray> raw = Linhas_Ate_Vazia(bytes);
     auto recusa = [&](const QString &msg) {
         r.linhas.clear();
         r.erro = msg;
         return r;
     };
+    try {
+        checkWholeText(bytes, nomeArquivo, kLayoutAcompanhamento);
+    } catch (const TextRefused &e) {
+        return recusa(Mensagem_Recusa_Importacao(e));
+    }
+    QList<QByteArrayView> raw;
+    forEachLine(bytes, kLayoutAcompanhamento, [&raw](QByteArrayView l, int) {
+        raw.append(l);
+        return true;
+    });
     if (raw.size() < 2) {
         r.vazio = true;
         return recusa(QStringLiteral("ARQUIVO ") + nomeArquivo + QStringLiteral(" VAZIO!!\n\nNADA A IMPORTAR !!"));
     }
-    const QString header = fromAnsi(raw.first());
+    const QString header = fromAnsi(raw.first().toByteArray());
     if (!header.startsWith(QLatin1String("KWT")))
         return recusa(QStringLiteral("Esse arquivo não foi gerado pelo KWTSUS\n\nFavor verificar"));
     if (header.mid(9, 10).trimmed() < VERSAO_MINIMA_KWT)
@@ -87,7 +96,7 @@ LeituraAcompanhamento Le_Linhas_Acompanhamento(const QByteArray &bytes, const QS
     r.linhas.reserve(raw.size() - 1);
     for (qsizetype i = 1; i < raw.size(); ++i) {
         const int n = int(i + 1);
-        const QString line = fromAnsi(raw.at(i));
+        const QString line = fromAnsi(raw.at(i).data(), int(raw.at(i).size()));
         if (line.size() != 142)
             return recusa(
                 corrompido +

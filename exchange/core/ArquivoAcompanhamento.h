@@ -3,6 +3,7 @@
 // and version, then item lines of exactly 142 characters with the programmed, produced and
 // approved quantities and values and a control number. No database here, so the reader can be
 // fuzzed on its own.
+#include "base/InputText.h"
 #include "base/Money.h"
 
 #include <QByteArray>
@@ -11,6 +12,8 @@
 
 namespace pqx
 {
+
+inline const TextLayout kLayoutAcompanhamento{142};
 
 // Control number of positions 1 to 138 (all digits): digit sum modulo 1111, plus 1111.
 int Numero_Controle(const QString &digitos);
@@ -28,7 +31,7 @@ struct LeituraAcompanhamento {
     bool vazio = false; // fewer than two lines: the "VAZIO" message
 };
 
-// Reads up to the first empty line. Refuses (with the line number) a foreign header, a version
+// Reads up to the first empty line. Refuses lines after an empty one, (with the line number) a foreign header, a version
 // before 01.09, a line that is not 142 characters long, a non-digit in positions 1 to 138, a wrong
 // control number, and a competence other than the first item line's.
 LeituraAcompanhamento Le_Linhas_Acompanhamento(const QByteArray &bytes, const QString &nomeArquivo);

@@ -183,37 +183,20 @@ QString Nome_Arquivo_PQX(const QString &chosen) { return trocaExtensao(chosen, Q
 
 QString Nome_Arquivo_Rej(const QString &chosen) { return trocaExtensao(chosen, QStringLiteral("rej"), false); }
 
-void Percorre_Linhas_Ate_Vazia(const QByteArray &bytes, const std::function<bool(QByteArrayView)> &linha)
+QString Mensagem_Recusa_Importacao(const TextRefused &e)
 {
-    qsizetype pos = 0;
-    const qsizetype n = bytes.size();
-    while (pos < n) {
-        // CR LF, LF and CR alone all end a line.
-        qsizetype end = pos;
-        while (end < n && bytes.at(end) != '\n' && bytes.at(end) != '\r')
-            ++end;
-        qsizetype next = end;
-        if (next < n && bytes.at(next) == '\r') ++next;
-        if (next < n && bytes.at(next) == '\n' && (next == end || bytes.at(end) == '\r')) ++next;
-        if (end == pos) break; // the first empty line ends the file
-        if (!linha(QByteArrayView(bytes).sliced(pos, end - pos))) break;
-        pos = next;
-    }
-}
-
-QList<QByteArray> Linhas_Ate_Vazia(const QByteArray &bytes)
-{
-    QList<QByteArray> out;
-    Percorre_Linhas_Ate_Vazia(bytes, [&out](QByteArrayView l) {
-        out.append(l.toByteArray());
-        return true;
-    });
-    return out;
+    return QStringLiteral("Arquivo %1 não pode ser importado.\n\nLinha %2: %3").arg(e.file()).arg(e.line()).arg(e.reason());
 }
 
 LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo)
 {
     LeituraPqx r;
+    try {
+        checkWholeText(bytes, nomeArquivo, kLayoutPqx);
+    } catch (const TextRefused &e) {
+        r.erro = Mensagem_Recusa_Importacao(e);
+        return r;
+    }
     // Every line kept has 62 characters and its end at least.
     r.linhas.reserve(bytes.size() / 63 + 1);
     // A state's file repeats few competences, establishments, procedures and codes over a million
@@ -230,12 +213,8 @@ LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo)
                      .arg(motivo);
         return false;
     };
-    Percorre_Linhas_Ate_Vazia(bytes, [&](QByteArrayView bytesLinha) {
-        ++numero;
-        if (bytesLinha.size() > kTamanhoLinhaPqx)
-            return recusa(QStringLiteral("a linha tem %1 caracteres; o registro tem %2.")
-                              .arg(bytesLinha.size())
-                              .arg(kTamanhoLinhaPqx));
+    forEachLine(bytes, kLayoutPqx, [&](QByteArrayView bytesLinha, int n) {
+        numero = n;
         for (qsizetype c = 0; c < bytesLinha.size(); ++c) {
             const uchar b = uchar(bytesLinha.at(c));
             if (b < 0x20 || b == 0x7F)

@@ -2,6 +2,7 @@
 // The programming exchange file (.PQX): fixed-width lines of 97 characters, one per programming
 // item, in Windows-1252 with CRLF. Writing a line, reading a file's lines and the file names.
 // No database here, so the reader can be fuzzed on its own.
+#include "base/InputText.h"
 #include "base/Money.h"
 
 #include <QByteArray>
@@ -16,6 +17,7 @@ namespace pqx
 
 // Characters of a record.
 constexpr qsizetype kTamanhoLinhaPqx = 97;
+inline const TextLayout kLayoutPqx{kTamanhoLinhaPqx};
 
 // One programming item as the file carries it.
 struct ItemPqx {
@@ -51,20 +53,17 @@ struct LinhaPqx {
 };
 
 struct LeituraPqx {
-    QList<LinhaPqx> linhas; // up to the first empty line
+    QList<LinhaPqx> linhas; // every line of the file
     QString erro;           // set when the file is refused; linhas is then empty
 };
 
-// Reads the lines up to the first empty line or the end. A line shorter than 62 characters or
-// longer than the record, a control character, a quantity or amount that is not a number, or a
-// competence other than the first line's refuses the whole file with a message naming the line
-// and the field.
+// Reads the lines up to the first empty line or the end; lines after an empty one, a line shorter
+// than 62 characters or longer than the record, a control character, a quantity or amount that is
+// not a number, or a competence other than the first line's refuses the whole file with a message
+// naming the line and the field.
 LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo);
 
-// Splits text into lines up to the first empty one; CR LF, LF and CR each end a line, and the last
-// line needs no break.
-QList<QByteArray> Linhas_Ate_Vazia(const QByteArray &bytes);
-// The same lines handed one at a time, without a copy; `linha` returns false to stop.
-void Percorre_Linhas_Ate_Vazia(const QByteArray &bytes, const std::function<bool(QByteArrayView)> &linha);
+// "Arquivo <file> não pode ser importado.\n\nLinha <n>: <reason>" for a file the rule refused.
+QString Mensagem_Recusa_Importacao(const TextRefused &e);
 
 } // namespace pqx

@@ -88,7 +88,7 @@ void ImportacaoAcompanhamento::Le_Arquivo(const QString &path, Progress &progres
     m_rejeicoes.reinicia();
     m_linhas.clear();
     m_arquivo.clear();
-    const QByteArray bytes = Le_Bytes_Importacao(path);
+    const QByteArray bytes = Le_Bytes_Importacao(path, kLayoutAcompanhamento);
     progress.setText(QStringLiteral("Aguarde, lendo arquivo ") + path);
     LeituraAcompanhamento lidas = Le_Linhas_Acompanhamento(bytes, path);
     if (!lidas.erro.isEmpty()) {

@@ -114,7 +114,7 @@ void ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
     m_rejeicoes.reinicia();
     m_linhas.clear();
     m_arquivo.clear();
-    const QByteArray bytes = Le_Bytes_Importacao(path);
+    const QByteArray bytes = Le_Bytes_Importacao(path, kLayoutPqx);
     progress.setText(QStringLiteral("Aguarde, lendo arquivo ") + path);
     LeituraPqx lidas = Le_Linhas_PQX(bytes, path);
     if (!lidas.erro.isEmpty()) throw Falha(lidas.erro);

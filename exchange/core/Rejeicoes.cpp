@@ -50,6 +50,7 @@ QString Grava_Relatorio_Rejeicoes(AppContext &ctx, const QString &arquivoImporta
     const QString path = Nome_Arquivo_Rej(chosen);
     try {
         const HeldFile importado(arquivoImportado, HeldFile::Kind::Open); // never over the file it lists
+        OutputFile::checkTarget(chosen);
         OutputFile::save(path, Texto_Relatorio_Rejeicoes(QDateTime::currentDateTime(), arquivoImportado, linhas));
     } catch (const OutputError &e) {
         throw Falha(e.message());
@@ -72,15 +73,15 @@ Selecao Selecao_Importacao(Transaction &tr, std::optional<ItemFiltro> item, cons
     return Seleciona_Estabelecimentos(tr, *item, codigo, EstiloFiltro::Importacao);
 }
 
-QByteArray Le_Bytes_Importacao(const QString &path)
+QByteArray Le_Bytes_Importacao(const QString &path, const TextLayout &layout)
 {
     if (path.isEmpty()) throw Recusa(QStringLiteral("Por favor, selecione um arquivo"));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, f.errorString());
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        throw Falha(Frase_Erro_Arquivo(OperacaoArquivo::Leitura, path, EIO), f.errorString());
-    return bytes;
+    try {
+        return readWholeText(path, layout);
+    } catch (const TextRefused &e) {
+        if (e.line() == 0) throw;
+        throw Falha(Mensagem_Recusa_Importacao(e));
+    }
 }
 
 QStringList Codigos_Financiamento(const QSet<QString> &nomes)

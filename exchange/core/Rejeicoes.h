@@ -2,6 +2,7 @@
 // The rejection list of the file imports and its report file (.rej), and the parts of the import
 // filter both imports share.
 #include "session/core/Relatorio.h"
+#include "base/InputText.h"
 #include "base/Session.h"
 #include "exchange/core/FiltroEstabelecimentos.h"
 
@@ -53,8 +54,9 @@ QString Nome_Financiamento_Arquivo(const QString &codigo);
 // de filtro"; otherwise Seleciona_Estabelecimentos in the import style. Throws DbError.
 Selecao Selecao_Importacao(Transaction &tr, std::optional<ItemFiltro> item, const QString &codigo);
 
-// The bytes of a chosen file: no file chosen throws Recusa, a file that cannot be read Falha.
-QByteArray Le_Bytes_Importacao(const QString &path);
+// The bytes of a chosen file read whole by the layout's rule: no file chosen throws Recusa, a file
+// that cannot be read or is refused by the rule Falha.
+QByteArray Le_Bytes_Importacao(const QString &path, const TextLayout &layout);
 
 // IPU_TPFIN / PRD_TPFIN codes of the checked financing names, padded to three with "" (which
 // matches no row), for "TPFIN in (:F1, :F2, :F3)".

@@ -92,7 +92,7 @@ TEST(ArquivoPqx, FileNames)
 TEST(ArquivoPqx, ReaderStopsAtEmptyLineAndReadsTheWrittenLine)
 {
     const QByteArray l = Linha_PQX(exemplo()).toLatin1();
-    const LeituraPqx r = Le_Linhas_PQX(l + "\r\n" + l + "\n\r\n" + "lixo depois da linha vazia\r\n", "a.PQX");
+    const LeituraPqx r = Le_Linhas_PQX(l + "\r\n" + l + "\n\r\n\r\n", "a.PQX");
     ASSERT_TRUE(r.erro.isEmpty()) << r.erro.toStdString();
     ASSERT_EQ(r.linhas.size(), 2);
     const LinhaPqx &p = r.linhas.at(1);
@@ -105,7 +105,12 @@ TEST(ArquivoPqx, ReaderStopsAtEmptyLineAndReadsTheWrittenLine)
     EXPECT_EQ(p.valorUnitario, Money::fromCents(1234));
     EXPECT_EQ(p.valorOrcado, Money::fromCents(185100));
     EXPECT_TRUE(Le_Linhas_PQX("", "a.PQX").linhas.isEmpty());
-    EXPECT_TRUE(Le_Linhas_PQX("\r\n" + l, "a.PQX").linhas.isEmpty());
+    // Lines after the empty one would be lost: the file is refused naming the blank line.
+    const LeituraPqx depois = Le_Linhas_PQX(l + "\r\n" + l + "\r\n\r\n" + l + "\r\n" + l + "\r\n", "a.PQX");
+    EXPECT_TRUE(depois.linhas.isEmpty());
+    EXPECT_TRUE(depois.erro.contains(QStringLiteral("Linha 3: a linha está vazia e depois dela vêm mais 2 linha(s)")))
+        << depois.erro.toStdString();
+    EXPECT_FALSE(Le_Linhas_PQX("\r\n" + l, "a.PQX").erro.isEmpty());
 }
 
 TEST(ArquivoPqx, ReaderRefusesTheWholeFileNamingLineAndField)
@@ -163,11 +168,13 @@ TEST(ArquivoPqx, ReaderRefusesLongLinesAndControlCharacters)
     } casos[] = {
         {ok + "0", "Linha 2: a linha tem 98 caracteres; o registro tem 97."},
         {ok + ok, "Linha 2: a linha tem 194 caracteres; o registro tem 97."},
-        {nul, "Linha 2: caractere de controle (código 0) na posição 9."},
+        {nul, "Linha 2: byte nulo na posição 9: não é um arquivo de texto."},
+        {"\xEF\xBB\xBF" + ok, "Linha 1: o arquivo começa com a marca de texto UTF-8 (BOM"},
         {tab, "Linha 2: caractere de controle (código 9) na posição 16."},
     };
     for (const auto &c : casos) {
-        const LeituraPqx r = Le_Linhas_PQX(ok + "\r\n" + c.segunda + "\r\n", QStringLiteral("a.PQX"));
+        const QByteArray bytes = c.segunda.startsWith("\xEF") ? c.segunda : ok + "\r\n" + c.segunda + "\r\n";
+        const LeituraPqx r = Le_Linhas_PQX(bytes, QStringLiteral("a.PQX"));
         EXPECT_TRUE(r.linhas.isEmpty()) << c.trecho;
         EXPECT_TRUE(r.erro.contains(QString::fromUtf8(c.trecho))) << r.erro.toStdString();
     }
@@ -210,11 +217,16 @@ TEST(ArquivoAcompanhamento, HeaderAndVersion)
             EXPECT_EQ(r.linhas.first().vuO, Money::fromCents(1050));
         }
     }
-    for (const QByteArray &vazio : {cabecalho("01.09") + "\r\n", cabecalho("01.09") + "\r\n\r\n" + item}) {
+    for (const QByteArray &vazio : {cabecalho("01.09") + "\r\n", cabecalho("01.09") + "\r\n\r\n"}) {
         const LeituraAcompanhamento r = Le_Linhas_Acompanhamento(vazio, "f.IMP");
         EXPECT_TRUE(r.vazio);
         EXPECT_EQ(r.erro, QStringLiteral("ARQUIVO f.IMP VAZIO!!\n\nNADA A IMPORTAR !!"));
     }
+    // An item after an empty line is not dropped as if the file were empty.
+    const LeituraAcompanhamento cortado = Le_Linhas_Acompanhamento(cabecalho("01.09") + "\r\n\r\n" + item, "f.IMP");
+    EXPECT_FALSE(cortado.vazio);
+    EXPECT_TRUE(cortado.erro.contains(QStringLiteral("Linha 2: a linha está vazia e depois dela vêm mais 1 linha(s)")))
+        << cortado.erro.toStdString();
 }
 
 TEST(ArquivoAcompanhamento, CorruptItemLinesAreRefusedWithTheirLine)

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -155,9 +156,8 @@ TEST_F(ValuesImport, OtherMunicipalitiesKeepOnlyElectiveProcedures)
     const QString path =
         file({kHeader, rec("201509", "040101002", "350010", "01", "00000000", "00005000", "00002000"),
               rec("201509", "040101002", "350010", "02", "00000000", "00000100", "00000200"),
-              rec("201509", "030101001", "350010", "02", "00001000", "00000000", "00000000"), QString(),
-              rec("201509", "040101002", "350020", "01", "00000000", "00005000", "00002000")});
-    db.dialogs().queueAnswer(true); // a blank line cannot be sealed: imported all the same
+              rec("201509", "030101001", "350010", "02", "00001000", "00000000", "00000000"), QString(), QString()});
+    db.dialogs().queueAnswer(true); // blank lines cannot be sealed: imported all the same
     ASSERT_TRUE(import(path));
     EXPECT_EQ(rows(QStringLiteral("select FED_IBGE, FED_PROC, FED_TIPO_VALOR, FED_SH, FED_SP, FED_FINANC, FED_RUBRICA "
                                   "from S_COMPL_FEDERAL order by FED_IBGE, FED_TIPO_VALOR")),
@@ -209,6 +209,46 @@ TEST_F(ValuesImport, ABrokenSealIsNamedAndImportedOnlyWhenConfirmed)
         EXPECT_EQ(r.seloInvalido, selo);
         EXPECT_TRUE(msg::fimImportacaoValores(r).contains(selo));
     }
+
+// Every kind of damage refuses the file naming it and the line, before anything is stored; a FIFO
+// is refused before it is opened, since opening it would block.
+TEST_F(ValuesImport, DamagedFilesAreRefusedWhole)
+{
+    const QByteArray ok = rec("201509", "030101001", "355030", "02", "00001000", "00000000", "00000000").toLatin1();
+    const QByteArray head = kHeader.toLatin1() + "\r\n" + ok + "\r\n";
+    QByteArray nul = ok;
+    nul[30] = '\0';
+    const struct {
+        const char *dano;
+        QByteArray bytes;
+        QString trecho;
+    } cases[] = {
+        {"blank line, then lines", head + "\r\n" + ok + "\r\n",
+         QStringLiteral("Linha 3: a linha está vazia e depois dela vêm mais 1 linha(s)")},
+        {"line of blanks, then lines", head + "    \r\n" + ok + "\r\n" + ok + "\r\n",
+         QStringLiteral("Linha 3: a linha está vazia e depois dela vêm mais 2 linha(s)")},
+        {"over-long line", head + ok + ok + "\r\n", QStringLiteral("Linha 3: a linha tem 142 caracteres; o registro tem 71.")},
+        {"no line end at all", QByteArray(300000, '0'), QStringLiteral("Linha 1: a linha tem mais de")},
+        {"byte-order mark", "\xEF\xBB\xBF" + head, QStringLiteral("Linha 1: o arquivo começa com a marca de texto UTF-8")},
+        {"NUL byte", head + nul + "\r\n", QStringLiteral("Linha 3: byte nulo na posição 31")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dano);
+        const QString path = dir.filePath(QStringLiteral("dano.VTP"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_FALSE(import(path));
+        EXPECT_TRUE(avisos.join(QLatin1Char('|')).contains(QStringLiteral("Arquivo %1 recusado; nada foi lido dele.\n\n").arg(path) + c.trecho))
+            << avisos.join(QLatin1String(" | ")).toStdString();
+        EXPECT_EQ(rows(QStringLiteral("select VPA_CMP, VPA_PA from S_VPA")), QStringList{QStringLiteral("201509|099999999")});
+    }
+    const QString fifo = dir.filePath(QStringLiteral("fila.VTP"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(import(fifo));
+    EXPECT_TRUE(avisos.join(QLatin1Char('|')).contains(fifo + QStringLiteral(" recusado; nada foi lido dele.\n\né um FIFO")))
+        << avisos.join(QLatin1String(" | ")).toStdString();
 }
 
 TEST_F(ValuesImport, FailuresChangeNothing)

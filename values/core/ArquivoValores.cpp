@@ -2,7 +2,6 @@
 #include "base/Encoding.h"
 #include "base/Helpers.h"
 
-#include <stdexcept>
 
 namespace pqx
 {
@@ -83,19 +82,31 @@ QString Motivo_Registro_VTP(const QString &competencia, const QString &procedime
     return {};
 }
 
-bool LeitorArquivoValores::next(QString &line)
+bool LeitorArquivoValores::open()
 {
-    if (m_fim || m_file.atEnd()) return false;
-    QByteArray b = m_file.readLine();
-    if (b.isEmpty() && m_file.error() != QFileDevice::NoError)
-        throw std::runtime_error(m_file.errorString().toStdString());
-    while (b.endsWith('\n') || b.endsWith('\r'))
-        b.chop(1);
-    line = fromAnsi(b);
-    if (line.trimmed().isEmpty()) {
-        m_fim = true;
+    m_pos = 0;
+    m_erro.clear();
+    try {
+        m_bytes = readWholeText(m_path, kLayoutVTP);
+    } catch (const Falha &f) {
+        m_bytes.clear();
+        m_erro = f.message();
         return false;
     }
+    return true;
+}
+
+bool LeitorArquivoValores::next(QString &line)
+{
+    const qsizetype n = m_bytes.size();
+    if (m_pos >= n) return false;
+    qsizetype end = m_pos;
+    while (end < n && m_bytes.at(end) != '\n' && m_bytes.at(end) != '\r')
+        ++end;
+    line = fromAnsi(m_bytes.constData() + m_pos, int(end - m_pos));
+    if (end < n && m_bytes.at(end) == '\r') ++end;
+    if (end < n && m_bytes.at(end) == '\n') ++end;
+    m_pos = end;
     return true;
 }
 

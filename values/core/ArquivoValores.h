@@ -1,10 +1,10 @@
 #pragma once
 // The records of the values file (.VTP): as the writer lays them out, and as the import reads
-// them back (lines up to the first empty one; of every record only the fields the import stores,
+// them back (lines up to the first empty one, nothing but empty lines after it; of every record only the fields the import stores,
 // the seal is not read).
+#include "base/InputText.h"
 #include "base/Money.h"
 
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +13,8 @@ namespace pqx
 
 inline constexpr int kTamanhoRegistroVTP = 56;
 inline constexpr int kTamanhoSeloVTP = 15;
+// A line of blanks also ends the file, as it always has.
+inline const TextLayout kLayoutVTP{kTamanhoRegistroVTP + kTamanhoSeloVTP, true};
 
 // One amount in hundredths, zero-filled to 8; "X" when it has more than 8 digits.
 QString Valor_VTP(Money v);
@@ -34,16 +36,19 @@ QString Motivo_Registro_VTP(const QString &competencia, const QString &procedime
 class LeitorArquivoValores
 {
 public:
-    explicit LeitorArquivoValores(const QString &path) : m_file(path) {}
-    bool open() { return m_file.open(QIODevice::ReadOnly); }
-    QString errorString() const { return m_file.errorString(); }
-    // The next line without its line end; false at the end of the file or at the first line
-    // that is empty after trimming. A read error throws std::runtime_error.
+    explicit LeitorArquivoValores(const QString &path) : m_path(path) {}
+    // Reads the whole file by the rule for outside files; false when it is refused, with the
+    // message naming the file and the line in errorString().
+    bool open();
+    QString errorString() const { return m_erro; }
+    // The next line without its line end; false after the last one (the first empty line or the
+    // end of the file).
     bool next(QString &line);
 
 private:
-    QFile m_file;
-    bool m_fim = false;
+    QString m_path, m_erro;
+    QByteArray m_bytes;
+    qsizetype m_pos = 0;
 };
 
 struct RegistroValores {

@@ -110,15 +110,10 @@ QString fimImportacaoValores(const ResultadoImportacaoValores &r)
 int Total_de_linhas_do_arquivo(const QString &path, const QString &competencia)
 {
     LeitorArquivoValores in(path);
-    if (!in.open()) throw Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, in.errorString());
+    if (!in.open()) throw Falha(in.errorString());
     int n = 0;
     QString line;
-    while (true) {
-        try {
-            if (!in.next(line)) break;
-        } catch (const std::runtime_error &e) {
-            throw Falha(Frase_Erro_Arquivo(OperacaoArquivo::Leitura, path, EIO), QString::fromLocal8Bit(e.what()));
-        }
+    while (in.next(line)) {
         if (n == 0 && line.left(6) != competencia)
             throw Falha(QStringLiteral("Competencia do arquivo (") + line.left(6) +
                         QStringLiteral(") é invalida!\n\nImportação Cancelada!"));
@@ -212,7 +207,7 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
     }
     LeitorArquivoValores in(path);
     if (!in.open()) {
-        avisos << Aviso{MsgKind::Error, Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, in.errorString()).message(), {}};
+        avisos << Aviso{MsgKind::Error, in.errorString(), {}};
         return false;
     }
     Transaction &tr = ctx.dm.tx();
