@@ -1,5 +1,7 @@
 #include "base/IniFile.h"
 #include "base/Encoding.h"
+#include "base/FileSystem.h"
+#include "base/InputText.h"
 #include "base/OutputFile.h"
 
 #include <QCoreApplication>
@@ -32,6 +34,8 @@ QString decode(const QByteArray &line)
 Lines readLines(const QString &path)
 {
     Lines lines;
+    // A FIFO or device would block or never end; problem() says why it is not read.
+    if (fs::kind(path) != fs::Kind::Regular) return lines;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return lines;
     const QByteArray all = f.readAll();
@@ -78,6 +82,18 @@ int findKey(const QStringList &lines, const QString &section, const QString &key
 } // namespace
 
 bool IniFile::exists() const { return QFileInfo::exists(m_path); }
+
+QString IniFile::problem() const
+{
+    const fs::Kind k = fs::kind(m_path);
+    if (k == fs::Kind::Missing || k == fs::Kind::Regular) return {};
+    try {
+        checkRegularFile(m_path);
+    } catch (const Falha &f) {
+        return f.message();
+    }
+    return {};
+}
 
 bool IniFile::hasKey(const QString &section, const QString &key) const
 {

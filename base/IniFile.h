@@ -10,6 +10,8 @@ public:
     explicit IniFile(QString path) : m_path(std::move(path)) {}
     const QString &path() const { return m_path; }
     bool exists() const;
+    // Why the file is not read although it exists (a folder, FIFO or device); empty otherwise.
+    QString problem() const;
     bool hasKey(const QString &section, const QString &key) const;
     QString read(const QString &section, const QString &key, const QString &def = {}) const;
     bool write(const QString &section, const QString &key, const QString &value); // false on a write error

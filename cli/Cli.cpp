@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "base/InputText.h"
 #include "db/core/Attachments.h"
 #include "db/core/StopSignals.h"
 #include "session/core/Settings.h"
@@ -37,6 +38,17 @@ const Command::Option kNo{QStringLiteral("no"), QString(), QStringLiteral("respo
 const Command::Option kHelp{QStringLiteral("help"), QString(), QStringLiteral("mostra esta ajuda"), 0};
 
 } // namespace
+
+bool entradaComum(Env &env, const QString &path)
+{
+    try {
+        checkRegularFile(path);
+    } catch (const Falha &f) {
+        env.dialogs.falha(f);
+        return false;
+    }
+    return true;
+}
 
 int statusCancelado()
 {

@@ -70,6 +70,9 @@ struct Env {
     QHash<QString, QStringList> taken; // options of several words, taken before the parser ran
 };
 
+// Refuses, with the message printed, an input file that is not an existing regular file; called
+// before the database is opened, since a FIFO would block the command while it holds it.
+bool entradaComum(Env &env, const QString &path);
 // Exit status of a command that stopped on a cancel: 128 + the signal, 1 when no signal came.
 int statusCancelado();
 

@@ -82,7 +82,7 @@ int runImport(Env &env)
     const QString rejFile = env.option(QStringLiteral("--rejeicoes"));
     QString file;
     if (!f || !financOption(env, financ) || !fileArgument(env, file)) return env.usage();
-    if (!env.open(QStringLiteral("ORCIMP"))) return 1;
+    if (!entradaComum(env, file) || !env.open(QStringLiteral("ORCIMP"))) return 1;
     AppContext ctx = env.ctx();
     ImportacaoPqx imp(ctx);
     TextProgress progress;
@@ -118,7 +118,7 @@ int runFollowup(Env &env)
     QSet<QString> financ;
     QString file;
     if (!f || !financOption(env, financ) || !fileArgument(env, file)) return env.usage();
-    if (!env.open(QStringLiteral("UTLIMP"))) return 1;
+    if (!entradaComum(env, file) || !env.open(QStringLiteral("UTLIMP"))) return 1;
     AppContext ctx = env.ctx();
     ImportacaoAcompanhamento imp(ctx);
     TextProgress progress;

@@ -1,7 +1,10 @@
 // seal / verify: the line seal of a text file, with the default key and 15-character codes, as
 // the values file is sealed. No database is needed.
 #include "cli/Cli.h"
+#include "base/InputText.h"
 #include "base/OutputFile.h"
+#include "db/core/Database.h"
+#include "db/core/DataModule.h"
 
 #include "DLLZORH2.h"
 
@@ -18,6 +21,9 @@ constexpr int32_t kCodeLength = 15;
 constexpr int32_t kExpectedVersion = 302;
 const unsigned char kEmptyKey[1] = {0};
 constexpr int kListedLines = 20;
+// Text lines to seal or check: far above the values file's 71 characters, so that only what is no
+// text of ours (a database, a binary) is refused.
+const TextLayout kSealLayout{1024};
 
 QString systemError(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
@@ -64,24 +70,36 @@ QList<qint64> failingLines(QFile &file, qint64 &total)
     return lines;
 }
 
+// Reads the file to seal or check whole by the rule for outside files; refused (message printed)
+// when it is no text or, to be sealed in place, the configured database or a file this program
+// holds.
+bool readInput(Env &env, const QString &path, QByteArray &bytes, bool sealing)
+{
+    try {
+        std::unique_ptr<HeldFile> database;
+        if (sealing && !env.dbFolder.isEmpty() && serverOf(env.dbFolder).isEmpty())
+            database = std::make_unique<HeldFile>(DataModule::databaseName(env.dbFolder), HeldFile::Kind::Database);
+        if (sealing) OutputFile::checkTarget(path);
+        bytes = readWholeText(path, kSealLayout);
+    } catch (const OutputError &e) {
+        env.dialogs.error(e.message());
+        return false;
+    } catch (const Falha &f) {
+        env.dialogs.falha(f);
+        return false;
+    }
+    return true;
+}
+
 int runSeal(Env &env)
 {
     QString path;
     if (!takeFileArgument(env, "seal", path)) return Usage;
     if (!libraryVersionOk(env)) return 1;
+    QByteArray bytes;
+    if (!readInput(env, path, bytes, true)) return 1;
     // Sealed on a copy beside it that replaces the file only when whole.
     try {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) {
-            env.dialogs.falha(Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, in.errorString()));
-            return 1;
-        }
-        const QByteArray bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError) {
-            env.dialogs.falha(Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, in.errorString()));
-            return 1;
-        }
-        in.close();
         OutputFile out(path);
         out.create();
         out.put(bytes);
@@ -106,6 +124,8 @@ int runVerify(Env &env)
     QString path;
     if (!takeFileArgument(env, "verify", path)) return Usage;
     if (!libraryVersionOk(env)) return 1;
+    QByteArray bytes;
+    if (!readInput(env, path, bytes, false)) return 1;
     errno = 0;
     if (vha(kEmptyKey, kCodeLength, QFile::encodeName(path).constData())) {
         env.dialogs.info(QStringLiteral("Arquivo %1: o selo de todas as linhas confere.").arg(path));

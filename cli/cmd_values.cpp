@@ -170,9 +170,9 @@ int runValuesImport(Env &env)
         env.err << "uso: pqxzel-cli values-import ARQUIVO [--gestor CODIGO]..." << Qt::endl;
         return Usage;
     }
-    if (!env.open(QStringLiteral("UTLITP"))) return 1;
-    AppContext ctx = env.ctx();
     const QString path = env.args.first().trimmed();
+    if (!entradaComum(env, path) || !env.open(QStringLiteral("UTLITP"))) return 1;
+    AppContext ctx = env.ctx();
     const EstadoValores e = Le_Estado_Valores(ctx);
     QStringList log;
     TextProgress progress;

@@ -87,6 +87,17 @@ int main(int argc, char **argv)
     std::unique_ptr<QCoreApplication> appHolder(needsGui ? new QGuiApplication(argc, argv)
                                                          : new QCoreApplication(argc, argv));
     QCoreApplication &app = *appHolder;
+    // A name whose bytes are not text in the system's encoding (Latin-1 on a UTF-8 system) comes
+    // through Qt changed, and would then be reported as missing.
+    for (int i = 1; i < argc; ++i)
+        if (QString::fromLocal8Bit(argv[i]).toLocal8Bit() != QByteArray(argv[i])) {
+            QTextStream(stderr) << "Erro: o argumento " << QString::fromLocal8Bit(argv[i])
+                                << " tem bytes que não são texto na codificação do sistema (UTF-8); um nome "
+                                   "gravado em outra codificação (Latin-1) não pode ser alcançado: renomeie o "
+                                   "arquivo ou a pasta."
+                                << Qt::endl;
+            return cli::Failed;
+        }
     QCoreApplication::setApplicationName(QStringLiteral("PQX-ZEL"));
 
     cli::Env env;
@@ -135,6 +146,10 @@ int main(int argc, char **argv)
     if (global.isSet(QStringLiteral("password"))) env.password = global.value(QStringLiteral("password"));
     if (global.isSet(QStringLiteral("yes"))) env.dialogs.setDefaultAnswer(true);
     if (global.isSet(QStringLiteral("no"))) env.dialogs.setDefaultAnswer(false);
+    if (const QString problem = IniFile(iniFilePath()).problem(); !problem.isEmpty()) {
+        env.err << "Erro: " << problem << Qt::endl;
+        return cli::Failed;
+    }
     env.dbFolder = global.isSet(QStringLiteral("db")) ? global.value(QStringLiteral("db"))
                                                        : IniFile(iniFilePath()).read(QStringLiteral("IB"), QStringLiteral("BANCO"));
     bool helped = false;

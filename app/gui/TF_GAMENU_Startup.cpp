@@ -33,6 +33,11 @@ bool TF_GAMENU::FormActivate()
     mostraStatus();
 
     IniFile ini(iniFilePath());
+    if (const QString problem = ini.problem(); !problem.isEmpty()) {
+        m_ctx.dialogs.error(problem);
+        encerra(1);
+        return false;
+    }
     // A database created now says what it needs once, after its upgrade (below).
     const ConexaoInicial conexao = Conexao_Inicial(m_ctx, ini, defaultTemplatePath());
     if (!conexao.conectado) {

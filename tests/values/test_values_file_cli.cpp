@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 
 using namespace pqx;
 using namespace pqx::test;
@@ -199,3 +200,39 @@ TEST_F(ValuesCli, GridAsCsv)
 }
 
 } // namespace
+
+// seal sealed the open database in place (it no longer opened) and binary files; a FIFO blocked it
+// and values-import, which held the database meanwhile. Each is refused and left as it was.
+TEST_F(ValuesCli, SealAndImportRefuseTheDatabaseBinariesAndFifos)
+{
+    const QString db = dbDir.path() + QStringLiteral("/PQXZEL.GDB");
+    const auto bytes = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    };
+    CliRun r = run({QStringLiteral("seal"), db});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("é o arquivo do banco de dados em uso"))) << r.err.toStdString();
+    // Still a database (attaching changes its header, so its bytes are no measure).
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from S_VPA where VPA_PA = '030101001'")), QStringLiteral("1"));
+
+    const QString bin = file(QStringLiteral("programa.bin"));
+    {
+        QFile f(bin);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("ELF\0\0\1linha\r\n", 13));
+    }
+    r = run({QStringLiteral("seal"), bin});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(r.err.contains(bin + QStringLiteral(" recusado; nada foi lido dele.\n\nLinha 1: byte nulo na posição 4")))
+        << r.err.toStdString();
+    EXPECT_EQ(bytes(bin), QByteArray("ELF\0\0\1linha\r\n", 13));
+
+    const QString fifo = file(QStringLiteral("fila.VTP"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &command : {QStringLiteral("seal"), QStringLiteral("verify"), QStringLiteral("values-import")}) {
+        r = run({command, fifo});
+        EXPECT_EQ(r.rc, 1) << command.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("é um FIFO"))) << r.err.toStdString();
+    }
+}
