@@ -51,6 +51,9 @@ QString causa(int osError, OutputError::Refusal refusal)
     case OutputError::Refusal::Database: return QStringLiteral("é o arquivo do banco de dados em uso");
     case OutputError::Refusal::HeldOpen: return QStringLiteral("o arquivo está aberto pelo programa");
     case OutputError::Refusal::Folder: return QStringLiteral("é uma pasta");
+    case OutputError::Refusal::Blank: return QStringLiteral("o nome do arquivo está em branco");
+    case OutputError::Refusal::NotRegular:
+        return QStringLiteral("não é um arquivo comum: é um FIFO, um dispositivo ou um atalho para nada");
     case OutputError::Refusal::None: break;
     }
     return QString::fromLocal8Bit(std::strerror(osError));
@@ -136,6 +139,14 @@ void OutputFile::checkTarget(const QString &target)
 {
     const QFileInfo fi(target);
     if (fi.isDir()) throw OutputError(target, OutputStep::Refused, 0, OutputError::Refusal::Folder);
+    // ".PQX" or " .PQX" is what a folder or a blank name becomes once an extension is added.
+    const QString name = target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if ((dot < 0 ? name : name.left(dot)).trimmed().isEmpty())
+        throw OutputError(target, OutputStep::Refused, 0, OutputError::Refusal::Blank);
+    const fs::Kind kind = fs::kind(target);
+    if ((kind != fs::Kind::Missing && kind != fs::Kind::Regular) || (kind == fs::Kind::Missing && fi.isSymLink()))
+        throw OutputError(target, OutputStep::Refused, 0, OutputError::Refusal::NotRegular);
     const fs::FileId id = fs::fileId(target);
     const QString path = absolute(target);
     std::lock_guard lock(g_heldMutex);
@@ -160,16 +171,18 @@ void OutputFile::create(Mode mode)
         existing = in.readAll();
         if (in.error() != QFileDevice::NoError) throw OutputError(m_target, OutputStep::Create, EIO);
     }
-    const QFileInfo fi(m_target);
+    // Through a link, so that the link stays and its file gets the bytes.
+    m_path = QFileInfo(m_target).isSymLink() ? QFileInfo(m_target).canonicalFilePath() : m_target;
+    const QFileInfo fi(m_path);
     const QString folder = fi.absolutePath();
     removeStale(folder);
     m_writing = std::make_unique<WritingIn>(folder);
     const QString pattern =
         fi.absoluteDir().filePath(QLatin1Char('.') + fi.fileName() + QStringLiteral(".pqxzel-tmp-XXXXXX"));
-    m_mode = fs::modeOf(m_target);
+    m_mode = fs::modeOf(m_path);
     if (m_mode < 0 && m_readers == Readers::OwnerOnly) m_mode = 0600;
     int err = injected(OutputStep::Create, m_target, 0);
-    if (err == 0) err = fs::createUnique(pattern, m_target, m_fd, m_temp, m_mode);
+    if (err == 0) err = fs::createUnique(pattern, m_path, m_fd, m_temp, m_mode);
     if (err != 0) {
         m_fd = -1;
         m_writing.reset();
@@ -267,7 +280,7 @@ void OutputFile::commit()
     }
     if (!m_error) {
         int err = injected(OutputStep::Rename, m_target, m_written);
-        if (err == 0) err = fs::replace(m_temp, m_target);
+        if (err == 0) err = fs::replace(m_temp, m_path);
         if (err != 0) fail(OutputStep::Rename, err);
     }
     if (m_error) {
@@ -279,7 +292,7 @@ void OutputFile::commit()
     m_writing.reset();
     QIODevice::close();
     // The rename itself reaches the disk with its folder; a failure here loses nothing written.
-    fs::syncFolder(QFileInfo(m_target).absolutePath());
+    fs::syncFolder(QFileInfo(m_path).absolutePath());
 }
 
 void OutputFile::cancel() { discard(); }

@@ -2,7 +2,9 @@
 // The one writer of the files the program produces. The bytes go to a temporary file beside the
 // target; every write, the flush and the sync are checked, and only when all of them succeeded is
 // the temporary renamed over the target. A failure leaves no new file and an existing target
-// untouched. The database file and the files the program holds open are never written over.
+// untouched. The database file and the files the program holds open are never written over, nor
+// a folder, a name without a name (blank, or only an extension) or what is not a regular file (a
+// FIFO, a device). A link is written through: the file it points to gets the new bytes.
 #include <QByteArrayView>
 #include <QIODevice>
 #include <QString>
@@ -19,7 +21,7 @@ enum class OutputStep { Refused, Create, Write, Sync, Rename };
 // A file that could not be written: which one, at which step and the system's cause.
 class OutputError : public std::runtime_error {
 public:
-    enum class Refusal { None, Database, HeldOpen, Folder };
+    enum class Refusal { None, Database, HeldOpen, Folder, Blank, NotRegular };
     OutputError(const QString &path, OutputStep step, int osError, Refusal refusal = Refusal::None);
     const QString &path() const { return m_path; }
     OutputStep step() const { return m_step; }
@@ -95,7 +97,8 @@ public:
     // The whole file in one call.
     static void save(const QString &target, QByteArrayView bytes, Mode mode = Mode::Replace,
                      Readers readers = Readers::Everyone);
-    // Throws OutputError when `target` may not be written (the database, a held file, a folder).
+    // Throws OutputError when `target` may not be written (the database, a held file, a folder, a
+    // blank name, something other than a regular file).
     static void checkTarget(const QString &target);
     // Removes what runs of the program that were killed left in folder: its temporaries, and the
     // files named in also (scratch files of fixed names). Only when no process of the program is
@@ -122,6 +125,7 @@ private:
     QString m_target, m_temp;
     Readers m_readers;
     int m_mode = -1; // the permissions the file gets, -1 for a new file's default
+    QString m_path; // where the bytes go: the target, or the file a link names
     int m_fd = -1;
     std::unique_ptr<WritingIn> m_writing;
     QByteArray m_buffer;

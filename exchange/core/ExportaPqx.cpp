@@ -102,10 +102,11 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
         r.registros = 0;
         return naoGerado();
     }
-    r.arquivo = Nome_Arquivo_PQX(chosen);
-
-    OutputFile f(r.arquivo);
+    OutputFile f(Nome_Arquivo_PQX(chosen));
     try {
+        // A folder or a device chosen would otherwise become a new file beside it.
+        OutputFile::checkTarget(chosen);
+        r.arquivo = f.target();
         f.create();
     } catch (const OutputError &e) {
         erro(e.message());

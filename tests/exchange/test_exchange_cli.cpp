@@ -1,9 +1,14 @@
 // export-pqx, import-pqx and import-followup run as the real executable.
 #include "base/PasswordHash.h"
 #include "exchange/core/ArquivoAcompanhamento.h"
+#include "exchange/core/ArquivoPqx.h"
 #include "tests/exchange/ExchangeFixture.h"
 #include "tests/support/SmallDisk.h"
 #include "tests/support/RealSchema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <sys/stat.h>
 
 using namespace pqx;
 using pqx::test::CliRun;
@@ -98,3 +103,74 @@ TEST_F(ExchangeCli, UnpricedLinesAndFailedWritesAreRefused)
     EXPECT_FALSE(QFile::exists(disk.path(QStringLiteral("b.PQX"))));
 }
 
+
+// A damaged file is refused whole, naming the file and the line, and the programming stays: a
+// blank line used to end the reading silently and the import then replaced the slice with what
+// it had read. A FIFO is refused before the database is opened (it used to block with it held).
+TEST_F(ExchangeCli, DamagedFilesAreRefusedWholeAndNothingStored)
+{
+    CliRun r = run({QStringLiteral("export-pqx"), path(QStringLiteral("a.PQX")), QStringLiteral("--todos")});
+    ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+    // The same item with another quantity: importing any of it would change the stored row.
+    const QByteArray l = read(path(QStringLiteral("a.PQX"))).trimmed().replace("00000007", "00000009");
+    ASSERT_EQ(l.size(), kTamanhoLinhaPqx);
+    QByteArray nul = l;
+    nul[20] = '\0';
+    const struct {
+        const char *dano;
+        QByteArray bytes;
+        QString trecho;
+    } casos[] = {
+        {"blank line, then lines", l + "\r\n\r\n" + l + "\r\n" + l + "\r\n",
+         QStringLiteral("Linha 2: a linha está vazia e depois dela vêm mais 2 linha(s)")},
+        {"cut line", l + "\r\n" + l.left(40), QStringLiteral("Linha 2: a linha tem 40 caracteres")},
+        {"over-long line", l + "\r\n" + QByteArray(300000, '1'), QStringLiteral("Linha 2: a linha tem mais de")},
+        {"byte-order mark", "\xEF\xBB\xBF" + l + "\r\n", QStringLiteral("Linha 1: o arquivo começa com a marca de texto UTF-8")},
+        {"NUL byte", l + "\r\n" + nul + "\r\n", QStringLiteral("Linha 2: byte nulo na posição 21")},
+    };
+    const QString file = path(QStringLiteral("dano.PQX"));
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.dano);
+        write(file, c.bytes);
+        r = run({QStringLiteral("import-pqx"), file, QStringLiteral("--todos")});
+        EXPECT_EQ(r.rc, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("Arquivo %1 não pode ser importado.\n\n").arg(file) + c.trecho))
+            << r.err.toStdString();
+        EXPECT_EQ(rows(QStringLiteral("select IPU_UID, IPU_QT_O from S_IPU")), QStringList{QStringLiteral("1234567|7")});
+    }
+    const QString fifo = path(QStringLiteral("fila.PQX"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    r = run({QStringLiteral("import-pqx"), fifo, QStringLiteral("--todos")});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_TRUE(r.err.contains(fifo + QStringLiteral(" recusado; nada foi lido dele.\n\né um FIFO"))) << r.err.toStdString();
+}
+
+// export-pqx wrote a hidden ".PQX" into a folder, " .PQX" for a blank name and a new file beside a
+// device; now each is refused and nothing is written.
+TEST_F(ExchangeCli, ExportRefusesFoldersBlankNamesAndDevices)
+{
+    QDir().mkpath(path(QStringLiteral("pasta")));
+    const struct {
+        QString alvo, causa;
+    } casos[] = {
+        {path(QStringLiteral("pasta")), QStringLiteral("é uma pasta")},
+        {path(QStringLiteral("pasta")) + QLatin1Char('/'), QStringLiteral("é uma pasta")},
+        {path(QStringLiteral(" ")), QStringLiteral("o nome do arquivo está em branco")},
+        {QStringLiteral("/dev/full"), QStringLiteral("não é um arquivo comum")},
+    };
+    for (const auto &c : casos) {
+        const CliRun r = run({QStringLiteral("export-pqx"), c.alvo, QStringLiteral("--todos")});
+        EXPECT_EQ(r.rc, 1) << c.alvo.toStdString();
+        EXPECT_TRUE(r.err.contains(c.causa)) << r.err.toStdString();
+    }
+    EXPECT_TRUE(QDir(path(QStringLiteral("pasta"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral(" .PQX"))));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/dev/full.PQX")));
+    // A link keeps pointing at its file, which gets the bytes.
+    write(path(QStringLiteral("real.PQX")), "old");
+    QFile::link(path(QStringLiteral("real.PQX")), path(QStringLiteral("atalho.PQX")));
+    const CliRun r = run({QStringLiteral("export-pqx"), path(QStringLiteral("atalho.PQX")), QStringLiteral("--todos")});
+    ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("atalho.PQX"))).isSymLink());
+    EXPECT_EQ(read(path(QStringLiteral("real.PQX"))).size(), kTamanhoLinhaPqx + 2);
+}
