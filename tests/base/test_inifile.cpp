@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace pqx;
 
@@ -56,4 +57,18 @@ TEST(IniFile, ReadsEachLineInItsEncodingAndKeepsTheOthersWhenWriting)
         EXPECT_EQ(ini.read(QStringLiteral("IB"), QStringLiteral("PASTA")), QStringLiteral("Relatórios"));
         EXPECT_EQ(ini.read(QStringLiteral("IB"), QStringLiteral("BANCO")), c.banco);
     }
+}
+
+// PQXZEL_INI naming a FIFO blocked the program at start-up; a folder read as an empty file.
+TEST(IniFile, WhatIsNotARegularFileIsNotOpenedAndSaysWhy)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("PQXZEL.ini"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    for (const QString &path : {fifo, dir.path()}) {
+        const IniFile ini(path);
+        EXPECT_EQ(ini.read(QStringLiteral("IB"), QStringLiteral("BANCO"), QStringLiteral("x")), QStringLiteral("x"));
+        EXPECT_TRUE(ini.problem().contains(path)) << ini.problem().toStdString();
+    }
+    EXPECT_TRUE(IniFile(dir.filePath(QStringLiteral("novo.ini"))).problem().isEmpty());
 }
