@@ -3,6 +3,7 @@
 #include "base/Encoding.h"
 
 #include <QFile>
+#include <QSet>
 #include <zip.h>
 
 #include <memory>
@@ -45,6 +46,35 @@ QString zipErrorText(int code)
         return t;
     }
     }
+}
+
+// The largest a member may expand to. The real members are a few kilobytes; this is thousands of
+// times more, so only a damaged or forged package (a small member that inflates to gigabytes)
+// meets it, and it is refused before it fills the memory.
+constexpr qint64 kMaiorMembro = 64 * 1024 * 1024;
+
+// The first name the central directory lists twice, read from the archive's bytes: libzip refuses
+// such an archive without saying which. Empty when none is found.
+QString nomeRepetido(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024 * 1024) return {};
+    const QByteArray b = f.readAll();
+    const auto u16 = [&b](qsizetype p) { return p + 2 <= b.size() ? uint(uchar(b[p])) | uint(uchar(b[p + 1])) << 8 : 0u; };
+    const auto u32 = [&](qsizetype p) { return p + 4 <= b.size() ? u16(p) | u16(p + 2) << 16 : 0u; };
+    const qsizetype eocd = b.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
+    if (eocd < 0) return {};
+    qsizetype p = qsizetype(u32(eocd + 16));
+    const uint entries = u16(eocd + 10);
+    QSet<QByteArray> vistos;
+    for (uint i = 0; i < entries && p + 46 <= b.size() && u32(p) == 0x02014b50u; ++i) {
+        const qsizetype n = u16(p + 28);
+        const QByteArray name = b.mid(p + 46, n);
+        if (vistos.contains(name)) return QString::fromLocal8Bit(name);
+        vistos.insert(name);
+        p += 46 + n + u16(p + 30) + u16(p + 32);
+    }
+    return {};
 }
 
 // A member must land in the unpack folder itself: no folders, no way out of it.
@@ -108,7 +138,14 @@ QString Le_Pacote(const QString &path, const QByteArray &senha, QList<MembroPaco
     int err = 0;
     std::unique_ptr<zip_t, ZipCloser> za(
         zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &err));
-    if (!za) return zipErrorText(err);
+    if (!za) {
+        if (err == ZIP_ER_EXISTS) {
+            const QString nome = nomeRepetido(path);
+            return nome.isEmpty() ? QStringLiteral("o pacote traz dois arquivos com o mesmo nome")
+                                  : QStringLiteral("o pacote traz duas vezes o arquivo %1").arg(nome);
+        }
+        return zipErrorText(err);
+    }
     const zip_int64_t n = zip_get_num_entries(za.get(), 0);
     if (n <= 0) return QStringLiteral("pacote vazio");
     for (zip_int64_t i = 0; i < n; ++i) {
@@ -123,6 +160,11 @@ QString Le_Pacote(const QString &path, const QByteArray &senha, QList<MembroPaco
         if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE &&
             !zip_encryption_method_supported(st.encryption_method, 0))
             return zipErrorText(ZIP_ER_ENCRNOTSUPP);
+        const QString grande = QStringLiteral("o arquivo %1 do pacote se expande a mais de %2 MB, muito acima de "
+                                              "qualquer atualização: pacote danificado")
+                                   .arg(name)
+                                   .arg(kMaiorMembro / (1024 * 1024));
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(kMaiorMembro)) return grande;
         std::unique_ptr<zip_file_t, ZipFileCloser> zf(
             zip_fopen_index_encrypted(za.get(), zip_uint64_t(i), 0, senha.constData()));
         if (!zf) return zipErrorText(zip_error_code_zip(zip_get_error(za.get())));
@@ -132,6 +174,8 @@ QString Le_Pacote(const QString &path, const QByteArray &senha, QList<MembroPaco
             const zip_int64_t r = zip_fread(zf.get(), buf, sizeof buf);
             if (r < 0) return zipErrorText(zip_error_code_zip(zip_file_get_error(zf.get())));
             if (r == 0) break;
+            // The size the archive declares may lie.
+            if (data.size() + r > kMaiorMembro) return grande;
             data.append(buf, qsizetype(r));
         }
         if ((st.valid & ZIP_STAT_SIZE) && zip_uint64_t(data.size()) != st.size) return zipErrorText(ZIP_ER_INCONS);

@@ -1,5 +1,7 @@
 #include "tests/schema/updates/UpdateFixture.h"
 
+#include "schema/core/updates/PacoteAtualizacao.h"
+
 #include <zip.h>
 
 using namespace pqx;
@@ -143,4 +145,26 @@ TEST_F(PackageTest, UnpackedFilesBelongToTheirUpdateFolder)
     QTemporaryDir other;
     qputenv("PQXZEL_UPDATE_DIR", other.path().toLocal8Bit());
     EXPECT_FALSE(QFile::exists(updateFilePath(upd::kComplementoAnexo)));
+}
+
+// Two members of one name gave libzip's English "File already exists"; a small member that
+// expands to gigabytes filled the memory before the package was refused.
+TEST_F(PackageTest, DuplicateAndHugeMembersAreRefusedByName)
+{
+    const QString dup = path(QStringLiteral("dup.zip"));
+    makeZip(dup, {{QStringLiteral("a.tmp"), QByteArray("1;2\r\n")}, {QStringLiteral("b.tmp"), QByteArray("3;4\r\n")}});
+    QFile f(dup);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const QByteArray same = f.readAll().replace("b.tmp", "a.tmp");
+    f.seek(0);
+    f.write(same);
+    f.close();
+    QList<MembroPacote> out;
+    EXPECT_EQ(Le_Pacote(dup, "senha", out), QStringLiteral("o pacote traz duas vezes o arquivo a.tmp"));
+
+    const QString huge = path(QStringLiteral("grande.zip"));
+    makeZip(huge, {{QStringLiteral("grande.tmp"), QByteArray(65 * 1024 * 1024, '0')}});
+    out.clear();
+    EXPECT_TRUE(Le_Pacote(huge, "senha", out).startsWith(QStringLiteral("o arquivo grande.tmp do pacote se expande a mais de")));
+    EXPECT_TRUE(out.isEmpty());
 }
