@@ -209,6 +209,7 @@ TEST_F(ValuesImport, ABrokenSealIsNamedAndImportedOnlyWhenConfirmed)
         EXPECT_EQ(r.seloInvalido, selo);
         EXPECT_TRUE(msg::fimImportacaoValores(r).contains(selo));
     }
+}
 
 // Every kind of damage refuses the file naming it and the line, before anything is stored; a FIFO
 // is refused before it is opened, since opening it would block.
