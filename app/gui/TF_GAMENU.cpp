@@ -11,12 +11,14 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QShortcut>
 #include <QStatusBar>
 
 namespace pqx
@@ -99,13 +101,13 @@ void TF_GAMENU::montaMenus()
         QAction *action;
         QMenu *parentMenu = item.parent.isEmpty() ? nullptr : menus.value(item.parent);
         if (item.isMenu) {
-            QMenu *m = parentMenu ? parentMenu->addMenu(item.caption) : menuBar()->addMenu(item.caption);
+            QMenu *m = parentMenu ? parentMenu->addMenu(item.shown) : menuBar()->addMenu(item.shown);
             m->setObjectName(item.name);
             m->setToolTipsVisible(true);
             menus.insert(item.name, m);
             action = m->menuAction();
         } else {
-            action = parentMenu ? parentMenu->addAction(item.caption) : menuBar()->addAction(item.caption);
+            action = parentMenu ? parentMenu->addAction(item.shown) : menuBar()->addAction(item.shown);
             const QString name = item.name;
             connect(action, &QAction::triggered, this, [this, name] { executaItem(name); });
         }
@@ -119,6 +121,27 @@ void TF_GAMENU::montaMenus()
         action->setVisible(item.alwaysOn || item.visibleUngranted);
         m_actions.insert(item.name, action);
     }
+    // The items used every day; a gated item's shortcut works only while the item is on.
+    const struct {
+        const char *name;
+        QKeySequence keys;
+    } atalhos[] = {
+        {"ORCCAD", QKeySequence(Qt::CTRL | Qt::Key_E)},  {"UTLVAL", QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {"CONFIN", QKeySequence(Qt::CTRL | Qt::Key_I)},  {"ORCKWT", QKeySequence(Qt::CTRL | Qt::Key_K)},
+        {"RELESP", QKeySequence(Qt::CTRL | Qt::Key_R)},  {"Sair1", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    for (const auto &a : atalhos)
+        if (QAction *action = m_actions.value(QString::fromLatin1(a.name))) action->setShortcut(a.keys);
+    // F10 opens the menu bar, as on other desktops.
+    auto *f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        for (QAction *a : menuBar()->actions())
+            if (a->isVisible() && a->isEnabled()) {
+                menuBar()->setFocus(Qt::MenuBarFocusReason);
+                menuBar()->setActiveAction(a);
+                return;
+            }
+    });
 }
 
 void TF_GAMENU::montaStatus()
@@ -200,6 +223,11 @@ void TF_GAMENU::executaItem(const QString &itemName)
         return;
     }
     mostraStatus();
+    // A close asked for while the item's window was open goes on once that window has gone.
+    if (m_fecharDepois) {
+        m_fecharDepois = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
 }
 
 void TF_GAMENU::centraPainel()
@@ -232,6 +260,20 @@ void TF_GAMENU::encerra(int code)
 
 void TF_GAMENU::closeEvent(QCloseEvent *e)
 {
+    // Each window still open asks its own question first (unsaved work); the main window goes
+    // once the item that opened them has returned.
+    QWidget *w = QApplication::activeModalWidget();
+    if (!m_ended && w && w != this) {
+        for (int i = 0; w && w != this && i < 20; ++i, w = QApplication::activeModalWidget()) {
+            if (!w->close()) {
+                e->ignore();
+                return;
+            }
+        }
+        m_fecharDepois = true;
+        e->ignore();
+        return;
+    }
     // Whatever a window left uncommitted (and the row locks it holds) goes with the connection.
     m_ctx.dm.rollbackOpenWork();
     m_ctx.dm.Desconecta_Banco();

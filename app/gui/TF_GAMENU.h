@@ -72,6 +72,7 @@ private:
     bool m_ended = false;
     bool m_stopBeforeLogin = false;
     int m_exitCode = 0;
+    bool m_fecharDepois = false; // a close waiting for the item's windows to go
 };
 
 } // namespace pqx

@@ -2,6 +2,7 @@
 #include "base/Session.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace pqx
 {
@@ -78,6 +79,42 @@ const Row kRows[] = {
 };
 // clang-format on
 
+// The letter a caption's "&" marks, upper case; null when it has none.
+QChar marked(const QString &caption)
+{
+    const qsizetype i = caption.indexOf(QLatin1Char('&'));
+    return i >= 0 && i + 1 < caption.size() ? caption.at(i + 1).toUpper() : QChar();
+}
+
+// Marks a letter no sibling uses: the first letter of a word first, then any plain letter.
+// Accented letters are skipped, as not every keyboard types them with Alt.
+QString withMnemonic(const QString &caption, QSet<QChar> &used)
+{
+    if (!marked(caption).isNull()) return caption;
+    auto plain = [](QChar c) { return c.unicode() < 128 && c.isLetterOrNumber(); };
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        if (plain(caption.at(i)) && (i == 0 || !caption.at(i - 1).isLetterOrNumber())) order << i;
+    for (qsizetype i = 0; i < caption.size(); ++i)
+        if (plain(caption.at(i)) && !order.contains(i)) order << i;
+    for (const qsizetype i : order) {
+        const QChar c = caption.at(i).toUpper();
+        if (used.contains(c)) continue;
+        used.insert(c);
+        return caption.left(i) + QLatin1Char('&') + caption.mid(i);
+    }
+    return caption;
+}
+
+void assignMnemonics(QList<MenuItem> &items)
+{
+    QHash<QString, QSet<QChar>> used; // by parent
+    for (const MenuItem &m : items)
+        if (const QChar c = marked(m.caption); !c.isNull()) used[m.parent].insert(c);
+    for (MenuItem &m : items)
+        m.shown = withMnemonic(m.caption, used[m.parent]);
+}
+
 QList<MenuItem> build()
 {
     QList<MenuItem> items;
@@ -98,6 +135,7 @@ QList<MenuItem> build()
         m.visibleUngranted = r.flags & ShownOff;
         items << m;
     }
+    assignMnemonics(items);
     return items;
 }
 

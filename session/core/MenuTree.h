@@ -13,7 +13,9 @@ struct Session;
 
 struct MenuItem {
     QString name;    // object name of the item (CON, CONUSU, Sair1...)
-    QString caption; // as shown, with its "&" accelerator
+    QString caption; // as written, with its "&" accelerator where it has one
+    // The caption with one letter marked by "&" (Alt+letter), unique among the items of its menu.
+    QString shown;
     QString hint;
     QString parent; // empty on the menu bar
     // The ACESSO codes that name the item: modulo alone for a whole menu, modulo+rotina(+funcao)

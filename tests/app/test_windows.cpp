@@ -14,6 +14,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -175,6 +179,66 @@ TEST_F(MainWindow, DatabaseFolderItemEndsTheProgram)
     EXPECT_EQ(w.exitCode(), 0);
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(db.dm().db().isOpen()); // the close handler let the connection go
+}
+
+// Closing the main window (the close box, "Sair") while a window holds unsaved work asks that
+// window's own question first: a "No" keeps both open, a "Yes" ends the program after it.
+TEST_F(MainWindow, CloseAsksTheOpenWindowFirst)
+{
+    controle("201305", "5.00.A", "M");
+    AppContext ctx = db.ctx();
+    class ComTrabalho : public QDialog
+    {
+    public:
+        int perguntas = 0;
+        bool deixa = false;
+        void reject() override
+        {
+            ++perguntas;
+            if (deixa) QDialog::reject();
+        }
+    };
+    int fechamentos = 0;
+    MenuActions menus;
+    menus.add("CONGES", [&](AppContext &, QWidget *parent) {
+        ComTrabalho d;
+        d.setParent(parent, Qt::Dialog);
+        QTimer::singleShot(0, parent, [&, parent] {
+            parent->window()->close(); // refused: the window keeps its work
+            ++fechamentos;
+            EXPECT_TRUE(d.isVisible());
+            EXPECT_TRUE(parent->isVisible());
+            d.deixa = true;
+            parent->window()->close();
+            ++fechamentos;
+        });
+        d.exec();
+        EXPECT_EQ(d.perguntas, 2);
+    });
+    TF_GAMENU w(ctx, menus, UpgradeHooks{});
+    w.show();
+    w.executaItem("CONGES");
+    EXPECT_EQ(fechamentos, 2);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.isVisible()); // gone once the window's own close had run
+    EXPECT_FALSE(db.dm().db().isOpen());
+
+    // Every menu answers to Alt with its letter, F10 opens the menu bar, daily items have keys.
+    TF_GAMENU m(ctx, MenuActions{}, UpgradeHooks{});
+    EXPECT_EQ(m.menuItem("ORC")->text(), QString::fromUtf8("&PROGRAMAÇÃO"));
+    EXPECT_EQ(m.menuItem("ORCCAD")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    m.show();
+    QApplication::setActiveWindow(&m);
+    QKeyEvent f10(QEvent::KeyPress, Qt::Key_F10, Qt::NoModifier);
+    QApplication::sendEvent(&m, &f10);
+    if (!m.menuBar()->activeAction()) {
+        // Offscreen platforms may not route shortcuts from a key press: fire it as Qt would.
+        for (QShortcut *sc : m.findChildren<QShortcut *>())
+            if (sc->key() == QKeySequence(Qt::Key_F10)) emit sc->activated();
+    }
+    ASSERT_NE(m.menuBar()->activeAction(), nullptr);
+    EXPECT_EQ(m.menuBar()->activeAction()->objectName(), "Sair1"); // the only menu on before the login
 }
 
 // The upgrade refreshes the status bar as it goes; the condition follows the new table version.

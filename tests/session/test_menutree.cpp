@@ -1,6 +1,8 @@
 #include "session/core/MenuTree.h"
 #include "base/Session.h"
 
+#include <QHash>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace pqx;
@@ -47,6 +49,24 @@ TEST(MenuTree, NamesAreUniqueAndParentsComeFirst)
         QString::fromUtf8("\"VIRA\" a competência de trabalho. Esta opção copia a PQX para a competência seguinte"));
     EXPECT_EQ(findMenuItem("Sair1")->caption, "&Sair");
     EXPECT_EQ(findMenuItem("nada"), nullptr);
+}
+
+// Every item answers to Alt with a letter of its own caption, unique within its menu, and the
+// caption reads as written once the mark is taken away.
+TEST(MenuTree, EveryItemHasAMnemonicUniqueInItsMenu)
+{
+    QHash<QString, QSet<QChar>> letters;
+    for (const MenuItem &m : menuTree()) {
+        SCOPED_TRACE(m.name.toStdString());
+        EXPECT_EQ(QString(m.shown).remove(QLatin1Char('&')), QString(m.caption).remove(QLatin1Char('&')));
+        ASSERT_EQ(m.shown.count(QLatin1Char('&')), 1);
+        const QChar c = m.shown.at(m.shown.indexOf(QLatin1Char('&')) + 1).toUpper();
+        EXPECT_LT(c.unicode(), 128);
+        EXPECT_FALSE(letters[m.parent].contains(c)) << QString(c).toStdString();
+        letters[m.parent].insert(c);
+    }
+    EXPECT_EQ(findMenuItem("ORC")->shown, "&PROGRAMAÇÃO"); // Alt+P
+    EXPECT_EQ(findMenuItem("Sair1")->shown, "&Sair");
 }
 
 TEST(MenuGating, GrantsFollowTheAccessRows)
