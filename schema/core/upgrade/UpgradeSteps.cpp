@@ -162,6 +162,7 @@ StepResult Upgrader::runStep(const UpgradeStep &step)
     try {
         // A step commits its own work as it goes; what a failed step left pending is undone.
         UnitOfWork uow(m_tr);
+        m_faltouArquivo = false;
         const StepResult r = (this->*step.body)();
         if (r != StepResult::Failed) uow.commit();
         return r;
@@ -200,12 +201,20 @@ void Upgrader::mark(const QString &marker)
 
 void Upgrader::ok(bool always, const QString &text, const QString &pedido)
 {
+    // A step that went on without one of its files did not succeed: its warning stands alone.
+    if (m_faltouArquivo) {
+        aviso(MsgKind::Warning,
+              QStringLiteral("Banco de dados na versão %1, sem os dados do arquivo não encontrado.").arg(m_marker));
+        return;
+    }
     if (always || m_temProgramacao) aviso(MsgKind::Information, text, pedido);
 }
 
 void Upgrader::carga(const QString &faltou)
 {
-    if (!faltou.isEmpty()) aviso(MsgKind::Warning, faltou, faltou);
+    if (faltou.isEmpty()) return;
+    m_faltouArquivo = true;
+    aviso(MsgKind::Warning, faltou, faltou);
 }
 
 void Upgrader::exec(const QString &sql)
@@ -611,7 +620,7 @@ StepResult Upgrader::step305A()
     Desempacota(m_ctx, upd::kPacoteComplUF);
     carga(Carrega_Complemento_UF(m_ctx, upd::kComplementoUF, QStringLiteral("202509")));
     mark(QStringLiteral("3.05.A"));
-    aviso(MsgKind::Information, kOkBang);
+    ok(true, kOkBang);
     aviso(MsgKind::Error, kAvisoBdkwt, kPedidoBdkwt);
     return StepResult::Done;
 }

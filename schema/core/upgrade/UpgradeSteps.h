@@ -96,6 +96,7 @@ private:
     QString m_causa;
     QString m_versaoSeParar;
     bool m_temProgramacao = false;
+    bool m_faltouArquivo = false; // a load of the running step found no file
 
     void falha(const QString &texto); // an error notice that is the step's cause
 

@@ -98,7 +98,12 @@ TEST_F(UpgradeDataTest, MissingFirstComplementLetsItsStepFinish)
     QFile::remove(updates.filePath(upd::kComplementoInicial));
     EXPECT_TRUE(upgrade());
     EXPECT_EQ(scalar(QStringLiteral("SELECT CTR_TAB FROM S_CTR")), QStringLiteral("5.00.A"));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Arquivo não encontrado! ") + updates.filePath(upd::kComplementoInicial)));
+    const QString faltou = QStringLiteral("Arquivo não encontrado! ") + updates.filePath(upd::kComplementoInicial);
+    ASSERT_TRUE(texts.contains(faltou));
+    // The step that went on without its file never ends in a success message.
+    const QStringList depois = texts.mid(texts.indexOf(faltou) + 1);
+    ASSERT_FALSE(depois.isEmpty());
+    EXPECT_FALSE(depois.first().startsWith(QStringLiteral("OK. BANCO DE DADOS ATUALIZADO"))) << depois.first().toStdString();
     EXPECT_TRUE(db.dialogs().entries().isEmpty()); // a notice, not a box of the logic's own
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_PORTARIAPNRF WHERE COMP_INI = '202501'")),
               QStringLiteral("1"));
