@@ -52,6 +52,9 @@ TF_GASISUSU::TF_GASISUSU(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     caption->setObjectName(QStringLiteral("Aplicacoes_Label"));
     m_grid = new QTableWidget(0, ColCount, this);
     m_grid->setObjectName(QStringLiteral("Opcoes_StringGrid"));
+    caption->setBuddy(m_grid);
+    m_grid->setAccessibleName(caption->text());
+    m_grid->setTabKeyNavigation(false); // Tab leaves the grid
     m_grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Opção"), QString(), QString(), QString()});
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
@@ -69,7 +72,9 @@ TF_GASISUSU::TF_GASISUSU(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     m_grid->installEventFilter(this);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Usuário:"), this));
+    auto *rotuloUsuario = new QLabel(QStringLiteral("&Usuário:"), this);
+    rotuloUsuario->setBuddy(m_users);
+    top->addWidget(rotuloUsuario);
     top->addWidget(m_users, 1);
     top->addWidget(add);
     top->addWidget(pwd);

@@ -34,6 +34,8 @@ TF_CeAbout::TF_CeAbout(const Session &session, QWidget *parent) : QDialog(parent
     inst->setObjectName(QStringLiteral("Copyright"));
     auto *suporte = new QPlainTextEdit(panel);
     suporte->setObjectName(QStringLiteral("Comments"));
+    suporte->setAccessibleName(QStringLiteral("Suporte"));
+    inst->setBuddy(suporte);
     suporte->setReadOnly(true);
     suporte->setPlainText(
         QStringLiteral("Suporte: procure a área de informática da sua Secretaria de Saúde.\n"

@@ -27,6 +27,7 @@ FiltroImportacaoWidget::FiltroImportacaoWidget(const QString &botao, QWidget *pa
     for (int i = 0; i < itens.size(); ++i) {
         auto *b = new QRadioButton(itens.at(i), group);
         b->setObjectName(QStringLiteral("Filtro_RadioGroup_%1").arg(i));
+        b->setMinimumWidth(b->sizeHint().width()); // never cut by a narrow window
         m_radio->addButton(b, i);
         gl->addWidget(b);
     }
@@ -40,6 +41,7 @@ FiltroImportacaoWidget::FiltroImportacaoWidget(const QString &botao, QWidget *pa
     if (botao.isEmpty()) {
         m_aplica->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
         m_aplica->setToolTip(QStringLiteral("Aplicar Filtro"));
+        m_aplica->setAccessibleName(m_aplica->toolTip());
     }
 
     auto *fin = new QLabel(QStringLiteral("Selecione um ou mais Tipos de Financiamento"), this);

@@ -28,6 +28,7 @@ QTableView *grade(QWidget *parent, const char *name)
     v->setObjectName(QString::fromLatin1(name));
     v->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    v->setTabKeyNavigation(false); // Tab leaves the grid
     v->verticalHeader()->setDefaultSectionSize(20);
     v->horizontalHeader()->setStretchLastSection(true);
     return v;
@@ -40,8 +41,11 @@ ImportacaoJanela::ImportacaoJanela(AppContext &ctx, const QString &botaoFiltro, 
     m_filtro = new FiltroImportacaoWidget(botaoFiltro, this);
     m_paginas = new QTabWidget(this);
     m_paginas->setObjectName(QStringLiteral("Paginas"));
+    m_paginas->setAccessibleName(QStringLiteral("Arquivo e rejeições"));
     m_grade = grade(this, "Arquivo_Grid");
     m_gradeRej = grade(this, "Rejeicoes_Grid");
+    m_grade->setAccessibleName(QStringLiteral("Linhas do arquivo"));
+    m_gradeRej->setAccessibleName(QStringLiteral("Procedimentos rejeitados"));
     m_paginas->addTab(m_grade, QStringLiteral("Arquivo"));
     auto *rejPage = new QWidget(this);
     auto *rl = new QVBoxLayout(rejPage);

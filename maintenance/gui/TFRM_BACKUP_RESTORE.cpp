@@ -41,6 +41,7 @@ TFRM_BACKUP_RESTORE::TFRM_BACKUP_RESTORE(AppContext &ctx, QWidget *parent) : QDi
 
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(QStringLiteral("Memo"));
+    m_memo->setAccessibleName(QStringLiteral("Andamento"));
     m_memo->setReadOnly(true);
     m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
 

@@ -65,9 +65,14 @@ TF_COMP_S_PA::TF_COMP_S_PA(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     m_c2->setObjectName(QStringLiteral("ComboBox2"));
     m_c2->addItems(cmps);
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Comparar Tabela de Procedimentos das Competências "), this));
+    auto *rotulo1 = new QLabel(QStringLiteral("Comparar Tabela de Procedimentos das Competências "), this);
+    rotulo1->setBuddy(m_c1);
+    auto *rotulo2 = new QLabel(QStringLiteral("e"), this);
+    rotulo2->setBuddy(m_c2);
+    m_c2->setAccessibleName(QStringLiteral("Segunda competência"));
+    top->addWidget(rotulo1);
     top->addWidget(m_c1);
-    top->addWidget(new QLabel(QStringLiteral("e"), this));
+    top->addWidget(rotulo2);
     top->addWidget(m_c2);
     top->addStretch();
 
@@ -144,6 +149,9 @@ void TF_COMP_S_PA::ComboBoxChange()
     m_rotulos[Complexidade]->setText(QStringLiteral("Procedimentos com mudança de Complexidade:"));
     m_rotulos[Tipo]->setText(QStringLiteral("Procedimentos com mudança de Tipo Financ.:"));
     m_comparar->setEnabled(!c1.isEmpty() && !c2.isEmpty());
+    // Each option box is named by the line it details.
+    for (int i = 0, k = 0; i < NLinhas; ++i)
+        if (kOpcaoDaLinha[i] >= 0) m_opcoes[k++]->setAccessibleName(m_rotulos[i]->text());
 }
 
 OpcoesComparacao TF_COMP_S_PA::opcoes() const

@@ -129,10 +129,17 @@ TF_Consistencia::TF_Consistencia(AppContext &ctx, QWidget *parent) : QDialog(par
     m_paginas[1].grade = m_programacao;
     m_paginas[1].lista = &m_resultado.programacao;
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(painel(this, QStringLiteral("  Consistência da Tabela de Valores")));
+    // Each panel's title names the grid below it.
+    QLabel *tituloValores = painel(this, QStringLiteral("  Consistência da Tabela de Valores"));
+    QLabel *tituloProgramacao = painel(this, QStringLiteral("  Consistência da Programação"));
+    tituloValores->setBuddy(m_valores);
+    tituloProgramacao->setBuddy(m_programacao);
+    m_valores->setAccessibleName(tituloValores->text().trimmed());
+    m_programacao->setAccessibleName(tituloProgramacao->text().trimmed());
+    layout->addWidget(tituloValores);
     layout->addWidget(m_valores, 1);
     layout->addLayout(paginador(m_paginas[0], QStringLiteral("Valores")));
-    layout->addWidget(painel(this, QStringLiteral("  Consistência da Programação")));
+    layout->addWidget(tituloProgramacao);
     layout->addWidget(m_programacao, 2);
     layout->addLayout(paginador(m_paginas[1], QStringLiteral("Programacao")));
     layout->addWidget(m_gauge);

@@ -59,9 +59,12 @@ TF_Correcao_Competencia::TF_Correcao_Competencia(AppContext &ctx, const QString 
     m_status = new QLineEdit(this);
     m_status->setObjectName(QStringLiteral("Edit1"));
     m_status->setReadOnly(true);
+    m_status->setAccessibleName(QStringLiteral("Situação"));
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Selecione: Competência:"), this));
+    auto *rotuloCmp = new QLabel(QStringLiteral("Selecione: &Competência:"), this);
+    rotuloCmp->setBuddy(m_cmp);
+    top->addWidget(rotuloCmp);
     top->addWidget(m_cmp);
     top->addStretch();
     top->addWidget(m_executar);
@@ -129,6 +132,7 @@ TFExclui_proced_inexistentes::TFExclui_proced_inexistentes(AppContext &ctx, QWid
     aviso->setWordWrap(true);
     m_confirma = new QLineEdit(QStringLiteral("N"), this);
     m_confirma->setObjectName(QStringLiteral("Confirma_Edit"));
+    m_confirma->setAccessibleName(QStringLiteral("Digite S para confirmar"));
     m_confirma->setMaxLength(1);
     m_confirma->setFixedWidth(30);
     m_gauge = new QProgressBar(this);

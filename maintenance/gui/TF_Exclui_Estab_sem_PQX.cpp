@@ -24,6 +24,7 @@ TF_Exclui_Estab_sem_PQX::TF_Exclui_Estab_sem_PQX(AppContext &ctx, QWidget *paren
     resize(460, 420);
     m_lista = new QListWidget(this);
     m_lista->setObjectName(QStringLiteral("UPS_CheckListBox"));
+    m_lista->setAccessibleName(QStringLiteral("Estabelecimentos sem cadastro"));
     m_lista->setSortingEnabled(true);
     m_todos = new QCheckBox(QStringLiteral("Marcar Todos os Estabelecimentos"), this);
     m_todos->setObjectName(QStringLiteral("cb_todos"));

@@ -55,6 +55,7 @@ TF_CONS_UPS::TF_CONS_UPS(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     auto *procura = new QPushButton(QStringLiteral("..."), this);
     procura->setObjectName(QStringLiteral("Procura_BitBtn"));
     procura->setAutoDefault(false);
+    procura->setAccessibleName(QStringLiteral("Procurar estabelecimento"));
     procura->setMaximumWidth(32);
     procura->setToolTip(QStringLiteral("Procurar estabelecimento"));
     Conecta_Acao(procura, &QPushButton::clicked, this, m_ctx.dialogs, &TF_CONS_UPS::Procura_BitBtnClick);
@@ -62,18 +63,24 @@ TF_CONS_UPS::TF_CONS_UPS(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     m_fantasia = caixa(this, "Fantasia_Edit");
     m_cgc = caixa(this, "CGC_Edit");
 
+    // Each title is its field's label.
+    auto rotulo = [this](const QString &texto, QWidget *campo) {
+        auto *l = new QLabel(texto, this);
+        l->setBuddy(campo);
+        return l;
+    };
     auto *cab = new QGridLayout;
-    cab->addWidget(new QLabel(QStringLiteral("RZOL"), this), 0, 0);
+    cab->addWidget(rotulo(QStringLiteral("RZOL"), m_codigo), 0, 0);
     auto *cod = new QHBoxLayout;
     cod->addWidget(m_codigo);
     cod->addWidget(procura);
     cod->addStretch(1);
     cab->addLayout(cod, 1, 0);
-    cab->addWidget(new QLabel(QStringLiteral("Razão Social"), this), 0, 1);
+    cab->addWidget(rotulo(QStringLiteral("Razão Social"), m_razao), 0, 1);
     cab->addWidget(m_razao, 1, 1);
-    cab->addWidget(new QLabel(QStringLiteral("Nome Fantasia"), this), 0, 2);
+    cab->addWidget(rotulo(QStringLiteral("Nome Fantasia"), m_fantasia), 0, 2);
     cab->addWidget(m_fantasia, 1, 2);
-    cab->addWidget(new QLabel(QStringLiteral("CNPJ/CPF"), this), 0, 3);
+    cab->addWidget(rotulo(QStringLiteral("CNPJ/CPF"), m_cgc), 0, 3);
     cab->addWidget(m_cgc, 1, 3);
     cab->setColumnStretch(1, 3);
     cab->setColumnStretch(2, 3);
@@ -81,6 +88,7 @@ TF_CONS_UPS::TF_CONS_UPS(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
 
     auto *abas = new QTabWidget(this);
     abas->setObjectName(QStringLiteral("Abas"));
+    abas->setAccessibleName(QStringLiteral("Dados do estabelecimento"));
     auto *dados = new QWidget(abas);
     m_form = new QFormLayout(dados);
     m_rotulos = Rotulos_UPS(QStringLiteral("000000")); // every label; hidden below by competence

@@ -31,9 +31,13 @@ TF_REL_LimFin::TF_REL_LimFin(AppContext &ctx, QWidget *parent) : QDialog(parent)
     m_mun->setObjectName(QStringLiteral("ComboBox2"));
     m_mun->setMinimumWidth(320);
     auto *grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Selecione a Competência:"), this), 0, 0);
+    auto *rotuloCmp = new QLabel(QStringLiteral("Selecione a &Competência:"), this);
+    rotuloCmp->setBuddy(m_cmp);
+    grid->addWidget(rotuloCmp, 0, 0);
     grid->addWidget(m_cmp, 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Selecione o Município:"), this), 1, 0);
+    auto *rotuloMun = new QLabel(QStringLiteral("Selecione o &Município:"), this);
+    rotuloMun->setBuddy(m_mun);
+    grid->addWidget(rotuloMun, 1, 0);
     grid->addWidget(m_mun, 1, 1);
 
     auto *print = new QPushButton(QStringLiteral("Imprimir"), this);

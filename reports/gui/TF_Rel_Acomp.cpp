@@ -33,7 +33,9 @@ TF_Rel_Acomp::TF_Rel_Acomp(AppContext &ctx, QWidget *parent) : QDialog(parent), 
     m_meses->setValue(6);
     auto *months = new QHBoxLayout;
     months->addWidget(m_meses);
-    months->addWidget(new QLabel(QStringLiteral("Total de Competências no relatório."), this));
+    auto *rotuloMeses = new QLabel(QStringLiteral("&Total de Competências no relatório."), this);
+    rotuloMeses->setBuddy(m_meses);
+    months->addWidget(rotuloMeses);
     months->addStretch();
 
     auto *print = new QPushButton(QStringLiteral("&Imprimir"), this);

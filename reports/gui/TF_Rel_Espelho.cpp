@@ -24,7 +24,9 @@ TF_Rel_Espelho::TF_Rel_Espelho(AppContext &ctx, QWidget *parent) : QDialog(paren
     m_cmp = new QComboBox(this);
     m_cmp->setObjectName(QStringLiteral("ComboBox1"));
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Selecione a Competência da PQX a ser impressa: "), this));
+    auto *rotuloCmp = new QLabel(QStringLiteral("Selecione a &Competência da PQX a ser impressa: "), this);
+    rotuloCmp->setBuddy(m_cmp);
+    top->addWidget(rotuloCmp);
     top->addWidget(m_cmp);
     top->addStretch();
 

@@ -42,9 +42,11 @@ TF_Consulta::TF_Consulta(AppContext &ctx, const ConsultaDef &def, QWidget *paren
     m_searchEdit = new QLineEdit(this);
     m_searchEdit->setObjectName(QStringLiteral("Pesquisa_Edit"));
     m_searchEdit->setMaximumWidth(160);
+    label->setBuddy(m_searchEdit);
+    m_grid->setAccessibleName(def.caption);
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("OK_BitBtn"));
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(QStringLiteral("Cancelar"), this);
     m_cancel->setObjectName(QStringLiteral("Cancel_BitBtn"));
     m_gerar = new QPushButton(QStringLiteral("Gerar arquivo"), this);
     m_gerar->setObjectName(QStringLiteral("Gerar_BitBtn"));

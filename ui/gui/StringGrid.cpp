@@ -67,10 +67,31 @@ QStringList splitFields(const QString &line, QChar delimiter)
     return out;
 }
 
+// A cell tells a screen reader the title of its column too, as its description.
+class Celula : public QTableWidgetItem
+{
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    QTableWidgetItem *clone() const override { return new Celula(*this); }
+    QVariant data(int role) const override
+    {
+        if (role == Qt::AccessibleDescriptionRole) {
+            if (const QTableWidget *t = tableWidget())
+                if (const QTableWidgetItem *h = t->horizontalHeaderItem(column()))
+                    if (!t->horizontalHeader()->isHidden()) return h->text();
+            return QVariant();
+        }
+        return QTableWidgetItem::data(role);
+    }
+};
+
 } // namespace
 
 StringGrid::StringGrid(QWidget *parent) : QTableWidget(parent)
 {
+    setItemPrototype(new Celula);
+    // Tab leaves the grid for the next control; the arrows move inside it.
+    setTabKeyNavigation(false);
     verticalHeader()->hide();
     horizontalHeader()->hide();
     horizontalHeader()->setHighlightSections(false);
@@ -249,7 +270,7 @@ void StringGrid::setCell(int col, int row, const QString &text)
     if (it) {
         it->setText(text);
     } else {
-        it = new QTableWidgetItem(text);
+        it = new Celula(text);
         // A new cell takes the colours its row already has.
         for (int c = 0; c < columnCount(); ++c) {
             if (const QTableWidgetItem *other = item(row - m_fixedRows, c)) {
@@ -296,7 +317,7 @@ void StringGrid::setRowColor(int row, const QColor &background, const QColor &fo
     if (row < m_fixedRows || row >= rowCount()) return;
     for (int c = 0; c < columnCount(); ++c) {
         QTableWidgetItem *it = item(row - m_fixedRows, c);
-        if (!it) setItem(row - m_fixedRows, c, it = new QTableWidgetItem);
+        if (!it) setItem(row - m_fixedRows, c, it = new Celula);
         it->setBackground(background.isValid() ? QBrush(background) : QBrush());
         it->setForeground(foreground.isValid() ? QBrush(foreground) : QBrush());
     }

@@ -27,6 +27,7 @@ QPlainTextEdit *memo(QWidget *parent)
 {
     auto *m = new QPlainTextEdit(parent);
     m->setObjectName(QStringLiteral("Memo1"));
+    m->setAccessibleName(QStringLiteral("Conteúdo do arquivo"));
     m->setReadOnly(true);
     m->setLineWrapMode(QPlainTextEdit::NoWrap);
     m->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -68,6 +69,7 @@ TFRM_LEIAME::TFRM_LEIAME(Dialogs &dialogs, QWidget *parent, const QString &folde
     title->setFont(f);
     title->setStyleSheet(QStringLiteral("color: blue"));
     m_memo = memo(this);
+    title->setBuddy(m_memo);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(sair(this));
@@ -88,6 +90,7 @@ TF_LER_ARQ::TF_LER_ARQ(Dialogs &dialogs, QWidget *parent, const QString &folder)
 
     m_drive = new QComboBox(this);
     m_drive->setObjectName(QStringLiteral("DriveComboBox1"));
+    m_drive->setAccessibleName(QStringLiteral("Unidade"));
     for (const QStorageInfo &s : QStorageInfo::mountedVolumes())
         if (s.isValid() && s.isReady()) m_drive->addItem(QDir::toNativeSeparators(s.rootPath()));
     if (m_drive->count() == 0) m_drive->addItem(QDir::rootPath());
@@ -118,6 +121,9 @@ TF_LER_ARQ::TF_LER_ARQ(Dialogs &dialogs, QWidget *parent, const QString &folder)
     left->addWidget(m_dirView, 1);
     auto *hint = new QLabel(QStringLiteral("Dê Duplo-Clique no arquivo para ver seu conteúdo:"), this);
     hint->setObjectName(QStringLiteral("Label1"));
+    hint->setBuddy(m_fileView);
+    m_dirView->setAccessibleName(QStringLiteral("Pastas"));
+    m_fileView->setAccessibleName(QStringLiteral("Arquivos"));
     left->addWidget(hint);
     left->addWidget(m_fileView, 1);
     auto *leftW = new QWidget(this);
@@ -136,7 +142,9 @@ TF_LER_ARQ::TF_LER_ARQ(Dialogs &dialogs, QWidget *parent, const QString &folder)
 
     connect(m_drive, &QComboBox::currentTextChanged, this, [this](const QString &root) { setFolder(root); });
     connect(m_dirView, &QTreeView::clicked, this, [this](const QModelIndex &i) { setFolder(m_dirs->filePath(i)); });
-    connect(m_fileView, &QListView::doubleClicked, this,
+    // Enter opens the folder or the file as a click or a double-click does.
+    connect(m_dirView, &QTreeView::activated, this, [this](const QModelIndex &i) { setFolder(m_dirs->filePath(i)); });
+    connect(m_fileView, &QListView::activated, this,
             [this](const QModelIndex &i) { FileListBox1DblClick(m_files->filePath(i)); });
     setFolder(folder.isEmpty() ? programFolder() : folder);
 }

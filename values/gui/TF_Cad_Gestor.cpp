@@ -83,6 +83,7 @@ TF_Cad_Gestor::TF_Cad_Gestor(AppContext &ctx, QWidget *parent) : QDialog(parent)
     m_procuraMn = new QPushButton(QStringLiteral("..."), this);
     m_procuraMn->setObjectName(QStringLiteral("Procura_MN_SpeedButton"));
     m_procuraMn->setToolTip(QStringLiteral("Procura Município"));
+    m_procuraMn->setAccessibleName(m_procuraMn->toolTip());
     m_procuraMn->setAutoDefault(false);
     m_procuraMn->setFocusPolicy(Qt::NoFocus);
     m_procuraMn->setEnabled(false); // until a browse is given
@@ -98,7 +99,10 @@ TF_Cad_Gestor::TF_Cad_Gestor(AppContext &ctx, QWidget *parent) : QDialog(parent)
     auto *form = m_form = new QFormLayout;
     form->addRow(QStringLiteral("Código RZOL : "), m_code);
     form->addRow(QStringLiteral("Nome: "), m_nome);
-    form->addRow(QStringLiteral("Município: "), mnRow);
+    auto *rotuloMn = new QLabel(QStringLiteral("Município: "), this);
+    rotuloMn->setBuddy(m_mn); // the row holds a layout, which QFormLayout cannot make the buddy
+    form->addRow(rotuloMn, mnRow);
+    m_mnNome->setAccessibleName(QStringLiteral("Nome do município"));
 
     auto *reg = new QGroupBox(QStringLiteral("Cadastro de Estabelecimentos (SRZOL)"), this);
     reg->setObjectName(QStringLiteral("SRZOL_GroupBox"));
@@ -112,6 +116,7 @@ TF_Cad_Gestor::TF_Cad_Gestor(AppContext &ctx, QWidget *parent) : QDialog(parent)
     m_procuraPath = new QPushButton(QStringLiteral("..."), reg);
     m_procuraPath->setObjectName(QStringLiteral("Procura_srzol_Button"));
     m_procuraPath->setAutoDefault(false);
+    m_procuraPath->setAccessibleName(QStringLiteral("Procurar a pasta do arquivo RZOL.gdb"));
     m_rzolMsg = new QLabel(QStringLiteral("pasta onde se encontra o arquivo"), reg);
     m_rzolMsg->setObjectName(QStringLiteral("Mensagem_rzol_Label"));
     for (QWidget *w :
@@ -120,7 +125,9 @@ TF_Cad_Gestor::TF_Cad_Gestor(AppContext &ctx, QWidget *parent) : QDialog(parent)
         w->setToolTip(kDisabledHint);
     }
     auto *pathRow = new QHBoxLayout;
-    pathRow->addWidget(new QLabel(QStringLiteral("Arquivo RZOL.gdb :"), reg));
+    auto *rotuloPath = new QLabel(QStringLiteral("Arquivo RZOL.gdb :"), reg);
+    rotuloPath->setBuddy(m_path);
+    pathRow->addWidget(rotuloPath);
     pathRow->addWidget(m_path, 1);
     pathRow->addWidget(m_procuraPath);
     auto *rl = new QVBoxLayout(reg);

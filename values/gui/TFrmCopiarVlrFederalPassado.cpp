@@ -50,6 +50,7 @@ TFrmCopiarVlrFederalPassado::TFrmCopiarVlrFederalPassado(AppContext &ctx, QWidge
     m_status->hide();
     m_log = new QPlainTextEdit(this);
     m_log->setObjectName(QStringLiteral("Memo_Log"));
+    m_log->setAccessibleName(QStringLiteral("Andamento da cópia"));
     m_log->setReadOnly(true);
 
     m_copiar = new QPushButton(QStringLiteral("&Copiar valores"), this);

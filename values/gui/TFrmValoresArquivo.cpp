@@ -68,6 +68,10 @@ TFrmExportarValores::TFrmExportarValores(AppContext &ctx, QWidget *parent) : QDi
     c->addWidget(m_cmp, 1);
     lay->addLayout(c);
     auto *p = new QHBoxLayout;
+    auto *rotuloCaminho = new QLabel(QStringLiteral("&Arquivo:"), this);
+    rotuloCaminho->setBuddy(m_caminho);
+    browse->setAccessibleName(QStringLiteral("Escolher o arquivo"));
+    p->addWidget(rotuloCaminho);
     p->addWidget(m_caminho, 1);
     p->addWidget(browse);
     lay->addLayout(p);
@@ -127,6 +131,7 @@ TFrmImportarValores::TFrmImportarValores(AppContext &ctx, QWidget *parent) : QDi
     auto *browse = botao(this, "btnSaveArq", QStringLiteral("..."));
     m_grid = new StringGrid(this);
     m_grid->setObjectName(QStringLiteral("Gestor_StringGrid"));
+    m_grid->setAccessibleName(QStringLiteral("Gestores do arquivo"));
     m_grid->setColCount(4);
     m_grid->setRowCount(2);
     const int larguras[] = {56, 64, 250, 64};
@@ -144,6 +149,7 @@ TFrmImportarValores::TFrmImportarValores(AppContext &ctx, QWidget *parent) : QDi
     m_aguarde->hide();
     m_memo = new QPlainTextEdit(this);
     m_memo->setObjectName(QStringLiteral("Memo1"));
+    m_memo->setAccessibleName(QStringLiteral("Andamento da importação"));
     m_memo->setReadOnly(true);
     m_gauge = new QProgressBar(this);
     m_gauge->setObjectName(QStringLiteral("ProgressBar"));
@@ -156,6 +162,10 @@ TFrmImportarValores::TFrmImportarValores(AppContext &ctx, QWidget *parent) : QDi
     c->addWidget(m_cmp, 1);
     lay->addLayout(c);
     auto *p = new QHBoxLayout;
+    auto *rotuloCaminho = new QLabel(QStringLiteral("&Arquivo:"), this);
+    rotuloCaminho->setBuddy(m_caminho);
+    browse->setAccessibleName(QStringLiteral("Escolher o arquivo"));
+    p->addWidget(rotuloCaminho);
     p->addWidget(m_caminho, 1);
     p->addWidget(browse);
     lay->addLayout(p);
