@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -257,3 +258,60 @@ TEST_F(ValuesWindows, EqualisingAsksThenSaysHowToKeepIt)
 }
 
 } // namespace
+
+// Among thousands of rows a procedure is found by code or words (Ctrl+F), digits typed on the
+// grid go to the code, amounts carry their thousands marks, Enter in the find field runs no
+// button, and the worksheet says where it went.
+TEST_F(ValuesWindows, FindTypeToJumpAmountsAndWorksheetEnding)
+{
+    Proced consulta = proced(C, QStringLiteral("030101003"), QStringLiteral("1"), QStringLiteral("N"),
+                             QStringLiteral("01"), 6665.4, 0, 0);
+    consulta.dc = QStringLiteral("CONSULTA MÉDICA EM ATENÇÃO ESPECIALIZADA");
+    addProced(db.tx(), consulta);
+    db.tx().commit();
+    AppContext ctx = db.ctx();
+    TF_cad_val w(ctx);
+    w.resize(1300, 500);
+    w.show();
+    ASSERT_TRUE(w.Procura_BitBtnClick());
+    StringGrid *g = w.grid();
+    ASSERT_EQ(g->rowCount(), 4);
+    int linha = -1;
+    for (int r = 1; r < g->rowCount(); ++r)
+        if (g->cell(0, r).startsWith(QStringLiteral("030101003"))) linha = r;
+    ASSERT_GT(linha, 0);
+    EXPECT_EQ(g->cell(3, linha), QStringLiteral("6.665,40"));
+
+    auto *localiza = w.findChild<QLineEdit *>(QStringLiteral("Localizar_Edit"));
+    ASSERT_TRUE(localiza);
+    struct Caso {
+        const char *texto, *codigo;
+    } casos[] = {{"0301", "030101003"}, {"03.01.01", "030101003"}, {"medica especializada", "030101003"},
+                 {"0401", "040101002"}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.texto);
+        g->setCurrent(0, 1);
+        localiza->setText(QString::fromUtf8(c.texto));
+        ASSERT_TRUE(w.localiza(false));
+        EXPECT_TRUE(g->cell(0, g->row()).startsWith(QLatin1String(c.codigo)));
+    }
+    localiza->setText(QStringLiteral("nada disso"));
+    EXPECT_FALSE(w.localiza(false));
+
+    // Enter in the find field exports nothing and saves nothing.
+    db.dialogs().clearEntries();
+    localiza->setFocus();
+    key(localiza, Qt::Key_Return);
+    EXPECT_TRUE(db.dialogs().entries().isEmpty());
+
+    // Digits typed on the code column go to that code.
+    g->setFocus();
+    g->setCurrent(0, 1);
+    typeText(g, QStringLiteral("0401"));
+    EXPECT_TRUE(g->cell(0, g->row()).startsWith(QStringLiteral("040101002")));
+
+    db.dialogs().queueFile(dir.filePath(QStringLiteral("planilha")));
+    w.Excel_BitBtnClick();
+    const QString xls = QDir::toNativeSeparators(dir.filePath(QStringLiteral("planilha.xls")));
+    EXPECT_TRUE(db.dialogs().lastText().contains(xls)) << db.dialogs().lastText().toStdString();
+}

@@ -147,7 +147,8 @@ QString Percentual_Do_Valor(Money valor, Money percentual)
     return Texto_Valor(Money::fromCents(r3 / 10));      // cut after the second decimal
 }
 
-QString Texto_Valor(Money v) { return v.plain(2); }
+// The one form of an amount in every grid: "6.665,40".
+QString Texto_Valor(Money v) { return v.format(2); }
 
 std::optional<Money> Le_Valor(const QString &text)
 {

@@ -1,4 +1,7 @@
 #include "values/core/ValoresVigentes.h"
+
+#include <QRegularExpression>
+#include <algorithm>
 #include "session/core/StatusValues.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -62,6 +65,48 @@ QStringList Titulos_Valores()
         t[i] = QString::fromUtf8(tit[i]);
     t[ColVal::Maximo] = QStringLiteral("% Máximo");
     return t;
+}
+
+namespace
+{
+QString dobrado(const QString &s)
+{
+    QString out;
+    for (const QChar c : s.normalized(QString::NormalizationForm_D))
+        if (c.category() != QChar::Mark_NonSpacing) out += c.toCaseFolded();
+    return out;
+}
+QString digitos(const QString &s)
+{
+    QString out;
+    for (const QChar c : s)
+        if (c.isDigit()) out += c;
+    return out;
+}
+} // namespace
+
+int Procura_Linha_Valor(const QList<QStringList> &linhas, const QString &texto, int desde)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty() || linhas.isEmpty()) return -1;
+    static const QRegularExpression soCodigo(QStringLiteral("^[0-9.\- ]+$"));
+    const bool codigo = soCodigo.match(t).hasMatch();
+    const QString alvo = codigo ? digitos(t) : QString();
+    const QStringList palavras = dobrado(t).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int n = int(linhas.size());
+    desde = qBound(0, desde, n - 1);
+    for (int k = 0; k < n; ++k) {
+        const int i = (desde + k) % n;
+        const QStringList &l = linhas.at(i);
+        if (codigo) {
+            if (digitos(l.value(ColVal::Codigo)).startsWith(alvo)) return i;
+            continue;
+        }
+        const QString d = dobrado(l.value(ColVal::Descricao));
+        if (std::all_of(palavras.begin(), palavras.end(), [&d](const QString &p) { return d.contains(p); }))
+            return i;
+    }
+    return -1;
 }
 
 ValoresVigentes::ValoresVigentes(AppContext &ctx) : m_ctx(ctx) {}

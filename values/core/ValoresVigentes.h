@@ -26,6 +26,10 @@ QString Rotulo_Cmp(const QString &cmp);
 QString Cmp_Do_Rotulo(const QString &rotulo);
 // Titles of the 24 grid columns.
 QStringList Titulos_Valores();
+// The first row, from `desde` on and then from the top, that the text finds: digits find the
+// row whose code starts with them (marks such as "." and "-" ignored), words a row whose
+// description holds every one of them (case and accents ignored); -1 when none does.
+int Procura_Linha_Valor(const QList<QStringList> &linhas, const QString &texto, int desde = 0);
 
 inline const QString MSG_SEM_TABELA_VALORES =
     QStringLiteral("Não foram encontrados procedimentos na tabela, por favor, importe a base KWT");

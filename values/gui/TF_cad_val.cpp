@@ -7,12 +7,17 @@
 #include "imports/gui/TFImp_VPA.h"
 #include "ui/core/Dialogs.h"
 #include "ui/gui/GaugeProgress.h"
+#include "ui/gui/Larguras.h"
 #include "ui/gui/StringGrid.h"
 #include "values/core/ImportaVpa.h"
 #include "values/gui/TF_CAD_COMPL.h"
 #include "values/gui/ValoresDialogos.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -59,6 +64,71 @@ public:
         e->setValidator(new ValorValidator(e));
         return e;
     }
+    // The cell shows "6.665,40"; it is typed without the thousands marks.
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *e = qobject_cast<QLineEdit *>(editor))
+            e->setText(index.data(Qt::EditRole).toString().remove(QLatin1Char('.')));
+    }
+};
+
+// The group titles above the grid, each over the columns it names, following their widths and
+// the horizontal scroll.
+class FaixaTitulos : public QWidget
+{
+public:
+    FaixaTitulos(StringGrid *grid, const QList<QPair<QString, QPair<int, int>>> &grupos, QWidget *parent)
+        : QWidget(parent), m_grid(grid)
+    {
+        for (const auto &g : grupos) {
+            auto *l = new QLabel(g.first.trimmed(), this);
+            l->setAlignment(Qt::AlignCenter);
+            l->setFrameStyle(QFrame::Panel | QFrame::Raised);
+            l->setBuddy(grid); // titles of the grid's columns
+            m_grupos << Grupo{l, g.second.first, g.second.second};
+        }
+        setFixedHeight(fontMetrics().height() + 8);
+        QHeaderView *h = grid->horizontalHeader();
+        connect(h, &QHeaderView::sectionResized, this, [this] { arruma(); });
+        connect(h, &QHeaderView::geometriesChanged, this, [this] { arruma(); });
+        connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { arruma(); });
+    }
+    void arruma()
+    {
+        QHeaderView *h = m_grid->horizontalHeader();
+        const int x0 = m_grid->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - mapTo(parentWidget(), QPoint(0, 0)).x();
+        for (const Grupo &g : m_grupos) {
+            int left = -1, right = -1;
+            for (int c = g.primeira; c <= g.ultima; ++c) {
+                if (h->isSectionHidden(c)) continue;
+                const int p = h->sectionViewportPosition(c);
+                if (left < 0) left = p;
+                right = p + h->sectionSize(c);
+            }
+            g.rotulo->setVisible(left >= 0);
+            if (left >= 0) g.rotulo->setGeometry(x0 + left, 0, right - left, height());
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *e) override
+    {
+        QWidget::resizeEvent(e);
+        arruma();
+    }
+    void showEvent(QShowEvent *e) override
+    {
+        QWidget::showEvent(e);
+        arruma();
+    }
+
+private:
+    struct Grupo {
+        QLabel *rotulo;
+        int primeira, ultima;
+    };
+    StringGrid *m_grid;
+    QList<Grupo> m_grupos;
 };
 
 QPushButton *botao(QWidget *parent, const char *name, const QString &text)
@@ -163,13 +233,23 @@ TF_cad_val::TF_cad_val(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     m_gauge = new QProgressBar(this);
     m_gauge->setObjectName(QStringLiteral("ProgressBar"));
 
-    auto *strip = new QHBoxLayout;
-    for (const char *t : {"Procedimento", "     Valor de Referencia WOKLIB TZ", "Compl. Recurso Próprio do Gestor",
-                          "      Complemento Federal", "    Valor Vigente"})
-        strip->addWidget(new QLabel(QString::fromUtf8(t), this));
-
     m_grid = new StringGrid(this);
     m_grid->setObjectName(QStringLiteral("Valor_StringGrid"));
+    m_grid->setAccessibleName(QStringLiteral("Valores dos procedimentos"));
+    auto *strip = new FaixaTitulos(
+        m_grid,
+        {{QStringLiteral("Procedimento"), {ColVal::Codigo, ColVal::Financiamento}},
+         {QStringLiteral("     Valor de Referencia WOKLIB TZ"), {ColVal::RefSA, ColVal::RefHosp}},
+         {QStringLiteral("Compl. Recurso Próprio do Gestor"), {ColVal::ProprioSA, ColVal::ProprioHosp}},
+         {QStringLiteral("      Complemento Federal"), {ColVal::FederalSA, ColVal::FederalHosp}},
+         {QStringLiteral("    Valor Vigente"), {ColVal::VigenteSA, ColVal::VigenteTotal}}},
+        this);
+    strip->setObjectName(QStringLiteral("Titulos_Panel"));
+    m_localiza = new QLineEdit(this);
+    m_localiza->setObjectName(QStringLiteral("Localizar_Edit"));
+    m_localiza->setPlaceholderText(QStringLiteral("código ou palavras da descrição (Ctrl+F)"));
+    m_localiza->setClearButtonEnabled(true);
+    Largura_Minima_Texto(m_localiza, m_localiza->placeholderText() + QStringLiteral("MMMM"));
     m_grid->setColCount(ColVal::Count);
     m_grid->setRowCount(1);
     const QStringList titulos = Titulos_Valores();
@@ -187,12 +267,18 @@ TF_cad_val::TF_cad_val(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
                             QAbstractItemView::AnyKeyPressed);
 
     auto *top = new QHBoxLayout;
-    top->addWidget(new QLabel(QStringLiteral("Competência:"), this));
+    auto *rotuloCmp = new QLabel(QStringLiteral("&Competência:"), this);
+    rotuloCmp->setBuddy(m_cmp);
+    top->addWidget(rotuloCmp);
     top->addWidget(m_cmp);
     top->addWidget(m_procura);
     top->addWidget(m_impVpa);
     top->addWidget(m_consiste);
     top->addStretch();
+    auto *rotuloLocaliza = new QLabel(QStringLiteral("&Localizar:"), this);
+    rotuloLocaliza->setBuddy(m_localiza);
+    top->addWidget(rotuloLocaliza);
+    top->addWidget(m_localiza);
     auto *panels = new QHBoxLayout;
     panels->addWidget(m_panelIgualar);
     panels->addWidget(m_panelCopia);
@@ -211,10 +297,22 @@ TF_cad_val::TF_cad_val(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(top);
     lay->addLayout(panels);
-    lay->addLayout(strip);
+    lay->addWidget(strip);
     lay->addWidget(m_grid, 1);
     lay->addLayout(legends);
     lay->addLayout(bottom);
+
+    // Enter runs no button: it belongs to the field or the grid cell being typed in.
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
+    auto *ctrlF = new QShortcut(QKeySequence::Find, this);
+    connect(ctrlF, &QShortcut::activated, this, [this] {
+        m_localiza->setFocus(Qt::ShortcutFocusReason);
+        m_localiza->selectAll();
+    });
+    connect(m_localiza, &QLineEdit::textEdited, this, [this] { localiza(false); });
+    connect(m_localiza, &QLineEdit::returnPressed, this, [this] { localiza(true); });
+    m_grid->installEventFilter(this);
 
     Conecta_Acao(m_procura, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Procura_BitBtnClick(); });
     Conecta_Acao(m_grava, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Grava_BitBtnClick(); });
@@ -521,7 +619,47 @@ void TF_cad_val::Excel_BitBtnClick()
                                                 QStringLiteral("Planilha Excel|*.xls"));
     if (name.isEmpty()) return;
     QString erro;
-    if (Exporta_Excel_Valores(m_val.linhas(), name, &erro).isEmpty()) m_ctx.dialogs.error(erro);
+    const QString gravado = Exporta_Excel_Valores(m_val.linhas(), name, &erro);
+    if (gravado.isEmpty())
+        m_ctx.dialogs.error(erro);
+    else
+        m_ctx.dialogs.info(QStringLiteral("Planilha gravada em %1 (%2 procedimentos).")
+                               .arg(QDir::toNativeSeparators(gravado))
+                               .arg(m_val.linhas().size()));
+}
+
+bool TF_cad_val::localiza(bool proxima)
+{
+    const int atual = m_grid->row() - 1; // data rows of the grid are lines of the table
+    const int i = Procura_Linha_Valor(m_val.linhas(), m_localiza->text(), qMax(0, atual + (proxima ? 1 : 0)));
+    if (i < 0) return false;
+    m_grid->setCurrent(ColVal::Codigo, i + 1);
+    m_grid->scrollToItem(m_grid->item(i, ColVal::Codigo));
+    return true;
+}
+
+bool TF_cad_val::eventFilter(QObject *watched, QEvent *event)
+{
+    // Digits typed on a cell that cannot be edited go to the procedure with that code.
+    // (Keys typed into an open cell editor go to the editor, not here.)
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(event);
+        const QString t = k->text();
+        const QTableWidgetItem *it = m_grid->currentItem();
+        const bool editavel = it && (it->flags() & Qt::ItemIsEditable);
+        if (t.size() == 1 && t.at(0).isDigit() && !editavel && !(k->modifiers() & ~Qt::KeypadModifier)) {
+            if (!m_digitado.isValid() || m_digitado.elapsed() > 1500) m_codigo.clear();
+            m_digitado.start();
+            m_codigo += t;
+            const int i = Procura_Linha_Valor(m_val.linhas(), m_codigo, 0);
+            if (i >= 0) {
+                m_grid->setCurrent(ColVal::Codigo, i + 1);
+                m_grid->scrollToItem(m_grid->item(i, ColVal::Codigo));
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace pqx

@@ -4,12 +4,14 @@
 #include "values/core/ValoresVigentes.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <functional>
 #include <optional>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QGroupBox;
@@ -49,8 +51,12 @@ public:
     std::function<QString()> escolhePastaVpa;
     StringGrid *grid() const { return m_grid; }
 
+    // The find field's text from the current line (or the one after it) on.
+    bool localiza(bool proxima);
+
 protected:
     void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void mostraGrade();
@@ -72,6 +78,9 @@ private:
     QLabel *m_status, *m_legEletiva, *m_legFaec, *m_legMac, *m_aguardePerc;
     QProgressBar *m_gauge;
     StringGrid *m_grid;
+    QLineEdit *m_localiza;
+    QString m_codigo; // digits typed on the grid
+    QElapsedTimer m_digitado;
 };
 
 } // namespace pqx
