@@ -7,7 +7,9 @@
 #include "values/gui/TF_Cad_Limite_Financ.h"
 #include "values/gui/TFrmCopiarVlrFederalPassado.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -174,4 +176,54 @@ TEST_F(LimitsWindows, ComplementLookUpsLeaveTheValuesWindowsOpenWorkAlone)
     EXPECT_TRUE(w.MskProcExit());
     EXPECT_TRUE(t.tx().active());
     t.tx().rollback();
+}
+
+// Tab and Shift+Tab walk the entry bar, enter the grid and leave it again; a refused line puts
+// the focus on the field its message names.
+TEST_F(LimitsWindows, LimitsKeyboardWalkAndMessageFocus)
+{
+    AppContext ctx = t.ctx();
+    TF_Cad_Limite_Financ w(ctx);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    auto *valor = child<QLineEdit>(&w, "Edit2");
+    auto *grid = child<StringGrid>(&w, "SortGrid_Lim_Financ");
+    auto tab = [](bool back) {
+        QWidget *f = QApplication::focusWidget();
+        QKeyEvent press(QEvent::KeyPress, back ? Qt::Key_Backtab : Qt::Key_Tab,
+                        back ? Qt::ShiftModifier : Qt::NoModifier);
+        QApplication::sendEvent(f, &press);
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    valor->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), valor);
+    EXPECT_EQ(tab(false), QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(tab(false), grid->objectName());
+    EXPECT_EQ(tab(false), QStringLiteral("BitBtn2")); // out of the grid: "Gravar"
+    EXPECT_EQ(tab(true), grid->objectName());
+    EXPECT_EQ(tab(true), QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(tab(true), QStringLiteral("Edit2"));
+
+    struct Caso {
+        const char *what;
+        int tipo;
+        const char *mensagem, *foco;
+    } casos[] = {
+        {"no type", -1, "Entre com um Código de Financiamento", "cmb_Financ0"},
+        {"FAEC without rubric", kTipoFaec, "Entre com um Código de Financiamento", "cmb_Financ1"},
+        {"no value", 0, "Entre com um Valor", "Edit2"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.what);
+        child<QLineEdit>(&w, "MaskEdit_Cmp")->setText(QStringLiteral("03/2026"));
+        child<QLineEdit>(&w, "Edit1")->setText(QStringLiteral("355030"));
+        child<QLineEdit>(&w, "Edit_Nome_Municipio")->setText(QStringLiteral("SAO PAULO"));
+        child<QComboBox>(&w, "cmb_Financ0")->setCurrentIndex(c.tipo);
+        valor->clear();
+        grid->setFocus();
+        EXPECT_FALSE(w.SpeedButton1Click());
+        EXPECT_EQ(t.dialogs().lastText(), QString::fromUtf8(c.mensagem));
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.foco));
+    }
 }

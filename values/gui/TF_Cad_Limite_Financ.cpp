@@ -60,17 +60,27 @@ TF_Cad_Limite_Financ::TF_Cad_Limite_Financ(AppContext &ctx, QWidget *parent) : Q
     m_inclui = named(new QPushButton(QStringLiteral("+"), this), "SpeedButton1");
     m_inclui->setToolTip(QStringLiteral("Incluir ou alterar a linha"));
 
+    m_inclui->setAccessibleName(m_inclui->toolTip());
+    m_nome->setAccessibleName(QStringLiteral("Nome do Município"));
+    // The FAEC rubric is chosen only with the FAEC type; the empty list says so.
+    m_faec->setPlaceholderText(QStringLiteral("só para FAEC"));
+
     auto *bar = new QGridLayout;
-    const char *titles[] = {"Comp.", "Código do Município", "", "Recurso", "Tipo de Financiamento", "", "Valor (R$)"};
+    // Each title is its field's label (Alt+letter goes to the field, a screen reader reads it).
+    const char *titles[] = {"C&omp.",   "Código do &Município",       "Nome",      "&Recurso",
+                            "&Tipo de Financiamento", "Rubrica F&AEC", "&Valor (R$)"};
     QWidget *fields[] = {m_cmp, m_mun, m_nome, m_fonte, m_tipo, m_faec, m_valor};
     for (int i = 0; i < 7; ++i) {
-        bar->addWidget(new QLabel(QString::fromUtf8(titles[i]), this), 0, i);
+        auto *l = new QLabel(QString::fromUtf8(titles[i]), this);
+        l->setBuddy(fields[i]);
+        bar->addWidget(l, 0, i);
         bar->addWidget(fields[i], 1, i);
     }
     bar->addWidget(m_inclui, 1, 7);
     bar->setColumnStretch(2, 1);
 
     m_grid = named(new StringGrid(this), "SortGrid_Lim_Financ");
+    m_grid->setAccessibleName(QStringLiteral("Limites financeiros"));
     m_grid->setColCount(LimColunas);
     m_grid->setRowSelect(true);
     m_grid->installEventFilter(this);
@@ -82,6 +92,11 @@ TF_Cad_Limite_Financ::TF_Cad_Limite_Financ(AppContext &ctx, QWidget *parent) : Q
     buttons->addStretch();
     buttons->addWidget(m_gravar);
     buttons->addWidget(m_cancelar);
+    // Enter in the value adds the line; it never saves or closes the window.
+    for (QPushButton *b : {m_inclui, m_gravar, m_cancelar})
+        b->setAutoDefault(false);
+    m_gravar->setText(QStringLiteral("&Gravar"));
+    m_cancelar->setText(QStringLiteral("&Cancelar"));
 
     auto *main = new QVBoxLayout(this);
     main->addLayout(bar);
@@ -92,10 +107,15 @@ TF_Cad_Limite_Financ::TF_Cad_Limite_Financ(AppContext &ctx, QWidget *parent) : Q
     connect(m_mun, &QLineEdit::textEdited, m_nome, &QLineEdit::clear);
     connect(m_tipo, &QComboBox::currentIndexChanged, this, [this] { cmb_Financ0Change(); });
     Conecta_Acao(m_inclui, &QPushButton::clicked, this, m_ctx.dialogs, [this] { SpeedButton1Click(); });
+    Conecta_Acao(m_valor, &QLineEdit::returnPressed, this, m_ctx.dialogs, [this] { SpeedButton1Click(); });
     connect(m_grid, &QTableWidget::cellClicked, this, [this] { SortGrid_Lim_FinancClick(); });
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { ordena(c); });
     Conecta_Acao(m_gravar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BitBtn2Click(); });
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
+
+    QWidget *ordem[] = {m_cmp, m_mun, m_nome, m_fonte, m_tipo, m_faec, m_valor, m_inclui, m_grid, m_gravar, m_cancelar};
+    for (size_t i = 1; i < std::size(ordem); ++i)
+        setTabOrder(ordem[i - 1], ordem[i]);
 
     FormCreate();
 }
