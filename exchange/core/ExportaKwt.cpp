@@ -7,6 +7,7 @@
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
 #include "exchange/core/ArquivoKwt.h"
+#include "exchange/core/ArquivosGerados.h"
 #include "programming/core/ApplyRules.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "ui/core/Dialogs.h"
@@ -268,7 +269,9 @@ ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados,
             r.avisos << v.avisos;
         }
         if (r.valores) {
-            r.avisos << Aviso{MsgKind::Information, MSG_ARQUIVOS_GERADOS, QStringLiteral("SUCESSO")};
+            r.avisos << Aviso{MsgKind::Information,
+                              Texto_Arquivos_Gerados(MSG_ARQUIVOS_GERADOS, {r.arquivoProgramacao, r.arquivoValores}),
+                              QStringLiteral("SUCESSO")};
         } else {
             QFile::remove(r.arquivoValores);
             r.avisos << Aviso_VTP_Nao_Gerado(erros, gravacao);
@@ -284,7 +287,9 @@ ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados,
     }
     if (!r.arquivoValores.isEmpty()) r.valores = Grava_Valores_Antigos(ctx, r.arquivoValores, cmp, r.avisos);
     if (r.programacao && r.valores) {
-        r.avisos << Aviso{MsgKind::Information, MSG_ARQUIVOS_GERADOS, QStringLiteral("SUCESSO")};
+        r.avisos << Aviso{MsgKind::Information,
+                          Texto_Arquivos_Gerados(MSG_ARQUIVOS_GERADOS, {r.arquivoProgramacao, r.arquivoValores}),
+                          QStringLiteral("SUCESSO")};
     } else {
         if (!r.programacao) r.avisos << Aviso{MsgKind::Warning, MSG_PQX_NAO_GERADO, QStringLiteral("ATENÇÃO")};
         if (!r.valores)

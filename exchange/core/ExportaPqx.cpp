@@ -6,6 +6,7 @@
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
 #include "exchange/core/ArquivoPqx.h"
+#include "exchange/core/ArquivosGerados.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
@@ -144,7 +145,7 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
         return naoGerado();
     }
     r.gerado = true;
-    r.avisos << Aviso{MsgKind::Information, MSG_PQX_GERADO, {}};
+    r.avisos << Aviso{MsgKind::Information, Texto_Arquivos_Gerados(MSG_PQX_GERADO, {r.arquivo}), {}};
     return r;
 }
 

@@ -7,6 +7,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,13 +27,15 @@ FiltroEstabelecimentosWidget::FiltroEstabelecimentosWidget(AppContext &ctx, cons
     auto *group = new QGroupBox(opcoes.titulo, this);
     group->setObjectName(QStringLiteral("Filtro_RadioGroup"));
     m_radio = new QButtonGroup(this);
-    auto *gl = new QHBoxLayout(group);
+    // Three choices a row, each as wide as its text: a narrow window never cuts them.
+    auto *gl = new QGridLayout(group);
     const QStringList itens = Itens_Filtro_Exportacao();
     for (int i = 0; i < itens.size(); ++i) {
         auto *b = new QRadioButton(itens.at(i), group);
         b->setObjectName(QStringLiteral("Filtro_RadioGroup_%1").arg(i));
+        b->setMinimumWidth(b->sizeHint().width());
         m_radio->addButton(b, i);
-        gl->addWidget(b);
+        gl->addWidget(b, i / 3, i % 3);
     }
 
     m_rotulo = new QLabel(opcoes.rotuloFixo, this);
@@ -55,6 +58,7 @@ FiltroEstabelecimentosWidget::FiltroEstabelecimentosWidget(AppContext &ctx, cons
     m_lista = new QListWidget(this);
     m_lista->setObjectName(QStringLiteral("Estabelecimentos_CheckListBox"));
     m_lista->setMinimumHeight(180);
+    m_lista->setAccessibleName(QStringLiteral("Estabelecimentos"));
     m_todos = new QCheckBox(QStringLiteral("Marcar Todos os Estabelecimentos"), this);
     m_todos->setObjectName(QStringLiteral("Marca_Todos_CheckBox"));
 
@@ -170,6 +174,8 @@ void FiltroEstabelecimentosWidget::pintaItem()
     }
     const DefinicaoFiltro d = m_logica.definicao();
     if (m_opcoes.rotuloFixo.isEmpty()) m_rotulo->setText(d.rotulo);
+    // Before a filter is chosen the label is empty: the field still has a name.
+    m_codigo->setAccessibleName(m_rotulo->text().isEmpty() ? QStringLiteral("Código do filtro") : QString());
     m_codigo->setMaxLength(d.tamanho > 0 ? d.tamanho : 7);
     m_procura->setEnabled(m_logica.buscaHabilitada());
 }

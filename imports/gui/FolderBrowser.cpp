@@ -29,6 +29,12 @@ FolderBrowser::FolderBrowser(const QStringList &patterns, QWidget *parent) : QWi
     m_files = new QListWidget(this);
     m_files->setObjectName(QStringLiteral("FileListBox"));
     m_files->setSelectionMode(QAbstractItemView::NoSelection);
+    m_pasta->setAccessibleName(QStringLiteral("Pasta"));
+    m_drives->setAccessibleName(QStringLiteral("Unidade"));
+    // The folder shown names the list of its subfolders.
+    m_pasta->setBuddy(m_dirs);
+    m_dirs->setAccessibleName(QStringLiteral("Pastas"));
+    m_files->setAccessibleName(QStringLiteral("Arquivos da pasta"));
 
     auto *left = new QVBoxLayout;
     left->addWidget(m_drives);

@@ -60,6 +60,10 @@ ImportWindow::ImportWindow(AppContext &ctx, const QString &caption, const QStrin
     m_cancela->setEnabled(false);
     m_saida = new QPushButton(QStringLiteral("&Saida"), this);
     m_saida->setObjectName(QStringLiteral("Saida_BitBtn"));
+    // Enter on the folder list opens the folder; only the button itself imports.
+    for (QPushButton *p : {m_importa, m_cancela, m_saida})
+        p->setAutoDefault(false);
+    m_cancela->setText(QStringLiteral("&Cancelar"));
     auto *b = new QHBoxLayout;
     b->addStretch();
     b->addWidget(m_importa);

@@ -26,6 +26,10 @@ TFImp_VPA::TFImp_VPA(QWidget *parent, const QString &start) : QDialog(parent)
     m_importa->setObjectName(QStringLiteral("Importa_BitBtn"));
     auto *saida = new QPushButton(QStringLiteral("&Saida"), this);
     saida->setObjectName(QStringLiteral("Saida_BitBtn"));
+    // Enter on the folder list opens the folder; only the button itself chooses.
+    m_importa->setText(QStringLiteral("&Importa"));
+    m_importa->setAutoDefault(false);
+    saida->setAutoDefault(false);
     auto *b = new QHBoxLayout;
     b->addStretch();
     b->addWidget(m_importa);

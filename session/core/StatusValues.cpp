@@ -160,7 +160,7 @@ QString Descricao_Versao_BDKWT(AppContext &ctx)
         if (q.first()) return q.str(QStringLiteral("CDN_DSCR")).trimmed();
     } catch (const DbError &) {
     }
-    return QStringLiteral("Não Encontrado no Cadastro");
+    return kBdkwtNaoEncontrado;
 }
 
 } // namespace pqx

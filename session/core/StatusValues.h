@@ -33,6 +33,8 @@ struct DetalhesCmp {
     explicit operator bool() const { return ok; }
 };
 DetalhesCmp Verifica_Detalhes_CMP(AppContext &ctx);
+// What the status bar shows when the database holds no kit version.
+inline const QString kBdkwtNaoEncontrado = QStringLiteral("Não Encontrado no Cadastro");
 // Description of the national-tables kit version (S_CDN table "55"), or "Não Encontrado no Cadastro".
 QString Descricao_Versao_BDKWT(AppContext &ctx);
 

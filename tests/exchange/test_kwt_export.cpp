@@ -1,6 +1,7 @@
 // The export to the KWT programming file: field scrambling by competence, the control number,
 // the 142-character lines, the items and establishments that are exported, the name rules, the
 // opening steps, and that a failure leaves no file.
+#include "session/core/StatusValues.h"
 #include "base/Encoding.h"
 #include "base/OutputFile.h"
 #include "exchange/core/ArquivoAcompanhamento.h"
@@ -211,7 +212,15 @@ TEST_F(KwtExport, ItemsInErrorStayOutOfTheListAndTheFile)
     EXPECT_TRUE(r.valores);
     EXPECT_EQ(r.arquivoValores, QDir(out.path()).filePath(QStringLiteral("Valores_202603.VTP")));
     // The logic shows nothing itself: the ending comes back for the window or the command line.
-    EXPECT_EQ(r.avisos, (QList<Aviso>{{MsgKind::Information, MSG_ARQUIVOS_GERADOS, QStringLiteral("SUCESSO")}}));
+    // The ending's own text first, then where the files went and how many lines each holds.
+    ASSERT_EQ(r.avisos.size(), 1);
+    EXPECT_EQ(r.avisos[0].tipo, MsgKind::Information);
+    const QStringList fim = r.avisos[0].texto.split(QLatin1Char('\n'));
+    ASSERT_EQ(fim.size(), 3);
+    EXPECT_EQ(fim[0], MSG_ARQUIVOS_GERADOS);
+    EXPECT_EQ(fim[1], QDir::toNativeSeparators(QDir(out.path()).filePath(QStringLiteral("PQXTESTE.IMP"))) +
+                          QStringLiteral(" (3 linhas)"));
+    EXPECT_TRUE(fim[2].startsWith(QDir::toNativeSeparators(r.arquivoValores))) << fim[2].toStdString();
     EXPECT_TRUE(t.dialogs().texts().isEmpty());
     const QStringList l = lidas(QDir(out.path()).filePath(QStringLiteral("PQXTESTE.IMP")));
     ASSERT_EQ(l.size(), 3);
@@ -396,6 +405,10 @@ TEST_F(KwtExport, OpeningStepsByKitVersionAndFindings)
     EXPECT_EQ(Aviso_BDKWT_Invalido(s).texto,
               QStringLiteral("BDKWT 202602 - kit Inválido!, Favor Atualizar o BDKWT para a competência 202603"));
     EXPECT_EQ(verificacoes, 0);
+    // No kit at all is named as missing, not as an invalid version.
+    s.Versao_BDKWT = kBdkwtNaoEncontrado;
+    EXPECT_EQ(Aviso_BDKWT_Invalido(s).texto,
+              QStringLiteral("BDKWT não encontrado no cadastro!, Favor Atualizar o BDKWT para a competência 202603"));
 
     EXPECT_TRUE(avisos.isEmpty());
     s.Versao_BDKWT = QStringLiteral("202603 - kit");

@@ -5,6 +5,7 @@
 #include "tests/exchange/ExchangeFixture.h"
 #include "ui/core/Progress.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace pqx;
@@ -93,7 +94,9 @@ TEST_F(Pqx, ExportWritesMarkedEstablishmentsInCodeOrder)
     const auto r = Exporta_PQX(ctx, kCmp, {QStringLiteral("7654321"), QStringLiteral("1234567")}, progress);
     ASSERT_TRUE(r.gerado);
     EXPECT_EQ(r.arquivo, path(QStringLiteral("saida.PQX")));
-    EXPECT_EQ(textos(r.avisos), QStringList{MSG_PQX_GERADO});
+    EXPECT_EQ(textos(r.avisos),
+              QStringList{MSG_PQX_GERADO + QLatin1Char('\n') + QDir::toNativeSeparators(r.arquivo) +
+                          QStringLiteral(" (3 linhas)")});
     const QList<QByteArray> lines = read(r.arquivo).split('\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[0].startsWith("202603123456703010100134"));

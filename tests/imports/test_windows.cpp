@@ -4,8 +4,11 @@
 #include "imports/gui/TFImp_VPA.h"
 #include "tests/imports/ImportFixture.h"
 #include "tests/imports/KitFiles.h"
+#include "tests/support/Keys.h"
 
+#include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -92,4 +95,25 @@ TEST_F(ImportWindowTest, RegistryWindowListsTheTextFiles)
     importa->click(); // the other files are missing: the first one is named
     EXPECT_EQ(dialogs.lastText(),
               QStringLiteral("Arquivo ") + file(QStringLiteral("CVMUX000.txt")) + QStringLiteral(" não encontrado!"));
+}
+
+// Enter on a folder of the list opens it; only the import button imports.
+TEST_F(ImportWindowTest, EnterOnAFolderOpensItAndImportsNothing)
+{
+    AppContext c = ctx();
+    TFImp_KWT w(c);
+    Kit().write(dir());
+    ASSERT_TRUE(QDir(dir()).mkdir(QStringLiteral("outra")));
+    w.setFolder(dir());
+    w.show();
+    auto *pastas = w.findChild<QListWidget *>(QStringLiteral("DirectoryListBox"));
+    ASSERT_TRUE(pastas);
+    const auto achadas = pastas->findItems(QStringLiteral("outra"), Qt::MatchExactly);
+    ASSERT_EQ(achadas.size(), 1);
+    pastas->setCurrentItem(achadas.first());
+    pastas->setFocus();
+    key(pastas, Qt::Key_Return);
+    EXPECT_EQ(w.folder(), QDir(dir()).absoluteFilePath(QStringLiteral("outra")));
+    EXPECT_EQ(count(QStringLiteral("S_PA")), 0);
+    EXPECT_TRUE(dialogs.entries().isEmpty());
 }

@@ -8,6 +8,7 @@
 #include "programming/core/ArmazemProgramacao.h"
 #include "db/core/UnitOfWork.h"
 #include "schema/core/updates/ValueCodec.h"
+#include "session/core/StatusValues.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 #include "values/core/FederalRules.h"
@@ -478,9 +479,13 @@ ExportacaoValores Exporta_Arquivo_Valores(AppContext &ctx, const QString &path, 
 
 Aviso Aviso_BDKWT_Invalido(const Session &session)
 {
+    // No kit at all is said as such, not as a version called "Não Encontrado no Cadastro".
+    const QString versao = session.Versao_BDKWT.trimmed();
+    const QString qual = versao.isEmpty() || versao == kBdkwtNaoEncontrado
+                             ? QStringLiteral("BDKWT não encontrado no cadastro!")
+                             : QStringLiteral("BDKWT ") + versao + QStringLiteral(" Inválido!");
     return {MsgKind::Warning,
-            QStringLiteral("BDKWT ") + session.Versao_BDKWT +
-                QStringLiteral(" Inválido!, Favor Atualizar o BDKWT para a competência ") + session.Competencia_Atual,
+            qual + QStringLiteral(", Favor Atualizar o BDKWT para a competência ") + session.Competencia_Atual,
             QStringLiteral("Informação!")};
 }
 
