@@ -39,6 +39,7 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     clock.start();
     Instala_Parada_Por_Sinal(false); // before any thread starts
+    Idioma_Do_Programa();
     AplicacaoProtegida app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("PQX-ZEL"));
     QApplication::setApplicationDisplayName(QStringLiteral("PQX-ZEL"));

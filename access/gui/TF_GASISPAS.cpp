@@ -39,7 +39,7 @@ TF_GASISPAS::TF_GASISPAS(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("OK_BitBtn"));
     ok->setAutoDefault(false);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancel = new QPushButton(QStringLiteral("Cancelar"), this);
     cancel->setObjectName(QStringLiteral("Cancel_BitBtn"));
     cancel->setAutoDefault(false);
     auto *buttons = new QHBoxLayout;

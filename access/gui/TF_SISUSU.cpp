@@ -17,7 +17,7 @@ QDialogButtonBox *okCancel(QDialog *d)
     auto *b = new QDialogButtonBox(d);
     auto *ok = b->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("OK_BitBtn"));
-    auto *cancel = b->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    auto *cancel = b->addButton(QStringLiteral("Cancelar"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("Cancel_BitBtn"));
     QObject::connect(b, &QDialogButtonBox::accepted, d, &QDialog::accept);
     QObject::connect(b, &QDialogButtonBox::rejected, d, &QDialog::reject);

@@ -35,6 +35,9 @@ TEST(TraducaoQt, FileDialogAndStandardButtonsInPortuguese)
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
     EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("Imprimir"));
+    // The type column of the file dialog, which Qt's translation lacks.
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+              QStringLiteral("Pasta"));
 }
 
 } // namespace
