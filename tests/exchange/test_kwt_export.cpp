@@ -408,7 +408,7 @@ TEST_F(KwtExport, OpeningStepsByKitVersionAndFindings)
     // No kit at all is named as missing, not as an invalid version.
     s.Versao_BDKWT = kBdkwtNaoEncontrado;
     EXPECT_EQ(Aviso_BDKWT_Invalido(s).texto,
-              QStringLiteral("BDKWT não encontrado no cadastro!, Favor Atualizar o BDKWT para a competência 202603"));
+              QStringLiteral("BDKWT não encontrado no cadastro! Favor Atualizar o BDKWT para a competência 202603"));
 
     EXPECT_TRUE(avisos.isEmpty());
     s.Versao_BDKWT = QStringLiteral("202603 - kit");

@@ -482,10 +482,13 @@ Aviso Aviso_BDKWT_Invalido(const Session &session)
     // No kit at all is said as such, not as a version called "Não Encontrado no Cadastro".
     const QString versao = session.Versao_BDKWT.trimmed();
     const QString qual = versao.isEmpty() || versao == kBdkwtNaoEncontrado
-                             ? QStringLiteral("BDKWT não encontrado no cadastro!")
-                             : QStringLiteral("BDKWT ") + versao + QStringLiteral(" Inválido!");
+    // No kit at all is said as such, not as a version called "Não Encontrado no Cadastro".
+    const QString versao = session.Versao_BDKWT.trimmed();
+    const QString qual = versao.isEmpty() || versao == kBdkwtNaoEncontrado
+                             ? QStringLiteral("BDKWT não encontrado no cadastro! ")
+                             : QStringLiteral("BDKWT ") + versao + QStringLiteral(" Inválido!, ");
     return {MsgKind::Warning,
-            qual + QStringLiteral(", Favor Atualizar o BDKWT para a competência ") + session.Competencia_Atual,
+            qual + QStringLiteral("Favor Atualizar o BDKWT para a competência ") + session.Competencia_Atual,
             QStringLiteral("Informação!")};
 }
 
