@@ -158,9 +158,20 @@ void paintPage(QPainter &p, const Page &page, double dpm, GlyphCache *cache)
                 runs.push_back({&f, color, {}, {}});
                 run = &runs.last();
             }
+            const qsizetype mark = run->indexes.size();
+            QString text = it.text;
             double width = 0;
-            const bool fast = cache->append(f, it.text, run->indexes, run->positions, &width);
-            if (!fast) width = it.align == Align::Left ? 0 : f.metrics.horizontalAdvance(it.text);
+            bool fast = cache->append(f, text, run->indexes, run->positions, &width);
+            if (!fast) width = f.metrics.horizontalAdvance(text);
+            // A text wider than its place ends in an ellipsis instead of running into the next
+            // column (in the preview, the PDF and the print alike).
+            const double room = it.w * dpm;
+            if (room > 0 && width > room + 0.5) {
+                run->indexes.resize(mark);
+                text = f.metrics.elidedText(it.text, Qt::ElideRight, int(room));
+                fast = cache->append(f, text, run->indexes, run->positions, &width);
+                if (!fast) width = f.metrics.horizontalAdvance(text);
+            }
             double x = it.x * dpm;
             if (it.align == Align::Right) x = (it.x + it.w) * dpm - width;
             if (it.align == Align::Center) x = (it.x + it.w / 2) * dpm - width / 2;
@@ -170,7 +181,7 @@ void paintPage(QPainter &p, const Page &page, double dpm, GlyphCache *cache)
             } else {
                 p.setPen(color);
                 p.setFont(f.font);
-                p.drawText(QPointF(x, y), it.text);
+                p.drawText(QPointF(x, y), text);
             }
         }
     }
