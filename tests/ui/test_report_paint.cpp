@@ -10,6 +10,7 @@ namespace pqx::test
 {
 namespace
 {
+using namespace pqx::report;
 
 // The rightmost column with ink, or -1.
 int ultimaTinta(const QImage &img)
