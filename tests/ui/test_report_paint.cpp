@@ -41,6 +41,8 @@ TEST(ReportPaint, TextWiderThanItsPlaceStopsAtItsEdge)
         Page page;
         page.bands << b;
         QImage img(int(80 * dpm), int(10 * dpm), QImage::Format_RGB32);
+        img.setDotsPerMeterX(int(dpm * 1000));
+        img.setDotsPerMeterY(int(dpm * 1000));
         img.fill(Qt::white);
         {
             QPainter p(&img);

@@ -89,7 +89,7 @@ int Procura_Linha_Valor(const QList<QStringList> &linhas, const QString &texto, 
 {
     const QString t = texto.trimmed();
     if (t.isEmpty() || linhas.isEmpty()) return -1;
-    static const QRegularExpression soCodigo(QStringLiteral("^[0-9.\- ]+$"));
+    static const QRegularExpression soCodigo(QStringLiteral("^[0-9. -]+$"));
     const bool codigo = soCodigo.match(t).hasMatch();
     const QString alvo = codigo ? digitos(t) : QString();
     const QStringList palavras = dobrado(t).split(QLatin1Char(' '), Qt::SkipEmptyParts);
