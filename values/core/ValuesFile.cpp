@@ -482,9 +482,6 @@ Aviso Aviso_BDKWT_Invalido(const Session &session)
     // No kit at all is said as such, not as a version called "Não Encontrado no Cadastro".
     const QString versao = session.Versao_BDKWT.trimmed();
     const QString qual = versao.isEmpty() || versao == kBdkwtNaoEncontrado
-    // No kit at all is said as such, not as a version called "Não Encontrado no Cadastro".
-    const QString versao = session.Versao_BDKWT.trimmed();
-    const QString qual = versao.isEmpty() || versao == kBdkwtNaoEncontrado
                              ? QStringLiteral("BDKWT não encontrado no cadastro! ")
                              : QStringLiteral("BDKWT ") + versao + QStringLiteral(" Inválido!, ");
     return {MsgKind::Warning,
