@@ -113,8 +113,10 @@ TEST_F(UpgradeDataTest, MissingUnitComplementStopsTheChain)
 {
     QFile::remove(updates.filePath(upd::kPacoteComplUF + QStringLiteral(".tmp")));
     EXPECT_FALSE(upgrade());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CTR_TAB FROM S_CTR")), QStringLiteral("3.03.A"));
+    // The upgrade is all or nothing: the steps before the missing file do not stay.
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CTR_TAB FROM S_CTR")), QStringLiteral("1.00.A"));
     EXPECT_TRUE(texts.contains(QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o "
                                               "temp0002truvtz_2985_27062025_dts.tmp")));
-    EXPECT_EQ(texts.last(), QStringLiteral("ATENÇÃO : Problemas para atualizar a versão do banco de dados"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("ATENÇÃO : Problemas para atualizar a versão do banco de dados")));
+    EXPECT_TRUE(texts.last().startsWith(QStringLiteral("Nada foi alterado"))) << texts.last().toStdString();
 }
