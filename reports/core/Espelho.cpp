@@ -137,7 +137,7 @@ std::unique_ptr<Report> buildEspelhoReport(DataSource data, const ReportHeading 
                                   QStringLiteral(" - ") + c.str(QStringLiteral("EST_NOME"));
                        },
                        Align::Left, bold())
-                << text(0, 11.5, 22, QStringLiteral("Procedimento"), Align::Left, bold())
+                << text(0, 11.5, 84, QStringLiteral("Procedimento"), Align::Left, bold()) // over code and description
                 << text(84, 11.5, 16, QStringLiteral("Físico"), Align::Right, bold())
                 << text(100, 11.5, 28, QStringLiteral("Unitário/Médio"), Align::Right, bold())
                 << text(128, 11.5, 25, QStringLiteral("Financeiro"), Align::Right, bold())
