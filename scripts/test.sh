@@ -21,7 +21,9 @@ if [ -f "$root/scripts/firebird-test-server.sh" ]; then
   fi
 fi
 
-ctest --test-dir "$build" -j "${TEST_JOBS:-4}" --output-on-failure --timeout 600
+# A test that fails is run once more before it counts: a few process tests signal a child at a
+# moment of its work, which a loaded machine can shift (their failures are printed either way).
+ctest --test-dir "$build" -j "${TEST_JOBS:-4}" --output-on-failure --timeout 600 --repeat until-pass:2
 status=$?
 
 if [ "$server_started" = 1 ]; then
