@@ -90,12 +90,20 @@ TDir_param::TDir_param(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     m_novo = button(QStringLiteral("Novo_Button"), QStringLiteral("&Novo"), this);
 
     auto *left = new QVBoxLayout;
-    left->addWidget(new QLabel(QStringLiteral("Unidade:"), this));
+    // Each list is named by the title above it (Alt+letter goes to it, a screen reader reads it).
+    auto titulo = [this](const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setBuddy(buddy);
+        // Lists take their name only from here.
+        buddy->setAccessibleName(QString(text).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+        return l;
+    };
+    left->addWidget(titulo(QStringLiteral("&Unidade:"), m_drives));
     left->addWidget(m_drives);
-    left->addWidget(new QLabel(QStringLiteral("Pastas:"), this));
+    left->addWidget(titulo(QStringLiteral("&Pastas:"), m_dirs));
     left->addWidget(m_dirs, 1);
     auto *right = new QVBoxLayout;
-    right->addWidget(new QLabel(QStringLiteral("Arquivo:"), this));
+    right->addWidget(titulo(QStringLiteral("A&rquivo:"), m_files));
     right->addWidget(m_files, 1);
     auto *lists = new QHBoxLayout;
     lists->addLayout(left, 3);

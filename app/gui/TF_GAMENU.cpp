@@ -1,5 +1,6 @@
 #include "app/gui/TF_GAMENU.h"
 #include "ui/gui/Acao.h"
+#include "ui/gui/Acessibilidade.h"
 #include "access/core/Permissions.h"
 #include "base/Formats.h"
 #include "db/core/DataModule.h"
@@ -73,6 +74,7 @@ TF_GAMENU::TF_GAMENU(AppContext &ctx, const MenuActions &menus, const UpgradeHoo
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     aplicaFormatos();
+    Instala_Acessibilidade(); // before any window is made, so a screen reader hears what each combo is for
     setCentralWidget(new Fundo(this));
     m_panel = new QLabel(centralWidget());
     m_panel->setObjectName(QStringLiteral("Panel_Mensagem"));

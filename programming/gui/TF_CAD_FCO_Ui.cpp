@@ -189,6 +189,7 @@ void TF_CAD_FCO::buildUi()
     m_pilha->setObjectName(QStringLiteral("Paineis"));
     m_abas = new QTabWidget(this);
     m_abas->setObjectName(QStringLiteral("PageControl"));
+    m_abas->setAccessibleName(QStringLiteral("Abas da programação"));
     const QString captions[5] = {QStringLiteral("Programação PAB/V.SAUDE"), QStringLiteral("Programação MAC/INC.MAC"),
                                  QStringLiteral("Programação FAEC e AF/MDE"), QStringLiteral("Mensagens de Rejeição"),
                                  QStringLiteral("Procedimentos Não Convertidos")};

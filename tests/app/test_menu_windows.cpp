@@ -4,7 +4,10 @@
 #include "../support/Acessivel.h"
 #include "../support/Tela.h"
 #include "app/gui/AppMenu.h"
+#include "app/gui/TDir_param.h"
 #include "app/gui/TF_GAMENU.h"
+#include "values/gui/ValoresDialogos.h"
+#include "ui/gui/Acessibilidade.h"
 #include "maintenance/core/UpgradeServices.h"
 #include "schema/core/CreateDatabase.h"
 #include "schema/core/upgrade/Upgrade.h"
@@ -20,7 +23,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <iostream>
 
 using namespace pqx;
 using namespace pqx::test;
@@ -51,9 +53,6 @@ TEST(JanelasDoMenu, EveryWindowFitsTheScreenAndNamesItsControls)
     main.resize(1366, 728);
     main.show();
     main.Muda_Label_CMP();
-    // Expected to fix: the programming editor's fields, grids and buttons get their names and
-    // widths in the editor's own change; until then its faults are listed without failing.
-    const QStringList aCorrigir{QStringLiteral("TF_CAD_FCO")};
     // Items that end the program or leave the database.
     const QStringList fora{QStringLiteral("Sair1"), QStringLiteral("UTLBCO")};
     int vistas = 0;
@@ -70,13 +69,10 @@ TEST(JanelasDoMenu, EveryWindowFitsTheScreenAndNamesItsControls)
             if (!medidas.contains(w)) {
                 medidas << w;
                 SCOPED_TRACE(item.name.toStdString() + " " + w->metaObject()->className());
+                naTela(*w);
                 cabeNaTela(*w);
-                for (const QString &f : faltasDeAcesso(*w)) {
-                    if (aCorrigir.contains(w->objectName()))
-                        std::cout << "a corrigir: " << w->objectName().toStdString() << ": " << f.toStdString() << "\n";
-                    else
-                        ADD_FAILURE() << f.toStdString();
-                }
+                for (const QString &f : faltasDeAcesso(*w))
+                    ADD_FAILURE() << f.toStdString();
                 const QString dir = qEnvironmentVariable("PQXZEL_SHOTS");
                 if (!dir.isEmpty()) w->grab().save(dir + "/menu_" + item.name + ".png");
             }
@@ -93,6 +89,33 @@ TEST(JanelasDoMenu, EveryWindowFitsTheScreenAndNamesItsControls)
     EXPECT_GT(vistas, 20);
     qunsetenv("PQXZEL_UPDATE_DIR");
     qunsetenv("PQXZEL_INI");
+}
+
+// Windows that no menu item opens directly: the database folder asked at start-up and the
+// competence asked before copying values.
+TEST(JanelasDoMenu, WindowsOutsideTheMenuNameTheirControls)
+{
+    Instala_Acessibilidade();
+    TestDb db;
+    AppContext ctx = db.ctx();
+    {
+        TDir_param w(ctx);
+        w.show();
+        cabeNaTela(w);
+        for (const QString &f : faltasDeAcesso(w))
+            ADD_FAILURE() << f.toStdString();
+    }
+    QTimer tick;
+    tick.setInterval(20);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!d) return;
+        for (const QString &f : faltasDeAcesso(*d))
+            ADD_FAILURE() << f.toStdString();
+        d->done(QDialog::Rejected);
+    });
+    tick.start();
+    EXPECT_EQ(escolheCompetenciaCopia(nullptr, {QStringLiteral("201201"), QStringLiteral("201202")}), QString());
 }
 
 } // namespace

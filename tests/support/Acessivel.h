@@ -1,7 +1,8 @@
 #pragma once
 // What a window must give a keyboard and screen-reader user: a name for every control that takes
-// the focus (as the accessibility interface reports it), a buddy for every label that stands next
-// to an input, and no label or button text cut at its width.
+// the focus (as the accessibility interface reports it), combo boxes named by their label rather
+// than by their chosen item, a buddy for every label that stands next to an input, and no label or
+// button text cut at its width.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -71,8 +72,21 @@ inline QStringList faltasDeAcesso(QWidget &w)
         if (eEntrada(c)) entradas << c;
         if (!(c->focusPolicy() & Qt::TabFocus)) continue;
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(c);
-        if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+        if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty()) {
             faltas << QStringLiteral("sem nome: ") + nome(c);
+            continue;
+        }
+        // A combo is announced by what it is for, not by the item it shows.
+        if (auto *cb = qobject_cast<QComboBox *>(c)) {
+            QString rotulo = cb->accessibleName();
+            for (const QLabel *l : w.findChildren<QLabel *>())
+                if (rotulo.isEmpty() && l->buddy() == cb) rotulo = semMarca(l->text());
+            if (rotulo.trimmed().isEmpty())
+                faltas << QStringLiteral("combo sem rótulo: ") + nome(c);
+            else if (iface->text(QAccessible::Name).trimmed() != rotulo.trimmed())
+                faltas << QStringLiteral("combo anunciado por \"") + iface->text(QAccessible::Name) +
+                              QStringLiteral("\" em vez do rótulo: ") + nome(c);
+        }
     }
     for (QWidget *c : todos) {
         if (!c->isVisibleTo(&w) || c->window() != &w || parteDeOutro(c)) continue;

@@ -27,9 +27,13 @@ QString escolheCompetenciaCopia(QWidget *parent, const QStringList &competencias
     d.setWindowTitle(QStringLiteral("Informe a Competência"));
     auto *lay = new QVBoxLayout(&d);
     lay->addWidget(new QLabel(QStringLiteral("Informe a competência anterior para a"), &d));
-    lay->addWidget(new QLabel(QStringLiteral("copia dos valores locais a comp. atual"), &d));
+    auto *segunda = new QLabel(QStringLiteral("copia dos valores locais a comp. atual"), &d);
+    lay->addWidget(segunda);
     auto *combo = new QComboBox(&d);
+    segunda->setBuddy(combo);
     combo->setObjectName(QStringLiteral("CMP_ComboBox"));
+    // The two lines above it are one sentence; the list is named by what it asks.
+    combo->setAccessibleName(QStringLiteral("Competência anterior"));
     for (const QString &c : competencias)
         combo->addItem(Rotulo_Cmp(c), c);
     lay->addWidget(combo);
