@@ -54,8 +54,9 @@ bool noExtraArgs(Env &env)
     return false;
 }
 
-bool write(Env &env, const report::Report &r, const Outputs &o, bool textIsReport = true)
+bool write(Env &env, report::Report &r, const Outputs &o, bool textIsReport = true)
 {
+    report::dispoeColunas(r);
     QString why;
     // The writers' message names the file and the cause.
     auto fail = [&] {

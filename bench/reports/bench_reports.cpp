@@ -111,6 +111,7 @@ void BM_Espelho_PDF(benchmark::State &state)
     int pages = 0;
     for (auto _ : state) {
         auto r = mirror();
+        dispoeColunas(*r);
         QString why;
         if (!writePdf(*r, path, &why, &pages)) state.SkipWithError(qPrintable(why));
     }

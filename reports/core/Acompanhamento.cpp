@@ -88,8 +88,6 @@ std::unique_ptr<Report> buildAcompReport(DataSource data, const ReportHeading &h
     rep.page.size = PageSetup::Letter;
     rep.data = std::move(data);
     const double width = rep.page.width() - 20;
-    // The two heading lines are in a fixed-width font; the numbers end under their headings.
-    constexpr double cw = 10 * 0.6 * 25.4 / 72; // mm of one Courier New 10 character
     Font courier;
     courier.family = QStringLiteral("Courier New");
 
@@ -101,19 +99,30 @@ std::unique_ptr<Report> buildAcompReport(DataSource data, const ReportHeading &h
         return c.row < 0 ? QString()
                          : c.str(QStringLiteral("PRD_UID")) + QStringLiteral(" - ") + c.str(QStringLiteral("EST_NOME"));
     });
-    est.x = 30;
-    ph.elements << text(0, y, 30, QStringLiteral("Estabelecimento: "), Align::Left, bold()) << est;
+    // The bold label takes 33 mm of Arial 10.
+    est.x = 36;
+    est.w = width - est.x;
+    ph.elements << text(0, y, 36, QStringLiteral("Estabelecimento: "), Align::Left, bold()) << est;
     y += 6;
-    ph.elements
-        << text(0, y, width,
-                QStringLiteral(
-                    "Meses   ........F Í S I C O........   ..............O R Ç A M E N T Á R I O.............."),
-                Align::Left, courier)
-        << text(0, y + 4.5, width,
-                QStringLiteral(
-                    "        Progr. Apres. Aprov.   %        Programado    Apresentado      Aprovado      %   "),
-                Align::Left, courier)
-        << hline(0, y + 9.5, width);
+    // The two heading lines in a fixed-width font, their pieces over the columns they name: each
+    // column as wide as its widest text, the titles of the two blocks across theirs.
+    enum { cMes, cProgr, cApres, cAprov, cPerc, cProgramado, cApresentado, cAprovado, cPerc2 };
+    rep.colunas = QVector<Coluna>(9);
+    auto titulo = [&](double dy, const char *t, int de, int ate, Align a) {
+        ph.elements << emColuna(text(0, y + dy, 0, QString::fromUtf8(t), a, courier), de, ate);
+    };
+    titulo(0, "Meses", cMes, cMes, Align::Left);
+    titulo(0, "........F Í S I C O........", cProgr, cPerc, Align::Center);
+    titulo(0, "..............O R Ç A M E N T Á R I O..............", cProgramado, cPerc2, Align::Center);
+    const struct {
+        const char *t;
+        int c;
+    } subtitulos[] = {{"Progr.", cProgr},          {"Apres.", cApres},           {"Aprov.", cAprov},
+                      {"%", cPerc},                {"Programado", cProgramado}, {"Apresentado", cApresentado},
+                      {"Aprovado", cAprovado},     {"%", cPerc2}};
+    for (const auto &st : subtitulos)
+        titulo(4.5, st.t, st.c, st.c, Align::Right);
+    ph.elements << hline(0, y + 9.5, width);
     ph.height = y + 10.5;
 
     const int g =
@@ -132,23 +141,25 @@ std::unique_ptr<Report> buildAcompReport(DataSource data, const ReportHeading &h
     Font small;
     small.points = 8;
     Band &det = rep.addBand(BandKind::Detail, 4);
-    det.elements << field(
-        0, 0.3, 16, [](const Context &c) { return c.str(QStringLiteral("PRD_CMP")); }, Align::Left, small);
-    // End columns of Progr., Apres., Aprov., Programado, Apresentado, Aprovado in the heading.
+    det.elements << emColuna(
+        field(0, 0.3, 0, [](const Context &c) { return c.str(QStringLiteral("PRD_CMP")); }, Align::Left, small), cMes);
     const struct {
         const char *field;
-        int endCol;
+        int coluna;
         bool money;
-    } cols[] = {{"PRD_QT_O", 14, false}, {"PRD_QT_P", 21, false}, {"PRD_QT_A", 28, false},
-                {"PRD_VL_O", 49, true},  {"PRD_VL_P", 64, true},  {"PRD_VL_A", 78, true}};
+    } cols[] = {{"PRD_QT_O", cProgr, false},      {"PRD_QT_P", cApres, false},        {"PRD_QT_A", cAprov, false},
+                {"PRD_VL_O", cProgramado, true}, {"PRD_VL_P", cApresentado, true}, {"PRD_VL_A", cAprovado, true}};
     for (const auto &c : cols) {
         const QString name = QString::fromLatin1(c.field);
         const QString mask = c.money ? QStringLiteral("###,###,##0.00") : QStringLiteral("##,###,##0");
-        const double w = c.money ? 26 : 14;
-        det.elements << field(
-            c.endCol * cw - w, 0.3, w, [name, mask](const Context &x) { return formatMask(x.value(name), mask); },
-            Align::Right, small);
+        det.elements << emColuna(
+            field(0, 0.3, 0, [name, mask](const Context &x) { return formatMask(x.value(name), mask); }, Align::Right,
+                  small),
+            c.coluna);
     }
+    // Before they are measured: the places the heading's characters give.
+    constexpr double cw = 10 * 0.6 * 25.4 / 72; // mm of one Courier New 10 character
+    rep.colocaColunas({8 * cw, 6 * cw, 6 * cw, 6 * cw, 4 * cw, 17 * cw, 14 * cw, 13 * cw, 5 * cw});
 
     auto col = [](const char *f) { return [n = QString::fromLatin1(f)](const Context &c) { return c.str(n); }; };
     auto num = [](const char *f, const char *mask) {

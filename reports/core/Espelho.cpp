@@ -123,6 +123,11 @@ std::unique_ptr<Report> buildEspelhoReport(DataSource data, const ReportHeading 
                        Align::Right);
     ph.height = top + 7;
 
+    // Codes and amounts are whole, each column as wide as its widest text; the description takes
+    // what is left and the financing type is held to a width.
+    enum { cCodigo, cDescricao, cFisico, cUnitario, cFinanceiro, cFinanc, cApuracao };
+    rep.colunas = {{}, {true, 25}, {}, {}, {}, {false, 0, 30}, {}};
+
     Band &gh = rep.addBand(BandKind::GroupHeader, 17, g);
     gh.elements << field(
                        0, 1, 60,
@@ -137,64 +142,76 @@ std::unique_ptr<Report> buildEspelhoReport(DataSource data, const ReportHeading 
                                   QStringLiteral(" - ") + c.str(QStringLiteral("EST_NOME"));
                        },
                        Align::Left, bold())
-                << text(0, 11.5, 84, QStringLiteral("Procedimento"), Align::Left, bold()) // over code and description
-                << text(84, 11.5, 16, QStringLiteral("Físico"), Align::Right, bold())
-                << text(100, 11.5, 28, QStringLiteral("Unitário/Médio"), Align::Right, bold())
-                << text(128, 11.5, 25, QStringLiteral("Financeiro"), Align::Right, bold())
-                << text(156, 11.5, 20, QStringLiteral("Tp.Financ."), Align::Left, bold())
-                << text(176, 11.5, 20, QStringLiteral("N.Apuraç"), Align::Right, bold()) << hline(0, 16.5, width);
+                << emColuna(text(0, 11.5, 0, QStringLiteral("Procedimento"), Align::Left, bold()), cCodigo, cDescricao)
+                << emColuna(text(0, 11.5, 0, QStringLiteral("Físico"), Align::Right, bold()), cFisico)
+                << emColuna(text(0, 11.5, 0, QStringLiteral("Unitário/Médio"), Align::Right, bold()), cUnitario)
+                << emColuna(text(0, 11.5, 0, QStringLiteral("Financeiro"), Align::Right, bold()), cFinanceiro)
+                << emColuna(text(0, 11.5, 0, QStringLiteral("Tp.Financ."), Align::Left, bold()), cFinanc)
+                << emColuna(text(0, 11.5, 0, QStringLiteral("N.Apuraç"), Align::Right, bold()), cApuracao)
+                << hline(0, 16.5, width);
 
     Font small;
     small.points = 8;
+    auto coluna = [](int c, TextFn fn, Align a = Align::Left, Font f = {}) {
+        return emColuna(field(0, 0.3, 0, std::move(fn), a, std::move(f)), c);
+    };
     Band &det = rep.addBand(BandKind::Detail, 4.5);
     det.elements
-        << field(0, 0.3, 20, [](const Context &c) { return c.str(QStringLiteral("IPU_PA")); })
-        << field(
-               20, 0.3, 64, [](const Context &c) { return c.str(QStringLiteral("PA_DESCR")).left(35); }, Align::Left,
+        << coluna(cCodigo, [](const Context &c) { return c.str(QStringLiteral("IPU_PA")); })
+        << coluna(
+               cDescricao, [](const Context &c) { return c.str(QStringLiteral("PA_DESCR")).left(35); }, Align::Left,
                small)
-        << field(
-               84, 0.3, 16,
-               [maskQt](const Context &c) { return formatMask(c.value(QStringLiteral("IPU_QT_O")), maskQt); },
+        << coluna(
+               cFisico, [maskQt](const Context &c) { return formatMask(c.value(QStringLiteral("IPU_QT_O")), maskQt); },
                Align::Right)
-        << field(
-               100, 0.3, 28, [mask](const Context &c) { return formatMask(c.value(QStringLiteral("IPU_VU_O")), mask); },
+        << coluna(
+               cUnitario, [mask](const Context &c) { return formatMask(c.value(QStringLiteral("IPU_VU_O")), mask); },
                Align::Right)
-        << field(
-               128, 0.3, 25, [mask](const Context &c) { return formatMask(c.value(QStringLiteral("IPU_VL_O")), mask); },
+        << coluna(
+               cFinanceiro, [mask](const Context &c) { return formatMask(c.value(QStringLiteral("IPU_VL_O")), mask); },
                Align::Right)
-        << field(
-               156, 0.3, 20, [](const Context &c) { return c.str(QStringLiteral("FIN_DESCR")); }, Align::Left, small)
-        << field(
-               176, 0.3, 20, [](const Context &c) { return c.str(QStringLiteral("NAPU_NOME")); }, Align::Right, small);
+        << coluna(
+               cFinanc, [](const Context &c) { return c.str(QStringLiteral("FIN_DESCR")); }, Align::Left, small)
+        << coluna(
+               cApuracao, [](const Context &c) { return c.str(QStringLiteral("NAPU_NOME")); }, Align::Right, small);
 
+    // The increment's words and percentage stand under the description, its value under the value.
     Band &inc = rep.addBand(BandKind::Detail, 4.5);
     inc.printIf = [incr](const Context &c) { return incr(c.data(), c.row) != Money(); };
-    inc.elements << text(20, 0.3, 45, QStringLiteral("INCREMENTO Percentual :"), Align::Left, small)
-                 << field(
-                        60, 0.3, 14,
-                        [](const Context &c) {
-                            return formatMask(c.value(QStringLiteral("IPU_PC_INCR")), QStringLiteral("###0.00"));
-                        },
-                        Align::Right, small)
-                 << text(75, 0.3, 50, QStringLiteral("%   Valor com Incremento :"), Align::Left, small)
-                 << field(
-                        128, 0.3, 25,
+    inc.elements << emColuna(field(
+                                 0, 0.3, 0,
+                                 [](const Context &c) {
+                                     return QStringLiteral("INCREMENTO Percentual : ") +
+                                            formatMask(c.value(QStringLiteral("IPU_PC_INCR")),
+                                                       QStringLiteral("###0.00")) +
+                                            QStringLiteral("%   Valor com Incremento :");
+                                 },
+                                 Align::Left, small),
+                             cDescricao, cUnitario)
+                 << coluna(
+                        cFinanceiro,
                         [vl, incr, mask](const Context &c) {
                             return formatMask(vl(c.data(), c.row) + incr(c.data(), c.row), mask);
                         },
                         Align::Right);
 
+    // The totals' words end where their value begins.
     Band &gf = rep.addBand(BandKind::GroupFooter, 12, g);
-    gf.elements << hline(104, 0.5, 49)
-                << text(50, 1.5, 55, QStringLiteral("Total do Estabelecimento:"), Align::Left, bold())
-                << field(
-                       104, 1.5, 49, [sTotal, mask](const Context &c) { return formatMask(c.sum(sTotal), mask); },
+    gf.elements << emColuna(hline(0, 0.5, 0), cFinanceiro)
+                << emColuna(text(0, 1.5, 0, QStringLiteral("Total do Estabelecimento:"), Align::Right, bold()),
+                            cDescricao, cUnitario)
+                << coluna(
+                       cFinanceiro, [sTotal, mask](const Context &c) { return formatMask(c.sum(sTotal), mask); },
                        Align::Right, bold());
-    Element li = text(50, 6, 55, QStringLiteral("Total do Incremento:"), Align::Left, bold());
-    Element vi = field(
-        104, 6, 49, [sIncr, mask](const Context &c) { return formatMask(c.sum(sIncr), mask); }, Align::Right, bold());
+    gf.elements.last().y = 1.5;
+    Element li = emColuna(text(0, 6, 0, QStringLiteral("Total do Incremento:"), Align::Right, bold()), cDescricao,
+                          cUnitario);
+    Element vi = coluna(
+        cFinanceiro, [sIncr, mask](const Context &c) { return formatMask(c.sum(sIncr), mask); }, Align::Right, bold());
+    vi.y = 6;
     li.visible = vi.visible = [sWithIncr](const Context &c) { return c.sum(sWithIncr) != Money(); };
     gf.elements << li << vi;
+    rep.colocaColunas({18, 0, 16, 28, 25, 20, 16});
 
     auto col = [](const char *f) { return [n = QString::fromLatin1(f)](const Context &c) { return c.str(n); }; };
     auto money = [mask](const char *f) {

@@ -115,31 +115,40 @@ std::unique_ptr<Report> buildLimFinReport(Transaction &tr, const ReportHeading &
     Band &h1 = rep.addBand(BandKind::GroupHeader, 12, g1);
     h1.elements << text(0, 2, 60, QStringLiteral("Competência: ") + competenciaMesAno(cmp.trimmed()))
                 << text(60, 2, 130, QStringLiteral("Município: ") + municipioText.trimmed());
+    // The code and the amounts as wide as their widest text; the description takes the rest.
+    enum { cCodigo, cDescricao, cLimite, cProgramado };
+    rep.colunas = {{}, {true, 30}, {}, {}};
     Band &h2 = rep.addBand(BandKind::GroupHeader, 9, g2);
-    h2.elements << text(0, 1, 80, QStringLiteral("Tipo Financiamento"), Align::Left, bold())
-                << text(80, 1, 55, QStringLiteral("Valor do Limite Financeiro"), Align::Right, bold())
-                << text(135, 1, 55, QStringLiteral("Valor Programado"), Align::Right, bold()) << hline(0, 7, 190);
+    h2.elements << emColuna(text(0, 1, 0, QStringLiteral("Tipo Financiamento"), Align::Left, bold()), cCodigo,
+                            cDescricao)
+                << emColuna(text(0, 1, 0, QStringLiteral("Valor do Limite Financeiro"), Align::Right, bold()), cLimite)
+                << emColuna(text(0, 1, 0, QStringLiteral("Valor Programado"), Align::Right, bold()), cProgramado)
+                << hline(0, 7, 190);
 
+    auto coluna = [](int c, double y, TextFn fn, Align a = Align::Left, Font f = {}) {
+        return emColuna(field(0, y, 0, std::move(fn), a, std::move(f)), c);
+    };
     Band &det = rep.addBand(BandKind::Detail, 6);
-    det.elements << field(0, 0.5, 10, [](const Context &c) { return c.str(QStringLiteral("CDN_IT")); })
-                 << field(10, 0.5, 80, [](const Context &c) { return c.str(QStringLiteral("CDN_DSCR")); })
-                 << field(
-                        80, 0.5, 55,
+    det.elements << coluna(cCodigo, 0.5, [](const Context &c) { return c.str(QStringLiteral("CDN_IT")); })
+                 << coluna(cDescricao, 0.5, [](const Context &c) { return c.str(QStringLiteral("CDN_DSCR")); })
+                 << coluna(
+                        cLimite, 0.5,
                         [maskLf](const Context &c) { return formatMask(c.value(QStringLiteral("VL_LF")), maskLf); },
                         Align::Right)
-                 << field(
-                        135, 0.5, 55,
+                 << coluna(
+                        cProgramado, 0.5,
                         [mask](const Context &c) { return formatMask(c.value(QStringLiteral("VL_ORCADO")), mask); },
                         Align::Right);
 
     Band &sum = rep.addBand(BandKind::Summary, 10);
-    sum.elements << hline(100, 1, 35) << hline(155, 1, 35)
-                 << field(
-                        80, 2.5, 55, [sLf, mask](const Context &c) { return formatMask(c.sum(sLf), mask); },
+    sum.elements << emColuna(hline(0, 1, 0), cLimite) << emColuna(hline(0, 1, 0), cProgramado)
+                 << coluna(
+                        cLimite, 2.5, [sLf, mask](const Context &c) { return formatMask(c.sum(sLf), mask); },
                         Align::Right, bold())
-                 << field(
-                        135, 2.5, 55, [sOrc, mask](const Context &c) { return formatMask(c.sum(sOrc), mask); },
+                 << coluna(
+                        cProgramado, 2.5, [sOrc, mask](const Context &c) { return formatMask(c.sum(sOrc), mask); },
                         Align::Right, bold());
+    rep.colocaColunas({10, 0, 55, 55});
 
     Band &pf = rep.addBand(BandKind::PageFooter, 8);
     const QString when = rep.printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));

@@ -189,7 +189,7 @@ TEST_F(Mirror, IncrementLinesAndTotalsOnlyWhereThereAreIncrements)
     EXPECT_EQ(
         texts(pages, BandKind::Detail),
         (QStringList{QStringLiteral("030101001|CONSULTA MEDICA EM ATENCAO ESPECIAL|10|10,00|100,00|MAC|Proced."),
-                     QStringLiteral("INCREMENTO Percentual :|10,00|%   Valor com Incremento :|110,00"),
+                     QStringLiteral("INCREMENTO Percentual : 10,00%   Valor com Incremento :|110,00"),
                      QStringLiteral("099999999|ERRO - Código do Procedimento não e|2|1.234.567,50|2.469.135,00|PAB|9"),
                      QStringLiteral("030101001|CONSULTA MEDICA EM ATENCAO ESPECIAL|3|10,00|30,00|FAEC|Grupo")}));
     EXPECT_EQ(texts(pages, BandKind::GroupFooter),

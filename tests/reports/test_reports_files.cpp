@@ -1,5 +1,6 @@
 // What other programs read from our files: the PDF through pdftotext, the CSV through
 // LibreOffice; and the windows of the limit report and the text viewers.
+#include "reports/core/Acompanhamento.h"
 #include "reports/core/Espelho.h"
 #include "reports/core/LimiteFinanceiro.h"
 #include "reports/gui/TF_REL_LimFin.h"
@@ -110,6 +111,63 @@ TEST_F(ReportFiles, PdfReadsBackInReadingOrder)
                          QStringLiteral("Valor do Limite Financeiro"), QStringLiteral("2"), QStringLiteral("MAC"),
                          QStringLiteral("1.234,56"), QStringLiteral("100,00"), QStringLiteral("1.234,56"),
                          QStringLiteral("3.101,50")}));
+}
+
+// Long values in every column of the mirror: laid out from their widest texts, the amounts and
+// codes read back whole and apart, the headings uncut, the description shortened.
+TEST_F(ReportFiles, MirrorColumnsHoldTheirWidestTexts)
+{
+    const QString pdftotext = peer("pdftotext");
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    estab(c, QStringLiteral("3333333"), QStringLiteral("HOSPITAL GRANDE"));
+    proc(c, QStringLiteral("020101002"),
+         QStringLiteral("TRATAMENTO DE INTERCORRENCIAS CLINICAS NA GESTACAO E PARTO"));
+    sql("insert into S_CDN (CDN_TB, CDN_IT, CDN_DSCR) values ('48', '4', 'FUNDO DE ACOES ESTRATEGICAS E COMPENSACA')");
+    item({c, QStringLiteral("3333333"), QStringLiteral("020101002"), QStringLiteral("4"), QStringLiteral("2"),
+          99999999, 1234567.89, 987654321098.76, 12.5, 123456789012.35});
+    t.tx().commit();
+    DataSource d;
+    ASSERT_TRUE(loadEspelho(t.tx(), c, {QStringLiteral("3333333")}, d));
+    auto r = buildEspelhoReport(std::move(d), loadReportHeading(t.tx()));
+    dispoeColunas(*r);
+    const QString pdf = dir.filePath(QStringLiteral("largo.pdf"));
+    QString why;
+    ASSERT_TRUE(writePdf(*r, pdf, &why)) << why.toStdString();
+    const QString text = run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    auto linha = [&](const QString &com) {
+        for (const QString &l : text.split(QLatin1Char('\n')))
+            if (l.contains(com)) return l.simplified();
+        return QString();
+    };
+    EXPECT_EQ(linha(QStringLiteral("Unitário/Médio")),
+              QStringLiteral("Procedimento Físico Unitário/Médio Financeiro Tp.Financ. N.Apuraç"))
+        << text.toStdString();
+    const QString item = linha(QStringLiteral("020101002"));
+    EXPECT_TRUE(item.contains(QStringLiteral(" 99.999.999 1.234.567,89 987.654.321.098,76 FUNDO DE ")))
+        << item.toStdString();
+    EXPECT_TRUE(item.endsWith(QStringLiteral(" Sub-Grupo"))) << item.toStdString();
+    EXPECT_TRUE(item.startsWith(QStringLiteral("020101002 TRATAMENTO DE"))) << item.toStdString();
+    EXPECT_TRUE(linha(QStringLiteral("INCREMENTO")).endsWith(QStringLiteral("Valor com Incremento : 1.111.111.110.111,11")))
+        << text.toStdString();
+    EXPECT_EQ(linha(QStringLiteral("Total do Estabelecimento")),
+              QStringLiteral("Total do Estabelecimento: 1.111.111.110.111,11"));
+
+    // The follow-up: its fixed-width heading in pieces over the columns they name.
+    producao(c, QStringLiteral("3333333"), QStringLiteral("020101002"), 99999999, 987654321098.76);
+    t.tx().commit();
+    DataSource a;
+    ASSERT_TRUE(loadAcomp(t.tx(), c, c, {QStringLiteral("3333333")}, a));
+    auto acomp = buildAcompReport(std::move(a), loadReportHeading(t.tx()), c);
+    dispoeColunas(*acomp);
+    ASSERT_TRUE(writePdf(*acomp, pdf, &why)) << why.toStdString();
+    const QString texto = run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(inOrder(texto, {QStringLiteral("Meses"), QStringLiteral("........F Í S I C O........"),
+                                QStringLiteral("..............O R Ç A M E N T Á R I O..............")}))
+        << texto.toStdString();
+    EXPECT_TRUE(inOrder(texto.simplified(), {QStringLiteral("Progr. Apres. Aprov. % Programado Apresentado Aprovado %"),
+                                QStringLiteral("202603 99.999.999 99.999.999 99.999.999 987.654.321.098,76 "
+                                               "987.654.321.098,76 987.654.321.098,76")}))
+        << texto.simplified().toStdString();
 }
 
 TEST_F(ReportFiles, CsvOpensInLibreOfficeWithOneColumnPerField)

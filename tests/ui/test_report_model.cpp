@@ -161,3 +161,63 @@ TEST(ReportExport, CsvHasHeadingsAndQuotesAndTextKeepsReadingOrder)
     EXPECT_EQ(lines.filter(QStringLiteral("Total 3,50")).size(), 1);
     EXPECT_EQ(lines.last().trimmed(), QStringLiteral("Pagina 1"));
 }
+
+// Columns from their widest text, measured here as 2 mm a character: a heading, a row or a sum
+// may be the widest; the description takes the rest; a capped column and a page too narrow.
+TEST(ReportColumns, EachColumnAsWideAsItsWidestTextTheRestToTheDescription)
+{
+    auto make = [](const QList<QPair<QString, double>> &rows, double mmPorLetra = 2) {
+        Report r;
+        r.page.size = PageSetup::A4; // 190 mm between the margins
+        r.folgaColunas = 2;
+        r.data = DataSource({QStringLiteral("D"), QStringLiteral("V"), QStringLiteral("T")});
+        for (const auto &row : rows)
+            r.data.append({row.first, row.second, QStringLiteral("TIPO")});
+        const int s = r.addSum([](const DataSource &d, int row) { return Money::fromDouble(d.value(row, 1).toDouble()); });
+        r.colunas = {{}, {true, 20}, {}, {false, 0, 10}};
+        Band &h = r.addBand(BandKind::PageHeader, 10);
+        h.elements << emColuna(text(0, 0, 0, QStringLiteral("Código")), 0)
+                   << emColuna(text(0, 0, 0, QStringLiteral("Procedimento"), Align::Left), 0, 1)
+                   << emColuna(text(0, 0, 0, QStringLiteral("Valor"), Align::Right), 2)
+                   << emColuna(text(0, 0, 0, QStringLiteral("Tipo de financiamento")), 3);
+        r.addBand(BandKind::Detail, 5).elements
+            << emColuna(field(0, 0, 0, [](const Context &c) { return QString::number(c.row); }), 0)
+            << emColuna(field(0, 0, 0, [](const Context &c) { return c.str(QStringLiteral("D")); }), 1)
+            << emColuna(field(
+                            0, 0, 0,
+                            [](const Context &c) { return formatMask(c.value(QStringLiteral("V")), QStringLiteral("#,##0.00")); },
+                            Align::Right),
+                        2)
+            << emColuna(field(0, 0, 0, [](const Context &c) { return c.str(QStringLiteral("T")); }), 3);
+        r.addBand(BandKind::Summary, 5).elements << emColuna(
+            field(0, 0, 0, [s](const Context &c) { return formatMask(c.sum(s), QStringLiteral("#,##0.00")); },
+                  Align::Right),
+            2);
+        r.dispoeColunas([mmPorLetra](const Font &, const QString &t) { return mmPorLetra * t.size(); });
+        return r;
+    };
+    auto place = [](const Report &r, int band, int el) {
+        const Element &e = r.bands[size_t(band)].elements[el];
+        return QPair<double, double>(e.x, e.w);
+    };
+    // "Código" (12 mm) is wider than the row numbers; the sum "2.000.000,00" (24 mm) is wider
+    // than each row and its heading; the type is capped at 10 mm; the description gets the rest.
+    Report r = make({{QStringLiteral("A"), 1000000}, {QStringLiteral("B"), 1000000}});
+    EXPECT_EQ(place(r, 0, 0), (QPair<double, double>(0, 12)));
+    EXPECT_EQ(place(r, 1, 2), (QPair<double, double>(190 - 10 - 2 - 24, 24)));
+    EXPECT_EQ(place(r, 2, 0), place(r, 1, 2)); // the sum stands under its column
+    EXPECT_EQ(place(r, 1, 3), (QPair<double, double>(180, 10)));
+    EXPECT_EQ(place(r, 1, 1), (QPair<double, double>(14, 190 - 12 - 24 - 10 - 3 * 2)));
+    EXPECT_EQ(place(r, 0, 1), (QPair<double, double>(0, 14 + place(r, 1, 1).second))); // over code and description
+
+    // Amounts too wide for the page: the description keeps its minimum, the others shrink alike
+    // and nothing passes the right margin.
+    Report largo = make({{QStringLiteral("A"), 1e13}, {QStringLiteral("B"), 1e13}}, 8);
+    const auto desc = place(largo, 1, 1), tipo = place(largo, 1, 3);
+    EXPECT_DOUBLE_EQ(desc.second, 20);
+    EXPECT_NEAR(tipo.first + tipo.second, 190, 1e-9);
+    for (const Page &p : largo.paginate())
+        for (const PlacedBand &b : p.bands)
+            for (const Item &it : b.items)
+                EXPECT_LE(it.x + it.w, 200 + 1e-9) << it.text.toStdString();
+}

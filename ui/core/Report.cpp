@@ -1,5 +1,9 @@
 #include "ui/core/Report.h"
 
+#include <QHash>
+#include <QPair>
+#include <algorithm>
+
 namespace pqx::report
 {
 
@@ -87,6 +91,13 @@ Font bold(double points)
     f.points = points;
     f.bold = true;
     return f;
+}
+
+Element emColuna(Element e, int de, int ate)
+{
+    e.coluna = de;
+    e.ateColuna = ate < 0 ? de : ate;
+    return e;
 }
 
 namespace
@@ -231,6 +242,8 @@ private:
             it.h = e.h;
             it.font = e.font;
             it.align = e.align;
+            it.coluna = e.coluna;
+            it.ateColuna = e.ateColuna;
             if (e.kind == Element::Text) {
                 it.text = e.text ? e.text(ctx) : QString();
                 if (it.text.isEmpty()) continue;
@@ -294,6 +307,77 @@ private:
 } // namespace
 
 QVector<Page> Report::paginate() const { return Paginator(*this).run(); }
+
+void Report::dispoeColunas(const MedeTexto &mede)
+{
+    const int n = int(colunas.size());
+    if (n == 0) return;
+    // The texts are those the pages will show: one pass over the report measures them.
+    QVector<double> largura(n, 0.0);
+    QHash<QPair<int, int>, double> vaos; // texts over several columns: the widest of each span
+    paginate([&](Page &&p) {
+        for (const PlacedBand &b : p.bands)
+            for (const Item &it : b.items) {
+                if (it.kind != Element::Text || it.coluna < 0 || it.coluna >= n) continue;
+                const int ate = std::clamp(it.ateColuna, it.coluna, n - 1);
+                double &w = ate == it.coluna ? largura[it.coluna] : vaos[{it.coluna, ate}];
+                w = std::max(w, mede(it.font, it.text));
+            }
+    });
+    for (int c = 0; c < n; ++c) {
+        if (colunas[c].maximo > 0) largura[c] = std::min(largura[c], colunas[c].maximo);
+        largura[c] = std::max(largura[c], colunas[c].minimo);
+    }
+    for (auto v = vaos.cbegin(); v != vaos.cend(); ++v) {
+        const auto [de, ate] = v.key();
+        double tem = folgaColunas * (ate - de);
+        bool comResto = false;
+        for (int c = de; c <= ate; ++c) {
+            tem += largura[c];
+            comResto = comResto || colunas[c].resto;
+        }
+        if (comResto || tem >= v.value()) continue;
+        for (int c = de; c <= ate; ++c)
+            largura[c] += (v.value() - tem) / (ate - de + 1);
+    }
+    colocaColunas(std::move(largura));
+}
+
+void Report::colocaColunas(QVector<double> largura)
+{
+    const int n = int(colunas.size());
+    largura.resize(n);
+    const double total = page.width() - page.marginLeft - page.marginRight - folgaColunas * (n - 1);
+    double fixas = 0;
+    int resto = -1;
+    for (int c = 0; c < n; ++c) {
+        largura[c] = std::max(largura[c], colunas[c].minimo);
+        if (colunas[c].resto && resto < 0)
+            resto = c;
+        else
+            fixas += largura[c];
+    }
+    if (resto >= 0) {
+        largura[resto] = std::max(colunas[resto].minimo, total - fixas);
+    }
+    const double usada = fixas + (resto >= 0 ? largura[resto] : 0.0);
+    if (usada > total && fixas > 0) {
+        // Too wide for the page: the fixed columns give up what is missing in proportion.
+        const double cabe = std::max(0.0, total - (resto >= 0 ? largura[resto] : 0.0));
+        for (int c = 0; c < n; ++c)
+            if (c != resto) largura[c] *= cabe / fixas;
+    }
+    QVector<double> x(n, 0.0);
+    for (int c = 1; c < n; ++c)
+        x[c] = x[c - 1] + largura[c - 1] + folgaColunas;
+    for (Band &b : bands)
+        for (Element &e : b.elements) {
+            if (e.coluna < 0 || e.coluna >= n) continue;
+            const int ate = std::clamp(e.ateColuna, e.coluna, n - 1);
+            e.x = x[e.coluna];
+            e.w = x[ate] + largura[ate] - e.x;
+        }
+}
 
 int Report::paginate(const std::function<void(Page &&)> &sink) const
 {

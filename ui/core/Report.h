@@ -78,6 +78,9 @@ struct Element {
     Align align = Align::Left;
     TextFn text;
     std::function<bool(const Context &)> visible; // empty = always
+    // The report's columns it stands in, from `coluna` to `ateColuna` (Report::colunas); when
+    // they are laid out it takes their place instead of x and w. -1: its own place.
+    int coluna = -1, ateColuna = -1;
 };
 
 struct Band {
@@ -99,6 +102,16 @@ struct Sum {
     int group = -1;
 };
 
+// A column of a report laid out from the texts it holds (Report::dispoeColunas).
+struct Coluna {
+    bool resto = false; // takes the width the others leave (a description); its texts may end in "…"
+    double minimo = 0;  // mm
+    double maximo = 0;  // mm; 0: as wide as its widest text (a longer text ends in "…")
+};
+
+// The width in mm of a text painted in a font.
+using MedeTexto = std::function<double(const Font &, const QString &)>;
+
 struct CsvColumn {
     QString heading;
     TextFn text;
@@ -111,6 +124,7 @@ struct Item {
     Font font;
     Align align = Align::Left;
     QString text;
+    int coluna = -1, ateColuna = -1; // the report's columns it stands in; -1 for none
 };
 
 struct PlacedBand {
@@ -137,6 +151,18 @@ public:
     QVector<Sum> sums;
     QVector<CsvColumn> csv; // the columns of the CSV export: one line per data row
     DataSource data;
+    QVector<Coluna> colunas;  // left to right, across the width between the margins
+    double folgaColunas = 2;  // mm between two columns
+
+    // Makes each column as wide as the widest text it holds anywhere in the report (headings,
+    // rows, sums), widens the columns under a text that spans several (the rest excepted) until
+    // it fits, gives the column of the rest what is left of the width, and puts the elements
+    // that stand in columns in their place. When the widest texts do not fit, the column of the
+    // rest keeps its minimum and the others give up width in proportion. Nothing without columns.
+    void dispoeColunas(const MedeTexto &mede);
+    // The same with the widths given (mm, one per column; the rest's is ignored): the place the
+    // columns have before they are measured.
+    void colocaColunas(QVector<double> largura);
 
     // Builders used by the report definitions.
     Band &addBand(BandKind kind, double height, int group = -1);
@@ -158,6 +184,8 @@ Element text(double x, double y, double w, const QString &s, Align a = Align::Le
 Element field(double x, double y, double w, TextFn fn, Align a = Align::Left, Font f = {});
 Element hline(double x, double y, double w);
 Font bold(double points = 10);
+// The element placed in the report's columns `de` to `ate` (just `de` when ate < 0).
+Element emColuna(Element e, int de, int ate = -1);
 
 // Numbers with a display mask such as "###,###,##0.00" or "###0.00": "," in the mask asks for
 // thousands separators, the digits after "." give the decimals; the text uses "." for thousands

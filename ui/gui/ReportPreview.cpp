@@ -77,7 +77,9 @@ void showPreview(QWidget *parent, Dialogs &dialogs, const ReportBuilder &rawBuil
     // A failure while reading (a database error) is shown; the window stays.
     const ReportBuilder build = [&]() -> std::unique_ptr<Report> {
         try {
-            return rawBuild();
+            std::unique_ptr<Report> r = rawBuild();
+            if (r) dispoeColunas(*r);
+            return r;
         } catch (const std::exception &e) {
             dialogs.error(QString::fromUtf8(e.what()));
             return nullptr;

@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QHash>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -188,6 +189,26 @@ void paintPage(QPainter &p, const Page &page, double dpm, GlyphCache *cache)
     flush();
     p.restore();
 }
+
+MedeTexto medidaDaPintura()
+{
+    // Measured at the PDF's resolution with the glyph advances the painter places.
+    constexpr double dpi = 600;
+    auto regua = std::make_shared<QImage>(1, 1, QImage::Format_ARGB32);
+    regua->setDotsPerMeterX(int(dpi / 0.0254));
+    regua->setDotsPerMeterY(int(dpi / 0.0254));
+    auto cache = std::make_shared<GlyphCache>(regua.get(), dpi / 25.4);
+    return [regua, cache](const Font &f, const QString &text) {
+        GlyphCache::Face &face = cache->face(f);
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+        double w = 0;
+        if (!cache->append(face, text, indexes, positions, &w)) w = face.metrics.horizontalAdvance(text);
+        return w / (dpi / 25.4);
+    };
+}
+
+void dispoeColunas(Report &report) { report.dispoeColunas(medidaDaPintura()); }
 
 void setupDevice(QPagedPaintDevice &device, const PageSetup &setup)
 {

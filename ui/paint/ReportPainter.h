@@ -17,6 +17,13 @@ class GlyphCache;
 // the pages of one device saves looking the glyphs up again.
 void paintPage(QPainter &p, const Page &page, double dotsPerMm, GlyphCache *cache = nullptr);
 
+// The width of a text in mm as the painter places it (the PDF's resolution; the other devices
+// differ by less than a column's gap).
+MedeTexto medidaDaPintura();
+// Lays the report's columns out from their widest texts in the painter's fonts: every road to
+// the pages (preview, print, PDF, text) calls it once after the report is made.
+void dispoeColunas(Report &report);
+
 // Sets the paper size and zero margins (the report keeps its own margins) on a device.
 void setupDevice(QPagedPaintDevice &device, const PageSetup &setup);
 
