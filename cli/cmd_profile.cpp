@@ -14,9 +14,9 @@ void print(Env &env, const Profile &p)
     const int idx = tipoIndex(p.tipo);
     env.out << "Tipo: " << p.tipo << (idx >= 0 ? QStringLiteral(" (%1)").arg(tipoItemText(idx)) : QString())
             << Qt::endl;
-    env.out << "Codigo RZOL: " << p.codUni << Qt::endl;
+    env.out << QStringLiteral("Código RZOL: ") << p.codUni << Qt::endl;
     env.out << "Nome: " << p.nome << Qt::endl;
-    env.out << "Municipio: " << p.mn;
+    env.out << QStringLiteral("Município: ") << p.mn;
     if (!p.mn.isEmpty()) env.out << " (" << Nome_Municipio(env.dm->tx(), p.mn) << ")";
     env.out << Qt::endl;
     env.out << "Acesso RZOL: " << (p.cnsOnline == QLatin1String("S") ? "ON-LINE" : "TXT") << Qt::endl;

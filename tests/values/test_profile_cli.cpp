@@ -44,5 +44,5 @@ TEST_F(ProfileCli, SavesWithTheWindowChecksAndPrints)
     r = run({});
     EXPECT_EQ(r.rc, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("Tipo: C (Estabelecimento)"))) << r.out.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Municipio: 355030 (SAO PAULO)"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Município: 355030 (SAO PAULO)"))) << r.out.toStdString();
 }
