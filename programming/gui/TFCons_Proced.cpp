@@ -1,4 +1,5 @@
 #include "programming/gui/TFCons_Proced.h"
+#include "ui/gui/Janela.h"
 #include "ui/gui/Acao.h"
 #include "db/core/DbError.h"
 #include "programming/core/Consultas.h"
@@ -58,7 +59,7 @@ TFCons_Proced::TFCons_Proced(AppContext &ctx, const QString &competencia, const 
     sair->setObjectName(QStringLiteral("Sair_BitBtn"));
     connect(sair, &QPushButton::clicked, this, &QDialog::accept);
     root->addWidget(sair, 0, Qt::AlignRight);
-    setWindowState(Qt::WindowMaximized);
+    Maximiza(*this);
 }
 
 bool TFCons_Proced::event(QEvent *e)

@@ -1,4 +1,5 @@
 #include "programming/gui/TF_CAD_FCO.h"
+#include "ui/gui/Janela.h"
 #include "base/IniFile.h"
 #include "db/core/Consulta.h"
 #include "db/core/DbError.h"
@@ -89,7 +90,7 @@ TF_CAD_FCO::TF_CAD_FCO(AppContext &ctx, QWidget *parent)
     m_codigo->installEventFilter(this);
     readSettings();
     paint();
-    setWindowState(Qt::WindowMaximized);
+    Maximiza(*this);
 }
 
 TF_CAD_FCO::~TF_CAD_FCO()

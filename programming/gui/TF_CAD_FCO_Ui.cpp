@@ -78,6 +78,7 @@ void TF_CAD_FCO::buildUi()
     m_procura->setText(QStringLiteral("..."));
     m_procura->setToolTip(QStringLiteral("Procura Unidade (F1)"));
     m_procura->setShortcut(QKeySequence(Qt::Key_F1));
+    m_procura->setAccessibleName(QStringLiteral("Procura Unidade")); // not "..." to a screen reader
     top->addWidget(m_procura);
     m_nome = field(this, "Nome_Edit", 0, true);
     m_nome->setAccessibleName(QStringLiteral("Nome do estabelecimento"));
@@ -111,6 +112,9 @@ void TF_CAD_FCO::buildUi()
     auto *menos =
         button(this, "Diminui_Fonte_Button", QStringLiteral("A&-"), QStringLiteral("Diminui tamanha da fonte"));
     auto *mais = button(this, "Aumenta_Fonte_Button", QStringLiteral("A&+"), QStringLiteral("Aumenta tamanho da fonte"));
+    // Heard as what they do, not as "A minus" and "A plus".
+    menos->setAccessibleName(QStringLiteral("Diminui o tamanho da fonte"));
+    mais->setAccessibleName(QStringLiteral("Aumenta o tamanho da fonte"));
     m_grupo = field(this, "Grupo_Edit", 36, false);
     m_grupo->setMaxLength(2);
     auto *bGrupo = button(this, "Grupo_Button", QStringLiteral("&Ir"));

@@ -1,4 +1,5 @@
 #include "programming/gui/TF_CONS_UPS.h"
+#include "ui/gui/Janela.h"
 #include "ui/gui/Acao.h"
 #include "db/core/UnitOfWork.h"
 #include "db/core/DataModule.h"
@@ -133,7 +134,7 @@ TF_CONS_UPS::TF_CONS_UPS(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     root->addWidget(abas, 1);
     root->addWidget(sair, 0, Qt::AlignRight);
     resize(1100, 620);
-    setWindowState(Qt::WindowMaximized);
+    Maximiza(*this);
     m_codigo->setFocus();
 }
 

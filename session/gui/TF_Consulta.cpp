@@ -1,4 +1,5 @@
 #include "session/gui/TF_Consulta.h"
+#include "ui/gui/Janela.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "ui/core/Dialogs.h"
@@ -20,7 +21,7 @@ QString Consulta_Tabela(AppContext &ctx, const QString &key, QWidget *parent)
     const std::optional<ConsultaDef> def = consultaDef(key);
     if (!def) return {};
     TF_Consulta w(ctx, *def, parent);
-    w.setWindowState(Qt::WindowMaximized);
+    Maximiza(w);
     if (w.exec() != QDialog::Accepted) return {};
     return w.chosenValue();
 }

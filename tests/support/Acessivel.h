@@ -1,6 +1,6 @@
 #pragma once
-// What a window must give a keyboard and screen-reader user: a name for every control that takes
-// the focus (as the accessibility interface reports it), combo boxes named by their label rather
+// What a window must give a keyboard and screen-reader user: a name in words for every control
+// that takes the focus (as the accessibility interface reports it), combo boxes named by their label rather
 // than by their chosen item, a buddy for every label that stands next to an input, and no label or
 // button text cut at its width.
 #include <QAbstractButton>
@@ -19,6 +19,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
+#include <algorithm>
 
 namespace pqx::test
 {
@@ -76,6 +77,11 @@ inline QStringList faltasDeAcesso(QWidget &w)
             faltas << QStringLiteral("sem nome: ") + nome(c);
             continue;
         }
+        // "..." or "A+" read aloud says nothing of what the control does.
+        const QString falado = iface->text(QAccessible::Name);
+        if (std::count_if(falado.begin(), falado.end(), [](QChar ch) { return ch.isLetterOrNumber(); }) < 2)
+            faltas << QStringLiteral("nome sem palavra: ") + nome(c) + QStringLiteral(" \"") + falado +
+                          QStringLiteral("\"");
         // A combo is announced by what it is for, not by the item it shows.
         if (auto *cb = qobject_cast<QComboBox *>(c)) {
             QString rotulo = cb->accessibleName();
