@@ -190,6 +190,13 @@ Money Money::checkedIn(AmountRange range, const QString &field, int line) const
     throw AmountError(AmountRead::refusal(AmountRead::OutOfRange, format(), range).message(field, line));
 }
 
+std::optional<QString> Money::centsRefusal(QStringView typed, const QString &field) const
+{
+    if (roundedToCents() == *this) return std::nullopt;
+    return QStringLiteral("%1: o valor %2 tem mais casas decimais do que o campo aceita (2).")
+        .arg(field, typed.trimmed().toString());
+}
+
 QString AmountRead::message(const QString &field, int line) const
 {
     QString m = line > 0 ? QStringLiteral("Linha %1, %2: ").arg(line).arg(field) : field + QStringLiteral(": ");

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 namespace pqx {
@@ -86,6 +87,11 @@ public:
 
     // Refused with AmountError when the amount does not fit `range`; the message names `field`.
     Money checkedIn(AmountRange range, const QString &field, int line = 0) const;
+    // For a place that keeps centavos (a limit, the own values the values file carries as
+    // hundredths): a decimal past them would be lost when stored or written, so such an amount is
+    // refused rather than rounded. The refusal's message names `field` and the text `typed` it was
+    // read from; nullopt when the amount fits.
+    std::optional<QString> centsRefusal(QStringView typed, const QString &field) const;
 
     // Sums and products throw AmountError rather than wrap.
     Money operator+(Money o) const

@@ -2,7 +2,6 @@
 // competence, written and sealed or read back as the windows do, and the values grid of a
 // competence as the Excel worksheet or as text.
 #include "cli/Cli.h"
-#include "base/Centavos.h"
 #include "db/core/StopSignals.h"
 #include "ui/core/Progress.h"
 #include "values/core/ImportaValores.h"
@@ -113,7 +112,7 @@ int runValuesSet(Env &env)
             return 2;
         }
         // The values file carries hundredths: a third decimal would be lost there.
-        if (const auto c = Recusa_Centavos(r.value(), opcoes[k].texto, QLatin1String(opcoes[k].nome))) {
+        if (const auto c = r.value().centsRefusal(opcoes[k].texto, QLatin1String(opcoes[k].nome))) {
             env.dialogs.error(*c);
             return 2;
         }

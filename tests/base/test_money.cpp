@@ -103,6 +103,16 @@ TEST(Amount, RefusalsNameTheFieldAndLine)
                                               "limite aceito (de 0,00 a 9.999.999.999.999,99)."));
     }
     EXPECT_THROW(Money::fromCents(99999999999999999).checkedIn(kNumeric, QStringLiteral("PA_TOTAL")), AmountError);
+    // A third or fourth decimal is refused for a place of centavos, whatever its sign.
+    const auto cents = [](const char16_t *typed) {
+        return Money::parse(typed, AmountForm::Typed, AmountRange::any(), QStringLiteral("Valor"))
+            .centsRefusal(typed, QStringLiteral("Valor"));
+    };
+    EXPECT_EQ(cents(u" 0,001 "),
+              QStringLiteral("Valor: o valor 0,001 tem mais casas decimais do que o campo aceita (2)."));
+    EXPECT_TRUE(cents(u"-1,0001").has_value());
+    EXPECT_FALSE(cents(u"1.234,50").has_value());
+    EXPECT_FALSE(cents(u"-7,120").has_value());
 }
 
 TEST(Amount, ArithmeticRefusesToWrap)

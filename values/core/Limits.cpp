@@ -1,5 +1,4 @@
 #include "values/core/Limits.h"
-#include "base/Centavos.h"
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -166,7 +165,7 @@ ResultadoLimite Inclui_Linha_Limite(QList<LinhaLimite> &linhas, const EntradaLim
     if (e.valor.trimmed().isEmpty()) return recusa(CampoLimite::Valor, QStringLiteral("Entre com um Valor"));
     const AmountRead lido = Money::read(e.valor, AmountForm::Typed, kFaixaLimite);
     if (!lido.ok()) return recusa(CampoLimite::Valor, lido.message(QStringLiteral("Valor")));
-    if (const auto c = Recusa_Centavos(lido.value(), e.valor, QStringLiteral("Valor")))
+    if (const auto c = lido.value().centsRefusal(e.valor, QStringLiteral("Valor")))
         return recusa(CampoLimite::Valor, *c);
 
     const QString valor = Alinha_Direita(Formata_Valor(lido.value()), 20);
@@ -217,8 +216,8 @@ void Grava_Limites(AppContext &ctx, const QList<LinhaLimite> &linhas)
     for (int i = 0; i < linhas.size(); ++i) {
         const AmountRead lido = Money::read(linhas.at(i).value(LimValor), AmountForm::Typed, kFaixaLimite);
         if (!lido.ok()) throw Falha(lido.message(QStringLiteral("Valor"), i + 1));
-        if (const auto c = Recusa_Centavos(lido.value(), linhas.at(i).value(LimValor),
-                                           QStringLiteral("Linha %1, Valor").arg(i + 1)))
+        if (const auto c = lido.value().centsRefusal(linhas.at(i).value(LimValor),
+                                                     QStringLiteral("Linha %1, Valor").arg(i + 1)))
             throw Falha(*c);
         valores << lido.value();
     }
