@@ -1,10 +1,12 @@
 // seal / verify: the line seal of a text file, with the default key and 15-character codes, as
 // the values file is sealed. No database is needed.
-#include "cli/Cli.h"
 #include "base/InputText.h"
 #include "base/OutputFile.h"
-#include "db/core/Database.h"
+#include "cli/Cli.h"
 #include "db/core/DataModule.h"
+#include "db/core/Database.h"
+#include "values/core/ArquivoValores.h"
+#include "values/core/ImportaValores.h"
 
 #include "DLLZORH2.h"
 
@@ -17,7 +19,6 @@ namespace pqx::cli
 namespace
 {
 
-constexpr int32_t kCodeLength = 15;
 constexpr int32_t kExpectedVersion = 302;
 const unsigned char kEmptyKey[1] = {0};
 constexpr int kListedLines = 20;
@@ -44,30 +45,10 @@ bool libraryVersionOk(Env &env)
     return false;
 }
 
-// Numbers of the lines that fail their seal, counted as the library counts them (a line ends at
-// LF, a CR before it belongs to the line end, an empty file is one line). Only called after vha
-// has failed, to tell the user where.
-QList<qint64> failingLines(QFile &file, qint64 &total)
+// Lines of `bytes` as the seal library counts them: a line ends at LF, an empty file is one line.
+qint64 lineCount(const QByteArray &bytes)
 {
-    QList<qint64> lines;
-    total = 0;
-    QByteArray last;
-    qint64 lf = 0;
-    while (!file.atEnd()) {
-        last = file.readLine();
-        if (last.endsWith('\n')) ++lf;
-    }
-    total = qMax<qint64>(1, lf + (last.isEmpty() || last.endsWith('\n') ? 0 : 1));
-    file.seek(0);
-    const auto count = int32_t(total);
-    qint64 number = 0;
-    do {
-        QByteArray line = file.readLine();
-        if (line.endsWith('\n')) line.chop(line.endsWith("\r\n") ? 2 : 1);
-        ++number;
-        if (!vhsa(nullptr, kCodeLength, line.constData(), count)) lines << number;
-    } while (!file.atEnd());
-    return lines;
+    return qMax<qint64>(1, bytes.count('\n') + (bytes.isEmpty() || bytes.endsWith('\n') ? 0 : 1));
 }
 
 // Reads the file to seal or check whole by the rule for outside files; refused (message printed)
@@ -105,7 +86,7 @@ int runSeal(Env &env)
         out.put(bytes);
         const QByteArray copy = QFile::encodeName(out.handOver());
         errno = 0;
-        if (!cha(kEmptyKey, kCodeLength, copy.constData())) {
+        if (!cha(kEmptyKey, kTamanhoSeloVTP, copy.constData())) {
             out.cancel();
             env.dialogs.error(QStringLiteral("Não foi possível selar o arquivo %1: %2").arg(path, systemError(errno)));
             return 1;
@@ -126,29 +107,24 @@ int runVerify(Env &env)
     if (!libraryVersionOk(env)) return 1;
     QByteArray bytes;
     if (!readInput(env, path, bytes, false)) return 1;
-    errno = 0;
-    if (vha(kEmptyKey, kCodeLength, QFile::encodeName(path).constData())) {
+    QList<qint64> bad;
+    try {
+        bad = Linhas_Selo_Invalido(path);
+    } catch (const Falha &f) {
+        env.dialogs.falha(f);
+        return 1;
+    }
+    if (bad.isEmpty()) {
         env.dialogs.info(QStringLiteral("Arquivo %1: o selo de todas as linhas confere.").arg(path));
         return 0;
     }
-    if (errno != 0) {
-        env.dialogs.falha(Falha_Arquivo(OperacaoArquivo::Leitura, path, errno));
-        return 1;
-    }
-    QString where;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        qint64 total = 0;
-        const QList<qint64> bad = failingLines(file, total);
-        if (!bad.isEmpty()) {
-            QStringList numbers;
-            for (qsizetype i = 0; i < bad.size() && i < kListedLines; ++i)
-                numbers << QString::number(bad.at(i));
-            if (bad.size() > kListedLines) numbers << QStringLiteral("...");
-            where = QStringLiteral(" (%1 de %2 linhas com selo inválido: %3)")
-                        .arg(QString::number(bad.size()), QString::number(total), numbers.join(QStringLiteral(", ")));
-        }
-    }
+    QStringList numbers;
+    for (qsizetype i = 0; i < bad.size() && i < kListedLines; ++i)
+        numbers << QString::number(bad.at(i));
+    if (bad.size() > kListedLines) numbers << QStringLiteral("...");
+    const QString where =
+        QStringLiteral(" (%1 de %2 linhas com selo inválido: %3)")
+            .arg(QString::number(bad.size()), QString::number(lineCount(bytes)), numbers.join(QStringLiteral(", ")));
     env.dialogs.error(
         QStringLiteral("O arquivo %1 foi alterado depois de selado ou não está selado%2.").arg(path, where));
     return 1;
