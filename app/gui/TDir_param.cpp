@@ -117,10 +117,11 @@ TDir_param::TDir_param(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     all->addLayout(buttons);
 
     fillDrives();
-    connect(m_drives, &QComboBox::currentIndexChanged, this, &TDir_param::driveChanged);
-    connect(m_dirs->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &cur) {
-        if (!m_syncing && cur.isValid()) folderChanged(m_model->filePath(cur));
-    });
+    Conecta_Acao(m_drives, &QComboBox::currentIndexChanged, this, m_ctx.dialogs, &TDir_param::driveChanged);
+    Conecta_Acao(m_dirs->selectionModel(), &QItemSelectionModel::currentChanged, this, m_ctx.dialogs,
+                 [this](const QModelIndex &cur) {
+                     if (!m_syncing && cur.isValid()) folderChanged(m_model->filePath(cur));
+                 });
     Conecta_Acao(ok, &QPushButton::clicked, this, m_ctx.dialogs, &TDir_param::OKClick);
     Conecta_Acao(cancela, &QPushButton::clicked, this, m_ctx.dialogs, &TDir_param::CancelaClick);
     Conecta_Acao(ajuda, &QPushButton::clicked, this, m_ctx.dialogs, &TDir_param::AjudaClick);

@@ -69,10 +69,11 @@ FiltroEstabelecimentosWidget::FiltroEstabelecimentosWidget(AppContext &ctx, cons
     l->addWidget(m_lista, 1);
     l->addWidget(m_todos);
 
-    connect(m_radio, &QButtonGroup::idClicked, this, &FiltroEstabelecimentosWidget::RadioGroupClick);
+    Conecta_Acao(m_radio, &QButtonGroup::idClicked, this, m_ctx.dialogs,
+                 &FiltroEstabelecimentosWidget::RadioGroupClick);
     Conecta_Acao(m_procura, &QPushButton::clicked, this, m_ctx.dialogs, &FiltroEstabelecimentosWidget::Procura_ButtonClick);
-    connect(m_todos, &QCheckBox::clicked, this, &FiltroEstabelecimentosWidget::Marca_TodosClick);
-    connect(m_lista, &QListWidget::itemChanged, this, [this](QListWidgetItem *it) {
+    Conecta_Acao(m_todos, &QCheckBox::clicked, this, m_ctx.dialogs, &FiltroEstabelecimentosWidget::Marca_TodosClick);
+    Conecta_Acao(m_lista, &QListWidget::itemChanged, this, m_ctx.dialogs, [this](QListWidgetItem *it) {
         if (m_pintando) return;
         m_logica.Marca(m_lista->row(it), it->checkState() == Qt::Checked);
         emit marcasMudaram();

@@ -64,7 +64,7 @@ TFALT_CMP::TFALT_CMP(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(
     layout->addWidget(m_copia);
     layout->addLayout(buttons);
 
-    connect(m_mes, &QComboBox::currentIndexChanged, this, &TFALT_CMP::Mes_ComboBoxChange);
+    Conecta_Acao(m_mes, &QComboBox::currentIndexChanged, this, m_ctx.dialogs, &TFALT_CMP::Mes_ComboBoxChange);
     Conecta_Acao(m_grava, &QPushButton::clicked, this, m_ctx.dialogs, &TFALT_CMP::Grava_BitBtnClick);
     connect(m_saida, &QPushButton::clicked, this, &QDialog::reject);
     FormActivate();

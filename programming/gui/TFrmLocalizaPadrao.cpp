@@ -130,8 +130,8 @@ TFrmLocalizaPadrao::TFrmLocalizaPadrao(AppContext &ctx, TipoLocaliza tipo, const
             m_procurar->setCursorPosition(pos);
         }
     });
-    connect(m_procurar, &QLineEdit::textChanged, this, &TFrmLocalizaPadrao::Atualiza);
-    connect(m_codigo, &QRadioButton::toggled, this, &TFrmLocalizaPadrao::Atualiza);
+    Conecta_Acao(m_procurar, &QLineEdit::textChanged, this, m_ctx.dialogs, &TFrmLocalizaPadrao::Atualiza);
+    Conecta_Acao(m_codigo, &QRadioButton::toggled, this, m_ctx.dialogs, &TFrmLocalizaPadrao::Atualiza);
     for (QWidget *w : {static_cast<QWidget *>(m_codigo), static_cast<QWidget *>(m_nome),
                        static_cast<QWidget *>(m_procurar), static_cast<QWidget *>(m_grid)})
         w->installEventFilter(this);

@@ -3,6 +3,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "ui/core/Dialogs.h"
+#include "ui/gui/Acao.h"
 #include "ui/gui/StringGrid.h"
 
 #include <QApplication>
@@ -67,14 +68,14 @@ TF_Consulta::TF_Consulta(AppContext &ctx, const ConsultaDef &def, QWidget *paren
 
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_gerar, &QPushButton::clicked, this, &TF_Consulta::Gerar_Arquivo);
+    Conecta_Acao(m_gerar, &QPushButton::clicked, this, m_ctx.dialogs, &TF_Consulta::Gerar_Arquivo);
     connect(m_grid, &QTableWidget::cellClicked, this, [this](int, int col) { m_valueCol = col; });
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int, int col) {
         m_valueCol = col;
         accept();
     });
     // Typing in the box searches as typing on the grid does.
-    connect(m_searchEdit, &QLineEdit::textEdited, this, [this](const QString &t) {
+    Conecta_Acao(m_searchEdit, &QLineEdit::textEdited, this, m_ctx.dialogs, [this](const QString &t) {
         m_search.setText(t);
         searchChanged();
     });

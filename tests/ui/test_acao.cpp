@@ -4,6 +4,7 @@
 #include "ui/gui/Acao.h"
 
 #include <QPushButton>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -60,6 +61,34 @@ TEST(Acao, AClickedButtonThatThrowsShowsItAndStaysUsable)
     b->click();
     EXPECT_EQ(janela.vezes, 2);
     EXPECT_EQ(d.texts(), (QStringList{QStringLiteral("não pode"), QStringLiteral("não pode")}));
+}
+
+// Signals with arguments: the action takes all of them, the first of them, or none.
+TEST(Acao, ActionsTakeTheSignalsArgumentsAndStillShowWhatTheyThrow)
+{
+    struct Janela : QWidget {
+        QList<int> linhas;
+        void celula(int linha)
+        {
+            linhas << linha;
+            throw Falha(QStringLiteral("linha %1").arg(linha));
+        }
+    } janela;
+    ScriptedDialogs d;
+    auto *grade = new QTableWidget(3, 2, &janela);
+    Conecta_Acao(grade, &QTableWidget::cellDoubleClicked, &janela, d, &Janela::celula);
+    int soma = -1;
+    Conecta_Acao(grade, &QTableWidget::cellDoubleClicked, &janela, d, [&](int linha, int coluna) {
+        soma = linha + coluna;
+        throw std::runtime_error("duas");
+    });
+    bool semArgumentos = false;
+    Conecta_Acao(grade, &QTableWidget::cellDoubleClicked, &janela, d, [&] { semArgumentos = true; });
+    emit grade->cellDoubleClicked(2, 1);
+    EXPECT_EQ(janela.linhas, QList<int>{2});
+    EXPECT_EQ(soma, 3);
+    EXPECT_TRUE(semArgumentos);
+    EXPECT_EQ(d.texts(), (QStringList{QStringLiteral("linha 2"), QStringLiteral("duas")}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/gui/TextViewers.h"
 #include "base/IniFile.h"
 #include "base/TextFile.h"
+#include "ui/gui/Acao.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -140,12 +141,15 @@ TF_LER_ARQ::TF_LER_ARQ(Dialogs &dialogs, QWidget *parent, const QString &folder)
     main->addLayout(buttons);
     resize(980, 620);
 
-    connect(m_drive, &QComboBox::currentTextChanged, this, [this](const QString &root) { setFolder(root); });
-    connect(m_dirView, &QTreeView::clicked, this, [this](const QModelIndex &i) { setFolder(m_dirs->filePath(i)); });
+    Conecta_Acao(m_drive, &QComboBox::currentTextChanged, this, m_dialogs,
+                 [this](const QString &root) { setFolder(root); });
+    Conecta_Acao(m_dirView, &QTreeView::clicked, this, m_dialogs,
+                 [this](const QModelIndex &i) { setFolder(m_dirs->filePath(i)); });
     // Enter opens the folder or the file as a click or a double-click does.
-    connect(m_dirView, &QTreeView::activated, this, [this](const QModelIndex &i) { setFolder(m_dirs->filePath(i)); });
-    connect(m_fileView, &QListView::activated, this,
-            [this](const QModelIndex &i) { FileListBox1DblClick(m_files->filePath(i)); });
+    Conecta_Acao(m_dirView, &QTreeView::activated, this, m_dialogs,
+                 [this](const QModelIndex &i) { setFolder(m_dirs->filePath(i)); });
+    Conecta_Acao(m_fileView, &QListView::activated, this, m_dialogs,
+                 [this](const QModelIndex &i) { FileListBox1DblClick(m_files->filePath(i)); });
     setFolder(folder.isEmpty() ? programFolder() : folder);
 }
 

@@ -157,8 +157,8 @@ TF_CAD_COMPL::TF_CAD_COMPL(AppContext &ctx, QWidget *parent) : QDialog(parent), 
         m_proced->setText(c);
         MskProcExit();
     });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
-            [this](int r, int) { SortGrid_Lim_FinancDblClick(m_grid->gridRow(r)); });
+    Conecta_Acao(m_grid, &QTableWidget::cellDoubleClicked, this, m_ctx.dialogs,
+                 [this](int r) { SortGrid_Lim_FinancDblClick(m_grid->gridRow(r)); });
     Conecta_Acao(m_incluir, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnIncluirClick(); });
     Conecta_Acao(m_alterar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnAlterarClick(); });
     Conecta_Acao(m_novo, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnNovoClick(); });

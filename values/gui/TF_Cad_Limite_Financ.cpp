@@ -109,7 +109,8 @@ TF_Cad_Limite_Financ::TF_Cad_Limite_Financ(AppContext &ctx, QWidget *parent) : Q
     Conecta_Acao(m_inclui, &QPushButton::clicked, this, m_ctx.dialogs, [this] { SpeedButton1Click(); });
     Conecta_Acao(m_valor, &QLineEdit::returnPressed, this, m_ctx.dialogs, [this] { SpeedButton1Click(); });
     connect(m_grid, &QTableWidget::cellClicked, this, [this] { SortGrid_Lim_FinancClick(); });
-    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int c) { ordena(c); });
+    Conecta_Acao(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this, m_ctx.dialogs,
+                 [this](int c) { ordena(c); });
     Conecta_Acao(m_gravar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BitBtn2Click(); });
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -86,8 +86,8 @@ TF_Sel_Proc_Eletivas::TF_Sel_Proc_Eletivas(AppContext &ctx, QWidget *parent, con
     m_grid->setObjectName(QStringLiteral("Lista_StringGrid"));
     m_grid->setRowSelect(true);
     m_grid->setColCount(5);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
-            [this](int tableRow, int) { GridDblClick(m_grid->gridRow(tableRow)); });
+    Conecta_Acao(m_grid, &QTableWidget::cellDoubleClicked, this, m_ctx.dialogs,
+                 [this](int tableRow) { GridDblClick(m_grid->gridRow(tableRow)); });
 
     m_incluir = botao(this, QStringLiteral("Incluir"), "Incluir_BitBtn");
     m_excluir = botao(this, QStringLiteral("Excluir"), "Excluir_BitBtn");

@@ -325,7 +325,7 @@ TF_cad_val::TF_cad_val(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     Conecta_Acao(m_federal, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnFederalClick(); });
     Conecta_Acao(m_aplica, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Aplica_Perc_Federal_BitBtnClick(); });
     Conecta_Acao(m_excel, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Excel_BitBtnClick(); });
-    connect(m_grid, &QTableWidget::cellChanged, this, [this](int r, int c) { cellEdited(r, c); });
+    Conecta_Acao(m_grid, &QTableWidget::cellChanged, this, m_ctx.dialogs, [this](int r, int c) { cellEdited(r, c); });
     // Enter after typing a value goes on to the row below.
     connect(m_grid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this](QWidget *, QAbstractItemDelegate::EndEditHint hint) {
@@ -333,7 +333,7 @@ TF_cad_val::TF_cad_val(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
                 if (hint == QAbstractItemDelegate::SubmitModelCache && row + 1 < m_grid->rowCount())
                     m_grid->setCurrent(m_grid->col(), row + 1);
             });
-    connect(m_cmp, &QComboBox::activated, this, [this] { CMP_ComboBoxEnter(); });
+    Conecta_Acao(m_cmp, &QComboBox::activated, this, m_ctx.dialogs, [this] { CMP_ComboBoxEnter(); });
 
     FormCreate();
 }

@@ -185,8 +185,8 @@ TFrmImportarValores::TFrmImportarValores(AppContext &ctx, QWidget *parent) : QDi
     Conecta_Acao(m_importar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnSelecionarClick(); });
     Conecta_Acao(saida, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnFecharClick(); });
     connect(m_tudo, &QCheckBox::clicked, this, [this] { Tudo_CheckBoxClick(); });
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this,
-            [this](int r, int) { Gestor_StringGridDblClick(m_grid->gridRow(r)); });
+    Conecta_Acao(m_grid, &QTableWidget::cellDoubleClicked, this, m_ctx.dialogs,
+                 [this](int r) { Gestor_StringGridDblClick(m_grid->gridRow(r)); });
     FormShow();
 }
 
