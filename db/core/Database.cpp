@@ -53,6 +53,7 @@ void rethrow(const FbException &e, const QString &arquivo)
         switch (v[i]) {
         case isc_arg_gds:
             status.codigos << long(v[i + 1]);
+            status.numeros << QList<long>();
             break;
         case isc_arg_string:
             status.textos << fromAnsi(QByteArray(reinterpret_cast<const char *>(v[i + 1])));
@@ -62,7 +63,7 @@ void rethrow(const FbException &e, const QString &arquivo)
             ++i;
             break;
         case isc_arg_number:
-            status.numeros << long(v[i + 1]);
+            if (!status.numeros.isEmpty()) status.numeros.last() << long(v[i + 1]);
             break;
         case isc_arg_unix:
             if (!status.erroSistema) status.erroSistema = int(v[i + 1]);

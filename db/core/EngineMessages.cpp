@@ -68,10 +68,11 @@ QString Frase_Status_Motor(const StatusMotor &s, const QString &arquivo)
         return QStringLiteral("Registro repetido: já existe um registro com a mesma chave%1.").arg(chave);
     }
     if (tem(s, {isc_string_truncation})) {
-        if (tem(s, {isc_trunc_limits}) && s.numeros.size() >= 2)
+        const qsizetype limites = s.codigos.indexOf(isc_trunc_limits);
+        if (limites >= 0 && limites < s.numeros.size() && s.numeros.at(limites).size() >= 2)
             return QStringLiteral("Valor longo demais para o seu campo: o campo aceita %1 caracteres e o valor tem %2.")
-                .arg(s.numeros.at(0))
-                .arg(s.numeros.at(1));
+                .arg(s.numeros.at(limites).at(0))
+                .arg(s.numeros.at(limites).at(1));
         return QStringLiteral("Valor longo demais para o seu campo.");
     }
     if (tem(s, {isc_arith_except})) return QStringLiteral("Valor grande demais para o seu campo.");

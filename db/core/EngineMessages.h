@@ -12,7 +12,9 @@ namespace pqx
 struct StatusMotor {
     QList<long> codigos; // gds codes
     QStringList textos;  // string arguments
-    QList<long> numeros; // number arguments
+    // The number arguments of each code, in the order of codigos: a status carries the SQL error
+    // code (-303) before the numbers of the cause, so they are told apart by the code they follow.
+    QList<QList<long>> numeros;
     int erroSistema = 0; // the operating system's errno, 0 when none
 };
 

@@ -83,6 +83,18 @@ TEST(EngineMessages, RepeatedKeyAndLongValueNameTheirCause)
     const DbError longo = failure(QStringLiteral("insert into T values ('b', '123456789')"));
     EXPECT_EQ(longo.frase(), "Valor longo demais para o seu campo: o campo aceita 4 caracteres e o valor tem 9.");
     EXPECT_TRUE(longo.detalhe().contains("string right truncation")) << longo.detalhe().toStdString();
+    // A parameter longer than the text it is cast to: the status carries the SQL code (-303)
+    // before the limits, which once read as "aceita -303 caracteres".
+    try {
+        Query q(t.tx(), QStringLiteral("select K from T where K = cast(:K as varchar(4))"));
+        q.bind(QStringLiteral("K"), QString(41, QLatin1Char('1')));
+        q.open();
+        q.next();
+        ADD_FAILURE() << "a 41-character parameter was taken";
+    } catch (const DbError &e) {
+        t.dm().rollbackOpenWork();
+        EXPECT_EQ(e.frase(), "Valor longo demais para o seu campo: o campo aceita 4 caracteres e o valor tem 41.");
+    }
     // A failure the engine states in no way a user can act on keeps its text alone.
     const DbError sql = failure(QStringLiteral("select X from NAO_EXISTE"));
     EXPECT_TRUE(sql.frase().isEmpty());
