@@ -91,7 +91,11 @@ int main(int argc, char **argv)
     // through Qt changed, and would then be reported as missing.
     for (int i = 1; i < argc; ++i)
         if (QString::fromLocal8Bit(argv[i]).toLocal8Bit() != QByteArray(argv[i])) {
-            QTextStream(stderr) << "Erro: o argumento " << QString::fromLocal8Bit(argv[i])
+            // A password is named by its option, never shown.
+            const bool senha = (i > 1 && qstrcmp(argv[i - 1], "--password") == 0) ||
+                               qstrncmp(argv[i], "--password=", 11) == 0;
+            QTextStream(stderr) << "Erro: o argumento "
+                                << (senha ? QStringLiteral("de --password") : QString::fromLocal8Bit(argv[i]))
                                 << " tem bytes que não são texto na codificação do sistema (UTF-8); um nome "
                                    "gravado em outra codificação (Latin-1) não pode ser alcançado: renomeie o "
                                    "arquivo ou a pasta."

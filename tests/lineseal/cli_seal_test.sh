@@ -34,4 +34,10 @@ expect 2 "uso: pqxzel-cli seal ARQUIVO" -- "$cli" seal
 expect 0 "selado" -- "$cli" seal "$dir/vazio.txt"
 expect 0 "confere" -- "$cli" verify "$dir/vazio.txt"
 
+# A name in Latin-1 bytes on a UTF-8 system cannot be reached: refused, naming the argument.
+latin="$dir/"$'a\xe7\xe3o.vtp'
+printf 'LINHA\n' > "$latin"
+expect 1 "Erro: o argumento $dir/a.*o.vtp tem bytes que não são texto na codificação do sistema" -- "$cli" verify "$latin"
+expect 1 "Erro: o argumento de --password tem bytes" -- "$cli" --password $'\xe7' verify "$dir/vazio.txt"
+
 if [ $fails -eq 0 ]; then echo "cli seal/verify: ok"; else exit 1; fi
