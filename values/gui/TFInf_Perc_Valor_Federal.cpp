@@ -115,9 +115,9 @@ TFInf_Perc_Valor_Federal::TFInf_Perc_Valor_Federal(AppContext &ctx, bool pedeMun
         m_nomeMun->setText(e->value(2).trimmed());
     });
     connect(m_mun, &QLineEdit::textEdited, m_nomeMun, &QLabel::clear);
-    connect(m_mun, &QLineEdit::editingFinished, this, [this] { MskMunExit(); });
+    Conecta_Acao(m_mun, &QLineEdit::editingFinished, this, m_ctx.dialogs, [this] { MskMunExit(); });
     for (QLineEdit *e : {m_sa2, m_sh2, m_sp2}) {
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { PercentualExit(e); });
+        Conecta_Acao(e, &QLineEdit::editingFinished, this, m_ctx.dialogs, [this, e] { PercentualExit(e); });
     }
     new TeclasCampos(this, m_mun, m_btnMun, {m_sa2, m_sh2, m_sp2, m_sa3, m_sh3, m_sp3});
 

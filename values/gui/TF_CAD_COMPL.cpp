@@ -139,12 +139,12 @@ TF_CAD_COMPL::TF_CAD_COMPL(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 
     for (QLineEdit *e : {m_mun, m_proced, m_sa, m_sh, m_sp})
         e->installEventFilter(this);
-    connect(m_mun, &QLineEdit::editingFinished, this, [this] { MskMunExit(); });
-    connect(m_proced, &QLineEdit::editingFinished, this, [this] { MskProcExit(); });
+    Conecta_Acao(m_mun, &QLineEdit::editingFinished, this, m_ctx.dialogs, [this] { MskMunExit(); });
+    Conecta_Acao(m_proced, &QLineEdit::editingFinished, this, m_ctx.dialogs, [this] { MskProcExit(); });
     connect(m_mun, &QLineEdit::textEdited, m_nomeMun, &QLineEdit::clear);
     connect(m_proced, &QLineEdit::textEdited, m_descProc, &QLineEdit::clear);
     for (QLineEdit *e : {m_sa, m_sh, m_sp})
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { EdtValorExit(e); });
+        Conecta_Acao(e, &QLineEdit::editingFinished, this, m_ctx.dialogs, [this, e] { EdtValorExit(e); });
     connect(m_btnMun, &QPushButton::clicked, this, [this] {
         const QString c = escolheMunicipio ? escolheMunicipio() : QString();
         if (c.isEmpty()) return;

@@ -103,7 +103,7 @@ TF_Cad_Limite_Financ::TF_Cad_Limite_Financ(AppContext &ctx, QWidget *parent) : Q
     main->addWidget(m_grid, 1);
     main->addLayout(buttons);
 
-    connect(m_mun, &QLineEdit::editingFinished, this, [this] { Edit1Exit(); });
+    Conecta_Acao(m_mun, &QLineEdit::editingFinished, this, m_ctx.dialogs, [this] { Edit1Exit(); });
     connect(m_mun, &QLineEdit::textEdited, m_nome, &QLineEdit::clear);
     connect(m_tipo, &QComboBox::currentIndexChanged, this, [this] { cmb_Financ0Change(); });
     Conecta_Acao(m_inclui, &QPushButton::clicked, this, m_ctx.dialogs, [this] { SpeedButton1Click(); });

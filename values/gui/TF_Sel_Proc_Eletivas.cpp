@@ -105,9 +105,9 @@ TF_Sel_Proc_Eletivas::TF_Sel_Proc_Eletivas(AppContext &ctx, QWidget *parent, con
         MskProcExit(); // the maximum percentage of the chosen procedure
     });
     connect(m_proc, &QLineEdit::textEdited, m_desc, &QLabel::clear);
-    connect(m_proc, &QLineEdit::editingFinished, this, [this] { MskProcExit(); });
+    Conecta_Acao(m_proc, &QLineEdit::editingFinished, this, m_ctx.dialogs, [this] { MskProcExit(); });
     for (QLineEdit *e : edits)
-        connect(e, &QLineEdit::editingFinished, this, [this, e] { PercentualExit(e); });
+        Conecta_Acao(e, &QLineEdit::editingFinished, this, m_ctx.dialogs, [this, e] { PercentualExit(e); });
     new TeclasCampos(this, m_proc, m_btnProc, {m_sa, m_sh, m_sp});
 
     auto *botoes = new QHBoxLayout;
