@@ -18,4 +18,11 @@ BUILD_DIR=$build bash "$root/scripts/build.sh" -DPQXZEL_SANITIZE=ON -DPQXZEL_BUI
 bash "$root/scripts/firebird-test-server.sh" status >/dev/null 2>&1 ||
   bash "$root/scripts/firebird-test-server.sh" start || true
 
-ctest --test-dir "$build" -j "${TEST_JOBS:-$(nproc)}" --output-on-failure --timeout "${TEST_TIMEOUT:-1800}" "$@"
+run() { ctest --test-dir "$build" -j "${TEST_JOBS:-$(nproc)}" --output-on-failure --timeout "${TEST_TIMEOUT:-1800}" "$@"; }
+# ErrorNet throws through Qt's frames on purpose, to prove the last-resort catch. Debian's Qt
+# Widgets has no unwind tables there, so Qt's objects on the way are never freed: LeakSanitizer
+# would fail it for Qt's leak, not ours. It runs apart, with every check but the leak check.
+status=0
+run -E '^ErrorNet\.' "$@" || status=$?
+ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 run -R '^ErrorNet\.' || status=$?
+exit $status
