@@ -8,6 +8,7 @@
 #include "app/gui/TF_GAMENU.h"
 #include "values/gui/ValoresDialogos.h"
 #include "ui/gui/Acessibilidade.h"
+#include "ui/gui/ReportPreview.h"
 #include "maintenance/core/UpgradeServices.h"
 #include "schema/core/CreateDatabase.h"
 #include "schema/core/upgrade/Upgrade.h"
@@ -116,6 +117,13 @@ TEST(JanelasDoMenu, WindowsOutsideTheMenuNameTheirControls)
     });
     tick.start();
     EXPECT_EQ(escolheCompetenciaCopia(nullptr, {QStringLiteral("201201"), QStringLiteral("201202")}), QString());
+    // The preview every report opens in.
+    report::showPreview(nullptr, db.dialogs(), [] {
+        auto r = std::make_unique<report::Report>();
+        r->printIfEmpty = true;
+        r->addBand(report::BandKind::PageHeader, 10).elements << report::text(0, 0, 50, QStringLiteral("Relatório"));
+        return r;
+    });
 }
 
 } // namespace

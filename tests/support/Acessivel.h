@@ -5,6 +5,7 @@
 // button text cut at its width.
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QAccessible>
 #include <QCheckBox>
@@ -28,6 +29,9 @@ namespace pqx::test
 // scroll bars or corner): the screen reader meets them through their owner.
 inline bool parteDeOutro(const QWidget *w)
 {
+    // The viewport of a scrolled view (a graphics view's, for one) is heard as the view.
+    if (auto *sa = qobject_cast<const QAbstractScrollArea *>(w->parentWidget()))
+        if (sa->viewport() == w) return true;
     for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget()) {
         if (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p)) return true;
         if (qobject_cast<const QAbstractItemView *>(p)) return true;

@@ -3,6 +3,9 @@
 #include "ui/paint/ReportPainter.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -117,6 +120,13 @@ void showPreview(QWidget *parent, Dialogs &dialogs, const ReportBuilder &rawBuil
         txt->setToolTip(QStringLiteral("Exportar em texto"));
         QObject::connect(txt, &QAction::triggered, &dlg, [&] { exportText(dialogs, pages); });
     }
+    // Qt's preview leaves its zoom, page number and page view unnamed for a screen reader.
+    for (QComboBox *c : dlg.findChildren<QComboBox *>())
+        c->setAccessibleName(QStringLiteral("Ampliação"));
+    for (QLineEdit *e : dlg.findChildren<QLineEdit *>())
+        if (!qobject_cast<QComboBox *>(e->parentWidget())) e->setAccessibleName(QStringLiteral("Página"));
+    for (QGraphicsView *v : dlg.findChildren<QGraphicsView *>())
+        v->setAccessibleName(QStringLiteral("Páginas do relatório"));
     dlg.resize(900, 700);
     dlg.exec();
 }
