@@ -97,6 +97,11 @@ QStringList ddl(Transaction &tr, const QString &tabela)
     for (const QStringList &ix : indices)
         out << QStringLiteral("CREATE %1%2INDEX %3 ON %4 (%5)")
                    .arg(ix[1], ix[2], ix[0], tabela, segmentos(tr, ix[0]).join(QStringLiteral(", ")));
+    // A table's own sequence (TABLE_GEN) comes with it.
+    Query g(tr, QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = :G"));
+    g.bind(QStringLiteral("G"), tabela + QStringLiteral("_GEN"));
+    if (g.first()) out << QStringLiteral("CREATE SEQUENCE %1_GEN").arg(tabela);
+    g.close();
     return out;
 }
 

@@ -83,6 +83,7 @@ const QList<UpgradeStep> &upgradeSteps()
         {"4.03.D", "4.02.C", "4.03.D", false, false, false, &U::step403D},
         {"4.04.E", "4.03.D", "4.04.E", false, false, false, &U::step404E},
         {"5.00.A", "4.04.E", "5.00.A", false, false, false, &U::step500A},
+        {"5.01.A", "5.00.A", "5.01.A", true, false, false, &U::step501A},
     };
     return steps;
 }
@@ -717,6 +718,38 @@ StepResult Upgrader::step500A()
     carga(Carrega_Incremento_Estab(m_ctx, upd::kIncrementoEstab2026, QStringLiteral("202605")));
     mark(QStringLiteral("5.00.A"));
     ok(true, kOkBang);
+    return StepResult::Done;
+}
+
+// The history of what users changed in the programming and the values: one header a user's action
+// (or batch) and its items. Its tables are written only by the stores, in the unit of work of the
+// change they record.
+StepResult Upgrader::step501A()
+{
+    m_ddl.createTableIfAbsent(QStringLiteral("S_HIST"),
+                              QStringLiteral("(HIS_ID INTEGER NOT NULL, HIS_DATA TIMESTAMP NOT NULL, "
+                                             "HIS_USUARIO VARCHAR(15), HIS_OPERACAO SMALLINT NOT NULL, "
+                                             "HIS_CMP CHAR(6), HIS_UID VARCHAR(7), HIS_ITENS INTEGER, "
+                                             "HIS_OBS VARCHAR(120), CONSTRAINT S_HIST01 PRIMARY KEY (HIS_ID))"));
+    m_ddl.createIndexIfAbsent(QStringLiteral("S_HIST02"), QStringLiteral("S_HIST"), QStringLiteral("HIS_CMP, HIS_DATA"));
+    // Old and new of each change: quantity, unit and budget value for programming; the own SA/SH/SP
+    // (or the single value, in VU) for values. NULL where there was nothing before or after.
+    m_ddl.createTableIfAbsent(
+        QStringLiteral("S_HIST_ITEM"),
+        QStringLiteral("(HIT_HIS INTEGER NOT NULL, HIT_UID VARCHAR(7), HIT_PA VARCHAR(10), HIT_TPFIN CHAR(1), "
+                       "HIT_QT_ANT INTEGER, HIT_QT_NOVA INTEGER, HIT_VU_ANT DOUBLE PRECISION, "
+                       "HIT_VU_NOVO DOUBLE PRECISION, HIT_VL_ANT DOUBLE PRECISION, HIT_VL_NOVO DOUBLE PRECISION, "
+                       "HIT_SA_ANT DOUBLE PRECISION, HIT_SA_NOVO DOUBLE PRECISION, HIT_SH_ANT DOUBLE PRECISION, "
+                       "HIT_SH_NOVO DOUBLE PRECISION, HIT_SP_ANT DOUBLE PRECISION, HIT_SP_NOVO DOUBLE PRECISION, "
+                       "HIT_DETALHE VARCHAR(60))"));
+    m_ddl.createIndexIfAbsent(QStringLiteral("S_HIST_ITEM01"), QStringLiteral("S_HIST_ITEM"), QStringLiteral("HIT_HIS"));
+    {
+        Query q(m_tr, QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = 'S_HIST_GEN'"));
+        const bool tem = q.first();
+        q.close();
+        if (!tem) m_ddl.run(QStringLiteral("CREATE SEQUENCE S_HIST_GEN"));
+    }
+    mark(QStringLiteral("5.01.A")); // no notice: nothing for the user to do
     return StepResult::Done;
 }
 

@@ -84,6 +84,7 @@ public:
     StepResult step403D();
     StepResult step404E();
     StepResult step500A();
+    StepResult step501A();
 
 private:
     AppContext &m_ctx;
