@@ -8,6 +8,7 @@
 #include "programming/core/AjustaTipoFinanc.h"
 #include "programming/core/ApplyRules.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/Historico.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "programming/core/RulesCache.h"
@@ -241,7 +242,10 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
         // The items of the imported establishments are locked, so that another user may work on
         // other establishments meanwhile; a lock refused propagates as it is, before anything is
         // written.
-        const std::unique_ptr<SubstituicaoFatia> subst = ArmazemProgramacao(m_ctx.dm.tx()).substituicao(fatia);
+        ArmazemProgramacao armazem(m_ctx.dm.tx());
+        armazem.registraComo(Origem_Usuario(m_ctx, OperacaoHistorico::ImportacaoPqx, fatia.cmp,
+                                            fatia.estabs.size() == 1 ? fatia.estabs.front() : QString()));
+        const std::unique_ptr<SubstituicaoFatia> subst = armazem.substituicao(fatia);
         try {
             progress.setText(QStringLiteral("Aguarde, gravando PQX no Banco de Dados"));
             progress.setRange(qsizetype(itens.size()));

@@ -1,6 +1,7 @@
 #include "session/core/Relatorio.h"
 #include "maintenance/core/Corrections.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/Historico.h"
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -102,9 +103,12 @@ bool Exclui_Programacao_Estab(AppContext &ctx, const QList<EntradaSemCadastro> &
     if (entradas.isEmpty()) return false;
     Transaction &tr = ctx.dm.tx();
     UnitOfWork uow(tr);
-    ArmazemProgramacao armazem(tr);
-    for (const EntradaSemCadastro &e : entradas)
+    // One entry for each competence and establishment.
+    for (const EntradaSemCadastro &e : entradas) {
+        ArmazemProgramacao armazem(tr);
+        armazem.registraComo(Origem_Usuario(ctx, OperacaoHistorico::Correcao, e.competencia, e.estab));
         armazem.excluiEstabelecimento(e.competencia, e.estab);
+    }
     uow.commit();
     return true;
 }
@@ -146,6 +150,7 @@ void Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules, const QStrin
         for (const Item &it : itens)
             chaves.insert(chave(it.uid, it.pa, it.tpfin));
         ArmazemProgramacao armazem(tr);
+        armazem.registraComo(Origem_Usuario(ctx, OperacaoHistorico::Correcao, cmp));
         // With the rule 0002 left out, the type depends on the procedure alone: one decision each.
         QHash<QString, QString> decisoes;
         qint64 i = 0;
@@ -189,6 +194,7 @@ void Corrige_Nivel_Sem_Valor(AppContext &ctx, const QString &cmp, Progress &prog
         r.lidos = qint64(itens.size());
         progress.setRange(r.lidos);
         ArmazemProgramacao armazem(tr);
+        armazem.registraComo(Origem_Usuario(ctx, OperacaoHistorico::Correcao, cmp));
         qint64 i = 0;
         for (const Item &it : itens) {
             avanca(progress, ++i, r.lidos);
@@ -230,6 +236,7 @@ ResultadoCorrecao Exclui_Procedimentos_Inexistentes(AppContext &ctx, Progress &p
                 tabela.insert(q.str(QStringLiteral("PA_ID")).trimmed());
         }
         ArmazemProgramacao armazem(tr);
+        armazem.registraComo(Origem_Usuario(ctx, OperacaoHistorico::Correcao, cmp));
         qint64 i = 0;
         for (const Item &it : itens) {
             if (progress.cancelled()) throw Cancelado{};

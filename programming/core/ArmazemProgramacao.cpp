@@ -5,6 +5,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
+#include "programming/core/Historico.h"
 #include "programming/core/RuleSource.h"
 #include "programming/core/SubstituicaoFatia.h"
 
@@ -15,6 +16,16 @@ namespace pqx
 
 ArmazemProgramacao::ArmazemProgramacao(Transaction &tr) : m_tr(tr) {}
 ArmazemProgramacao::~ArmazemProgramacao() = default;
+
+void ArmazemProgramacao::registraComo(const OrigemHistorico &origem)
+{
+    m_historico = Historico_Suspenso() ? nullptr : std::make_shared<RegistroHistorico>(m_tr, origem);
+}
+
+namespace
+{
+ValoresItemHistorico valoresDe(const ItemProgramacao &it) { return {it.quantidade, it.valorUnitario, it.valorOrcado}; }
+} // namespace
 
 QString ArmazemProgramacao::competenciaTrabalho()
 {
@@ -96,6 +107,7 @@ QString ArmazemProgramacao::ultimaCompetencia()
 std::unique_ptr<SubstituicaoFatia> ArmazemProgramacao::substituicao(const Fatia &f, bool bloqueiaCompetencia)
 {
     std::unique_ptr<SubstituicaoFatia> s(new SubstituicaoFatia(m_tr, f));
+    s->m_historico = m_historico;
     s->bloqueia(bloqueiaCompetencia);
     return s;
 }
@@ -121,31 +133,72 @@ Query &ArmazemProgramacao::porChave(Preparada p, const QString &inicio)
     return *q;
 }
 
+std::optional<ItemProgramacao> ArmazemProgramacao::leItem(const QString &cmp, const ChaveItem &k)
+{
+    Query &q = porChave(Preparada::Le, QStringLiteral("select IPU_QT_O, IPU_VU_O, IPU_VL_O, IPU_NAPU from S_IPU"));
+    chave(q, cmp, k);
+    if (!q.first()) {
+        q.close();
+        return std::nullopt;
+    }
+    ItemProgramacao it;
+    it.uid = k.uid;
+    it.pa = k.pa;
+    it.tpfin = k.tpfin;
+    it.quantidade = q.integer(0);
+    it.valorUnitario = Money::fromDouble(q.dbl(1));
+    it.valorOrcado = Money::fromDouble(q.dbl(2));
+    it.napu = q.str(3).trimmed();
+    q.close();
+    return it;
+}
+
 void ArmazemProgramacao::alteraTipo(const QString &cmp, const ChaveItem &k, const QString &novo)
 {
+    const std::optional<ItemProgramacao> antes = m_historico ? leItem(cmp, k) : std::nullopt;
     Query &q = porChave(Preparada::Tipo, QStringLiteral("update S_IPU set IPU_TPFIN = :NOVO"));
     q.bind(QStringLiteral("NOVO"), novo);
     chave(q, cmp, k);
     q.exec();
+    if (antes && q.rowsAffected() > 0) {
+        m_historico->programacao(k.uid, k.pa, novo, valoresDe(*antes), valoresDe(*antes),
+                                 QStringLiteral("financiamento: %1 → %2").arg(k.tpfin.trimmed(), novo.trimmed()));
+        m_historico->conclui();
+    }
 }
 
 void ArmazemProgramacao::alteraNivel(const QString &cmp, const ChaveItem &k, const QString &napu)
 {
+    const std::optional<ItemProgramacao> antes = m_historico ? leItem(cmp, k) : std::nullopt;
     Query &q = porChave(Preparada::Nivel, QStringLiteral("update S_IPU set IPU_NAPU = :NAPU"));
     q.bind(QStringLiteral("NAPU"), napu);
     chave(q, cmp, k);
     q.exec();
+    if (antes && q.rowsAffected() > 0) {
+        m_historico->programacao(k.uid, k.pa, k.tpfin, valoresDe(*antes), valoresDe(*antes),
+                                 QStringLiteral("nível: %1 → %2").arg(antes->napu, napu.trimmed()));
+        m_historico->conclui();
+    }
 }
 
 void ArmazemProgramacao::exclui(const QString &cmp, const ChaveItem &k)
 {
+    const std::optional<ItemProgramacao> antes = m_historico ? leItem(cmp, k) : std::nullopt;
     Query &q = porChave(Preparada::Exclui, QStringLiteral("delete from S_IPU"));
     chave(q, cmp, k);
     q.exec();
+    if (antes && q.rowsAffected() > 0) {
+        m_historico->programacao(k.uid, k.pa, k.tpfin, valoresDe(*antes), std::nullopt);
+        m_historico->conclui();
+    }
 }
 
 void ArmazemProgramacao::excluiEstabelecimento(const QString &cmp, const QString &uid, const QStringList &tipos)
 {
+    if (m_historico) {
+        for (const ItemProgramacao &it : le(Fatia{cmp, {uid.trimmed()}, tipos}))
+            m_historico->programacao(it.uid, it.pa, it.tpfin, valoresDe(it), std::nullopt);
+    }
     Query q(m_tr);
     q.add(QStringLiteral("delete from S_IPU"));
     q.add(Parametros_Texto(QStringLiteral("where IPU_CMP = :CMP and IPU_UID = :UID")));
@@ -159,6 +212,7 @@ void ArmazemProgramacao::excluiEstabelecimento(const QString &cmp, const QString
         q.add(QStringLiteral("and IPU_TPFIN in (%1)").arg(marcas.join(QStringLiteral(", "))));
     }
     q.exec();
+    if (m_historico) m_historico->conclui();
 }
 
 void ArmazemProgramacao::marcaStatus(const QString &cmp, const QString &status)

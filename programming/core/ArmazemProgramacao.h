@@ -28,6 +28,8 @@ class Query;
 class Transaction;
 struct AppContext;
 class SubstituicaoFatia;
+class RegistroHistorico;
+struct OrigemHistorico;
 
 // Key of an item inside a competence.
 struct ChaveItem {
@@ -99,6 +101,14 @@ public:
     ArmazemProgramacao(const ArmazemProgramacao &) = delete;
     ArmazemProgramacao &operator=(const ArmazemProgramacao &) = delete;
 
+    // --- History ---------------------------------------------------------------------------
+    // Every change the writes of this object make is recorded as one entry of origem, in the
+    // same transaction (see Historico.h). A user's action always names itself; the writes left
+    // unrecorded are those of no user action (the upgrade's conversion, a rollover's copy, the
+    // statuses of the consistency check).
+    void registraComo(const OrigemHistorico &origem);
+    RegistroHistorico *historico() const { return m_historico.get(); }
+
     // --- The working competence ------------------------------------------------------------
     // "" without a control record. Throws DbError.
     QString competenciaTrabalho();
@@ -150,9 +160,12 @@ public:
     void substituiPelaTabelaConversao(const QString &cmp);
 
 private:
-    enum class Preparada { Tipo, Nivel, Exclui, StatusEstab, Quantas };
+    enum class Preparada { Tipo, Nivel, Exclui, StatusEstab, Le, Quantas };
     Query &porChave(Preparada p, const QString &inicio);
+    // An item as stored, for the history of a change to it.
+    std::optional<ItemProgramacao> leItem(const QString &cmp, const ChaveItem &k);
     Transaction &m_tr;
+    std::shared_ptr<RegistroHistorico> m_historico;
     std::unique_ptr<Query> m_preparadas[size_t(Preparada::Quantas)];
     std::map<qsizetype, std::unique_ptr<Query>> m_statusPorCodigos; // the status of n codes
 };

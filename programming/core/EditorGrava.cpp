@@ -5,6 +5,7 @@
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/Historico.h"
 #include "programming/core/EditorInterno.h"
 #include "programming/core/EditorPQX.h"
 #include "programming/core/LinhaProgramacao.h"
@@ -149,8 +150,9 @@ void EditorPQX::Grava()
             erros.emplace_back(ordem[size_t(i)], mensagem(g, acao == OpcoesSubstituicao::Acao::Altera) + e.message());
             return true;
         };
-        const ResultadoSubstituicao res =
-            ArmazemProgramacao(tr).substituicao(Fatia{cmp, {estab}, {}})->aplica(itens, op);
+        ArmazemProgramacao armazem(tr);
+        armazem.registraComo(Origem_Usuario(m_ctx, OperacaoHistorico::GravacaoEditor, cmp, estab));
+        const ResultadoSubstituicao res = armazem.substituicao(Fatia{cmp, {estab}, {}})->aplica(itens, op);
         std::stable_sort(erros.begin(), erros.end(), [](const auto &x, const auto &y) { return x.first < y.first; });
         for (const auto &[n, texto] : erros)
             avisa(texto, MsgKind::Error);
@@ -187,7 +189,10 @@ bool EditorPQX::Exclui_Programacao(bool pab, bool mac, bool faec)
         Transaction &tr = m_ctx.dm.tx();
         try {
             UnitOfWork uow(tr);
-            ArmazemProgramacao(tr).excluiEstabelecimento(Competencia_Editor, codigo.trimmed(), lista);
+            ArmazemProgramacao armazem(tr);
+            armazem.registraComo(
+                Origem_Usuario(m_ctx, OperacaoHistorico::Exclusao, Competencia_Editor, codigo.trimmed()));
+            armazem.excluiEstabelecimento(Competencia_Editor, codigo.trimmed(), lista);
             uow.commitRetaining(); // the establishment stays open in the editor, its rows locked
         } catch (const DbError &) {
             avisa(QStringLiteral("Problemas para Excluir Programação"), MsgKind::Error);

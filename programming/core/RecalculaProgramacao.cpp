@@ -8,6 +8,7 @@
 #include "programming/core/AjustaTipoFinanc.h"
 #include "programming/core/ApplyRules.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/Historico.h"
 #include "programming/core/Eligibility.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
@@ -533,6 +534,9 @@ ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx, const QString &cmp, 
         QStringList log;
         RulesCache rules(ctx);
         ArmazemProgramacao armazem(tr);
+        armazem.registraComo(Origem_Usuario(ctx, OperacaoHistorico::PassoTipoFinanciamento,
+                                            cmp.isEmpty() ? ctx.session.Competencia_Atual : cmp,
+                                            estabs.size() == 1 ? estabs.front() : QString()));
         for (const ItemTipo &it : items) {
             const QString novo = novoTipo(rules, it);
             if (novo == QLatin1String("0")) continue;

@@ -1,7 +1,12 @@
 #include "programming/core/SubstituicaoFatia.h"
 #include "base/Encoding.h"
 #include "db/core/DbError.h"
+#include "programming/core/Historico.h"
 #include "programming/core/ApplyRules.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
 
 namespace pqx
 {
@@ -34,6 +39,51 @@ void texto(Cell &c, const QString &s)
 
 QString juntas(const QStringList &a) { return a.join(QStringLiteral(", ")); }
 
+// A number of an encoded record (see encodeCells); NULL as 0. duplo: a floating-point column.
+double numero(const ColumnType &t, bool duplo, const char *p)
+{
+    if (*p == 0) return 0;
+    ++p;
+    double v = 0;
+    switch (t.encodedWidth() - 1) {
+    case 2: {
+        qint16 x;
+        std::memcpy(&x, p, 2);
+        v = x;
+        break;
+    }
+    case 4: {
+        qint32 x;
+        std::memcpy(&x, p, 4);
+        v = x;
+        break;
+    }
+    default:
+        if (t.isText()) return 0;
+        if (duplo) {
+            std::memcpy(&v, p, 8);
+            return v;
+        }
+        qint64 x;
+        std::memcpy(&x, p, 8);
+        v = double(x);
+    }
+    for (int s = t.scale; s < 0; ++s)
+        v /= 10;
+    return v;
+}
+
+QString textoCodificado(const char *p, int w)
+{
+    if (*p == 0) return {};
+    int n = w - 1;
+    while (n > 0 && p[n] == ' ')
+        --n;
+    return fromAnsi(QByteArray(p + 1, n));
+}
+
+ValoresItemHistorico novos(const ItemProgramacao &it) { return {it.quantidade, it.valorUnitario, it.valorOrcado}; }
+
 } // namespace
 
 SubstituicaoFatia::SubstituicaoFatia(Transaction &tr, const Fatia &f) : m_tr(tr), m_fatia(f)
@@ -62,6 +112,8 @@ void SubstituicaoFatia::bloqueia(bool competencia)
     const int wAcomp = encodedWidth(m_acompanhamento), wIncr = encodedWidth(m_incrementos);
     const int wUid = m_chave[0].encodedWidth(), wPa = m_chave[1].encodedWidth();
     m_wValores = wValores;
+    for (size_t i = 0; i < m_duplo.size(); ++i)
+        m_duplo[i] = m_valores[1 + i].sqlType().startsWith(QLatin1String("DOUBLE"));
     m_wAcompanhamento = wAcomp;
 
     // Only the slice's items are kept; the lock reaches the slice's establishments (the whole
@@ -103,6 +155,26 @@ QByteArray SubstituicaoFatia::chaveCodificada(const ChaveItem &k) const
     texto(c[1], k.pa);
     texto(c[2], k.tpfin);
     return codifica(m_chave, c);
+}
+
+ValoresItemHistorico SubstituicaoFatia::gravado(const Gravado &g) const
+{
+    // The programmed columns: NAPU, QT, VU, VL, STATUS.
+    const char *p = g.colunas.constData();
+    std::array<double, 3> v{};
+    p += m_valores[0].encodedWidth();
+    for (size_t i = 0; i < 3; ++i) {
+        v[i] = numero(m_valores[1 + i], m_duplo[i], p);
+        p += m_valores[1 + i].encodedWidth();
+    }
+    return {qint64(std::llround(v[0])), Money::fromDouble(v[1]), Money::fromDouble(v[2])};
+}
+
+ChaveItem SubstituicaoFatia::chaveDe(const QByteArray &k) const
+{
+    const int wUid = m_chave[0].encodedWidth(), wPa = m_chave[1].encodedWidth(), wTp = m_chave[2].encodedWidth();
+    const char *p = k.constData();
+    return {textoCodificado(p, wUid), textoCodificado(p + wUid, wPa), textoCodificado(p + wUid + wPa, wTp)};
 }
 
 SubstituicaoFatia::Linha SubstituicaoFatia::linha(const ItemProgramacao &item, bool comoOPasso) const
@@ -178,6 +250,12 @@ ResultadoSubstituicao SubstituicaoFatia::aplica(const std::vector<ItemProgramaca
                 else
                     insere(l);
                 ++(alterando ? res.alterados : res.inseridos);
+                if (m_historico) {
+                    const ItemProgramacao &it = itens[i];
+                    std::optional<ValoresItemHistorico> antes;
+                    if (alterando) antes = gravado(*m_gravados.constFind(codifica(m_chave, l.chave)));
+                    m_historico->programacao(it.uid, it.pa, it.tpfin, antes, novos(it));
+                }
             } catch (const DbError &e) {
                 using A = OpcoesSubstituicao::Acao;
                 if (!op.aoFalhar || !op.aoFalhar(qsizetype(i), alterando ? A::Altera : A::Insere, e)) throw;
@@ -190,6 +268,7 @@ ResultadoSubstituicao SubstituicaoFatia::aplica(const std::vector<ItemProgramaca
         }
     }
     m_atual = -1;
+    if (m_historico) m_historico->conclui();
     return res;
 }
 
@@ -276,8 +355,14 @@ qint64 SubstituicaoFatia::exclui()
             c.setText(p + 1, w - 1);
     };
     qint64 excluidos = 0;
-    for (auto it = m_gravados.cbegin(); it != m_gravados.cend(); ++it)
-        excluidos += it->visto ? 0 : 1;
+    for (auto it = m_gravados.cbegin(); it != m_gravados.cend(); ++it) {
+        if (it->visto) continue;
+        ++excluidos;
+        if (m_historico) {
+            const ChaveItem k = chaveDe(it.key());
+            m_historico->programacao(k.uid, k.pa, k.tpfin, gravado(*it), std::nullopt);
+        }
+    }
     for (auto f = fica.cbegin(); f != fica.cend(); ++f) {
         if (f.value() != 0) continue;
         Row r(2 + tipos.size());

@@ -13,6 +13,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QSet>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,8 @@ namespace pqx
 {
 
 class DbError;
+class RegistroHistorico;
+struct ValoresItemHistorico;
 
 struct OpcoesSubstituicao {
     enum class Acao { Altera, Insere };
@@ -86,6 +89,9 @@ private:
     void altera(const Linha &l, bool mantemAcompanhamento);
     void insere(const Linha &l);
     QByteArray chaveCodificada(const ChaveItem &k) const;
+    // The stored quantity and values of an item, for the history.
+    ValoresItemHistorico gravado(const Gravado &g) const;
+    ChaveItem chaveDe(const QByteArray &codificada) const;
 
     Transaction &m_tr;
     Fatia m_fatia;
@@ -98,6 +104,8 @@ private:
     QHash<QByteArray, Gravado> m_gravados;
     std::unique_ptr<BulkWriter> m_insert, m_update, m_updateMantendo;
     qsizetype m_atual = -1;
+    std::shared_ptr<RegistroHistorico> m_historico;
+    std::array<bool, 3> m_duplo{}; // quantity, unit and budget value stored as floating point
 };
 
 } // namespace pqx
