@@ -155,6 +155,7 @@ void addCorrectionCommands(Commands &c);
 void addDatabaseCommands(Commands &c);
 void addEditorCommands(Commands &c);
 void addExchangeCommands(Commands &c);
+void addHistoryCommands(Commands &c);
 void addImportCommands(Commands &c);
 void addKwtCommands(Commands &c);
 void addLimitCommands(Commands &c);

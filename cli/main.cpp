@@ -39,6 +39,7 @@ cli::Commands allCommands()
     cli::addKwtCommands(c);
     cli::addExchangeCommands(c);
     cli::addReportCommands(c);
+    cli::addHistoryCommands(c);
     return c;
 }
 
