@@ -1,5 +1,6 @@
 // The widgets of the editor window and the painting of the model's grids.
 #include "programming/gui/TF_CAD_FCO.h"
+#include "programming/gui/TF_Historico.h"
 #include "ui/gui/Acao.h"
 #include "ui/gui/StringGrid.h"
 
@@ -161,6 +162,18 @@ void TF_CAD_FCO::buildUi()
     m_btRefazer->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
     bar2->addWidget(m_btDesfazer);
     bar2->addWidget(m_btRefazer);
+    // The establishment's history: Ctrl+H, also on the button.
+    auto *bHist = button(this, "Historico_Button", QStringLiteral("Histórico"),
+                         QStringLiteral("Quem alterou a programação deste estabelecimento, quando e de que para quê "
+                                        "(Ctrl+H)"));
+    bHist->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    bar2->addWidget(bHist);
+    Conecta_Acao(bHist, &QPushButton::clicked, this, m_ctx.dialogs, [this] {
+        TF_Historico w(m_ctx, m_model.Competencia_Editor.isEmpty() ? m_ctx.session.Competencia_Atual
+                                                                   : m_model.Competencia_Editor,
+                       m_model.codigo.trimmed(), this);
+        w.exec();
+    });
     bar2->addSpacing(12);
     auto *rotuloLocaliza = new QLabel(QStringLiteral("&Localizar:"), this);
     m_localiza = field(this, "Localiza_Edit", 200, false);

@@ -47,6 +47,7 @@ const Row kRows[] = {
     {"UTLITP", "IMPORTAR VALORES - PQX", "Importa arquivo de valores VTP gerado pelo PQX", "UTL", "UTLITP", "", "", None},
     {"UTLCOPIA", "COPIA DE VALORES FEDERAIS PARA COMPETENCIAS PASSADAS", "", "UTL", "UTLCOPIA", "", "", None},
     {"UTLNVL", "CORRIGE PROGRAMAÇÃO DE NIVEL DE APURACAO COM SOBRA DE PROCEDIMENTO SEM VALOR", "Corrige a programação!", "UTL", "UTLNVL", "", "", None},
+    {"UTLHIS", "HISTÓRICO DE ALTERAÇÕES", "Quem alterou a programação e os valores da competência, quando e de que para quê", "UTL", "UTLHIS", "", "", None},
     {"ORC", "PROGRAMAÇÃO", "", "", "ORC", "", "", Catalogue | Menu},
     {"ORCCAD", "ELABORAR PQX", "Tela de Manutenção da Programação de um Estabelecimento", "ORC", "ORC", "CAD", "", Catalogue | Details | Rollback},
     {"ORCIMP", "IMPORTAR PQX", "Importar Programação Gerada pelo próprio PQX Zelvano ou outro Aplicativo seguindo Lay-out publicado na PT KJS 469", "ORC", "ORC", "IMP", "", Catalogue},
