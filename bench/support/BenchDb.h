@@ -3,6 +3,7 @@
 #include "base/IniFile.h"
 #include "base/Session.h"
 #include "db/core/DataModule.h"
+#include "programming/core/Historico.h"
 #include "session/core/Settings.h"
 #include "ui/core/Dialogs.h"
 
@@ -108,10 +109,12 @@ inline int roda(int &argc, char **argv)
 }
 
 // The main of a benchmark whose set-up fills one world; the world goes before the application.
+// PQX_BENCH_SEM_HISTORICO=1 times the same work without the history, to show what it costs.
 template <typename World> int roda(int &argc, char **argv, bool (*setUp)(), World *&w)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    if (qEnvironmentVariableIntValue("PQX_BENCH_SEM_HISTORICO") == 1) Suspende_Historico_Para_Medida(true);
     if (!setUp()) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -186,11 +186,25 @@ void RegistroHistorico::valores(const QString &uid, const QString &pa, const Val
     ++m_itens;
 }
 
+qint64 RegistroHistorico::abre()
+{
+    cabecalho();
+    return m_id;
+}
+
 void RegistroHistorico::conclui(bool mesmoSemItens)
 {
     if (mesmoSemItens) cabecalho();
     if (m_programacao) m_programacao->flush();
     if (m_valores) m_valores->flush();
+    if (m_id != 0 && m_itens == 0 && !mesmoSemItens) {
+        // Opened for a statement that found nothing to change.
+        Query q(m_tr, QStringLiteral("delete from S_HIST where HIS_ID = :ID"));
+        q.bind(QStringLiteral("ID"), m_id);
+        q.exec();
+        m_id = 0;
+        return;
+    }
     if (m_id == 0 || (m_gravados == m_itens && !mesmoSemItens)) return;
     Query q(m_tr, QStringLiteral("update S_HIST set HIS_ITENS = :N where HIS_ID = :ID"));
     q.bind(QStringLiteral("N"), m_itens).bind(QStringLiteral("ID"), m_id);

@@ -92,6 +92,10 @@ public:
     // Writes the items still pending and the entry's count; the stores call it at the end of each
     // write. An entry is written only when it has items, or when forced (the clearing).
     void conclui(bool mesmoSemItens = false);
+    // For items a statement writes itself (insert ... select): the entry's number, the entry
+    // written now, and then how many items the statement added.
+    qint64 abre();
+    void contaItens(qint64 n) { m_itens += n; }
     qint64 itens() const { return m_itens; }
     qint64 id() const { return m_id; }
 

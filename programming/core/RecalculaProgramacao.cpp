@@ -151,13 +151,22 @@ QString sourceRow(const ValueSource &s, const QString &item)
 }
 
 // Unit value := the table value, budget value := quantity times it (a missing value counts 0).
-QString setValues(const ValueSource &s)
+QString newUnitValue(const ValueSource &s)
 {
     const QString v = money(QStringLiteral("coalesce(V.%1, 0)").arg(QLatin1String(s.value)));
-    return QStringLiteral("update S_IPU I set IPU_VU_O = (select %1 %2), "
-                          "IPU_VL_O = (select cast(I.IPU_QT_O * %1 as numeric(18, 4)) %2)")
-        .arg(v, sourceRow(s, QStringLiteral("I")));
+    return QStringLiteral("(select %1 %2)").arg(v, sourceRow(s, QStringLiteral("I")));
 }
+QString newBudgetValue(const ValueSource &s)
+{
+    const QString v = money(QStringLiteral("coalesce(V.%1, 0)").arg(QLatin1String(s.value)));
+    return QStringLiteral("(select cast(I.IPU_QT_O * %1 as numeric(18, 4)) %2)").arg(v, sourceRow(s, QStringLiteral("I")));
+}
+const QString kSetValues = QStringLiteral("update S_IPU I set IPU_VU_O = %1, IPU_VL_O = %2");
+// The history items of the same rows, written before them: values before and after.
+const QString kHistoryOfValues =
+    QStringLiteral("insert into S_HIST_ITEM (HIT_HIS, HIT_UID, HIT_PA, HIT_TPFIN, HIT_QT_ANT, HIT_QT_NOVA, HIT_VU_ANT, "
+                   "HIT_VU_NOVO, HIT_VL_ANT, HIT_VL_NOVO) select :HIS, I.IPU_UID, I.IPU_PA, I.IPU_TPFIN, I.IPU_QT_O, "
+                   "I.IPU_QT_O, I.IPU_VU_O, %1, I.IPU_VL_O, %2 from S_IPU I");
 
 // One pass: where the values come from and which financing types it selects by ("in ('1', '2')").
 struct PassSql {
@@ -179,10 +188,11 @@ QString ownDifference(const PassSql &p)
 // statements, so that no subquery reads a row its own statement has changed: first the items of
 // selected codes that do not differ themselves (none of them comes to differ by the rewrite), then
 // the items that differ.
-QStringList passStatements(const PassSql &p, const QStringList &estabs)
+QStringList passStatements(const PassSql &p, const QStringList &estabs, const QString &start)
 {
-    const QString head = setValues(p.source) + QStringLiteral(" where I.IPU_CMP = :CMP") +
-                         recorte(estabs, QStringLiteral("I")) + QStringLiteral(" and ") + kProcedimento;
+    const QString head = start.arg(newUnitValue(p.source), newBudgetValue(p.source)) +
+                         QStringLiteral(" where I.IPU_CMP = :CMP") + recorte(estabs, QStringLiteral("I")) +
+                         QStringLiteral(" and ") + kProcedimento;
     const QString own = ownDifference(p);
     const QString selected =
         QStringLiteral("exists (select 1 from S_IPU J join %1 V on V.%2 = J.IPU_CMP and V.%3 = J.IPU_PA where "
@@ -207,11 +217,13 @@ QString anyDifference(const PassSql &p, const QStringList &estabs)
 struct PassStatements {
     QString probe;
     QStringList updates;
+    QStringList history; // one for each update, run before it
 };
 
 PassStatements passOf(const PassSql &p, const QStringList &estabs = {})
 {
-    return {anyDifference(p, estabs), passStatements(p, estabs)};
+    return {anyDifference(p, estabs), passStatements(p, estabs, kSetValues),
+            passStatements(p, estabs, kHistoryOfValues)};
 }
 
 // The largest amount the columns take, compared as the engine's double: an integer quantity times
@@ -242,13 +254,27 @@ ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatemen
         probe.close();
         if (differs) {
             Query u(tr);
-            for (const QString &sql : pass.updates) {
+            std::optional<RegistroHistorico> hist;
+            if (!Historico_Suspenso())
+                hist.emplace(tr, Origem_Usuario(ctx, OperacaoHistorico::PassoValores, cmp,
+                                                estabs.size() == 1 ? estabs.front() : QString()));
+            for (qsizetype k = 0; k < pass.updates.size(); ++k) {
+                if (hist) {
+                    Query h(tr, pass.history.at(k));
+                    h.bind(QStringLiteral("HIS"), hist->abre());
+                    h.bind(QStringLiteral("CMP"), cmp);
+                    bindRecorte(h, estabs);
+                    h.exec();
+                    hist->contaItens(h.rowsAffected());
+                }
+                const QString &sql = pass.updates.at(k);
                 u.setSql(sql);
                 u.bind(QStringLiteral("CMP"), cmp);
                 bindRecorte(u, estabs);
                 u.exec();
                 r.alterados += u.rowsAffected();
             }
+            if (hist) hist->conclui();
         }
         uow.commit();
         r.situacao = SituacaoPasso::Feito;

@@ -52,7 +52,7 @@ TEST_F(UpgradeTest, NewDatabaseReachesCurrentVersionInOneRun)
     EXPECT_EQ(dialogs().texts(), avisos());
     EXPECT_EQ(resultado.versaoAntes, QStringLiteral("1.00.A"));
     EXPECT_EQ(resultado.versaoDepois, QStringLiteral("5.01.A"));
-    EXPECT_EQ(resultado.passos.size(), 25);
+    EXPECT_EQ(resultado.passos.size(), 26);
     EXPECT_EQ(resultado.passos.first(), QStringLiteral("1.00.B"));
     EXPECT_TRUE(resultado.passoFalho.isEmpty());
     // What the notices ask, each once: the BDKWT three times over (two reminders and the details
