@@ -152,6 +152,8 @@ void TF_GAMENU::montaStatus()
         auto *l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(s.name));
         l->setToolTip(QString::fromUtf8(s.hint));
+        // A screen reader says what the value is, not only "355030".
+        l->setAccessibleDescription(l->toolTip());
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setMinimumWidth(60);
         l->setContentsMargins(4, 0, 4, 0);
