@@ -1,4 +1,5 @@
 #include "values/core/Complement.h"
+#include "values/core/ArmazemValores.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -265,26 +266,14 @@ GravacaoCompl Grava_Complemento(AppContext &ctx, const ContextoCompl &c, const Q
                 return g;
             }
         }
+        std::vector<ComplementoFederal> novas;
+        novas.reserve(size_t(linhas.size()));
+        for (const LinhaCompl &l : linhas)
+            novas.push_back({c.cmp, l.at(CplMunicipio).left(6), l.at(CplProcedimento).left(10), QStringLiteral("01"),
+                             valor(l.at(CplSA)), valor(l.at(CplSH)), valor(l.at(CplSP)), l.at(CplFinanc).left(2),
+                             l.at(CplRubrica)});
         // Only the unit's rows: other units' complement is not in the grid and must survive.
-        execSql(tr,
-                QStringLiteral("DELETE FROM S_COMPL_FEDERAL WHERE FED_CMPT=:CMPT AND "
-                               "SUBSTRING(FED_IBGE FROM 1 FOR 2) = :UF"),
-                {c.cmp, c.uf()});
-        Query ins(tr, QStringLiteral("INSERT INTO S_COMPL_FEDERAL (FED_CMPT,FED_IBGE,FED_PROC,FED_TIPO_VALOR,FED_SA,"
-                                     "FED_SH,FED_SP,FED_FINANC,FED_RUBRICA) VALUES (:FED_CMPT,:FED_IBGE,:FED_PROC,"
-                                     ":FED_TIPO_VALOR,:FED_SA,:FED_SH,:FED_SP,:FED_FINANC,:FED_RUBRICA)"));
-        for (const LinhaCompl &l : linhas) {
-            ins.bind(QStringLiteral("FED_CMPT"), c.cmp);
-            ins.bind(QStringLiteral("FED_IBGE"), l.at(CplMunicipio).left(6));
-            ins.bind(QStringLiteral("FED_PROC"), l.at(CplProcedimento).left(10));
-            ins.bind(QStringLiteral("FED_TIPO_VALOR"), QStringLiteral("01"));
-            ins.bindMoney(QStringLiteral("FED_SA"), valor(l.at(CplSA)));
-            ins.bindMoney(QStringLiteral("FED_SH"), valor(l.at(CplSH)));
-            ins.bindMoney(QStringLiteral("FED_SP"), valor(l.at(CplSP)));
-            ins.bind(QStringLiteral("FED_FINANC"), l.at(CplFinanc).left(2));
-            ins.bind(QStringLiteral("FED_RUBRICA"), l.at(CplRubrica));
-            ins.exec();
-        }
+        ArmazemValores(tr).substituiComplementoUf(c.cmp, c.uf(), novas);
         uow.commit();
     }
     g.ok = true;

@@ -10,16 +10,10 @@ namespace pqx
 {
 
 class Progress;
-class Transaction;
 
 // The five targets in the order they are copied.
 const QStringList &Competencias_Copia_Federal();      // "201207" ... "201211"
 QString Rotulo_Competencia_Copia(const QString &cmp); // "201207" -> "07/2012"
-
-bool Pode_copiar_valores(Transaction &tr, const QString &alvo);
-void Copia_valor_federal(Transaction &tr, const QString &alvo);
-bool Pode_copiar_valores_Gestor(Transaction &tr, const QString &alvo);
-void Copia_valor_federal_Gestor(Transaction &tr, const QString &alvo);
 
 // Copies to the ticked targets (taken in the fixed order) in one transaction, appending the log
 // lines as it goes, and commits. A database error (DbError) or a cancel (Cancelado) rolls the

@@ -1,5 +1,6 @@
 #include "values/core/ImportaValores.h"
 #include "values/core/ArquivoValores.h"
+#include "values/core/ArmazemValores.h"
 #include "db/core/ReferenceTables.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -213,38 +214,18 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
     Transaction &tr = ctx.dm.tx();
     try {
         UnitOfWork uow(tr);
+        ArmazemValores valores(tr);
         for (const GestorArquivo &g : gestores) {
             if (!g.importar) continue;
             if (g.jaExiste) log << QStringLiteral("Excluindo Gestor ") + g.codigo + QStringLiteral(" ...");
             if (g.codigo == m)
-                execSql(tr, QStringLiteral("Delete from S_VPA where VPA_CMP=:OLD_VPA_CMP"), {c});
+                valores.excluiValoresLocais(c);
             else
-                execSql(tr,
-                        QStringLiteral("delete from S_COMPL_FEDERAL where FED_CMPT=:OLD_FED_CMPT and "
-                                       "FED_IBGE=:OLD_FED_IBGE"),
-                        {c, g.codigo});
+                valores.excluiComplementoMunicipio(c, g.codigo);
         }
         Query proc(tr);
         proc.add(QStringLiteral("Select PA_SP, PA_SA, PA_ELETIVA, PA_CTF, PA_RUB from S_PROCED where PA_CMP = "
                                 ":PA_CMP and PA_ID = :PA_ID "));
-        Query vpa(tr);
-        vpa.add(QStringLiteral("Select VPA_TOTAL from S_VPA  where VPA_CMP = :VPA_CMP and VPA_PA = :VPA_PA "));
-        Query insVpa(tr);
-        insVpa.add(QStringLiteral("Insert into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, VPA_SA_GESTOR, "
-                                  "VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL)"));
-        insVpa.add(QStringLiteral("values (:K, :P, :TOTAL, :SP, :SA, :OSA, :OSH, :OSP, :FSA, :FSH, :FSP)"));
-        Query updFed(tr);
-        updFed.add(
-            QStringLiteral("Update S_VPA set VPA_SA_FEDERAL = :FSA, VPA_SH_FEDERAL = :FSH, VPA_SP_FEDERAL = :FSP"));
-        updFed.add(QStringLiteral("where VPA_CMP = :K and VPA_PA = :P"));
-        Query updProprio(tr);
-        updProprio.add(QStringLiteral("Update S_VPA set VPA_TOTAL = :TOTAL, VPA_SP = :SP, VPA_SA = :SA, "
-                                      "VPA_SA_GESTOR = :OSA, VPA_SH_GESTOR = :OSH, VPA_SP_GESTOR = :OSP"));
-        updProprio.add(QStringLiteral("where VPA_CMP = :K and VPA_PA = :P"));
-        Query insFed(tr);
-        insFed.add(QStringLiteral("insert into S_COMPL_FEDERAL (FED_CMPT, FED_IBGE, FED_PROC, FED_TIPO_VALOR, FED_SA, "
-                                  "FED_SH, FED_SP, FED_FINANC, FED_RUBRICA)"));
-        insFed.add(QStringLiteral("values (:K, :U, :PD, :T, :SA, :SH, :SP, :F, :R)"));
 
         QString line;
         qint64 n = 0;
@@ -278,33 +259,16 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
             proc.close();
 
             if (u == m) {
-                vpa.bind(QStringLiteral("VPA_CMP"), k).bind(QStringLiteral("VPA_PA"), p);
-                const bool existe = vpa.first();
-                vpa.close();
-                if (!existe) {
+                const ValoresLocais v{refSA + osa, refSP, refSA, osa, osh, osp, fsa, fsh, fsp};
+                if (!valores.existe(k, p)) {
                     log << QStringLiteral("Incluindo :") + p + QLatin1Char(' ');
-                    insVpa.bind(QStringLiteral("K"), k).bind(QStringLiteral("P"), p);
-                    insVpa.bindMoney(QStringLiteral("TOTAL"), refSA + osa).bindMoney(QStringLiteral("SP"), refSP);
-                    insVpa.bindMoney(QStringLiteral("SA"), refSA).bindMoney(QStringLiteral("OSA"), osa);
-                    insVpa.bindMoney(QStringLiteral("OSH"), osh).bindMoney(QStringLiteral("OSP"), osp);
-                    insVpa.bindMoney(QStringLiteral("FSA"), fsa).bindMoney(QStringLiteral("FSH"), fsh);
-                    insVpa.bindMoney(QStringLiteral("FSP"), fsp);
-                    insVpa.exec();
+                    valores.incluiProcedimento(k, p, v);
                 } else {
                     log << QStringLiteral("Alterando :") + p + QLatin1Char(' ') + t;
-                    if (federal) {
-                        updFed.bindMoney(QStringLiteral("FSA"), fsa).bindMoney(QStringLiteral("FSH"), fsh);
-                        updFed.bindMoney(QStringLiteral("FSP"), fsp);
-                        updFed.bind(QStringLiteral("K"), k).bind(QStringLiteral("P"), p);
-                        updFed.exec();
-                    } else if (t == QLatin1String("02")) {
-                        updProprio.bindMoney(QStringLiteral("TOTAL"), refSA + osa)
-                            .bindMoney(QStringLiteral("SP"), refSP);
-                        updProprio.bindMoney(QStringLiteral("SA"), refSA).bindMoney(QStringLiteral("OSA"), osa);
-                        updProprio.bindMoney(QStringLiteral("OSH"), osh).bindMoney(QStringLiteral("OSP"), osp);
-                        updProprio.bind(QStringLiteral("K"), k).bind(QStringLiteral("P"), p);
-                        updProprio.exec();
-                    }
+                    if (federal)
+                        valores.alteraFederal(k, p, fsa, fsh, fsp);
+                    else if (t == QLatin1String("02"))
+                        valores.alteraProprio(k, p, v);
                 }
             } else if (eletiva == QLatin1String("2") || eletiva == QLatin1String("3") ||
                        eletiva == QLatin1String("S")) {
@@ -318,21 +282,19 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
                         : k >= QLatin1String("202303")  ? QStringLiteral("040080")
                                                         : QStringLiteral("040066");
                 }
-                insFed.bind(QStringLiteral("K"), k).bind(QStringLiteral("U"), u).bind(QStringLiteral("PD"), p + d);
-                insFed.bind(QStringLiteral("T"), t);
                 // The complement of another manager lies in NUMERIC(6,2) columns.
                 const AmountRange fed = AmountRange::numeric(6, 2);
-                insFed.bindMoney(QStringLiteral("SA"), (federal ? fsa : osa).checkedIn(fed, QStringLiteral("Valor SA"), int(n)));
-                insFed.bindMoney(QStringLiteral("SH"), (federal ? fsh : osh).checkedIn(fed, QStringLiteral("Valor SH"), int(n)));
-                insFed.bindMoney(QStringLiteral("SP"), (federal ? fsp : osp).checkedIn(fed, QStringLiteral("Valor SP"), int(n)));
-                insFed.bind(QStringLiteral("F"), f).bind(QStringLiteral("R"), r);
-                try {
-                    insFed.exec();
-                } catch (const LockConflictError &) {
-                    throw;
-                } catch (const DbError &) {
-                    // a row already stored for this manager and procedure stays as it is
-                }
+                ComplementoFederal cf;
+                cf.cmp = k;
+                cf.ibge = u;
+                cf.proc = p + d;
+                cf.tipoValor = t;
+                cf.sa = (federal ? fsa : osa).checkedIn(fed, QStringLiteral("Valor SA"), int(n));
+                cf.sh = (federal ? fsh : osh).checkedIn(fed, QStringLiteral("Valor SH"), int(n));
+                cf.sp = (federal ? fsp : osp).checkedIn(fed, QStringLiteral("Valor SP"), int(n));
+                cf.financ = f;
+                cf.rubrica = r;
+                valores.incluiComplemento(cf);
             }
         }
         log << QStringLiteral("...Fim da primeira etapa de importação do arquivo!")

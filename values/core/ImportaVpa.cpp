@@ -1,4 +1,5 @@
 #include "values/core/ImportaVpa.h"
+#include "values/core/ArmazemValores.h"
 #include "db/core/ReferenceTables.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -31,20 +32,14 @@ ResultadoImportaVpa Importa_S_VPA(AppContext &ctx, const QString &cmp, const QSt
     bool bloqueando = true; // a failure while locking the competence is another user's lock
     try {
         UnitOfWork uow(tr);
-        {
-            Query lock(tr);
-            lock.add(QStringLiteral("Select VPA_CMP from S_VPA where VPA_CMP = :CMP FOR UPDATE WITH LOCK"));
-            lock.bind(QStringLiteral("CMP"), cmp);
-            lock.open();
-            while (lock.next()) {
-            }
-        }
+        ArmazemValores valores(tr);
+        valores.bloqueiaCompetencia(cmp);
         bloqueando = false;
         const QString path = Arquivo_S_VPA(folder);
         if (!QFileInfo::exists(path)) throw Falha(QStringLiteral("Arquivo ") + path + QStringLiteral(" não encontrado!"));
         // The old values file writes its amounts with "." decimals; they go to double precision columns.
         auto numero = [](const DbfTable &t, int campo) {
-            return t.amount(campo, AmountForm::Decimal, AmountRange::doublePrecision()).toDouble();
+            return t.amount(campo, AmountForm::Decimal, AmountRange::doublePrecision());
         };
         DbfTable dbf(path);
         if (dbf.fieldCount() < 5)
@@ -54,25 +49,19 @@ ResultadoImportaVpa Importa_S_VPA(AppContext &ctx, const QString &cmp, const QSt
             if (dbf.text(2).trimmed() == cmp) ++achados;
         if (achados == 0) throw Falha(QStringLiteral("Não foi encontrada a competencia no arquivo selecionado!"));
         progress.setRange(achados);
-        Query ins(tr);
-        // Over the stored row of the same procedure, as the import promises.
-        ins.add(QStringLiteral("UPDATE OR INSERT INTO S_VPA (VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, "
-                               "VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL, VPA_TOTAL, VPA_SP, VPA_SA, VPA_CMP, "
-                               "VPA_PA)"));
-        ins.add(QStringLiteral("VALUES (0, 0, 0, 0, 0, 0, :vVPA_TOTAL, :vVPA_SP, :vVPA_SA, :vVPA_CMP, :vVPA_ID)"));
-        ins.add(QStringLiteral("MATCHING (VPA_CMP, VPA_PA)"));
         dbf.rewind();
         qint64 n = 0;
         while (dbf.next()) {
             if (dbf.text(2).trimmed() != cmp) continue;
             if (progress.cancelled()) throw Cancelado{};
             progress.setValue(++n);
-            ins.bind(QStringLiteral("vVPA_TOTAL"), numero(dbf, 3));
-            ins.bind(QStringLiteral("vVPA_SP"), numero(dbf, 4));
-            ins.bind(QStringLiteral("vVPA_SA"), numero(dbf, 5));
-            ins.bind(QStringLiteral("vVPA_CMP"), cmp);
-            ins.bind(QStringLiteral("vVPA_ID"), dbf.text(1).trimmed());
-            ins.exec();
+            // Over the stored row of the same procedure, as the import promises; own and federal
+            // parts zero.
+            ValoresLocais v;
+            v.total = numero(dbf, 3);
+            v.sp = numero(dbf, 4);
+            v.sa = numero(dbf, 5);
+            valores.gravaProcedimento(cmp, dbf.text(1).trimmed(), v);
         }
         Marca_Tabelas_Referencia(tr);
         uow.commit();

@@ -9,6 +9,7 @@
 #include "programming/core/ApplyRules.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
+#include "values/core/ArmazemValores.h"
 #include "values/core/ImportaValores.h"
 #include "values/core/ValoresVigentes.h"
 
@@ -76,14 +77,7 @@ bool ValoresVigentes::grava(Progress &progress)
         if (!m_edicao) m_edicao.emplace(tr);
         // Only the procedures the grid holds are written: the competence's other rows (procedures the
         // grid does not list) keep their values, which price their programming.
-        Query ins(tr);
-        ins.add(QStringLiteral("Update Or Insert Into S_VPA (VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, "
-                               "VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL, VPA_TOTAL, VPA_SP, VPA_SA, VPA_CMP, "
-                               "VPA_PA)"));
-        ins.add(QStringLiteral(
-            "Values (:vVPA_SA_GESTOR, :vVPA_SH_GESTOR, :vVPA_SP_GESTOR, :vVPA_SA_FEDERAL, "
-            ":vVPA_SH_FEDERAL, :vVPA_SP_FEDERAL, :vVPA_TOTAL, :vVPA_SP, :vVPA_SA, :vVPA_CMP, :vVPA_ID)"));
-        ins.add(QStringLiteral("Matching (VPA_CMP, VPA_PA)"));
+        ArmazemValores valores(tr);
         for (int i = 0; i < m_rows.size(); ++i) {
             const QStringList &r = m_rows.at(i);
             if (r[ColVal::Codigo].isEmpty()) continue;
@@ -92,25 +86,20 @@ bool ValoresVigentes::grava(Progress &progress)
                 return false;
             }
             progress.setValue(i + 1);
-            Money v[6], total;
+            ValoresLocais v;
             if (m_antesCorte) {
-                total = *Le_Valor(r[ColVal::VigenteSA]);
+                v.total = *Le_Valor(r[ColVal::VigenteSA]);
             } else {
-                const int cols[6] = {7, 8, 9, 11, 12, 13};
-                for (int k = 0; k < 6; ++k)
-                    v[k] = *Le_Valor(r[cols[k]]);
-                total = (*Le_Valor(r[ColVal::RefSA]) + v[0]).checkedIn(AmountRange::doublePrecision(),
-                                                                         QStringLiteral("Valor Vigente"));
+                v.saGestor = *Le_Valor(r[ColVal::ProprioSA]);
+                v.shGestor = *Le_Valor(r[ColVal::ProprioSH]);
+                v.spGestor = *Le_Valor(r[ColVal::ProprioSP]);
+                v.saFederal = *Le_Valor(r[ColVal::FederalSA]);
+                v.shFederal = *Le_Valor(r[ColVal::FederalSH]);
+                v.spFederal = *Le_Valor(r[ColVal::FederalSP]);
+                v.total = (*Le_Valor(r[ColVal::RefSA]) + v.saGestor)
+                              .checkedIn(AmountRange::doublePrecision(), QStringLiteral("Valor Vigente"));
             }
-            const char *names[6] = {"vVPA_SA_GESTOR",  "vVPA_SH_GESTOR",  "vVPA_SP_GESTOR",
-                                    "vVPA_SA_FEDERAL", "vVPA_SH_FEDERAL", "vVPA_SP_FEDERAL"};
-            for (int k = 0; k < 6; ++k)
-                ins.bindMoney(QLatin1String(names[k]), v[k]);
-            ins.bindMoney(QStringLiteral("vVPA_TOTAL"), total);
-            ins.bind(QStringLiteral("vVPA_SP"), 0.0).bind(QStringLiteral("vVPA_SA"), 0.0);
-            ins.bind(QStringLiteral("vVPA_CMP"), m_cmp)
-                .bind(QStringLiteral("vVPA_ID"), codigoSemDigito(r[ColVal::Codigo]));
-            ins.exec();
+            valores.gravaProcedimento(m_cmp, codigoSemDigito(r[ColVal::Codigo]), v);
         }
         // Values the programming could not carry are refused before they are kept.
         ArmazemProgramacao(tr).verificaFaixaValores(m_cmp);

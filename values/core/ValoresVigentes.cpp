@@ -1,4 +1,5 @@
 #include "values/core/ValoresVigentes.h"
+#include "values/core/ArmazemValores.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -137,16 +138,7 @@ ValoresVigentes::Resultado ValoresVigentes::procura(const QString &cmp)
     m_edicao.reset();
     m_edicao.emplace(tr, UnitOfWork::Fresh);
     try {
-        Query lock(tr);
-        lock.add(QStringLiteral("Select VPA_CMP"));
-        lock.add(QStringLiteral(" from S_VPA "));
-        lock.add(QStringLiteral("where VPA_CMP = :CMP"));
-        lock.add(QStringLiteral("FOR UPDATE WITH LOCK"));
-        lock.bind(QStringLiteral("CMP"), cmp);
-        lock.open();
-        while (lock.next()) {
-        }
-        lock.close();
+        ArmazemValores(tr).bloqueiaCompetencia(cmp);
     } catch (const LockConflictError &) {
         m_edicao.reset();
         erro(QStringLiteral("A Programação dessa competencia está sendo realizada por outro usuário!\r\r"
