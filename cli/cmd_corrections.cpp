@@ -1,6 +1,7 @@
 // fix-unregistered, fix-financing, fix-missing-procedures, fix-level and compare-tables: the
 // programming corrections and the comparison of two procedure tables without windows.
 #include "cli/Cli.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
@@ -30,7 +31,7 @@ bool noExtraArgs(Env &env)
 QString competenciaAtual(Env &env)
 {
     if (env.session.Competencia_Atual.size() == 6) return env.session.Competencia_Atual;
-    env.session.Competencia_Atual = ArmazemProgramacao(env.dm->tx()).competenciaTrabalho();
+    env.session.Competencia_Atual = CompetenciaTrabalho(env.dm->tx()).le();
     env.dm->tx().commit();
     return env.session.Competencia_Atual;
 }

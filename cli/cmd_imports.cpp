@@ -1,5 +1,6 @@
 // import-kit, import-registry, consist-values: the import windows' operations without windows.
 #include "cli/Cli.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "db/core/DbError.h"
 #include "imports/core/ConsisteValores.h"
 #include "imports/core/KitImport.h"

@@ -1,5 +1,6 @@
 // eligibility, increment, apply-values, apply-increments: the programming rules without the editor.
 #include "cli/Cli.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
@@ -22,7 +23,7 @@ void completeSession(Env &env)
     if (!s.Competencia_Atual.isEmpty() && !s.Estado_Sistema.isEmpty()) return;
     try {
         UnitOfWork uow(env.dm->tx());
-        if (s.Competencia_Atual.isEmpty()) s.Competencia_Atual = ArmazemProgramacao(uow.tx()).competenciaTrabalho();
+        if (s.Competencia_Atual.isEmpty()) s.Competencia_Atual = CompetenciaTrabalho(uow.tx()).le();
         Query q(uow.tx(), QStringLiteral("select CTR_TAB from S_CTR"));
         if (q.first() && s.Estado_Sistema.isEmpty()) s.Estado_Sistema = q.str(QStringLiteral("CTR_TAB")).trimmed();
         q.close();

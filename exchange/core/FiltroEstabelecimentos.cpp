@@ -1,4 +1,5 @@
 #include "exchange/core/FiltroEstabelecimentos.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -215,7 +216,7 @@ void FiltroEstabelecimentos::Abre(bool preseleciona)
     UnitOfWork uow(m_ctx.dm.tx());
     Transaction &tr = uow.tx();
     {
-        m_cmp = ArmazemProgramacao(tr).competenciaTrabalho();
+        m_cmp = CompetenciaTrabalho(tr).le();
         Query q(tr, QStringLiteral("select CTR_TIPO from S_CTR"));
         if (q.first()) m_tipo = q.str(QStringLiteral("CTR_TIPO")).trimmed();
     }

@@ -1,4 +1,5 @@
 #include "exchange/core/ImportacaoPqx.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "base/ImportError.h"
 #include "db/core/Attachments.h"
 #include "db/core/DataModule.h"
@@ -130,7 +131,7 @@ void ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
         q.bind(QStringLiteral("CMP"), cmp);
         const bool temTabela = q.first();
         q.close();
-        if (temTabela) atual = ArmazemProgramacao(tr).competenciaTrabalho();
+        if (temTabela) atual = CompetenciaTrabalho(tr).le();
         uow.commit();
         if (!temTabela)
             throw Recusa(QStringLiteral("Tabela de Procedimentos VAZIA para a competência ") + cmp +

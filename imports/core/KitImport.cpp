@@ -1,4 +1,5 @@
 #include "db/core/ReferenceTables.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "imports/core/KitImport.h"
 #include "base/Helpers.h"
 #include "session/core/StatusValues.h"

@@ -1,4 +1,5 @@
 #include "imports/core/RegistryImport.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "base/Encoding.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"

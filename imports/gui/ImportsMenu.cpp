@@ -1,5 +1,6 @@
 // Main-menu items of the import windows and of the consistency of local values.
 #include "imports/gui/ImportsMenu.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "imports/core/ConsisteValores.h"
 #include "imports/core/KitImport.h"
 #include "imports/gui/TFImp_KWT.h"

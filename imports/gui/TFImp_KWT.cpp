@@ -1,4 +1,5 @@
 #include "imports/gui/TFImp_KWT.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "ui/gui/Acao.h"
 #include "db/core/DbError.h"
 #include "imports/core/KitImport.h"

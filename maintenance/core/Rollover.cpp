@@ -1,4 +1,5 @@
 #include "maintenance/core/Rollover.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "db/core/ReferenceTables.h"
 #include "session/core/StatusValues.h"
 #include "db/core/Catalog.h"
@@ -103,12 +104,12 @@ RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, 
     ArmazemProgramacao armazem(tr);
     const QString origem = armazem.ultimaCompetencia();
     const QString nova = ano + QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
-    const bool atual = armazem.competenciaTrabalho() == nova;
+    const bool atual = CompetenciaTrabalho(tr).le() == nova;
     if (atual) return RolloverResult::CurrentCompetence;
 
     const bool temPa = hasCompetence(tr, "S_PA", "PA_CMP", nova);
     const bool temIpu = armazem.temProgramacao(nova);
-    armazem.defineCompetenciaTrabalho(nova);
+    CompetenciaTrabalho(tr).define(nova);
 
     if (!temPa && copiaKwt) {
         for (const CopySpec &c : kTables) {

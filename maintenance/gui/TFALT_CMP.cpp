@@ -1,4 +1,5 @@
 #include "maintenance/gui/TFALT_CMP.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "ui/gui/Acao.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -74,7 +75,7 @@ void TFALT_CMP::FormActivate()
 {
     QString cmp;
     try {
-        cmp = ArmazemProgramacao(m_ctx.dm.tx()).competenciaTrabalho();
+        cmp = CompetenciaTrabalho(m_ctx.dm.tx()).le();
     } catch (const DbError &e) {
         m_ctx.dialogs.error(e.message());
         return;

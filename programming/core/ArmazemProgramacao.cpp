@@ -27,25 +27,6 @@ namespace
 ValoresItemHistorico valoresDe(const ItemProgramacao &it) { return {it.quantidade, it.valorUnitario, it.valorOrcado}; }
 } // namespace
 
-QString ArmazemProgramacao::competenciaTrabalho()
-{
-    Query q(m_tr, QStringLiteral("select CTR_MVM from S_CTR"));
-    const QString cmp = q.first() ? q.str(QStringLiteral("CTR_MVM")).trimmed() : QString();
-    q.close();
-    return cmp;
-}
-
-void ArmazemProgramacao::defineCompetenciaTrabalho(const QString &cmp)
-{
-    Query q(m_tr, QStringLiteral("update S_CTR set CTR_MVM = :CMP"));
-    q.bind(QStringLiteral("CMP"), cmp);
-    q.exec();
-    if (q.rowsAffected() > 0) return;
-    Query i(m_tr, QStringLiteral("insert into S_CTR (CTR_MVM) values (:CMP)"));
-    i.bind(QStringLiteral("CMP"), cmp);
-    i.exec();
-}
-
 std::vector<ItemProgramacao> ArmazemProgramacao::le(const Fatia &f, Bloqueio b)
 {
     Query q(m_tr);
@@ -333,17 +314,6 @@ void ArmazemProgramacao::substituiPelaTabelaConversao(const QString &cmp)
     i.add(QStringLiteral("group by 1, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_STATUS, IPU_VU_O"));
     i.bind(QStringLiteral("CMP"), cmp);
     i.exec();
-}
-
-QString Competencia_Trabalho(AppContext &ctx)
-{
-    QString cmp;
-    try {
-        ReadScope leitura(ctx.dm.tx());
-        cmp = ArmazemProgramacao(leitura.tx()).competenciaTrabalho();
-    } catch (const DbError &) {
-    }
-    return cmp;
 }
 
 } // namespace pqx

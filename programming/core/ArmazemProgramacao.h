@@ -1,8 +1,8 @@
 #pragma once
-// The programming store: the only code that writes the stored programming (S_IPU) and the
-// working competence (CTR_MVM of S_CTR), and the one that reads them for writing. Its files are
-// ArmazemProgramacao.*, SubstituicaoFatia.* (replacing a slice) and RecalculaProgramacao.* (the
-// passes after a write).
+// The programming store: the only code that writes the stored programming (S_IPU), and the one
+// that reads it for writing. Its files are ArmazemProgramacao.*, SubstituicaoFatia.* (replacing a
+// slice) and RecalculaProgramacao.* (the passes after a write). The working competence has its own
+// owner below the session (schema/core/CompetenciaTrabalho.h).
 //
 // It works in the transaction it is given and never commits; only the passes commit on their
 // own. One lock protocol: the items a writer is about to change are read with FOR UPDATE WITH
@@ -26,7 +26,6 @@ namespace pqx
 
 class Query;
 class Transaction;
-struct AppContext;
 class SubstituicaoFatia;
 class RegistroHistorico;
 struct OrigemHistorico;
@@ -109,12 +108,6 @@ public:
     void registraComo(const OrigemHistorico &origem);
     RegistroHistorico *historico() const { return m_historico.get(); }
 
-    // --- The working competence ------------------------------------------------------------
-    // "" without a control record. Throws DbError.
-    QString competenciaTrabalho();
-    // Makes cmp the working competence (the control record is created when there is none).
-    void defineCompetenciaTrabalho(const QString &cmp);
-
     // --- Reading -------------------------------------------------------------------------
     // The items of a slice, ordered by financing type and code. Bloqueio::Sim locks them (see
     // above); another user's lock throws LockConflictError.
@@ -169,9 +162,5 @@ private:
     std::unique_ptr<Query> m_preparadas[size_t(Preparada::Quantas)];
     std::map<qsizetype, std::unique_ptr<Query>> m_statusPorCodigos; // the status of n codes
 };
-
-// The working competence read in the shared transaction, which is committed when it was not
-// active before; "" without a control record or on a database error.
-QString Competencia_Trabalho(AppContext &ctx);
 
 } // namespace pqx

@@ -1,4 +1,5 @@
 #include "programming/core/EditorPQX.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
@@ -132,7 +133,7 @@ bool EditorPQX::Localiza_Estabelecimento(const QString &code)
     nomeFantasia.clear();
     nivelHierarquia.clear();
     Query q(m_ctx.dm.tx());
-    const QString cmp = ArmazemProgramacao(m_ctx.dm.tx()).competenciaTrabalho();
+    const QString cmp = CompetenciaTrabalho(m_ctx.dm.tx()).le();
     q.add(QStringLiteral("select UPS_ID, UPS_NMFN, UPS_NH, UPS_TP from S_UPS"));
     q.add(Parametros_Texto(QStringLiteral("where UPS_ID = :COD and UPS_CMP = :CMP")));
     q.bind(QStringLiteral("COD"), code).bind(QStringLiteral("CMP"), cmp);

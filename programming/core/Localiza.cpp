@@ -1,4 +1,5 @@
 #include "programming/core/Localiza.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "db/core/Database.h"
 #include "db/core/Query.h"
 #include "programming/core/ArmazemProgramacao.h"
@@ -65,7 +66,7 @@ ConsultaLocaliza Monta_Localiza(TipoLocaliza tipo, const QString &base, bool por
     return c;
 }
 
-QString Competencia_Localiza(Transaction &tr) { return ArmazemProgramacao(tr).competenciaTrabalho(); }
+QString Competencia_Localiza(Transaction &tr) { return CompetenciaTrabalho(tr).le(); }
 
 QList<QStringList> Executa_Localiza(Transaction &tr, TipoLocaliza tipo, const ConsultaLocaliza &c)
 {

@@ -1,4 +1,5 @@
 #include "session/core/StatusValues.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -49,25 +50,22 @@ bool Muda_Label_CMP(AppContext &ctx)
     {
         ReadScope rs(ctx.dm.tx());
         try {
-            Query q(rs.tx(), QStringLiteral("SELECT * FROM S_CTR CTR"));
-            const bool row = q.first();
-            auto field = [&](const char *name) { return row ? q.str(QString::fromLatin1(name)).trimmed() : QString(); };
-            s.Competencia_Atual = field("CTR_MVM");
+            const RegistroControle r = CompetenciaTrabalho(rs.tx()).registro().value_or(RegistroControle{});
+            s.Competencia_Atual = r.competencia;
             s.Competencia_Corte_Compl = Competencia_Corte_Compl(s.Competencia_Atual);
             bool cmpOk = false;
             const QString anoMes = Rotulo_Competencia(s.Competencia_Atual, &cmpOk);
             if (cmpOk) {
                 s.AnoMes = anoMes;
-                s.Municipio_Instalacao = field("CTR_MN");
-                s.Tipo_Gestao = field("CTR_TIPO");
+                s.Municipio_Instalacao = r.municipio;
+                s.Tipo_Gestao = r.tipo;
                 s.Condicao_Gestao = s.Tipo_Gestao;
-                s.Estado_Sistema = field("CTR_TAB");
-                s.Nome_Gestor = field("CTR_NOME");
+                s.Estado_Sistema = r.versaoTabela;
+                s.Nome_Gestor = r.nomeGestor;
                 s.Mes_Atual = s.Competencia_Atual.mid(4, 2);
                 s.Ano_Atual = s.Competencia_Atual.left(4);
                 ok = true;
             }
-            q.close();
         } catch (const DbError &) {
         }
     }
@@ -81,10 +79,9 @@ void Atualiza_Condicao_Gestao(AppContext &ctx)
     Session &s = ctx.session;
     ReadScope rs(ctx.dm.tx());
     try {
-        Query q(rs.tx(), QStringLiteral("SELECT CTR_TIPO FROM S_CTR CTR"));
-        s.Tipo_Gestao = q.first() ? q.str(QStringLiteral("CTR_TIPO")).trimmed() : QString();
+        const RegistroControle r = CompetenciaTrabalho(rs.tx()).registro().value_or(RegistroControle{});
+        s.Tipo_Gestao = r.tipo;
         s.Condicao_Gestao = s.Tipo_Gestao;
-        q.close();
         // The pact-era conditions exist only from table version 2.00.C and competence 200906.
         if (s.Estado_Sistema.compare(QLatin1String("2.00.C")) < 0 ||
             s.Competencia_Atual.compare(QLatin1String("200906")) < 0)
@@ -94,17 +91,15 @@ void Atualiza_Condicao_Gestao(AppContext &ctx)
             return;
         }
         Query m(rs.tx());
-        m.add(QStringLiteral("SELECT CTR.ctr_mvm, CTR.CTR_MN, CADMUN.CONDIC, CADMUN.PACTO, "));
-        m.add(QStringLiteral(
-            "       CADMUN.PLENO_ORIG ,CADMUN.ENVIA , CADMUN.tp_mac ,CADMUN.ini_pacto ,CADMUN.fim_pacto FROM "
-            "S_CTR CTR"));
-        m.add(QStringLiteral(" LEFT OUTER JOIN CADMUN ON (CADMUN.CODUF||CADMUN.CODMUNIC = CTR.CTR_MN)"));
+        m.add(QStringLiteral("SELECT CONDIC, PACTO, PLENO_ORIG, ENVIA, TP_MAC, INI_PACTO, FIM_PACTO FROM CADMUN"));
+        m.add(QStringLiteral("WHERE CODUF||CODMUNIC = :MN"));
+        m.bind(QStringLiteral("MN"), r.municipio);
         const bool row = m.first();
         auto field = [&](const char *name) { return row ? m.str(QString::fromLatin1(name)).trimmed() : QString(); };
         if (field("PLENO_ORIG") == QLatin1String("S")) {
             s.Condicao_Gestao = QStringLiteral("MN");
         } else {
-            const QString mvm = field("CTR_MVM");
+            const QString &mvm = r.competencia;
             const bool pacto = field("PACTO") == QLatin1String("S") && field("TP_MAC") == QLatin1String("S") &&
                                field("INI_PACTO").compare(mvm) <= 0 && field("FIM_PACTO").compare(mvm) >= 0;
             s.Condicao_Gestao = pacto ? QStringLiteral("PG") : QStringLiteral("PA");
@@ -120,11 +115,7 @@ DetalhesCmp Verifica_Detalhes_CMP(AppContext &ctx)
     qint64 total = 0;
     try {
         ReadScope rs(ctx.dm.tx());
-        QString cmp;
-        {
-            Query q(rs.tx(), QStringLiteral("SELECT * FROM S_CTR CTR"));
-            if (q.first()) cmp = q.str(QStringLiteral("CTR_MVM")).trimmed();
-        }
+        const QString cmp = CompetenciaTrabalho(rs.tx()).le();
         Query q(rs.tx());
         q.add(QStringLiteral("select COUNT(*) as TOTAL"));
         q.add(QStringLiteral("from   S_PADET "));

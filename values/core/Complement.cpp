@@ -1,4 +1,5 @@
 #include "values/core/Complement.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "values/core/ArmazemValores.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -78,7 +79,7 @@ std::optional<ValueCodecKeys> chaves(const ContextoCompl &c)
 ContextoCompl Le_Contexto_Compl(Transaction &tr)
 {
     ContextoCompl c;
-    c.cmp = ArmazemProgramacao(tr).competenciaTrabalho();
+    c.cmp = CompetenciaTrabalho(tr).le();
     Query q(tr, QStringLiteral("select CTR_MN from S_CTR"));
     if (q.first()) c.mn = q.str(QStringLiteral("CTR_MN")).trimmed();
     return c;

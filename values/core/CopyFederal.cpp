@@ -1,4 +1,5 @@
 #include "values/core/CopyFederal.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "values/core/ArmazemValores.h"
 #include "db/core/ReferenceTables.h"
 #include "db/core/DataModule.h"
@@ -30,7 +31,7 @@ void Copia_Valores_Federais(AppContext &ctx, const QStringList &alvos, Progress 
     progress.setRange(ordem.size());
     {
         UnitOfWork uow(tr);
-        const QString origem = ArmazemProgramacao(tr).competenciaTrabalho();
+        const QString origem = CompetenciaTrabalho(tr).le();
         ArmazemValores valores(tr);
         int n = 0;
         for (const QString &alvo : ordem) {

@@ -1,4 +1,5 @@
 #include "values/core/ImportaValores.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "values/core/ArquivoValores.h"
 #include "values/core/ArmazemValores.h"
 #include "db/core/ReferenceTables.h"
@@ -42,7 +43,7 @@ EstadoValores Le_Estado_Valores(AppContext &ctx)
     EstadoValores e;
     try {
         ReadScope leitura(ctx.dm.tx());
-        e.competencia = ArmazemProgramacao(leitura.tx()).competenciaTrabalho();
+        e.competencia = CompetenciaTrabalho(leitura.tx()).le();
         Query q(leitura.tx(), QStringLiteral("SELECT CTR_TIPO, CTR_MN FROM S_CTR"));
         if (q.first()) {
             e.tipo = q.str(QStringLiteral("CTR_TIPO")).trimmed();

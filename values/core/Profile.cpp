@@ -1,4 +1,5 @@
 #include "values/core/Profile.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "session/core/StatusValues.h"
 #include "db/core/DataModule.h"
@@ -66,7 +67,7 @@ Profile loadProfile(Transaction &tr)
     p.cnsOnline = q.str(QStringLiteral("CTR_CNS_ONLINE"));
     p.dirCns = q.str(QStringLiteral("CTR_DIR_CNS"));
     q.close();
-    p.competencia = ArmazemProgramacao(tr).competenciaTrabalho();
+    p.competencia = CompetenciaTrabalho(tr).le();
     return p;
 }
 

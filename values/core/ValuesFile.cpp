@@ -1,4 +1,5 @@
 #include "values/core/ValuesFile.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "base/Helpers.h"
 #include "base/OutputFile.h"
 #include "db/core/DataModule.h"
@@ -71,7 +72,7 @@ Controle leControle(Transaction &tr)
         c.mn = q.str(QStringLiteral("CTR_MN")).trimmed();
     }
     q.close();
-    if (c.existe) c.mvm = ArmazemProgramacao(tr).competenciaTrabalho();
+    if (c.existe) c.mvm = CompetenciaTrabalho(tr).le();
     return c;
 }
 
