@@ -2,7 +2,7 @@
 #include "cli/Cli.h"
 #include "schema/core/CompetenciaTrabalho.h"
 #include "db/core/DbError.h"
-#include "imports/core/ConsisteValores.h"
+#include "values/core/ConsisteValores.h"
 #include "imports/core/KitImport.h"
 #include "imports/core/RegistryImport.h"
 #include "programming/core/ArmazemProgramacao.h"

@@ -6,7 +6,7 @@
 // there and is refused again when asked for. Amounts and keys read as the kit import reads them,
 // or are refused naming the file.
 #include "fuzz/FuzzFile.h"
-#include "imports/core/DbfTable.h"
+#include "base/DbfTable.h"
 
 #include <cstdint>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "db/core/BulkWriter.h"
 #include "db/core/UnitOfWork.h"
 #include "imports/core/ArquivosRegistro.h"
-#include "imports/core/DbfTable.h"
+#include "base/DbfTable.h"
 #include "base/ImportError.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RulesCache.h"

@@ -4,7 +4,7 @@
 #include "db/core/DbError.h"
 #include "imports/core/KitImport.h"
 #include "imports/core/RegistryImport.h"
-#include "imports/gui/FolderBrowser.h"
+#include "ui/gui/FolderBrowser.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "ui/core/Dialogs.h"
 #include "ui/gui/GaugeProgress.h"

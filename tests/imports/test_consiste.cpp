@@ -1,7 +1,7 @@
 // Consistency of the local values against the national table: which rows are inserted, raised,
 // lowered, deleted or only reported, by financing and competence.
 #include "base/Encoding.h"
-#include "imports/core/ConsisteValores.h"
+#include "values/core/ConsisteValores.h"
 #include "tests/imports/ImportFixture.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // The dBASE reader: header and descriptors, block reading, and the faults that must stop an
 // import with a message instead of ending the program.
-#include "imports/core/DbfTable.h"
+#include "base/DbfTable.h"
 #include "tests/imports/DbfWrite.h"
 
 #include <QDir>

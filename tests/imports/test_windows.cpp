@@ -1,7 +1,7 @@
 // The import windows: the button follows the folder's files, "&Importa" runs the import with
 // its messages, and the folder dialog of the local values returns the folder chosen.
 #include "imports/gui/TFImp_KWT.h"
-#include "imports/gui/TFImp_VPA.h"
+#include "values/gui/TFImp_VPA.h"
 #include "tests/imports/ImportFixture.h"
 #include "tests/imports/KitFiles.h"
 #include "tests/support/Keys.h"

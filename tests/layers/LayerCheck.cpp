@@ -10,8 +10,8 @@ namespace pqx::test {
 namespace {
 
 // Subsystems bottom to top: each may use the ones before it, never one after it.
-const QStringList kSubsystems{QStringLiteral("access"),      QStringLiteral("programming"), QStringLiteral("imports"),
-                              QStringLiteral("values"),      QStringLiteral("maintenance"), QStringLiteral("exchange"),
+const QStringList kSubsystems{QStringLiteral("access"),      QStringLiteral("programming"), QStringLiteral("values"),
+                              QStringLiteral("imports"),     QStringLiteral("maintenance"), QStringLiteral("exchange"),
                               QStringLiteral("reports")};
 
 // Layer -> the layers it may include (itself included). Bottom to top.

@@ -59,10 +59,11 @@ TEST(Layers, TableOfLayers)
                 {"values", "values", true},     {"values", "ui/gui", false},   {"values/gui", "ui/gui", true},
                 {"ui/gui", "db", false},        {"base", "ui/core", false},    {"cli", "values/gui", false},
                 {"cli", "reports", true},       {"app", "reports/gui", true},  {"lineseal", "base", false},
-                // Subsystems in their order: access, programming, imports, values, maintenance,
+                // Subsystems in their order: access, programming, values, imports, maintenance,
                 // exchange, reports.
                 {"programming", "access", true},   {"programming", "values", false},  {"imports", "programming", true},
-                {"imports", "values", false},      {"values", "imports", true},       {"values/gui", "imports/gui", true},
+                {"imports", "values", true},       {"values", "imports", false},      {"values/gui", "imports/gui", false},
+                {"imports/gui", "values/gui", true},
                 {"values", "exchange", false},     {"maintenance", "values", true},   {"maintenance/gui", "reports/gui", false},
                 {"exchange/gui", "maintenance/gui", true}, {"exchange", "maintenance", true}, {"reports/gui", "exchange/gui", true},
                 {"reports", "exchange/gui", false}, {"programming/gui", "values", false}, {"access", "programming", false}};

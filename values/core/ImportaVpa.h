@@ -2,7 +2,7 @@
 // Local values of an old competence (before 201208) taken from the outpatient system's
 // S_VPA.DBF.
 #include "base/Session.h"
-#include "imports/core/ConsisteValores.h"
+#include "values/core/ConsisteValores.h"
 #include "programming/core/RecalculaProgramacao.h"
 
 #include <QString>

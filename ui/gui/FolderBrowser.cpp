@@ -1,4 +1,4 @@
-#include "imports/gui/FolderBrowser.h"
+#include "ui/gui/FolderBrowser.h"
 
 #include <QComboBox>
 #include <QDir>

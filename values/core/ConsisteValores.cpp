@@ -1,6 +1,6 @@
 #include "session/core/Relatorio.h"
 #include "db/core/ReferenceTables.h"
-#include "imports/core/ConsisteValores.h"
+#include "values/core/ConsisteValores.h"
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"

@@ -1,4 +1,4 @@
-#include "imports/core/DbfTable.h"
+#include "base/DbfTable.h"
 #include "base/Encoding.h"
 #include "base/FileSystem.h"
 

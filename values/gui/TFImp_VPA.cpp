@@ -1,5 +1,5 @@
-#include "imports/gui/TFImp_VPA.h"
-#include "imports/gui/FolderBrowser.h"
+#include "values/gui/TFImp_VPA.h"
+#include "ui/gui/FolderBrowser.h"
 
 #include <QDir>
 #include <QHBoxLayout>
