@@ -1,11 +1,11 @@
 #include "session/core/Relatorio.h"
 #include "db/core/ReferenceTables.h"
 #include "values/core/ConsisteValores.h"
+#include "values/core/ArmazemValores.h"
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
-#include "db/core/BulkWriter.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
@@ -57,8 +57,16 @@ public:
     {
     }
     void operator()(const QString &line) { m_lines << line; }
-    // Throws OutputError.
-    void write() { Grava_Relatorio_Linhas(m_session, m_lines, m_file, false); }
+    // Writes the log file; whether it was written, or why not, goes to r.
+    void write(ConsistenciaValores &r)
+    {
+        try {
+            Grava_Relatorio_Linhas(m_session, m_lines, m_file, false);
+            r.relatorioGravado = true;
+        } catch (const OutputError &e) {
+            r.falhaRelatorio = e.message();
+        }
+    }
 
 private:
     const Session &m_session;
@@ -115,50 +123,22 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
         sel.close();
         lendo = false;
 
-        Query del(tr), upd(tr);
-        const QStringList cols{QStringLiteral("VPA_CMP"), QStringLiteral("VPA_PA"), QStringLiteral("VPA_TOTAL"),
-                               QStringLiteral("VPA_SP"), QStringLiteral("VPA_SA")};
-        BulkWriter ins(tr,
-                       proced
-                           ? QStringLiteral("Insert Into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, "
-                                            "VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, "
-                                            "VPA_SH_FEDERAL, VPA_SP_FEDERAL) Values (:VPA_CMP, :VPA_PA, :VPA_TOTAL, :VPA_SP, :VPA_SA, "
-                                            "0, 0, 0, 0, 0, 0)")
-                           : QStringLiteral("Insert Into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA) "
-                                            "Values (:VPA_CMP, :VPA_PA, :VPA_TOTAL, :VPA_SP, :VPA_SA)"),
-                       columnTypes(tr, QStringLiteral("S_VPA"), cols));
-        Row row(5);
-        row[0].setText(cmp.toLatin1());
-        del.add(QStringLiteral("Delete from S_VPA"));
-        del.add(QStringLiteral("Where  VPA_CMP= :CMP"));
-        del.add(QStringLiteral("And    VPA_PA = :ID"));
-        upd.add(QStringLiteral("Update S_VPA"));
-        upd.add(QStringLiteral("Set    VPA_TOTAL = :TOTAL,"));
-        upd.add(QStringLiteral("       VPA_SP    = :SP,   "));
-        upd.add(QStringLiteral("       VPA_SA    = :SA    "));
-        upd.add(QStringLiteral("Where  VPA_CMP = :CMP"));
-        upd.add(QStringLiteral("And    VPA_PA  = :ID"));
+        // The new table's rows start with zero own and federal parts; the old table's leave them empty.
+        ArmazemValores valores(tr);
 
         const QString proc = QStringLiteral(" - Proc: ");
         const QString comp = QStringLiteral("Competência: ") + cmp;
         for (const Linha &l : linhas) {
             if (!l.temLocal) {
-                row[1].setText(l.id.toLatin1());
-                if (l.refNula)
-                    row[2].setNull();
-                else
-                    row[2].setNumber(l.ref);
-                row[3].setNumber(l.sp);
-                row[4].setNumber(l.sa);
-                ins.add(row);
+                valores.incluiReferencia(cmp, l.id, l.refNula ? std::nullopt : std::optional<double>(l.ref), l.sp,
+                                         l.sa, proced);
                 log(QStringLiteral("Inclusão na VPA: ") + comp + proc + l.id + QStringLiteral(" - Valor Total: ") +
                     Valor_Curto(l.ref));
                 ++r.mudancas;
                 continue;
             }
             if (l.refNula) {
-                del.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("ID"), l.id);
-                del.exec();
+                valores.excluiProcedimento(cmp, l.id);
                 log(QStringLiteral("Exclusão na VPA: ") + comp + proc + l.id);
                 ++r.mudancas;
                 continue;
@@ -167,9 +147,7 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
             const bool sobe = regras.sobe.contains(l.ctf), estrategico = regras.estrategico.contains(l.ctf);
             const bool atualiza = (sobe && L < R) || (estrategico && (ate201509 ? L != R : L < R));
             if (atualiza) {
-                upd.bind(QStringLiteral("TOTAL"), l.ref).bind(QStringLiteral("SP"), l.sp);
-                upd.bind(QStringLiteral("SA"), l.sa).bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("ID"), l.id);
-                upd.exec();
+                valores.alteraReferencia(cmp, l.id, l.ref, l.sp, l.sa);
                 log(QStringLiteral("Alteração na VPA: ") + comp + proc + l.id + QStringLiteral(" - Valor Total: De: ") +
                     Valor_Curto(l.local) + QStringLiteral(" para: ") + Valor_Curto(l.ref));
                 ++r.mudancas;
@@ -189,7 +167,7 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
                 ++r.mudancas;
             }
         }
-        ins.flush();
+        valores.concluiConsistencia();
         ArmazemProgramacao(tr).verificaFaixaValores(cmp); // values the programming could not carry
         Marca_Tabelas_Referencia(tr);
         uow.commit();
@@ -201,12 +179,7 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
         r.falha = QStringLiteral("Consistência de valores cancelada: nada foi alterado na tabela de valores.");
         log(QStringLiteral("CONSISTENCIA CANCELADA: AS ALTERAÇÕES ACIMA NÃO FORAM GRAVADAS ") + QString(46, QLatin1Char('-')));
         log(QStringLiteral(" "));
-        try {
-            log.write();
-            r.relatorioGravado = true;
-        } catch (const OutputError &e) {
-            r.falhaRelatorio = e.message();
-        }
+        log.write(r);
         return r;
     } catch (const DbError &) {
         if (lendo) {
@@ -227,12 +200,7 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
     RulesCache::invalidate();
     log(QStringLiteral("FIM DE CONSISTENCIA ") + QString(88, QLatin1Char('-')));
     log(QStringLiteral(" "));
-    try {
-        log.write();
-        r.relatorioGravado = true;
-    } catch (const OutputError &e) {
-        r.falhaRelatorio = e.message();
-    }
+    log.write(r);
     return r;
 }
 
