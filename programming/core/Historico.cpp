@@ -192,6 +192,46 @@ qint64 RegistroHistorico::abre()
     return m_id;
 }
 
+namespace
+{
+QHash<QString, ValoresProcedimentoHistorico> valoresProprios(Transaction &tr, const QString &cmp)
+{
+    QHash<QString, ValoresProcedimentoHistorico> out;
+    Query q(tr, QStringLiteral("select VPA_PA, VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_TOTAL from S_VPA "
+                               "where VPA_CMP = :CMP"));
+    q.bind(QStringLiteral("CMP"), cmp);
+    q.open();
+    const auto valor = [&q](int i) {
+        return q.isNull(i) ? std::nullopt : std::optional<Money>(Money::fromDouble(q.dbl(i)));
+    };
+    while (q.next())
+        out.insert(q.str(0).trimmed(), {valor(1), valor(2), valor(3), valor(4)});
+    q.close();
+    return out;
+}
+
+bool iguais(const ValoresProcedimentoHistorico &a, const ValoresProcedimentoHistorico &b)
+{
+    return a.sa == b.sa && a.sh == b.sh && a.sp == b.sp && a.valor == b.valor;
+}
+} // namespace
+
+FotoValores::FotoValores(Transaction &tr, const QString &cmp) : m_cmp(cmp), m_antes(valoresProprios(tr, cmp)) {}
+
+void FotoValores::registraMudancas(Transaction &tr, RegistroHistorico &h) const
+{
+    const QHash<QString, ValoresProcedimentoHistorico> depois = valoresProprios(tr, m_cmp);
+    QStringList codigos = depois.keys();
+    for (auto it = m_antes.cbegin(); it != m_antes.cend(); ++it)
+        if (!depois.contains(it.key())) codigos << it.key();
+    codigos.sort();
+    for (const QString &pa : codigos) {
+        const ValoresProcedimentoHistorico a = m_antes.value(pa), d = depois.value(pa);
+        if (!iguais(a, d)) h.valores({}, pa, a, d, depois.contains(pa) ? QString() : QStringLiteral("excluído"));
+    }
+    h.conclui();
+}
+
 void RegistroHistorico::conclui(bool mesmoSemItens)
 {
     if (mesmoSemItens) cabecalho();

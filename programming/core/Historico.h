@@ -6,6 +6,7 @@
 // clearing of old entries removes them (see ConsultaHistorico.h).
 #include "base/Money.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <memory>
@@ -16,6 +17,7 @@ namespace pqx
 
 class Transaction;
 class BulkWriter;
+class RegistroHistorico;
 struct AppContext;
 
 // Stored by number: the numbers never change.
@@ -69,6 +71,20 @@ struct ValoresItemHistorico {
 struct ValoresProcedimentoHistorico {
     std::optional<Money> sa, sh, sp;
     std::optional<Money> valor; // the single value (before SA/SH/SP existed)
+};
+
+// The own values of a competence's procedures (S_VPA: SA/SH/SP of the manager, or the single value)
+// as stored before a write of values; registraMudancas records every procedure the write changed.
+// Cheap next to the write (one reading of the competence's rows, before and after).
+class FotoValores
+{
+public:
+    FotoValores(Transaction &tr, const QString &cmp);
+    void registraMudancas(Transaction &tr, RegistroHistorico &h) const;
+
+private:
+    QString m_cmp;
+    QHash<QString, ValoresProcedimentoHistorico> m_antes;
 };
 
 class RegistroHistorico

@@ -102,6 +102,14 @@ TEST_F(ValuesCli, SetOneProcedure)
     EXPECT_TRUE(r.err.contains(QStringLiteral("Valores gravados!")));
     EXPECT_EQ(stored(), QStringLiteral("25,50|15,50"));
     EXPECT_EQ(count(QStringLiteral("S_VPA"), QStringLiteral("VPA_PA = '099999999'")), 1);
+    // The change is in the history, with the user and the old and new own values; the rows it
+    // left alone are not.
+    r = run({QStringLiteral("history")});
+    ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+    const QStringList linhas = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 2) << r.out.toStdString();
+    EXPECT_TRUE(linhas[0].contains(QStringLiteral("| MESTRE | Valores dos procedimentos | ") + cmp)) << r.out.toStdString();
+    EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("    030101001: Valor unitário: 22,50 → 25,50; SA: 12,50 → 15,50;"))) << r.out.toStdString();
 
     // An item whose budget a new value would push past the amount columns.
     exec(QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, "

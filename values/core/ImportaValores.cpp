@@ -8,6 +8,7 @@
 #include "base/Encoding.h"
 #include "db/core/Query.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/Historico.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
 #include "programming/core/ApplyRules.h"
@@ -216,6 +217,7 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
     try {
         UnitOfWork uow(tr);
         ArmazemValores valores(tr);
+        const FotoValores antes(tr, c);
         for (const GestorArquivo &g : gestores) {
             if (!g.importar) continue;
             if (g.jaExiste) log << QStringLiteral("Excluindo Gestor ") + g.codigo + QStringLiteral(" ...");
@@ -301,6 +303,10 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
         log << QStringLiteral("...Fim da primeira etapa de importação do arquivo!")
             << QStringLiteral("...Aguarde o termino do ajuste Orçamentário...");
         ArmazemProgramacao(tr).verificaFaixaValores(c); // values the programming could not carry
+        if (!Historico_Suspenso()) {
+            RegistroHistorico h(tr, Origem_Usuario(ctx, OperacaoHistorico::ImportacaoValores, c));
+            antes.registraMudancas(tr, h);
+        }
         Marca_Tabelas_Referencia(tr);
         uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());

@@ -4,6 +4,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/Historico.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
 #include "programming/core/ApplyRules.h"
@@ -75,6 +76,7 @@ bool ValoresVigentes::grava(Progress &progress)
     progress.setRange(m_rows.size());
     try {
         if (!m_edicao) m_edicao.emplace(tr);
+        const FotoValores antes(tr, m_cmp);
         // Only the procedures the grid holds are written: the competence's other rows (procedures the
         // grid does not list) keep their values, which price their programming.
         ArmazemValores valores(tr);
@@ -103,6 +105,10 @@ bool ValoresVigentes::grava(Progress &progress)
         }
         // Values the programming could not carry are refused before they are kept.
         ArmazemProgramacao(tr).verificaFaixaValores(m_cmp);
+        if (!Historico_Suspenso()) {
+            RegistroHistorico h(tr, Origem_Usuario(m_ctx, OperacaoHistorico::ValoresProcedimento, m_cmp));
+            antes.registraMudancas(tr, h);
+        }
         Marca_Tabelas_Referencia(tr);
         m_edicao->commit();
         m_edicao.reset();
