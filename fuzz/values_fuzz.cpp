@@ -6,6 +6,7 @@
 #include "values/core/ArquivoValores.h"
 
 #include <QStringList>
+#include <algorithm>
 #include <cstdint>
 
 using namespace pqx;
@@ -21,7 +22,10 @@ QStringList linhas(const QString &path, bool &aceito)
     exige(aceito == in.errorString().isEmpty());
     QString l;
     while (in.next(l)) {
-        exige(!l.trimmed().isEmpty() && !l.endsWith(QLatin1Char('\n')) && !l.endsWith(QLatin1Char('\r')));
+        // Blank as the reading rule has it: spaces and tabs only (a form feed is data, refused later).
+        const auto dado = [](QChar c) { return c != QLatin1Char(' ') && c != QLatin1Char('\t'); };
+        exige(std::any_of(l.cbegin(), l.cend(), dado) && !l.endsWith(QLatin1Char('\n')) &&
+              !l.endsWith(QLatin1Char('\r')));
         out << l;
     }
     exige(!in.next(l)); // stays at its end
