@@ -33,6 +33,26 @@ QStringList tableColumns(Transaction &tr, const QString &table)
     return out;
 }
 
+void copyRowsOfCompetence(Transaction &tr, const QString &table, const QString &cmpColumn, const QString &origem,
+                          const QString &nova, const QStringList &skipped)
+{
+    QStringList insertCols, selectCols;
+    for (const QString &col : tableColumns(tr, table)) {
+        if (skipped.contains(col)) continue;
+        insertCols << col;
+        selectCols << (col == cmpColumn ? QStringLiteral(":NOVA") : col);
+    }
+    if (insertCols.isEmpty()) return;
+    Query q(tr);
+    q.add(QStringLiteral("Insert Into %1 (%2)").arg(table, insertCols.join(QLatin1Char(','))));
+    q.add(QStringLiteral("Select %1").arg(selectCols.join(QLatin1Char(','))));
+    q.add(QStringLiteral("from %1").arg(table.toLower()));
+    q.add(QStringLiteral("Where %1 = :ORIGEM").arg(cmpColumn));
+    q.bind(QStringLiteral("NOVA"), nova);
+    q.bind(QStringLiteral("ORIGEM"), origem);
+    q.exec();
+}
+
 bool constraintExists(Transaction &tr, const QString &constraint)
 {
     return any(tr, QStringLiteral("select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = :C"), {constraint});

@@ -17,4 +17,10 @@ bool indexExists(Transaction &tr, const QString &index);
 // "NUMERIC(15,2)"...); empty when the column does not exist.
 QString columnType(Transaction &tr, const QString &table, const QString &column);
 
+// Copies the rows of table whose cmpColumn is origem as rows of nova, every column the catalogue
+// lists except those in skipped (they start empty): a table version that added columns keeps them.
+// Does nothing for a table that does not exist.
+void copyRowsOfCompetence(Transaction &tr, const QString &table, const QString &cmpColumn, const QString &origem,
+                          const QString &nova, const QStringList &skipped = {});
+
 } // namespace pqx

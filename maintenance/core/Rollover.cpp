@@ -9,6 +9,7 @@
 #include "db/core/UnitOfWork.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RulesCache.h"
+#include "values/core/ArmazemValores.h"
 
 namespace pqx
 {
@@ -41,36 +42,20 @@ struct CopySpec {
     const char *skipped = ""; // columns that start empty in the new competence
 };
 
-// The national tables, in the order they are copied.
+// The national tables, in the order they are copied; the federal complement (null) goes through
+// the values store.
 const CopySpec kTables[] = {
-    {"S_PA", "PA_CMP"},       {"S_PROCED", "PA_CMP"},   {"S_COMPL_FEDERAL", "FED_CMPT"}, {"S_PATP", "PATP_CMP"},
+    {"S_PA", "PA_CMP"},       {"S_PROCED", "PA_CMP"},   {nullptr, nullptr},    {"S_PATP", "PATP_CMP"},
     {"S_PASRV", "PASRV_CMP"}, {"S_PACBO", "PACBO_CMP"}, {"S_PAREGR", "REG_CMP"},
 };
-const CopySpec kVpa = {"S_VPA", "VPA_CMP"};
 
 // Every column the table has is copied, read from the catalogue: a table version that added
 // columns (CNRAC, elective, document...) keeps them in the new competence. The upgrade opens
 // this window on older generations too, where some tables do not exist yet.
 void copyCompetence(Transaction &tr, const CopySpec &c, const QString &nova, const QString &origem)
 {
-    const QString cmp = QString::fromLatin1(c.cmpColumn);
-    const QString table = QString::fromLatin1(c.table);
-    const QStringList skipped = QString::fromLatin1(c.skipped).split(QLatin1Char(','), Qt::SkipEmptyParts);
-    QStringList insertCols, selectCols;
-    for (const QString &col : tableColumns(tr, table)) {
-        if (skipped.contains(col)) continue;
-        insertCols << col;
-        selectCols << (col == cmp ? QStringLiteral(":NOVA") : col);
-    }
-    if (insertCols.isEmpty()) return;
-    Query q(tr);
-    q.add(QStringLiteral("Insert Into %1 (%2)").arg(table, insertCols.join(QLatin1Char(','))));
-    q.add(QStringLiteral("Select %1").arg(selectCols.join(QLatin1Char(','))));
-    q.add(QStringLiteral("from %1").arg(table.toLower()));
-    q.add(QStringLiteral("Where %1 = :ORIGEM").arg(cmp));
-    q.bind(QStringLiteral("NOVA"), nova);
-    q.bind(QStringLiteral("ORIGEM"), origem);
-    q.exec();
+    copyRowsOfCompetence(tr, QString::fromLatin1(c.table), QString::fromLatin1(c.cmpColumn), origem, nova,
+                         QString::fromLatin1(c.skipped).split(QLatin1Char(','), Qt::SkipEmptyParts));
 }
 
 bool hasCompetence(Transaction &tr, const char *table, const char *column, const QString &cmp)
@@ -113,7 +98,9 @@ RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, 
 
     if (!temPa && copiaKwt) {
         for (const CopySpec &c : kTables) {
-            if (QLatin1String(c.table) == QLatin1String("S_PACBO")) {
+            if (!c.table) {
+                ArmazemValores(tr).copiaComplementoCompetencia(origem, nova);
+            } else if (QLatin1String(c.table) == QLatin1String("S_PACBO")) {
                 // Occupations of the kit are optional; a failed copy leaves the rest standing.
                 try {
                     copyCompetence(tr, c, nova, origem);
@@ -126,7 +113,8 @@ RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, 
     }
     // The programming carries only what was programmed: produced and approved start empty.
     if (!temIpu && copiaKwt) armazem.copiaCompetencia(origem, nova);
-    if (!hasCompetence(tr, "S_VPA", "VPA_CMP", nova)) copyCompetence(tr, kVpa, nova, origem);
+    ArmazemValores valores(tr);
+    if (!valores.temValores(nova)) valores.copiaCompetencia(origem, nova);
 
     Marca_Tabelas_Referencia(tr);
     uow.commit();

@@ -1,5 +1,6 @@
 #include "values/core/ArmazemValores.h"
 #include "db/core/BulkWriter.h"
+#include "db/core/Catalog.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 
@@ -109,6 +110,23 @@ bool ArmazemValores::temComplemento(const QString &cmp)
     Query q(m_tr, QStringLiteral("select FED_CMPT from S_COMPL_FEDERAL where FED_CMPT = :CMP"));
     q.bind(QStringLiteral("CMP"), cmp);
     return q.first();
+}
+
+bool ArmazemValores::temValores(const QString &cmp)
+{
+    Query q(m_tr, QStringLiteral("SELECT DISTINCT VPA_CMP FROM S_VPA WHERE VPA_CMP = :CMP"));
+    q.bind(QStringLiteral("CMP"), cmp);
+    return q.first();
+}
+
+void ArmazemValores::copiaCompetencia(const QString &origem, const QString &nova)
+{
+    copyRowsOfCompetence(m_tr, QStringLiteral("S_VPA"), QStringLiteral("VPA_CMP"), origem, nova);
+}
+
+void ArmazemValores::copiaComplementoCompetencia(const QString &origem, const QString &nova)
+{
+    copyRowsOfCompetence(m_tr, QStringLiteral("S_COMPL_FEDERAL"), QStringLiteral("FED_CMPT"), origem, nova);
 }
 
 void ArmazemValores::gravaProcedimento(const QString &cmp, const QString &pa, const ValoresLocais &v)

@@ -14,6 +14,7 @@
 //   incluiProcedimento, alteraFederal, alteraProprio,
 //   incluiComplemento            a competence's values replaced from a values file
 //   copiaFederal, copiaComplementoFederal   the federal values copied to a past competence
+//   copiaCompetencia, copiaComplementoCompetencia   a new competence made from the latest one
 //   substituiComplementoUf       the complement grid of the installation's state
 //   incluiReferencia, excluiProcedimento, alteraReferencia, concluiConsistencia
 //                                the corrections of the consistency against the national table
@@ -64,6 +65,8 @@ public:
     bool temFederal(const QString &cmp);
     // Whether the competence has any complement row.
     bool temComplemento(const QString &cmp);
+    // Whether the competence has any local values row.
+    bool temValores(const QString &cmp);
 
     // --- One procedure -------------------------------------------------------------------
     // Writes every column of the procedure's row, over the stored one when there is one.
@@ -86,6 +89,11 @@ public:
     void copiaFederal(const QString &origem, const QString &alvo);
     // origem's federal complement rows that alvo lacks, under the federal financing.
     void copiaComplementoFederal(const QString &origem, const QString &alvo);
+
+    // --- A new competence (the rollover) -------------------------------------------------
+    // origem's rows copied as nova's, every column.
+    void copiaCompetencia(const QString &origem, const QString &nova);
+    void copiaComplementoCompetencia(const QString &origem, const QString &nova);
 
     // --- The complement grid -------------------------------------------------------------
     // The competence's complement of the state uf (two digits) replaced by linhas.
