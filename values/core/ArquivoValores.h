@@ -40,6 +40,13 @@ public:
     // Reads the whole file by the rule for outside files; false when it is refused, with the
     // message naming the file and the line in errorString().
     bool open();
+    // The lines of bytes already read and checked by the rule (checkWholeText), instead of open().
+    void usa(QByteArray conteudo)
+    {
+        m_bytes = std::move(conteudo);
+        m_pos = 0;
+        m_erro.clear();
+    }
     QString errorString() const { return m_erro; }
     // The next line without its line end; false after the last one (the first empty line or the
     // end of the file).

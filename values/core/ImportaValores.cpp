@@ -59,16 +59,23 @@ EstadoValores Le_Estado_Valores(AppContext &ctx)
     return e;
 }
 
-QList<qint64> Linhas_Selo_Invalido(const QString &path)
+namespace
 {
-    static const unsigned char kChaveVazia[1] = {0};
-    const QByteArray nome = QFile::encodeName(path);
-    if (vha(kChaveVazia, kTamanhoSeloVTP, nome.constData())) return {};
-    // Where: every line checked against the number of lines of the whole file.
+
+// The file's bytes as they are, for the seal, which counts every line of the file.
+QByteArray leArquivo(const QString &path)
+{
+    checkRegularFile(path);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) throw Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, f.errorString());
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) throw Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, path, f.errorString());
+    return bytes;
+}
+
+// Every line checked against the number of lines of the whole file, as the seal library does.
+QList<qint64> linhasSemSelo(const QByteArray &bytes)
+{
     QList<QByteArray> linhas = bytes.split('\n');
     const bool terminada = linhas.size() > 1 && linhas.last().isEmpty();
     if (terminada) linhas.removeLast();
@@ -86,6 +93,36 @@ QList<qint64> Linhas_Selo_Invalido(const QString &path)
             if (linhas.at(i).contains('\0')) falhas << i + 1;
     return falhas;
 }
+
+// The lines of the content up to the first empty one; the first names the competence. Throws Falha.
+int contaLinhas(const QByteArray &conteudo, const QString &path, const QString &competencia)
+{
+    LeitorArquivoValores in(path);
+    in.usa(conteudo);
+    int n = 0;
+    QString line;
+    while (in.next(line)) {
+        if (n == 0 && line.left(6) != competencia)
+            throw Falha(QStringLiteral("Competencia do arquivo (") + line.left(6) +
+                        QStringLiteral(") é invalida!\n\nImportação Cancelada!"));
+        ++n;
+        // A line of another length is a cut or damaged file, whose records would be read short.
+        if (line.size() != kTamanhoRegistroVTP && line.size() != kTamanhoRegistroVTP + kTamanhoSeloVTP)
+            throw Falha(QStringLiteral("Arquivo %1: a linha %2 tem %3 caracteres; as linhas do arquivo de "
+                                       "valores têm %4 (%5 sem o lacre). O arquivo está incompleto ou "
+                                       "danificado.\n\nImportação Cancelada!")
+                            .arg(QDir::toNativeSeparators(path))
+                            .arg(n)
+                            .arg(line.size())
+                            .arg(kTamanhoRegistroVTP + kTamanhoSeloVTP)
+                            .arg(kTamanhoRegistroVTP));
+    }
+    return n;
+}
+
+} // namespace
+
+QList<qint64> Linhas_Selo_Invalido(const QString &path) { return linhasSemSelo(leArquivo(path)); }
 
 QString Texto_Selo_Invalido(const QString &path, const QList<qint64> &linhas)
 {
@@ -112,27 +149,7 @@ QString fimImportacaoValores(const ResultadoImportacaoValores &r)
 
 int Total_de_linhas_do_arquivo(const QString &path, const QString &competencia)
 {
-    LeitorArquivoValores in(path);
-    if (!in.open()) throw Falha(in.errorString());
-    int n = 0;
-    QString line;
-    while (in.next(line)) {
-        if (n == 0 && line.left(6) != competencia)
-            throw Falha(QStringLiteral("Competencia do arquivo (") + line.left(6) +
-                        QStringLiteral(") é invalida!\n\nImportação Cancelada!"));
-        ++n;
-        // A line of another length is a cut or damaged file, whose records would be read short.
-        if (line.size() != kTamanhoRegistroVTP && line.size() != kTamanhoRegistroVTP + kTamanhoSeloVTP)
-            throw Falha(QStringLiteral("Arquivo %1: a linha %2 tem %3 caracteres; as linhas do arquivo de "
-                                       "valores têm %4 (%5 sem o lacre). O arquivo está incompleto ou "
-                                       "danificado.\n\nImportação Cancelada!")
-                            .arg(QDir::toNativeSeparators(path))
-                            .arg(n)
-                            .arg(line.size())
-                            .arg(kTamanhoRegistroVTP + kTamanhoSeloVTP)
-                            .arg(kTamanhoRegistroVTP));
-    }
-    return n;
+    return contaLinhas(readWholeText(path, kLayoutVTP), path, competencia);
 }
 
 ListaGestores Apresenta_gestores_Arquivo(AppContext &ctx, const QString &path, const EstadoValores &e, bool marcaTodos,
@@ -194,8 +211,8 @@ namespace
 
 // Stores the records of the marked managers in one transaction (nothing stored on any failure);
 // false with the reason appended to avisos.
-bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &e, const QList<GestorArquivo> &gestores,
-                     QStringList &log, Progress &progress, QList<Aviso> &avisos)
+bool Importa_Valores(AppContext &ctx, const QString &path, const QByteArray &conteudo, const EstadoValores &e,
+                     const QList<GestorArquivo> &gestores, QStringList &log, Progress &progress, QList<Aviso> &avisos)
 {
     log.clear();
     log << QStringLiteral("Inicio...");
@@ -209,10 +226,7 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const EstadoValores &
         return false;
     }
     LeitorArquivoValores in(path);
-    if (!in.open()) {
-        avisos << Aviso{MsgKind::Error, in.errorString(), {}};
-        return false;
-    }
+    in.usa(conteudo);
     Transaction &tr = ctx.dm.tx();
     try {
         UnitOfWork uow(tr);
@@ -366,32 +380,32 @@ ResultadoImportacaoValores ImportaValores(AppContext &ctx, const QString &path, 
         r.avisos << Aviso{MsgKind::Information, QStringLiteral("Arquivo não encontrado!"), {}};
         return falhou();
     }
+    // The file is read once: its lines and its seal are checked on the bytes read, and the same
+    // bytes are imported.
+    QByteArray bytes, conteudo;
     int linhas = 0;
     try {
-        linhas = Total_de_linhas_do_arquivo(p, e.competencia);
+        bytes = leArquivo(p);
+        conteudo = bytes.left(checkWholeText(bytes, p, kLayoutVTP));
+        linhas = contaLinhas(conteudo, p, e.competencia);
     } catch (const Falha &f) {
         r.avisos << Aviso{MsgKind::Error, f.message(), {}};
     }
     if (linhas == 0) return falhou();
-    try {
-        const QList<qint64> semSelo = Linhas_Selo_Invalido(p);
-        if (!semSelo.isEmpty()) {
-            r.seloInvalido = Texto_Selo_Invalido(p, semSelo);
-            if (!ctx.dialogs.askYesNo(r.seloInvalido + QStringLiteral("\n\nImportar o arquivo mesmo assim?"),
-                                      QStringLiteral("ATENÇÃO"), MsgKind::Warning, false)) {
-                r.avisos << Aviso{MsgKind::Warning,
-                                  QStringLiteral("Importação cancelada: o selo do arquivo não confere. Nada foi gravado."),
-                                  QStringLiteral("ATENÇÃO")};
-                return r;
-            }
+    const QList<qint64> semSelo = linhasSemSelo(bytes);
+    if (!semSelo.isEmpty()) {
+        r.seloInvalido = Texto_Selo_Invalido(p, semSelo);
+        if (!ctx.dialogs.askYesNo(r.seloInvalido + QStringLiteral("\n\nImportar o arquivo mesmo assim?"),
+                                  QStringLiteral("ATENÇÃO"), MsgKind::Warning, false)) {
+            r.avisos << Aviso{MsgKind::Warning,
+                              QStringLiteral("Importação cancelada: o selo do arquivo não confere. Nada foi gravado."),
+                              QStringLiteral("ATENÇÃO")};
+            return r;
         }
-    } catch (const Falha &f) {
-        r.avisos << Aviso{MsgKind::Error, f.message(), {}};
-        return falhou();
     }
     progress.setRange(linhas);
     progress.setText(QStringLiteral("...Aguarde...."));
-    if (!Importa_Valores(ctx, p, e, gestores, log, progress, r.avisos)) return falhou();
+    if (!Importa_Valores(ctx, p, conteudo, e, gestores, log, progress, r.avisos)) return falhou();
     r.importado = true;
     r.recalculo = Recalcula_Programacao(ctx, e.competencia, Passos_Valores_Programacao(progress));
     log << QStringLiteral("FIM - Importação Concluida!");
