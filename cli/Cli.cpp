@@ -1,4 +1,5 @@
 #include "cli/Cli.h"
+#include "session/core/CopiaSeguranca.h"
 #include "base/InputText.h"
 #include "db/core/Attachments.h"
 #include "db/core/StopSignals.h"
@@ -139,6 +140,8 @@ int parseCommand(const Command &c, const QStringList &args, Env &env, bool *help
     }
     if (env.parser.isSet(QStringLiteral("yes"))) env.dialogs.setDefaultAnswer(true);
     if (env.parser.isSet(QStringLiteral("no"))) env.dialogs.setDefaultAnswer(false);
+    for (const Command::Option &o : c.options)
+        if (o.name == QLatin1String("sem-copia") && env.parser.isSet(o.name)) Define_Copia_Seguranca(false);
     env.args = env.parser.positionalArguments();
     return Done;
 }
@@ -167,6 +170,8 @@ QString programHelp(const Commands &commands)
          {QStringLiteral("--password <SENHA>"), QStringLiteral("senha (ou PQXZEL_PASSWORD)")},
          {optionColumn(kYes), kYes.description},
          {optionColumn(kNo), kNo.description},
+         {QStringLiteral("--sem-copia"),
+          QStringLiteral("não faz a cópia de segurança do banco antes das operações que o substituem")},
          {QStringLiteral("-h, --help"), QStringLiteral("mostra esta ajuda; COMANDO --help mostra a do comando")},
          {QStringLiteral("--version"), QStringLiteral("mostra a versão do programa")}});
     s += QStringLiteral("\nComandos:\n");

@@ -123,6 +123,12 @@ struct Command {
         return *this;
     }
     Command &withFilter();
+    // Work that replaces data wholesale: a safety copy first, which --sem-copia skips.
+    Command &withSafetyCopy()
+    {
+        return flag(QStringLiteral("sem-copia"),
+                    QStringLiteral("não faz a cópia de segurança do banco antes (para quem faz o próprio backup)"));
+    }
     Command &gui()
     {
         needsGui = true;

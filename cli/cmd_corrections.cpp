@@ -206,13 +206,17 @@ void addCorrectionCommands(Commands &c)
     c.add(QStringLiteral("fix-unregistered"), QStringLiteral("[--todos | AAAAMM:RZOL ...] [--yes]"),
           QStringLiteral("lista a programação de estabelecimentos sem cadastro; exclui a das entradas dadas"),
           runFixUnregistered)
-        .flag(QStringLiteral("todos"), QStringLiteral("exclui a de todas as entradas listadas"));
+        .flag(QStringLiteral("todos"), QStringLiteral("exclui a de todas as entradas listadas"))
+        .withSafetyCopy();
     c.add(QStringLiteral("fix-financing"), QStringLiteral("AAAAMM"),
-          QStringLiteral("passa os itens para o tipo de financiamento do seu procedimento"), runFixFinancing);
+          QStringLiteral("passa os itens para o tipo de financiamento do seu procedimento"), runFixFinancing)
+        .withSafetyCopy();
     c.add(QStringLiteral("fix-missing-procedures"), QStringLiteral("--yes"),
-          QStringLiteral("exclui da programação os itens cujo procedimento saiu da tabela"), runFixMissing);
+          QStringLiteral("exclui da programação os itens cujo procedimento saiu da tabela"), runFixMissing)
+        .withSafetyCopy();
     c.add(QStringLiteral("fix-level"), QString(),
-          QStringLiteral("passa para o nível 5 os procedimentos sem valor"), runFixLevel);
+          QStringLiteral("passa para o nível 5 os procedimentos sem valor"), runFixLevel)
+        .withSafetyCopy();
     c.add(QStringLiteral("compare-tables"),
           QStringLiteral("C1 C2 [--sem c1-sem-c2|c2-sem-c1|valor|mac-menor|descricao|rubrica|complexidade|tipo ...]"),
           QStringLiteral("compara as tabelas de procedimentos de duas competências (COMPARA_PA.TXT)"), runCompare)

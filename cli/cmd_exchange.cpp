@@ -148,7 +148,8 @@ void addExchangeCommands(Commands &c)
           QStringLiteral("lista as rejeições de um arquivo .PQX e importa as linhas escolhidas"), runImport)
         .withFilter()
         .option(financ, financValue, financText)
-        .option(QStringLiteral("rejeicoes"), QStringLiteral("ARQUIVO"), QStringLiteral("grava as rejeições"));
+        .option(QStringLiteral("rejeicoes"), QStringLiteral("ARQUIVO"), QStringLiteral("grava as rejeições"))
+        .withSafetyCopy();
     c.add(QStringLiteral("import-followup"),
           QStringLiteral("ARQUIVO (--todos | --filtro TIPO CODIGO) [--financ PAB,MAC,FAEC]"),
           QStringLiteral("importa o acompanhamento físico-orçamentário do KWT (S_PRD)"), runFollowup)

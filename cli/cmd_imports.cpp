@@ -141,10 +141,12 @@ int runConsistValues(Env &env)
 void addImportCommands(Commands &c)
 {
     c.add(QStringLiteral("import-kit"), QStringLiteral("PASTA"),
-          QStringLiteral("importa as tabelas nacionais do kit mensal (Ctrl-C cancela e desfaz)"), runImportKit);
+          QStringLiteral("importa as tabelas nacionais do kit mensal (Ctrl-C cancela e desfaz)"), runImportKit)
+        .withSafetyCopy();
     c.add(QStringLiteral("import-registry"), QStringLiteral("PASTA"),
           QStringLiteral("importa os arquivos texto do cadastro de estabelecimentos e os prestadores contratados"),
-          runImportRegistry);
+          runImportRegistry)
+        .withSafetyCopy();
     c.add(QStringLiteral("consist-values"), QString(),
           QStringLiteral("consiste os valores locais com a tabela nacional da competência atual"), runConsistValues);
 }

@@ -4,6 +4,8 @@
 #include "db/core/DbError.h"
 #include "maintenance/core/BackupRestore.h"
 #include "maintenance/core/Rollover.h"
+#include "session/core/CopiaSeguranca.h"
+#include "ui/core/Progress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,16 +50,35 @@ int runBackup(Env &env)
 
 int runRestore(Env &env)
 {
-    const QString file = backupFileArg(env, "restore");
-    if (file.isEmpty()) return Usage;
+    const QString numero = env.option(QStringLiteral("copia"));
+    int n = 0;
+    if (!numero.isEmpty()) {
+        bool ok = false;
+        n = numero.toInt(&ok);
+        if (!ok || n < 1 || !env.args.isEmpty()) {
+            env.err << "Erro: uso: pqxzel-cli restore --copia N (o número que pqxzel-cli copies mostra)" << Qt::endl;
+            return Usage;
+        }
+    }
+    const QString file = n > 0 ? QString() : backupFileArg(env, "restore");
+    if (n == 0 && file.isEmpty()) return Usage;
     if (!env.open(QStringLiteral("UTLBKP"))) return 1;
+    TextProgress progress;
+    AppContext ctx = env.ctx();
+    const auto linha = [&env](const QString &l) { env.out << l << Qt::endl; };
     try {
-        restoreApplicationDatabase(*env.dm, file, [&env](const QString &l) { env.out << l << Qt::endl; });
+        if (n > 0)
+            restoreSafetyCopy(ctx, Copia_Seguranca_Numero(env.dm->db().name(), n), linha, progress);
+        else
+            restoreApplicationDatabase(ctx, file, linha, progress);
     } catch (const Cancelado &) {
         env.err << "Restauração cancelada: o banco de dados ficou como estava." << Qt::endl;
         return statusCancelado();
     } catch (const DbError &e) {
         env.dialogs.error(e.message());
+        return 1;
+    } catch (const Recusa &e) {
+        env.dialogs.falha(e);
         return 1;
     }
     env.dialogs.info(QStringLiteral("Restauração Concluída com Sucesso"));
@@ -66,11 +87,11 @@ int runRestore(Env &env)
 
 int runRollover(Env &env)
 {
-    const bool semCopia = env.flag(QStringLiteral("--sem-copia"));
+    const bool semTabelas = env.flag(QStringLiteral("--sem-tabelas"));
     static const QRegularExpression shape(QStringLiteral("^[0-9]{4}(0[1-9]|1[0-2])$"));
     if (env.args.size() != 1 || !shape.match(env.args.first()).hasMatch()) {
         env.err << "Erro: informe a nova competência como AAAAMM (mês de 01 a 12): "
-                   "pqxzel-cli rollover AAAAMM [--sem-copia]"
+                   "pqxzel-cli rollover AAAAMM [--sem-tabelas]"
                 << Qt::endl;
         return Usage;
     }
@@ -78,7 +99,7 @@ int runRollover(Env &env)
     if (!env.open(QStringLiteral("UTLCMP"))) return 1;
     AppContext ctx = env.ctx();
     try {
-        const RolloverResult r = Altera_Competencia(ctx, cmp.left(4), cmp.mid(4, 2).toInt(), !semCopia);
+        const RolloverResult r = Altera_Competencia(ctx, cmp.left(4), cmp.mid(4, 2).toInt(), !semTabelas);
         if (r != RolloverResult::Done) {
             env.dialogs.info(Texto_Recusa_Competencia(r));
             return 1;
@@ -91,17 +112,42 @@ int runRollover(Env &env)
     return 0;
 }
 
+// The safety copies, newest first: the number restore --copia takes, date, operation, size.
+int runCopies(Env &env)
+{
+    if (!env.args.isEmpty()) return env.usage();
+    if (!env.open(QStringLiteral("UTLBKP"))) return 1;
+    const QString nome = env.dm->db().name();
+    if (Pasta_Copias(nome).isEmpty()) {
+        env.dialogs.info(QStringLiteral("As cópias de segurança de um banco num servidor não ficam neste computador."));
+        return 0;
+    }
+    const QList<CopiaSeguranca> lista = Lista_Copias_Seguranca(nome);
+    if (lista.isEmpty()) env.out << "Nenhuma cópia de segurança em " << QDir::toNativeSeparators(Pasta_Copias(nome)) << Qt::endl;
+    for (const CopiaSeguranca &c : lista)
+        env.out << c.numero << "  " << Texto_Data_Copia(c) << "  " << Texto_Tamanho_Copia(c) << "  "
+                << (c.operacao.isEmpty() ? QStringLiteral("?") : c.operacao) << "  " << c.competencia << "  "
+                << c.usuario << Qt::endl;
+    return 0;
+}
+
 } // namespace
 
 void addMaintenanceCommands(Commands &c)
 {
     c.add(QStringLiteral("backup"), QStringLiteral("ARQUIVO.GDK"), QStringLiteral("faz a cópia de segurança do banco"),
           runBackup);
-    c.add(QStringLiteral("restore"), QStringLiteral("ARQUIVO.GDK"),
-          QStringLiteral("restaura o banco de uma cópia de segurança"), runRestore);
-    c.add(QStringLiteral("rollover"), QStringLiteral("AAAAMM [--sem-copia]"),
+    c.add(QStringLiteral("restore"), QStringLiteral("(ARQUIVO.GDK | --copia N)"),
+          QStringLiteral("restaura o banco de um backup ou de uma das cópias de segurança"), runRestore)
+        .option(QStringLiteral("copia"), QStringLiteral("N"),
+                QStringLiteral("a cópia de segurança número N de pqxzel-cli copies"))
+        .withSafetyCopy();
+    c.add(QStringLiteral("copies"), QString(),
+          QStringLiteral("lista as cópias de segurança feitas antes das operações que substituem dados"), runCopies);
+    c.add(QStringLiteral("rollover"), QStringLiteral("AAAAMM [--sem-tabelas]"),
           QStringLiteral("muda a competência atual, copiando as tabelas e a programação da anterior"), runRollover)
-        .flag(QStringLiteral("sem-copia"), QStringLiteral("não copia as tabelas do KWT nem a programação"));
+        .flag(QStringLiteral("sem-tabelas"), QStringLiteral("não copia as tabelas do KWT nem a programação"))
+        .withSafetyCopy();
 }
 
 } // namespace pqx::cli

@@ -70,7 +70,8 @@ void addUpgradeCommands(Commands &c)
     c.add(QStringLiteral("upgrade"), QStringLiteral("[--kit PASTA]"),
           QStringLiteral("leva o banco à versão atual das tabelas, como o início do programa"), runUpgrade)
         .option(QStringLiteral("kit"), QStringLiteral("PASTA"),
-                QStringLiteral("o kit que a passagem à tabela unificada importa quando pede"));
+                QStringLiteral("o kit que a passagem à tabela unificada importa quando pede"))
+        .withSafetyCopy();
 }
 
 } // namespace pqx::cli

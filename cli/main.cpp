@@ -1,6 +1,7 @@
 // pqxzel-cli [--db FOLDER] [--user NAME --password PASS] [--yes|--no] COMMAND [ARGS...]
 #include "base/IniFile.h"
 #include "cli/Cli.h"
+#include "session/core/CopiaSeguranca.h"
 #include "db/core/Attachments.h"
 #include "db/core/DataModule.h"
 #include "db/core/EmbeddedEngine.h"
@@ -117,6 +118,7 @@ int main(int argc, char **argv)
     global.addOption({QStringLiteral("password"), QString(), QStringLiteral("SENHA")});
     global.addOption({QStringLiteral("yes"), QString()});
     global.addOption({QStringLiteral("no"), QString()});
+    global.addOption({QStringLiteral("sem-copia"), QString()});
     global.addOption({{QStringLiteral("h"), QStringLiteral("help")}, QString()});
     global.addOption({QStringLiteral("version"), QString()});
     if (!global.parse(app.arguments())) {
@@ -151,6 +153,7 @@ int main(int argc, char **argv)
     if (global.isSet(QStringLiteral("password"))) env.password = global.value(QStringLiteral("password"));
     if (global.isSet(QStringLiteral("yes"))) env.dialogs.setDefaultAnswer(true);
     if (global.isSet(QStringLiteral("no"))) env.dialogs.setDefaultAnswer(false);
+    if (global.isSet(QStringLiteral("sem-copia"))) Define_Copia_Seguranca(false);
     if (const QString problem = IniFile(iniFilePath()).problem(); !problem.isEmpty()) {
         env.err << "Erro: " << problem << Qt::endl;
         return cli::Failed;

@@ -14,6 +14,7 @@
 #include "exchange/core/FiltroEstabelecimentos.h"
 #include "exchange/core/ImportacaoAcompanhamento.h"
 #include "exchange/core/ImportacaoPqx.h"
+#include "session/core/CopiaSeguranca.h"
 #include "session/core/Settings.h"
 #include "tests/exchange/ExchangeSchema.h"
 #include "tests/programming/RulesSchema.h"
@@ -308,6 +309,23 @@ QString followUpFile()
     }
     return path;
 }
+
+// The safety copy of the whole database, to set beside a plain copy of its file (cp).
+void BM_Copia_Seguranca(benchmark::State &state)
+{
+    Define_Copia_Seguranca(true);
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        NullProgress p;
+        const auto c = Faz_Copia_Seguranca(*w->ctx, OperacaoCopia::Kit, p);
+        if (!c) state.SkipWithError("no copy made");
+        else bytes = c->tamanho;
+    }
+    Define_Copia_Seguranca(false);
+    state.counters["MB"] = double(bytes) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_Copia_Seguranca)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Importa_Acompanhamento(benchmark::State &state)
 {

@@ -4,6 +4,7 @@
 #include "base/Session.h"
 #include "db/core/DataModule.h"
 #include "programming/core/Historico.h"
+#include "session/core/CopiaSeguranca.h"
 #include "session/core/Settings.h"
 #include "ui/core/Dialogs.h"
 
@@ -58,6 +59,8 @@ struct Mundo {
     // The context refers to the session, so the set-up may fill the session afterwards.
     bool abre()
     {
+        // Each operation is timed without its safety copy, which has a benchmark of its own.
+        Define_Copia_Seguranca(false);
         dm = novoBanco(dir.path());
         if (!dm) return false;
         ctx = std::make_unique<AppContext>(AppContext{*dm, dialogs, session});
@@ -81,6 +84,7 @@ struct Mundo {
                 std::fprintf(stderr, "%s\n", qPrintable(dm->lastError()));
                 return false;
             }
+            Define_Copia_Seguranca(false);
             ctx = std::make_unique<AppContext>(AppContext{*dm, dialogs, session});
             std::fprintf(stderr, "database %s taken from %s\n", qPrintable(nome), qPrintable(cache));
             return true;

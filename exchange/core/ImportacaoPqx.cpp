@@ -1,5 +1,6 @@
 #include "exchange/core/ImportacaoPqx.h"
 #include "schema/core/CompetenciaTrabalho.h"
+#include "session/core/CopiaSeguranca.h"
 #include "base/ImportError.h"
 #include "db/core/Attachments.h"
 #include "db/core/DataModule.h"
@@ -238,6 +239,8 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
         it.valorOrcado = l.valorOrcado;
         itens.push_back(std::move(it));
     }
+    // Every establishment of the file replaced at once: worth a copy to go back to.
+    if (m_item == ItemFiltro::Todos) Faz_Copia_Seguranca(m_ctx, OperacaoCopia::ImportacaoPqx, progress);
     {
         UnitOfWork uow(m_ctx.dm.tx());
         // The items of the imported establishments are locked, so that another user may work on

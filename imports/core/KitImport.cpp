@@ -1,5 +1,6 @@
 #include "db/core/ReferenceTables.h"
 #include "schema/core/CompetenciaTrabalho.h"
+#include "session/core/CopiaSeguranca.h"
 #include "imports/core/KitImport.h"
 #include "base/Helpers.h"
 #include "session/core/StatusValues.h"
@@ -605,6 +606,8 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
         if (Arquivo_Na_Pasta(folder, n).isEmpty())
             throw Falha(QStringLiteral("Arquivo ") + QDir::toNativeSeparators(folder + QLatin1Char('/') + n) +
                         QStringLiteral(" não encontrado!"));
+
+    Faz_Copia_Seguranca(ctx, OperacaoCopia::Kit, g.arquivo);
 
     ResultadoKit r;
     const bool novo = cmp >= QLatin1String("201208");

@@ -1,5 +1,6 @@
 #include "imports/core/RegistryImport.h"
 #include "schema/core/CompetenciaTrabalho.h"
+#include "session/core/CopiaSeguranca.h"
 #include "base/Encoding.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -178,6 +179,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         checkRegularFile(p); // before any is opened: a FIFO would hold the import
         arq.insert(n.toUpper(), p);
     }
+    Faz_Copia_Seguranca(ctx, OperacaoCopia::Cadastro, g.arquivo);
 
     int v = 0;
     {

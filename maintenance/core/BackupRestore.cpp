@@ -7,6 +7,7 @@
 #include "db/core/FbStatus.h"
 #include "db/core/Query.h"
 #include "programming/core/RulesCache.h"
+#include "session/core/CopiaSeguranca.h"
 #include "ui/core/Progress.h"
 
 #include <QFile>
@@ -304,6 +305,33 @@ void dropScratch(const ServiceTarget &target, const QString &scratch, const DbCr
     if (target.host.isEmpty() && QFile::exists(scratch)) QFile::remove(scratch);
 }
 
+
+// The whole-file swap that ends a restore on this machine: the whole new database beside the live
+// one takes its name in one rename. The scratch goes when anything fails.
+void trocaPeloRestaurado(const ServiceTarget &target, const QString &scratch, const DbCredentials &cred)
+{
+    // A rename under someone still attached would leave them writing to a file nobody reads.
+    if (outrasConexoes(target, cred) > 0) {
+        dropScratch(target, scratch, cred);
+        throw DbError(QStringLiteral("O banco de dados está em uso por outro usuário ou programa. Feche-os e "
+                                     "restaure novamente; o banco ficou como estava."));
+    }
+    // The engine made the file with its own permissions: the database keeps those it had.
+    if (target.host.isEmpty()) {
+        const int mode = fs::modeOf(target.path);
+        fs::setMode(scratch, mode >= 0 ? mode : 0600);
+    }
+    int err = fs::syncPath(scratch);
+    if (err == 0) err = fs::replace(scratch, target.path);
+    if (err != 0) {
+        dropScratch(target, scratch, cred);
+        throw DbError(QStringLiteral("Não foi possível pôr o banco restaurado no lugar de %1 (%2); o banco ficou "
+                                     "como estava.")
+                          .arg(target.path, QString::fromLocal8Bit(std::strerror(err))));
+    }
+    fs::syncFolder(QFileInfo(target.path).absolutePath());
+}
+
 } // namespace
 
 void backupDatabase(const QString &databaseName, const QString &backupFile, const DbCredentials &cred,
@@ -371,26 +399,7 @@ void restoreDatabase(const QString &databaseName, const QString &backupFile, con
         runRestore(target, cred, restoreSpb(backupFile, target.path), backupFile, onLine, false);
         return;
     }
-    // A rename under someone still attached would leave them writing to a file nobody reads.
-    if (outrasConexoes(target, cred) > 0) {
-        dropScratch(target, scratch, cred);
-        throw DbError(QStringLiteral("O banco de dados está em uso por outro usuário ou programa. Feche-os e "
-                                     "restaure novamente; o banco ficou como estava."));
-    }
-    // The engine made the file with its own permissions: the database keeps those it had.
-    if (target.host.isEmpty()) {
-        const int mode = fs::modeOf(target.path);
-        fs::setMode(scratch, mode >= 0 ? mode : 0600);
-    }
-    int err = fs::syncPath(scratch);
-    if (err == 0) err = fs::replace(scratch, target.path);
-    if (err != 0) {
-        dropScratch(target, scratch, cred);
-        throw DbError(QStringLiteral("Não foi possível pôr o banco restaurado no lugar de %1 (%2); o banco ficou "
-                                     "como estava.")
-                          .arg(target.path, QString::fromLocal8Bit(std::strerror(err))));
-    }
-    fs::syncFolder(QFileInfo(target.path).absolutePath());
+    trocaPeloRestaurado(target, scratch, cred);
 }
 
 void restoreApplicationDatabase(DataModule &dm, const QString &backupFile, const ServiceLineFn &onLine)
@@ -402,6 +411,78 @@ void restoreApplicationDatabase(DataModule &dm, const QString &backupFile, const
     try {
         restoreDatabase(name, backupFile, cred, onLine);
         RulesCache::invalidate(); // every table may have changed
+    } catch (...) {
+        dm.Conecta_Banco();
+        throw;
+    }
+    if (!dm.Conecta_Banco())
+        throw DbError(QStringLiteral("Restauração concluída, mas o banco não pôde ser reaberto: ") + dm.lastError());
+}
+
+void restoreApplicationDatabase(AppContext &ctx, const QString &backupFile, const ServiceLineFn &onLine,
+                                Progress &progress)
+{
+    if (backupFile.trimmed().isEmpty()) throw DbError(QStringLiteral("Nenhum arquivo de backup foi escolhido."));
+    Faz_Copia_Seguranca(ctx, OperacaoCopia::Restauracao, progress);
+    restoreApplicationDatabase(ctx.dm, backupFile, onLine);
+}
+
+void restoreSafetyCopy(AppContext &ctx, const CopiaSeguranca &copia, const ServiceLineFn &onLine, Progress &progress)
+{
+    DataModule &dm = ctx.dm;
+    const QString name = dm.db().name();
+    const DbCredentials cred = dm.db().credentials();
+    const ServiceTarget target = serviceTarget(name);
+    if (Pasta_Copias(name).isEmpty() || !QFileInfo(copia.arquivo).isFile())
+        throw Recusa(QStringLiteral("A cópia de segurança %1 não está neste computador.").arg(copia.arquivo));
+    const QString scratch = DataModule::restoreScratch(target.path);
+    WritingIn writing(QFileInfo(target.path).absolutePath());
+
+    // The copy is laid beside the database first; the database stays as it was until the swap.
+    if (onLine) onLine(QStringLiteral("Copiando %1...").arg(copia.arquivo));
+    try {
+        OutputFile out(scratch, OutputFile::Readers::OwnerOnly);
+        out.create();
+        QFile in(copia.arquivo);
+        if (!in.open(QIODevice::ReadOnly)) throw Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, copia.arquivo);
+        progress.setText(QStringLiteral("Restaurando a cópia de segurança"));
+        progress.setRange(in.size());
+        qint64 feitos = 0;
+        for (QByteArray bloco; !(bloco = in.read(4 << 20)).isEmpty();) {
+            progress.stopIfCancelled();
+            out.put(bloco);
+            feitos += bloco.size();
+            progress.setValue(feitos);
+        }
+        if (in.error() != QFileDevice::NoError)
+            throw Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, copia.arquivo, in.errorString());
+        out.commit();
+        // A server that runs as another system user could not open a file of ours.
+        if (!target.host.isEmpty() && QFileInfo(scratch).ownerId() != QFileInfo(target.path).ownerId())
+            throw Recusa(QStringLiteral("A cópia de segurança não pode ser restaurada daqui: o arquivo do banco %1 "
+                                        "pertence ao usuário do servidor Firebird. Pare o servidor e copie %2 no "
+                                        "lugar dele; o banco ficou como estava.")
+                             .arg(target.path, copia.arquivo));
+    } catch (const OutputError &e) {
+        QFile::remove(scratch);
+        throw DbError(QStringLiteral("Não foi possível restaurar a cópia de segurança: ") + e.message() +
+                      QStringLiteral("; o banco ficou como estava."));
+    } catch (...) {
+        QFile::remove(scratch);
+        throw;
+    }
+    try {
+        // What is replaced now is itself kept, as before any restore.
+        Faz_Copia_Seguranca(ctx, OperacaoCopia::Restauracao, progress);
+    } catch (...) {
+        QFile::remove(scratch);
+        throw;
+    }
+    if (onLine) onLine(QStringLiteral("Substituindo o banco de dados..."));
+    dm.Desconecta_Banco();
+    try {
+        trocaPeloRestaurado(target, scratch, cred);
+        RulesCache::invalidate();
     } catch (...) {
         dm.Conecta_Banco();
         throw;

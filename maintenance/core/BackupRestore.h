@@ -1,6 +1,7 @@
 #pragma once
 // Backup and restore of the application database through Firebird's services manager. The
 // server writes and reads the .GDK file itself, so it is the same format gbak uses.
+#include "base/Session.h"
 #include "db/core/Database.h"
 
 #include <QString>
@@ -10,6 +11,8 @@ namespace pqx
 {
 
 class DataModule;
+class Progress;
+struct CopiaSeguranca;
 
 // One line of the service's verbose output, as it arrives.
 using ServiceLineFn = std::function<void(const QString &line)>;
@@ -42,5 +45,13 @@ void restoreDatabase(const QString &databaseName, const QString &backupFile, con
 // The restore as the window and the command line run it: closes the application connection,
 // restores, and reopens the connection whatever happened. Throws DbError after reopening.
 void restoreApplicationDatabase(DataModule &dm, const QString &backupFile, const ServiceLineFn &onLine);
+// The same after a safety copy of the database as it is (what the window and the command line run).
+void restoreApplicationDatabase(AppContext &ctx, const QString &backupFile, const ServiceLineFn &onLine,
+                                Progress &progress);
+
+// Puts a safety copy back in the database's place by the same whole-file swap, after a safety copy
+// of the database as it is. Throws Recusa (the copy is not on this machine), Falha, DbError,
+// Cancelado; the database is then as it was.
+void restoreSafetyCopy(AppContext &ctx, const CopiaSeguranca &copia, const ServiceLineFn &onLine, Progress &progress);
 
 } // namespace pqx

@@ -1,4 +1,5 @@
 #include "session/core/Relatorio.h"
+#include "session/core/CopiaSeguranca.h"
 #include "maintenance/core/Corrections.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/Historico.h"
@@ -101,6 +102,8 @@ QList<EntradaSemCadastro> Lista_Estab_Sem_Cadastro(Transaction &tr)
 bool Exclui_Programacao_Estab(AppContext &ctx, const QList<EntradaSemCadastro> &entradas)
 {
     if (entradas.isEmpty()) return false;
+    NullProgress semGauge;
+    Faz_Copia_Seguranca(ctx, OperacaoCopia::Correcao, semGauge);
     Transaction &tr = ctx.dm.tx();
     UnitOfWork uow(tr);
     // One entry for each competence and establishment.
@@ -136,6 +139,7 @@ void Corrige_Tipo_Financiamento(AppContext &ctx, RuleSource &rules, const QStrin
                                 ResultadoCorrecao &r)
 {
     r = ResultadoCorrecao{};
+    Faz_Copia_Seguranca(ctx, OperacaoCopia::Correcao, progress);
     Transaction &tr = ctx.dm.tx();
     QStringList linhas;
     try {
@@ -186,6 +190,7 @@ ResultadoCorrecao Corrige_Nivel_Sem_Valor(AppContext &ctx, const QString &cmp, P
 void Corrige_Nivel_Sem_Valor(AppContext &ctx, const QString &cmp, Progress &progress, ResultadoCorrecao &r)
 {
     r = ResultadoCorrecao{};
+    Faz_Copia_Seguranca(ctx, OperacaoCopia::Correcao, progress);
     Transaction &tr = ctx.dm.tx();
     QStringList linhas;
     try {
@@ -220,6 +225,7 @@ ResultadoCorrecao Exclui_Procedimentos_Inexistentes(AppContext &ctx, Progress &p
 {
     ResultadoCorrecao r;
     const QString cmp = ctx.session.Competencia_Atual;
+    Faz_Copia_Seguranca(ctx, OperacaoCopia::Correcao, progress);
     Transaction &tr = ctx.dm.tx();
     {
         UnitOfWork uow(tr);

@@ -1,5 +1,7 @@
 #include "maintenance/core/Rollover.h"
 #include "schema/core/CompetenciaTrabalho.h"
+#include "session/core/CopiaSeguranca.h"
+#include "ui/core/Progress.h"
 #include "db/core/ReferenceTables.h"
 #include "session/core/StatusValues.h"
 #include "db/core/Catalog.h"
@@ -91,6 +93,8 @@ RolloverResult Altera_Competencia(AppContext &ctx, const QString &ano, int mes, 
     const QString nova = ano + QStringLiteral("%1").arg(mes, 2, 10, QLatin1Char('0'));
     const bool atual = CompetenciaTrabalho(tr).le() == nova;
     if (atual) return RolloverResult::CurrentCompetence;
+    NullProgress semGauge;
+    Faz_Copia_Seguranca(ctx, OperacaoCopia::Competencia, semGauge);
 
     const bool temPa = hasCompetence(tr, "S_PA", "PA_CMP", nova);
     const bool temIpu = armazem.temProgramacao(nova);

@@ -100,11 +100,11 @@ void TFALT_CMP::Grava_BitBtnClick()
     try {
         r = Altera_Competencia(m_ctx, m_ano->text(), mes, m_copia->isChecked());
         if (r != RolloverResult::Done) m_ctx.dialogs.info(Texto_Recusa_Competencia(r));
-    } catch (const DbError &e) {
-        // Nothing was committed; let the user try again.
+    } catch (const Falha &e) {
+        // Nothing was committed (a safety copy that failed stops it first); let the user try again.
         QApplication::restoreOverrideCursor();
         m_grava->setEnabled(true);
-        m_ctx.dialogs.error(e.message());
+        m_ctx.dialogs.falha(e);
         return;
     }
     QApplication::restoreOverrideCursor();

@@ -4,7 +4,9 @@
 #include <QDialog>
 
 class QPlainTextEdit;
+class QProgressBar;
 class QPushButton;
+class QTableWidget;
 
 namespace pqx
 {
@@ -21,6 +23,10 @@ public:
     void BtnBackupClick();
     void BtnRestaurarClick();
     void BtnFecharClick();
+    // Puts the safety copy of the chosen row back in the database's place.
+    void BtnRestauraCopiaClick();
+    // Fills the list of safety copies, newest first.
+    void Lista_Copias();
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -36,6 +42,9 @@ private:
     QPushButton *m_backup;
     QPushButton *m_restaurar;
     QPushButton *m_fechar;
+    QTableWidget *m_copias;
+    QPushButton *m_restauraCopia;
+    QProgressBar *m_gauge;
 };
 
 // Shows the backup window modally; true when a backup was made. Also used by the schema upgrade

@@ -182,6 +182,21 @@ ResultadoAtualizacao Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks, 
     } catch (const DbError &) {
         // The chain reads the marker again and says why it cannot.
     }
+    std::shared_ptr<void> semCopias; // the steps work on what the copy already holds
+    if (!antes.isEmpty() && hooks.safetyCopy) {
+        try {
+            semCopias = hooks.safetyCopy(ctx);
+        } catch (const Falha &e) {
+            ResultadoAtualizacao r;
+            r.versaoAntes = r.versaoDepois = antes;
+            AvisoAtualizacao a;
+            a.tipo = MsgKind::Error;
+            a.texto = e.message();
+            r.avisos << a;
+            if (avisar) avisar(a);
+            throw FalhaAtualizacao(e.message(), r);
+        }
+    }
     // A database on a server is upgraded in place, step by step: the client cannot copy the
     // server's file. So is one with nothing to upgrade, whose checks commit on their own.
     if (antes.isEmpty() || !DatabaseCopy::possible(ctx.dm.db().name())) {

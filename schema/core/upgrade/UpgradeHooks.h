@@ -6,6 +6,7 @@
 #include "ui/core/Aviso.h"
 
 #include <functional>
+#include <memory>
 
 namespace pqx
 {
@@ -27,6 +28,9 @@ struct UpgradeHooks {
     std::function<QList<Aviso>(AppContext &)> verifyDetails;
     // Ajusta_Tipo_Financ_No_S_IPU: false when it failed; its messages go to avisos.
     std::function<bool(AppContext &, QList<Aviso> &avisos)> adjustFinancingType;
+    // The safety copy of the database before a chain with steps to run; throws Falha to stop it.
+    // While what it returns is held, the steps (a kit import) make no copies of their own.
+    std::function<std::shared_ptr<void>(AppContext &)> safetyCopy;
 
     // Tests only: after each step that went through (with the marker it wrote), and before an
     // upgraded copy takes the database's place; where a test stops the process.
