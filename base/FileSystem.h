@@ -27,6 +27,9 @@ int openRegular(const QString &path, int &fd, Kind &found);
 // file has, else `newMode` (-1: those a new file gets). `fd` and `created` are set on success.
 int createUnique(const QString &pattern, const QString &like, int &fd, QString &created, int newMode = -1);
 int writeAll(int fd, const char *data, qint64 size);
+// Copies `size` bytes of `in` from `offset` to the end of `out`, inside the kernel where the system
+// can; `offset` moves past what was copied. A source that ends first is EIO.
+int copyRange(int in, qint64 &offset, int out, qint64 size);
 int syncAndClose(int fd);
 int close(int fd);
 // Syncs a file written by someone else (an outside producer) through its path.

@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace pqx::fs {
 
 FileId fileId(const QString &path)
@@ -106,6 +109,39 @@ int writeAll(int fd, const char *data, qint64 size)
         }
         if (n == 0) return EIO;
         data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+int copyRange(int in, qint64 &offset, int out, qint64 size)
+{
+    bool kernel = true;
+    std::vector<char> buffer;
+    while (size > 0) {
+        if (kernel) {
+            off64_t from = offset;
+            const ssize_t n = ::copy_file_range(in, &from, out, nullptr, size_t(size), 0);
+            if (n > 0) {
+                offset += n;
+                size -= n;
+                continue;
+            }
+            if (n == 0) return EIO;
+            if (errno == EINTR) continue;
+            // Not between these files (other file systems, old kernels): by hand.
+            if (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) return errno;
+            kernel = false;
+            buffer.resize(1 << 20);
+        }
+        const ssize_t n = ::pread(in, buffer.data(), std::min<size_t>(buffer.size(), size_t(size)), off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        if (n == 0) return EIO;
+        if (const int e = writeAll(out, buffer.data(), n)) return e;
+        offset += n;
         size -= n;
     }
     return 0;

@@ -238,6 +238,24 @@ void OutputFile::put(QByteArrayView bytes)
     }
 }
 
+void OutputFile::putFile(int in, qint64 &offset, qint64 size)
+{
+    if (m_fd < 0 || m_handedOver) fail(OutputStep::Write, EBADF);
+    if (drain()) {
+        int err = injected(OutputStep::Write, m_target, m_written + size);
+        if (err == 0) err = fs::copyRange(in, offset, m_fd, size);
+        if (err != 0)
+            fail(OutputStep::Write, err);
+        else
+            m_written += size;
+    }
+    if (m_error) {
+        const OutputError e = *m_error;
+        discard();
+        throw e;
+    }
+}
+
 QString OutputFile::handOver()
 {
     if (!m_error && drain()) {

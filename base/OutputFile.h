@@ -82,6 +82,10 @@ public:
     // Writes and throws OutputError at the first failure. QIODevice::write (for QPdfWriter,
     // QTextStream...) records the failure instead, and commit() reports it.
     void put(QByteArrayView bytes);
+    // Appends `size` bytes of the open file `in` from `offset` (which moves past them), copied by
+    // the system without passing through the program: a whole database in the time of a cp.
+    // Throws OutputError as put() does.
+    void putFile(int in, qint64 &offset, qint64 size);
     // For an outside producer (the backup service, the seal library): what was written so far is
     // flushed and the temporary file is closed; the producer then writes at the returned path.
     QString handOver();

@@ -447,15 +447,12 @@ void restoreSafetyCopy(AppContext &ctx, const CopiaSeguranca &copia, const Servi
         if (!in.open(QIODevice::ReadOnly)) throw Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, copia.arquivo);
         progress.setText(QStringLiteral("Restaurando a cópia de segurança"));
         progress.setRange(in.size());
-        qint64 feitos = 0;
-        for (QByteArray bloco; !(bloco = in.read(4 << 20)).isEmpty();) {
+        const qint64 total = in.size();
+        for (qint64 feitos = 0; feitos < total;) {
             progress.stopIfCancelled();
-            out.put(bloco);
-            feitos += bloco.size();
+            out.putFile(in.handle(), feitos, std::min<qint64>(64 << 20, total - feitos));
             progress.setValue(feitos);
         }
-        if (in.error() != QFileDevice::NoError)
-            throw Falha_Abrir_Arquivo(OperacaoArquivo::Leitura, copia.arquivo, in.errorString());
         out.commit();
         // A server that runs as another system user could not open a file of ours.
         if (!target.host.isEmpty() && QFileInfo(scratch).ownerId() != QFileInfo(target.path).ownerId())

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -26,7 +27,8 @@ namespace
 {
 
 const QString kNadaAlterado = QStringLiteral(" Nada foi alterado.");
-constexpr qint64 kBloco = 4 << 20;
+constexpr qint64 kBloco = 64 << 20; // between two looks at the cancel button
+constexpr qint64 kCabecalho = 4096;
 
 QString prefixo() { return QStringLiteral("Não foi possível fazer a cópia de segurança do banco de dados: "); }
 
@@ -259,21 +261,19 @@ std::optional<CopiaSeguranca> Faz_Copia_Seguranca(AppContext &ctx, const QString
         const qint64 total = in.size();
         progress.setRange(total);
         progress.setValue(0);
-        qint64 lidos = 0;
-        for (;;) {
+        // The header is written as marked; the rest is copied by the system, as cp does.
+        QByteArray cabecalho = in.read(kCabecalho);
+        if (!Marca_Copia_Independente(cabecalho.data(), cabecalho.size()))
+            throw Falha(prefixo() + QStringLiteral("o arquivo %1 não tem o formato de um banco de dados.").arg(arquivo) +
+                        kNadaAlterado);
+        saida.put(cabecalho);
+        qint64 lidos = cabecalho.size();
+        while (lidos < total) {
             progress.stopIfCancelled();
-            QByteArray bloco = in.read(kBloco);
-            if (bloco.isEmpty()) break;
-            if (lidos == 0 && !Marca_Copia_Independente(bloco.data(), bloco.size()))
-                throw Falha(prefixo() + QStringLiteral("o arquivo %1 não tem o formato de um banco de dados.")
-                                            .arg(arquivo) +
-                            kNadaAlterado);
-            saida.put(bloco);
-            lidos += bloco.size();
+            saida.putFile(in.handle(), lidos, std::min(kBloco, total - lidos));
             progress.setValue(lidos);
         }
-        if (in.error() != QFileDevice::NoError)
-            throw Falha(prefixo() + QStringLiteral("erro ao ler %1.").arg(arquivo) + kNadaAlterado, in.errorString());
+        progress.stopIfCancelled(); // a cancel during the last block too
         destrava();
         saida.commit();
         c.tamanho = lidos;
