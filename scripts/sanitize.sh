@@ -18,11 +18,18 @@ BUILD_DIR=$build bash "$root/scripts/build.sh" -DPQXZEL_SANITIZE=ON -DPQXZEL_BUI
 bash "$root/scripts/firebird-test-server.sh" status >/dev/null 2>&1 ||
   bash "$root/scripts/firebird-test-server.sh" start || true
 
-run() { ctest --test-dir "$build" -j "${TEST_JOBS:-$(nproc)}" --output-on-failure --timeout "${TEST_TIMEOUT:-1800}" "$@"; }
+# LeakSanitizer's own tracer now and then crashes at the exit of a process whose engine threads are
+# still winding down ("Tracer caught signal 11"); a real leak fails both runs, that crash does not.
+run() {
+  ctest --test-dir "$build" -j "${TEST_JOBS:-$(nproc)}" --output-on-failure --timeout "${TEST_TIMEOUT:-1800}" \
+    --repeat until-pass:2 "$@"
+}
 # ErrorNet throws through Qt's frames on purpose, to prove the last-resort catch. Debian's Qt
 # Widgets has no unwind tables there, so Qt's objects on the way are never freed: LeakSanitizer
 # would fail it for Qt's leak, not ours. It runs apart, with every check but the leak check.
+# The Windows library check loads our seal library into a host built without the sanitizers,
+# which the sanitizer runtime refuses; the normal suite runs it.
 status=0
-run -E '^ErrorNet\.' "$@" || status=$?
+run -E '^(ErrorNet\.|lineseal\.windows$)' "$@" || status=$?
 ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 run -R '^ErrorNet\.' || status=$?
 exit $status
