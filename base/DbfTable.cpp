@@ -33,13 +33,20 @@ void DbfTable::open(const QString &path)
     m_record = nullptr;
     // Said for what it is before opening: opening a FIFO would wait for a writer forever.
     switch (fs::kind(path)) {
-    case fs::Kind::Regular: break;
-    case fs::Kind::Missing: fail(QStringLiteral(" não encontrado!"));
-    case fs::Kind::Folder: fail(QStringLiteral(" é uma pasta, não uma tabela dBASE!"));
-    case fs::Kind::Fifo: fail(QStringLiteral(" é um FIFO (pipe), não uma tabela dBASE!"));
-    case fs::Kind::Device: fail(QStringLiteral(" é um dispositivo, não uma tabela dBASE!"));
-    case fs::Kind::Socket: fail(QStringLiteral(" é um socket, não uma tabela dBASE!"));
-    case fs::Kind::Other: fail(QStringLiteral(" não é um arquivo comum!"));
+    case fs::Kind::Regular:
+        break;
+    case fs::Kind::Missing:
+        fail(QStringLiteral(" não encontrado!"));
+    case fs::Kind::Folder:
+        fail(QStringLiteral(" é uma pasta, não uma tabela dBASE!"));
+    case fs::Kind::Fifo:
+        fail(QStringLiteral(" é um FIFO (pipe), não uma tabela dBASE!"));
+    case fs::Kind::Device:
+        fail(QStringLiteral(" é um dispositivo, não uma tabela dBASE!"));
+    case fs::Kind::Socket:
+        fail(QStringLiteral(" é um socket, não uma tabela dBASE!"));
+    case fs::Kind::Other:
+        fail(QStringLiteral(" não é um arquivo comum!"));
     }
     m_file.setFileName(path);
     if (!m_file.open(QIODevice::ReadOnly)) fail(QStringLiteral(" com acesso negado! (somente leitura?)"));
@@ -215,7 +222,9 @@ Money DbfTable::amount(int index, AmountForm textForm, AmountRange range) const
     const bool numeric = f.type == 'N' || f.type == 'F';
     const QString text = QString::fromLatin1(v.data(), qsizetype(v.size()));
     const AmountRead r = Money::read(text, numeric ? AmountForm::Decimal : textForm, range, Blank::Zero);
-    const auto where = [&] { return QStringLiteral("Arquivo %1, registro %2, campo %3").arg(m_path).arg(m_current).arg(f.name); };
+    const auto where = [&] {
+        return QStringLiteral("Arquivo %1, registro %2, campo %3").arg(m_path).arg(m_current).arg(f.name);
+    };
     if (!r.ok()) {
         QString m = r.message(where());
         if (!numeric && textForm == AmountForm::Marked && r.status() == AmountRead::NotANumber)

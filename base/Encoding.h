@@ -4,9 +4,10 @@
 #include <QByteArray>
 #include <QString>
 
-namespace pqx {
+namespace pqx
+{
 
-QByteArray toAnsi(const QString &text);      // unmappable characters become '?'
+QByteArray toAnsi(const QString &text); // unmappable characters become '?'
 QString fromAnsi(const QByteArray &bytes);
 QString fromAnsi(const char *data, int size);
 

@@ -5,7 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace pqx::fs {
+namespace pqx::fs
+{
 
 // Which file a path names (links and other spellings of one path give the same id).
 struct FileId {

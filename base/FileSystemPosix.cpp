@@ -13,7 +13,8 @@
 #include <algorithm>
 #include <vector>
 
-namespace pqx::fs {
+namespace pqx::fs
+{
 
 FileId fileId(const QString &path)
 {
@@ -22,7 +23,8 @@ FileId fileId(const QString &path)
     return {quint64(st.st_dev), quint64(st.st_ino), true};
 }
 
-namespace {
+namespace
+{
 Kind kindOf(mode_t m)
 {
     if (S_ISREG(m)) return Kind::Regular;

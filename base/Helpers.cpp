@@ -1,6 +1,7 @@
 #include "base/Helpers.h"
 
-namespace pqx {
+namespace pqx
+{
 
 QString Zeros_Esquerda(const QString &text, int n)
 {

@@ -15,8 +15,10 @@
 #define PQXZEL_INSTALLED_DATA_DIR "../share/pqxzel"
 #endif
 
-namespace pqx {
-namespace {
+namespace pqx
+{
+namespace
+{
 // Lines as the file holds them (line ends removed) and as text: a line that is not UTF-8 is
 // Windows-1252, as the program's Windows installations write it. A line the program does not
 // change is written back with its own bytes.
@@ -116,15 +118,18 @@ bool IniFile::write(const QString &section, const QString &key, const QString &v
     int s, e;
     const int i = findKey(lines.text, section, key, &s, &e);
     const QByteArray line = (key + QLatin1Char('=') + value).toUtf8();
-    if (i >= 0) lines.raw[i] = line;
-    else if (s >= 0) lines.raw.insert(e, line);
+    if (i >= 0)
+        lines.raw[i] = line;
+    else if (s >= 0)
+        lines.raw.insert(e, line);
     else {
         if (!lines.raw.isEmpty() && !lines.text.last().trimmed().isEmpty()) lines.raw << QByteArray();
         lines.raw << (QLatin1Char('[') + section + QLatin1Char(']')).toUtf8() << line;
     }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     QByteArray bytes;
-    for (const QByteArray &l : lines.raw) bytes += l + '\n';
+    for (const QByteArray &l : lines.raw)
+        bytes += l + '\n';
     try {
         OutputFile::save(m_path, bytes);
     } catch (const OutputError &) {
@@ -160,10 +165,11 @@ QString iniFilePath()
     if (!env.isEmpty()) return env;
     const QString local = programFolder() + QStringLiteral("/PQXZEL.ini");
     const QFileInfo fi(local);
-    const bool beside = !isInstalled() && ((fi.exists() && fi.isWritable()) ||
-                                           (!fi.exists() && QFileInfo(programFolder()).isWritable()));
+    const bool beside = !isInstalled() &&
+                        ((fi.exists() && fi.isWritable()) || (!fi.exists() && QFileInfo(programFolder()).isWritable()));
     if (beside) return local;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/pqxzel/PQXZEL.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/pqxzel/PQXZEL.ini");
 }
 
 QString defaultDataFolder()

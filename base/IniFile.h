@@ -3,9 +3,11 @@
 // written back with the rest of the file kept as it was.
 #include <QString>
 
-namespace pqx {
+namespace pqx
+{
 
-class IniFile {
+class IniFile
+{
 public:
     explicit IniFile(QString path) : m_path(std::move(path)) {}
     const QString &path() const { return m_path; }

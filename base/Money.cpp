@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace pqx {
+namespace pqx
+{
 
 __extension__ typedef __int128 i128;
 
@@ -13,7 +14,8 @@ void Money::overflow()
                           .arg(Money::fromRaw(INT64_MAX).format()));
 }
 
-namespace {
+namespace
+{
 
 Money fromWide(i128 raw)
 {
@@ -43,13 +45,17 @@ struct Digits {
     void addWhole(QChar c)
     {
         if (wholeDigits == 0 && c == QLatin1Char('0')) return; // leading zeros carry nothing
-        if (++wholeDigits > 30) tooLong = true;
-        else whole = whole * 10 + (c.unicode() - '0');
+        if (++wholeDigits > 30)
+            tooLong = true;
+        else
+            whole = whole * 10 + (c.unicode() - '0');
     }
     void addFrac(QChar c)
     {
-        if (++fracDigits <= 30) frac = frac * 10 + (c.unicode() - '0');
-        else tooLong = true;
+        if (++fracDigits <= 30)
+            frac = frac * 10 + (c.unicode() - '0');
+        else
+            tooLong = true;
     }
 };
 
@@ -119,7 +125,8 @@ bool gather(QStringView t, AmountForm form, Digits &d)
     case AmountForm::TypedDot: {
         qsizetype mark = t.indexOf(QLatin1Char(','));
         if (mark >= 0 && t.indexOf(QLatin1Char(','), mark + 1) >= 0) return false;
-        if (mark < 0 && form == AmountForm::TypedDot && t.count(QLatin1Char('.')) == 1) mark = t.indexOf(QLatin1Char('.'));
+        if (mark < 0 && form == AmountForm::TypedDot && t.count(QLatin1Char('.')) == 1)
+            mark = t.indexOf(QLatin1Char('.'));
         const QStringView w = mark < 0 ? t : t.left(mark), f = mark < 0 ? QStringView() : t.mid(mark + 1);
         if (w.isEmpty()) {
             if (f.isEmpty()) return false;
@@ -152,7 +159,8 @@ AmountRead Money::read(QStringView text, AmountForm form, AmountRange range, Bla
 {
     QStringView t = text.trimmed();
     if (t.isEmpty())
-        return blank == Blank::Zero ? AmountRead::success(Money()) : AmountRead::refusal(AmountRead::Empty, text, range);
+        return blank == Blank::Zero ? AmountRead::success(Money())
+                                    : AmountRead::refusal(AmountRead::Empty, text, range);
     bool neg = false;
     if (form != AmountForm::Hundredths && t.startsWith(QLatin1Char('-'))) {
         neg = true;
@@ -169,7 +177,8 @@ AmountRead Money::read(QStringView text, AmountForm form, AmountRange range, Bla
         raw = d.whole * 100;
     } else {
         i128 scale = 1;
-        for (int i = 0; i < d.fracDigits; ++i) scale *= 10;
+        for (int i = 0; i < d.fracDigits; ++i)
+            scale *= 10;
         raw = d.whole * kScale + divRound(d.frac * kScale, scale);
     }
     if (neg) raw = -raw;
@@ -201,10 +210,14 @@ QString AmountRead::message(const QString &field, int line) const
 {
     QString m = line > 0 ? QStringLiteral("Linha %1, %2: ").arg(line).arg(field) : field + QStringLiteral(": ");
     switch (m_status) {
-    case Ok: return QString();
-    case Empty: return m + QStringLiteral("o valor não foi informado.");
-    case NotANumber: return m + QStringLiteral("\"%1\" não é um valor válido.").arg(m_text.trimmed());
-    case OutOfRange: break;
+    case Ok:
+        return QString();
+    case Empty:
+        return m + QStringLiteral("o valor não foi informado.");
+    case NotANumber:
+        return m + QStringLiteral("\"%1\" não é um valor válido.").arg(m_text.trimmed());
+    case OutOfRange:
+        break;
     }
     const QString lo = Money::fromRaw(m_range.minRaw()).format(), hi = Money::fromRaw(m_range.maxRaw()).format();
     return m + QStringLiteral("o valor %1 está fora do limite aceito (de %2 a %3).").arg(m_text.trimmed(), lo, hi);
@@ -224,15 +237,16 @@ QString Money::format(int decimals) const
 QString Money::plain(int decimals) const
 {
     i128 unit = 1;
-    for (int i = decimals; i < 4; ++i) unit *= 10;
+    for (int i = decimals; i < 4; ++i)
+        unit *= 10;
     const i128 v = divRound(m_raw, unit);
     const bool neg = v < 0;
     const uint64_t a = uint64_t(neg ? -v : v);
     uint64_t div = 1;
-    for (int i = 0; i < decimals; ++i) div *= 10;
+    for (int i = 0; i < decimals; ++i)
+        div *= 10;
     QString s = QString::number(a / div);
-    if (decimals > 0)
-        s += QLatin1Char(',') + QString::number(a % div).rightJustified(decimals, QLatin1Char('0'));
+    if (decimals > 0) s += QLatin1Char(',') + QString::number(a % div).rightJustified(decimals, QLatin1Char('0'));
     return neg ? QLatin1Char('-') + s : s;
 }
 

@@ -8,14 +8,16 @@
 #include <optional>
 #include <stdexcept>
 
-namespace pqx {
+namespace pqx
+{
 
 class Money;
 
 // An amount that cannot be read, does not fit where it goes, or a sum or product that would
 // overflow. message() is the Portuguese text for the user; it names the field and, in files,
 // the line.
-class AmountError : public std::runtime_error {
+class AmountError : public std::runtime_error
+{
 public:
     explicit AmountError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString &message() const { return m_message; }
@@ -37,7 +39,8 @@ enum class AmountForm {
 enum class Blank { Refused, Zero };
 
 // The values a place that keeps an amount can hold.
-class AmountRange {
+class AmountRange
+{
 public:
     // A NUMERIC(precision, scale) column, scale at most 4.
     static constexpr AmountRange numeric(int precision, int scale);
@@ -63,11 +66,17 @@ private:
 // The outcome of reading an amount: its value, or why it was refused.
 class AmountRead;
 
-class Money {
+class Money
+{
 public:
     static constexpr int64_t kScale = 10000;
     constexpr Money() = default;
-    static constexpr Money fromRaw(int64_t tenThousandths) { Money m; m.m_raw = tenThousandths; return m; }
+    static constexpr Money fromRaw(int64_t tenThousandths)
+    {
+        Money m;
+        m.m_raw = tenThousandths;
+        return m;
+    }
     // Both refuse (AmountError) a value the type cannot hold instead of wrapping.
     static Money fromDouble(double v);
     static Money fromCents(int64_t cents);
@@ -135,12 +144,16 @@ private:
     int64_t m_raw = 0;
 };
 
-class AmountRead {
+class AmountRead
+{
 public:
     enum Status { Ok, Empty, NotANumber, OutOfRange };
     static AmountRead success(Money v) { return AmountRead(Ok, v, QStringView(), AmountRange::any()); }
     // The text is kept only for the message of a refusal.
-    static AmountRead refusal(Status s, QStringView text, AmountRange range) { return AmountRead(s, Money(), text, range); }
+    static AmountRead refusal(Status s, QStringView text, AmountRange range)
+    {
+        return AmountRead(s, Money(), text, range);
+    }
     bool ok() const { return m_status == Ok; }
     Status status() const { return m_status; }
     // The amount read; 0 unless ok().
@@ -150,7 +163,9 @@ public:
 
 private:
     AmountRead(Status s, Money v, QStringView text, AmountRange range)
-        : m_status(s), m_value(v), m_text(text.toString()), m_range(range) {}
+        : m_status(s), m_value(v), m_text(text.toString()), m_range(range)
+    {
+    }
     Status m_status;
     Money m_value;
     QString m_text;
@@ -160,9 +175,11 @@ private:
 constexpr AmountRange AmountRange::numeric(int precision, int scale)
 {
     int64_t top = 1;
-    for (int i = 0; i < precision; ++i) top *= 10;
+    for (int i = 0; i < precision; ++i)
+        top *= 10;
     int64_t unit = 1;
-    for (int i = scale; i < 4; ++i) unit *= 10;
+    for (int i = scale; i < 4; ++i)
+        unit *= 10;
     return AmountRange(-(top - 1) * unit, (top - 1) * unit);
 }
 

@@ -12,9 +12,11 @@
 #include <mutex>
 #include <vector>
 
-namespace pqx {
+namespace pqx
+{
 
-namespace {
+namespace
+{
 
 // Bytes gathered before one system write: a listing of 100,000 short lines is not 100,000 calls.
 constexpr qsizetype kChunk = 256 * 1024;
@@ -48,13 +50,18 @@ namespace
 QString causa(int osError, OutputError::Refusal refusal)
 {
     switch (refusal) {
-    case OutputError::Refusal::Database: return QStringLiteral("é o arquivo do banco de dados em uso");
-    case OutputError::Refusal::HeldOpen: return QStringLiteral("o arquivo está aberto pelo programa");
-    case OutputError::Refusal::Folder: return QStringLiteral("é uma pasta");
-    case OutputError::Refusal::Blank: return QStringLiteral("o nome do arquivo está em branco");
+    case OutputError::Refusal::Database:
+        return QStringLiteral("é o arquivo do banco de dados em uso");
+    case OutputError::Refusal::HeldOpen:
+        return QStringLiteral("o arquivo está aberto pelo programa");
+    case OutputError::Refusal::Folder:
+        return QStringLiteral("é uma pasta");
+    case OutputError::Refusal::Blank:
+        return QStringLiteral("o nome do arquivo está em branco");
     case OutputError::Refusal::NotRegular:
         return QStringLiteral("não é um arquivo comum: é um FIFO, um dispositivo ou um atalho para nada");
-    case OutputError::Refusal::None: break;
+    case OutputError::Refusal::None:
+        break;
     }
     return QString::fromLocal8Bit(std::strerror(osError));
 }

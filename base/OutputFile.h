@@ -14,12 +14,14 @@
 #include <memory>
 #include <stdexcept>
 
-namespace pqx {
+namespace pqx
+{
 
 enum class OutputStep { Refused, Create, Write, Sync, Rename };
 
 // A file that could not be written: which one, at which step and the system's cause.
-class OutputError : public std::runtime_error {
+class OutputError : public std::runtime_error
+{
 public:
     enum class Refusal { None, Database, HeldOpen, Folder, Blank, NotRegular };
     OutputError(const QString &path, OutputStep step, int osError, Refusal refusal = Refusal::None);
@@ -42,7 +44,8 @@ private:
 // Marks a folder as one this process is writing in, for as long as it lives: the temporaries
 // there are then live, not left by a killed run. Every output file holds one until it is committed
 // or given up; so does a producer of its own scratch files there (the restore).
-class WritingIn {
+class WritingIn
+{
 public:
     explicit WritingIn(const QString &folder);
     ~WritingIn();
@@ -55,7 +58,8 @@ private:
 
 // Registers a file the program holds (the open database, a file being read) for as long as it
 // lives; the writer refuses to write over it.
-class HeldFile {
+class HeldFile
+{
 public:
     enum class Kind { Database, Open };
     HeldFile(const QString &path, Kind kind);
@@ -67,7 +71,8 @@ private:
     quint64 m_token;
 };
 
-class OutputFile : public QIODevice {
+class OutputFile : public QIODevice
+{
 public:
     enum class Mode { Replace, Append };
     // Who may read a file the writer creates: OwnerOnly for the database, its copies and backups
@@ -129,7 +134,7 @@ private:
     QString m_target, m_temp;
     Readers m_readers;
     int m_mode = -1; // the permissions the file gets, -1 for a new file's default
-    QString m_path; // where the bytes go: the target, or the file a link names
+    QString m_path;  // where the bytes go: the target, or the file a link names
     int m_fd = -1;
     std::unique_ptr<WritingIn> m_writing;
     QByteArray m_buffer;
@@ -142,7 +147,8 @@ private:
 // would. The function gets the step, the target and the bytes written so far, and returns the
 // error number to fail with or 0. In force for the life of the scope.
 using OutputFault = std::function<int(OutputStep step, const QString &target, qint64 written)>;
-class OutputFaultScope {
+class OutputFaultScope
+{
 public:
     explicit OutputFaultScope(OutputFault fault);
     ~OutputFaultScope();

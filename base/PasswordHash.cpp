@@ -4,8 +4,10 @@
 #include <sodium.h>
 #include <stdexcept>
 
-namespace pqx {
-namespace {
+namespace pqx
+{
+namespace
+{
 // About 50 ms on an office machine; the login check must stay well under a quarter second.
 constexpr unsigned long long kOps = 2;
 constexpr size_t kMem = 19u * 1024u * 1024u;
@@ -41,10 +43,7 @@ bool unb64(const QString &s, unsigned char *out, size_t n)
 }
 } // namespace
 
-bool isHashedPassword(const QString &stored)
-{
-    return stored.size() == 45 && stored.startsWith(QLatin1Char('$'));
-}
+bool isHashedPassword(const QString &stored) { return stored.size() == 45 && stored.startsWith(QLatin1Char('$')); }
 
 QString hashPassword(const QString &password)
 {

@@ -4,7 +4,8 @@
 // column is a plain-text password left by an older installation.
 #include <QString>
 
-namespace pqx {
+namespace pqx
+{
 
 QString hashPassword(const QString &password);
 bool verifyPassword(const QString &password, const QString &stored); // constant-time compare

@@ -36,8 +36,8 @@ struct Filtro {
 struct Command;
 
 struct Env {
-    QStringList args;      // the command's positional arguments
-    QString dbFolder;      // --db, or the folder recorded in PQXZEL.ini
+    QStringList args; // the command's positional arguments
+    QString dbFolder; // --db, or the folder recorded in PQXZEL.ini
     QString user, password;
     ScriptedDialogs dialogs;
     Session session;

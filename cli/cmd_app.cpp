@@ -23,11 +23,14 @@ int runInfo(Env &env)
     if (!env.args.isEmpty()) return env.usage();
     if (!env.open()) return Failed;
     const Session &s = env.session;
-    const QPair<const char *, QString> lines[] = {
-        {"Competencia_Atual", s.Competencia_Atual},       {"Estado_Sistema", s.Estado_Sistema},
-        {"Tipo_Gestao", s.Tipo_Gestao},                   {"Municipio_Instalacao", s.Municipio_Instalacao},
-        {"Versao_Sistema", s.Versao_Sistema},             {"Condicao_Gestao", s.Condicao_Gestao},
-        {"Competencia_Corte_Compl", s.Competencia_Corte_Compl}, {"Versao_BDKWT", s.Versao_BDKWT}};
+    const QPair<const char *, QString> lines[] = {{"Competencia_Atual", s.Competencia_Atual},
+                                                  {"Estado_Sistema", s.Estado_Sistema},
+                                                  {"Tipo_Gestao", s.Tipo_Gestao},
+                                                  {"Municipio_Instalacao", s.Municipio_Instalacao},
+                                                  {"Versao_Sistema", s.Versao_Sistema},
+                                                  {"Condicao_Gestao", s.Condicao_Gestao},
+                                                  {"Competencia_Corte_Compl", s.Competencia_Corte_Compl},
+                                                  {"Versao_BDKWT", s.Versao_BDKWT}};
     for (const auto &l : lines)
         env.out << l.first << ": " << l.second << Qt::endl;
     return Done;
@@ -47,9 +50,10 @@ int runMenus(Env &env)
 
 void addAppCommands(Commands &c)
 {
-    c.add(QStringLiteral("info"), QString(), QStringLiteral("mostra os valores do sistema (competência, versão, gestor)"),
-          runInfo);
-    c.add(QStringLiteral("menus"), QString(), QStringLiteral("lista os itens de menu que o usuário pode usar"), runMenus);
+    c.add(QStringLiteral("info"), QString(),
+          QStringLiteral("mostra os valores do sistema (competência, versão, gestor)"), runInfo);
+    c.add(QStringLiteral("menus"), QString(), QStringLiteral("lista os itens de menu que o usuário pode usar"),
+          runMenus);
 }
 
 } // namespace pqx::cli

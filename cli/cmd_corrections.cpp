@@ -214,13 +214,14 @@ void addCorrectionCommands(Commands &c)
     c.add(QStringLiteral("fix-missing-procedures"), QStringLiteral("--yes"),
           QStringLiteral("exclui da programação os itens cujo procedimento saiu da tabela"), runFixMissing)
         .withSafetyCopy();
-    c.add(QStringLiteral("fix-level"), QString(),
-          QStringLiteral("passa para o nível 5 os procedimentos sem valor"), runFixLevel)
+    c.add(QStringLiteral("fix-level"), QString(), QStringLiteral("passa para o nível 5 os procedimentos sem valor"),
+          runFixLevel)
         .withSafetyCopy();
     c.add(QStringLiteral("compare-tables"),
           QStringLiteral("C1 C2 [--sem c1-sem-c2|c2-sem-c1|valor|mac-menor|descricao|rubrica|complexidade|tipo ...]"),
           QStringLiteral("compara as tabelas de procedimentos de duas competências (COMPARA_PA.TXT)"), runCompare)
-        .option(QStringLiteral("sem"), QStringLiteral("OPCAO"), QStringLiteral("deixa de fora uma comparação (repetível)"));
+        .option(QStringLiteral("sem"), QStringLiteral("OPCAO"),
+                QStringLiteral("deixa de fora uma comparação (repetível)"));
 }
 
 } // namespace pqx::cli

@@ -121,8 +121,8 @@ int runAverage(Env &env)
         const QString code = env.args.first().trimmed();
         const QString descricao = ed.rules().Descricao_Procedimento(code, ed.Competencia_Editor);
         if (descricao == MSG_PROC_NAO_ENCONTRADO) {
-            env.dialogs.error(QStringLiteral("Procedimento %1 não encontrado na competência %2")
-                                  .arg(code, ed.Competencia_Editor));
+            env.dialogs.error(
+                QStringLiteral("Procedimento %1 não encontrado na competência %2").arg(code, ed.Competencia_Editor));
             return 1;
         }
         const QString texto = code + QStringLiteral(" - ") + descricao;

@@ -31,7 +31,8 @@ std::optional<FiltroHistorico> filtroDasOpcoes(Env &env)
             return std::nullopt;
         }
     }
-    for (const auto &[nome, data] : {std::pair{QStringLiteral("--desde"), &f.desde}, {QStringLiteral("--ate"), &f.ate}}) {
+    for (const auto &[nome, data] :
+         {std::pair{QStringLiteral("--desde"), &f.desde}, {QStringLiteral("--ate"), &f.ate}}) {
         const QString t = env.option(nome);
         if (t.isEmpty()) continue;
         *data = Data_Historico(t);
@@ -73,7 +74,8 @@ int runHistoryClear(Env &env)
     const QString t = env.option(QStringLiteral("--antes"));
     const QDate antes = Data_Historico(t);
     if (!antes.isValid()) {
-        env.dialogs.error(QStringLiteral("Informe --antes AAAA-MM-DD: são removidas as entradas anteriores a essa data."));
+        env.dialogs.error(
+            QStringLiteral("Informe --antes AAAA-MM-DD: são removidas as entradas anteriores a essa data."));
         return Usage;
     }
     if (!env.open()) return Failed;
@@ -102,7 +104,8 @@ void addHistoryCommands(Commands &c)
     c.add(QStringLiteral("history"), QString(),
           QStringLiteral("lista o histórico de alterações da programação e dos valores, o mais recente primeiro"),
           runHistory)
-        .option(QStringLiteral("cmp"), QStringLiteral("AAAAMM|todas"), QStringLiteral("competência (a atual quando omitida)"))
+        .option(QStringLiteral("cmp"), QStringLiteral("AAAAMM|todas"),
+                QStringLiteral("competência (a atual quando omitida)"))
         .option(QStringLiteral("estab"), QStringLiteral("CODIGO"), QStringLiteral("estabelecimento"))
         .option(QStringLiteral("proc"), QStringLiteral("CODIGO"), QStringLiteral("procedimento"))
         .option(QStringLiteral("usuario"), QStringLiteral("NOME"), QStringLiteral("usuário do programa"))

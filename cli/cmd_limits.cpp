@@ -132,7 +132,8 @@ int runCopyFederal(Env &env)
 void addLimitCommands(Commands &c)
 {
     c.add(QStringLiteral("limits"), QString(), QStringLiteral("lista os limites financeiros gravados"), runLimits);
-    c.add(QStringLiteral("limits-set"), QStringLiteral("--cmp MM/AAAA --mun CODIGO --financ PAB|MAC|RUBRICA|OUTR VALOR"),
+    c.add(QStringLiteral("limits-set"),
+          QStringLiteral("--cmp MM/AAAA --mun CODIGO --financ PAB|MAC|RUBRICA|OUTR VALOR"),
           QStringLiteral("inclui ou altera um limite financeiro e grava"), runLimitsSet)
         .option(QStringLiteral("cmp"), QStringLiteral("MM/AAAA"), QStringLiteral("competência"))
         .option(QStringLiteral("mun"), QStringLiteral("CODIGO"), QStringLiteral("município"))

@@ -123,7 +123,8 @@ int runCopies(Env &env)
         return 0;
     }
     const QList<CopiaSeguranca> lista = Lista_Copias_Seguranca(nome);
-    if (lista.isEmpty()) env.out << "Nenhuma cópia de segurança em " << QDir::toNativeSeparators(Pasta_Copias(nome)) << Qt::endl;
+    if (lista.isEmpty())
+        env.out << "Nenhuma cópia de segurança em " << QDir::toNativeSeparators(Pasta_Copias(nome)) << Qt::endl;
     for (const CopiaSeguranca &c : lista)
         env.out << c.numero << "  " << Texto_Data_Copia(c) << "  " << Texto_Tamanho_Copia(c) << "  "
                 << (c.operacao.isEmpty() ? QStringLiteral("?") : c.operacao) << "  " << c.competencia << "  "

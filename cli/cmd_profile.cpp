@@ -76,7 +76,8 @@ int runProfile(Env &env)
 
 void addProfileCommands(Commands &c)
 {
-    c.add(QStringLiteral("profile"), QStringLiteral("[--tipo E|M|R|D|C] [--nome NOME] [--municipio CODIGO] [--rzol CODIGO] [--txt]"),
+    c.add(QStringLiteral("profile"),
+          QStringLiteral("[--tipo E|M|R|D|C] [--nome NOME] [--municipio CODIGO] [--rzol CODIGO] [--txt]"),
           QStringLiteral("mostra o perfil do gestor; com opções, altera-o e grava"), runProfile)
         .option(QStringLiteral("tipo"), QStringLiteral("E|M|R|D|C"), QStringLiteral("tipo de gestão"))
         .option(QStringLiteral("nome"), QStringLiteral("NOME"), QStringLiteral("nome do gestor"))

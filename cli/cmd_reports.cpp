@@ -193,14 +193,16 @@ int runReport(Env &env)
 
 void addReportCommands(Commands &c)
 {
-    c.add(QStringLiteral("report"),
-          QStringLiteral("limits --cmp AAAAMM --mun CODIGO | mirror --cmp AAAAMM (--todos | --estab CODIGO...) | "
-                         "followup [--meses N] (--todos | --estab CODIGO...); saida: --pdf ARQ | --csv ARQ | --txt ARQ"),
-          QStringLiteral("os relatórios de limite financeiro, espelho da programação e acompanhamento"), runReport)
+    c.add(
+         QStringLiteral("report"),
+         QStringLiteral("limits --cmp AAAAMM --mun CODIGO | mirror --cmp AAAAMM (--todos | --estab CODIGO...) | "
+                        "followup [--meses N] (--todos | --estab CODIGO...); saida: --pdf ARQ | --csv ARQ | --txt ARQ"),
+         QStringLiteral("os relatórios de limite financeiro, espelho da programação e acompanhamento"), runReport)
         .gui()
         .option(QStringLiteral("cmp"), QStringLiteral("AAAAMM"), QStringLiteral("competência"))
         .option(QStringLiteral("mun"), QStringLiteral("CODIGO"), QStringLiteral("município (limits)"))
-        .option(QStringLiteral("meses"), QStringLiteral("N"), QStringLiteral("meses de acompanhamento (followup; padrão 6)"))
+        .option(QStringLiteral("meses"), QStringLiteral("N"),
+                QStringLiteral("meses de acompanhamento (followup; padrão 6)"))
         .flag(QStringLiteral("todos"), QStringLiteral("todos os estabelecimentos com programação"))
         .list(QStringLiteral("estab"), QStringLiteral("CODIGO"), QStringLiteral("os estabelecimentos (também A,B)"))
         .option(QStringLiteral("pdf"), QStringLiteral("ARQ"), QStringLiteral("grava em PDF"))

@@ -134,8 +134,8 @@ int runVerify(Env &env)
 
 void addSealCommands(Commands &c)
 {
-    c.add(QStringLiteral("seal"), QStringLiteral("ARQUIVO"), QStringLiteral("sela cada linha do arquivo com a DLLZORH2"),
-          runSeal);
+    c.add(QStringLiteral("seal"), QStringLiteral("ARQUIVO"),
+          QStringLiteral("sela cada linha do arquivo com a DLLZORH2"), runSeal);
     c.add(QStringLiteral("verify"), QStringLiteral("ARQUIVO"),
           QStringLiteral("confere o selo de cada linha do arquivo e lista as que falham"), runVerify);
 }

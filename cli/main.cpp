@@ -94,8 +94,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (QString::fromLocal8Bit(argv[i]).toLocal8Bit() != QByteArray(argv[i])) {
             // A password is named by its option, never shown.
-            const bool senha = (i > 1 && qstrcmp(argv[i - 1], "--password") == 0) ||
-                               qstrncmp(argv[i], "--password=", 11) == 0;
+            const bool senha =
+                (i > 1 && qstrcmp(argv[i - 1], "--password") == 0) || qstrncmp(argv[i], "--password=", 11) == 0;
             QTextStream(stderr) << "Erro: o argumento "
                                 << (senha ? QStringLiteral("de --password") : QString::fromLocal8Bit(argv[i]))
                                 << " tem bytes que não são texto na codificação do sistema (UTF-8); um nome "
@@ -158,8 +158,9 @@ int main(int argc, char **argv)
         env.err << "Erro: " << problem << Qt::endl;
         return cli::Failed;
     }
-    env.dbFolder = global.isSet(QStringLiteral("db")) ? global.value(QStringLiteral("db"))
-                                                       : IniFile(iniFilePath()).read(QStringLiteral("IB"), QStringLiteral("BANCO"));
+    env.dbFolder = global.isSet(QStringLiteral("db"))
+                       ? global.value(QStringLiteral("db"))
+                       : IniFile(iniFilePath()).read(QStringLiteral("IB"), QStringLiteral("BANCO"));
     bool helped = false;
     if (const int rc = cli::parseCommand(*command, rest, env, &helped); rc != cli::Done || helped) return rc;
     env.dialogs.setEcho([&env](const ScriptedDialogs::Entry &e) {

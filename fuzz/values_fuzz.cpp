@@ -1,6 +1,6 @@
 // libFuzzer target of the values file import's reader: any file reads without a crash and reads
-// the same twice; a file it accepts it has read whole (a row for every line with data); every record whose fields have their
-// width, written again by the values file writer, reads back the same.
+// the same twice; a file it accepts it has read whole (a row for every line with data); every record whose fields have
+// their width, written again by the values file writer, reads back the same.
 #include "base/Encoding.h"
 #include "fuzz/FuzzFile.h"
 #include "values/core/ArquivoValores.h"

@@ -106,9 +106,6 @@ unsigned long sealp_local_stamp(void)
 
 unsigned sealp_process_number(void) { return (unsigned)getpid(); }
 
-int sealp_create_new(const char *path)
-{
-    return open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-}
+int sealp_create_new(const char *path) { return open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); }
 
 void sealp_remove(const char *path) { unlink(path); }

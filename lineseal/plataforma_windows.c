@@ -14,12 +14,22 @@ static int fail_with_last_error(void)
 {
     switch (GetLastError()) {
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
-    case ERROR_ACCESS_DENIED: errno = EACCES; break;
+    case ERROR_HANDLE_DISK_FULL:
+        errno = ENOSPC;
+        break;
+    case ERROR_ACCESS_DENIED:
+        errno = EACCES;
+        break;
     case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
-    case ERROR_FILENAME_EXCED_RANGE: errno = ENAMETOOLONG; break;
-    default: errno = EIO; break;
+    case ERROR_PATH_NOT_FOUND:
+        errno = ENOENT;
+        break;
+    case ERROR_FILENAME_EXCED_RANGE:
+        errno = ENAMETOOLONG;
+        break;
+    default:
+        errno = EIO;
+        break;
     }
     return -1;
 }
@@ -115,8 +125,8 @@ unsigned long sealp_local_stamp(void)
 {
     SYSTEMTIME t;
     GetLocalTime(&t);
-    return (unsigned long)t.wDay * 100000000ul + (unsigned long)t.wMonth * 1000000ul + (unsigned long)t.wHour * 10000ul +
-           (unsigned long)t.wMinute * 100ul + (unsigned long)t.wSecond;
+    return (unsigned long)t.wDay * 100000000ul + (unsigned long)t.wMonth * 1000000ul +
+           (unsigned long)t.wHour * 10000ul + (unsigned long)t.wMinute * 100ul + (unsigned long)t.wSecond;
 }
 
 unsigned sealp_process_number(void) { return (unsigned)GetCurrentProcessId(); }

@@ -8,7 +8,8 @@
 #include <QPainterPath>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 // A programming sheet (rows of a grid) on a blue tile, with the green cross of health care.
 QImage draw(int size)

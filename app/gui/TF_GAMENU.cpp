@@ -128,9 +128,9 @@ void TF_GAMENU::montaMenus()
         const char *name;
         QKeySequence keys;
     } atalhos[] = {
-        {"ORCCAD", QKeySequence(Qt::CTRL | Qt::Key_E)},  {"UTLVAL", QKeySequence(Qt::CTRL | Qt::Key_L)},
-        {"CONFIN", QKeySequence(Qt::CTRL | Qt::Key_I)},  {"ORCKWT", QKeySequence(Qt::CTRL | Qt::Key_K)},
-        {"RELESP", QKeySequence(Qt::CTRL | Qt::Key_R)},  {"Sair1", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"ORCCAD", QKeySequence(Qt::CTRL | Qt::Key_E)}, {"UTLVAL", QKeySequence(Qt::CTRL | Qt::Key_L)},
+        {"CONFIN", QKeySequence(Qt::CTRL | Qt::Key_I)}, {"ORCKWT", QKeySequence(Qt::CTRL | Qt::Key_K)},
+        {"RELESP", QKeySequence(Qt::CTRL | Qt::Key_R)}, {"Sair1", QKeySequence(Qt::CTRL | Qt::Key_Q)},
     };
     for (const auto &a : atalhos)
         if (QAction *action = m_actions.value(QString::fromLatin1(a.name))) action->setShortcut(a.keys);

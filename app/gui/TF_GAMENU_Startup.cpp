@@ -70,9 +70,9 @@ bool TF_GAMENU::FormActivate()
     mostraPainel(QStringLiteral("Aguarde alguns segundos... verificando integridade do Banco de Dados"));
     const QString versaoAntes = m_ctx.session.Estado_Sistema;
     bool atualizado = false;
-    const QList<Aviso> depois =
-        Atualiza_Banco_Inicial(m_ctx, m_upgrade, conexao.criado, conexao.avisos,
-                               [this](const AvisoAtualizacao &a) { mostra(m_ctx.dialogs, {a}); }, &atualizado);
+    const QList<Aviso> depois = Atualiza_Banco_Inicial(
+        m_ctx, m_upgrade, conexao.criado, conexao.avisos,
+        [this](const AvisoAtualizacao &a) { mostra(m_ctx.dialogs, {a}); }, &atualizado);
     // The "wait" panel goes before the summary, which would otherwise stand half over it.
     m_panel->setText(QString(52, QLatin1Char(' ')));
     m_panel->hide();

@@ -1,9 +1,10 @@
 // bench_exchange [benchmark options]: a fresh copy of the template filled with a competence of
 // 20,000 procedures and their compatibility rows, 3,000 establishments with items (PQX_BENCH_ESTABS)
 // and about 100,000 programming items (PQX_BENCH_CACHE keeps the generated database); then times
-// the export of every item to a .PQX file, the reading, checking and importing of that file (values and increments recomputed) over the same items, over items it
-// all changes, over items it all replaces by others and into an empty competence, and the follow-up import of a
-// generated file of 100,000 lines. The imports read the file the export benchmark wrote: run them together.
+// the export of every item to a .PQX file, the reading, checking and importing of that file (values and increments
+// recomputed) over the same items, over items it all changes, over items it all replaces by others and into an empty
+// competence, and the follow-up import of a generated file of 100,000 lines. The imports read the file the export
+// benchmark wrote: run them together.
 #include "base/IniFile.h"
 #include "base/Session.h"
 #include "bench/support/BenchDb.h"
@@ -147,7 +148,8 @@ void BM_Importa_PQX(benchmark::State &state)
         imp.Define_Filtro(ItemFiltro::Todos, {},
                           {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
         try {
-            if (!imp.Importa(progress).recalculo.ok()) state.SkipWithError("the passes after the import were not all done");
+            if (!imp.Importa(progress).recalculo.ok())
+                state.SkipWithError("the passes after the import were not all done");
         } catch (const Falha &e) {
             state.SkipWithError(qPrintable(e.message()));
         }
@@ -318,8 +320,10 @@ void BM_Copia_Seguranca(benchmark::State &state)
     for (auto _ : state) {
         NullProgress p;
         const auto c = Faz_Copia_Seguranca(*w->ctx, OperacaoCopia::Kit, p);
-        if (!c) state.SkipWithError("no copy made");
-        else bytes = c->tamanho;
+        if (!c)
+            state.SkipWithError("no copy made");
+        else
+            bytes = c->tamanho;
     }
     Define_Copia_Seguranca(false);
     state.counters["MB"] = double(bytes) / (1024.0 * 1024.0);

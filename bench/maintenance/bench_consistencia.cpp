@@ -71,10 +71,12 @@ bool setUp()
         p.itensPorEstab = bench::kItensPorEstab;
         p.seed = 17;
         test::generateRulesData(tr, p);
-        execSql(tr, QStringLiteral("insert into S_PROCED (PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF, PA_ELETIVA, PA_SA, PA_SH,"
-                                   " PA_SP) select PA_CMP, PA_ID, PA_DV, PA_DC, '06', coalesce(PA_ELETIVA, 'N'), PA_SA,"
-                                   " PA_SA / 2, PA_SA / 4 from S_PA"));
-        execSql(tr, QStringLiteral("update S_VPA set VPA_SA_GESTOR = VPA_SA - 20, VPA_SP_GESTOR = 0, VPA_SH_GESTOR = 0"));
+        execSql(tr,
+                QStringLiteral("insert into S_PROCED (PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF, PA_ELETIVA, PA_SA, PA_SH,"
+                               " PA_SP) select PA_CMP, PA_ID, PA_DV, PA_DC, '06', coalesce(PA_ELETIVA, 'N'), PA_SA,"
+                               " PA_SA / 2, PA_SA / 4 from S_PA"));
+        execSql(tr,
+                QStringLiteral("update S_VPA set VPA_SA_GESTOR = VPA_SA - 20, VPA_SP_GESTOR = 0, VPA_SH_GESTOR = 0"));
         tr.commit();
         return true;
     });

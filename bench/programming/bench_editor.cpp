@@ -49,7 +49,8 @@ bool setUp()
     const bool ok = w->abreGerado(QStringLiteral("editor-%1").arg(estabs), [estado, estabs] {
         Transaction &tr = w->dm->tx();
         test::createRulesTables(tr);
-        execSql(tr, QStringLiteral("create table NVMUX026 (CD_CBO VARCHAR(6) NOT NULL, CD_DESC CHAR(60), CD_IT CHAR(1))"));
+        execSql(tr,
+                QStringLiteral("create table NVMUX026 (CD_CBO VARCHAR(6) NOT NULL, CD_DESC CHAR(60), CD_IT CHAR(1))"));
         tr.commit();
         execSql(tr, QStringLiteral("create table S_CDN (CDN_TB CHAR(2) NOT NULL, CDN_IT VARCHAR(10) NOT NULL,"
                                    " CDN_DSCR VARCHAR(40), CDN_AUX CHAR(1))"));

@@ -17,7 +17,8 @@
 #include <functional>
 #include <memory>
 
-namespace pqx::bench {
+namespace pqx::bench
+{
 
 // Establishments of a generated competence: PQX_BENCH_ESTABS, else 3,000. Four establishments in
 // five get kItensPorEstab items, about 33 each on average: 100,000 items by default, 1,000,000

@@ -1,12 +1,14 @@
 #include "db/core/Catalog.h"
 #include "db/core/Query.h"
 
-namespace pqx {
+namespace pqx
+{
 
 static bool any(Transaction &tr, const QString &sql, const QVariantList &params)
 {
     Query q(tr, sql);
-    for (int i = 0; i < params.size(); ++i) q.bind(i, params.at(i).toString().trimmed().toUpper());
+    for (int i = 0; i < params.size(); ++i)
+        q.bind(i, params.at(i).toString().trimmed().toUpper());
     return q.first();
 }
 
@@ -17,7 +19,8 @@ bool tableExists(Transaction &tr, const QString &table)
 
 bool columnExists(Transaction &tr, const QString &table, const QString &column)
 {
-    return any(tr, QStringLiteral("select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :T and RDB$FIELD_NAME = :C"),
+    return any(tr,
+               QStringLiteral("select 1 from RDB$RELATION_FIELDS where RDB$RELATION_NAME = :T and RDB$FIELD_NAME = :C"),
                {table, column});
 }
 
@@ -55,7 +58,8 @@ void copyRowsOfCompetence(Transaction &tr, const QString &table, const QString &
 
 bool constraintExists(Transaction &tr, const QString &constraint)
 {
-    return any(tr, QStringLiteral("select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = :C"), {constraint});
+    return any(tr, QStringLiteral("select 1 from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME = :C"),
+               {constraint});
 }
 
 bool indexExists(Transaction &tr, const QString &index)
@@ -74,24 +78,38 @@ QString columnType(Transaction &tr, const QString &table, const QString &column)
     if (!q.first()) return {};
     const int type = int(q.integer(QStringLiteral("T")));
     const int scale = int(q.integer(QStringLiteral("S")));
-    const int len = int(q.isNull(QStringLiteral("CL")) ? q.integer(QStringLiteral("L")) : q.integer(QStringLiteral("CL")));
+    const int len =
+        int(q.isNull(QStringLiteral("CL")) ? q.integer(QStringLiteral("L")) : q.integer(QStringLiteral("CL")));
     const int prec = int(q.integer(QStringLiteral("P")));
     if (scale < 0 && (type == 7 || type == 8 || type == 16))
         return QStringLiteral("NUMERIC(%1,%2)").arg(prec).arg(-scale);
     switch (type) {
-    case 7: return QStringLiteral("SMALLINT");
-    case 8: return QStringLiteral("INTEGER");
-    case 16: return QStringLiteral("BIGINT");
-    case 10: return QStringLiteral("FLOAT");
-    case 27: return QStringLiteral("DOUBLE PRECISION");
-    case 12: return QStringLiteral("DATE");
-    case 13: return QStringLiteral("TIME");
-    case 35: return QStringLiteral("TIMESTAMP");
-    case 14: return QStringLiteral("CHAR(%1)").arg(len);
-    case 37: return QStringLiteral("VARCHAR(%1)").arg(len);
-    case 261: return QStringLiteral("BLOB");
-    case 23: return QStringLiteral("BOOLEAN");
-    default: return QStringLiteral("TYPE%1").arg(type);
+    case 7:
+        return QStringLiteral("SMALLINT");
+    case 8:
+        return QStringLiteral("INTEGER");
+    case 16:
+        return QStringLiteral("BIGINT");
+    case 10:
+        return QStringLiteral("FLOAT");
+    case 27:
+        return QStringLiteral("DOUBLE PRECISION");
+    case 12:
+        return QStringLiteral("DATE");
+    case 13:
+        return QStringLiteral("TIME");
+    case 35:
+        return QStringLiteral("TIMESTAMP");
+    case 14:
+        return QStringLiteral("CHAR(%1)").arg(len);
+    case 37:
+        return QStringLiteral("VARCHAR(%1)").arg(len);
+    case 261:
+        return QStringLiteral("BLOB");
+    case 23:
+        return QStringLiteral("BOOLEAN");
+    default:
+        return QStringLiteral("TYPE%1").arg(type);
     }
 }
 

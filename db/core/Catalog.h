@@ -3,7 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace pqx {
+namespace pqx
+{
 
 class Transaction;
 

@@ -6,8 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace pqx {
-
+namespace pqx
+{
 
 DataModule::DataModule(const DbCredentials &cred)
 {
@@ -27,10 +27,7 @@ void DataModule::rollbackOpenWork()
     m_vlrTx.rollbackSilently();
 }
 
-QString DataModule::databaseName(const QString &folder)
-{
-    return folder + QDir::separator() + databaseFileName();
-}
+QString DataModule::databaseName(const QString &folder) { return folder + QDir::separator() + databaseFileName(); }
 
 void DataModule::Define_Pasta_Banco(const QString &folder)
 {

@@ -4,9 +4,11 @@
 // (see session/core/Settings.h); it reads no settings and shows nothing.
 #include "db/core/Database.h"
 
-namespace pqx {
+namespace pqx
+{
 
-class DataModule {
+class DataModule
+{
 public:
     explicit DataModule(const DbCredentials &cred);
     ~DataModule();
@@ -20,7 +22,10 @@ public:
     static QString databaseFileName() { return QStringLiteral("PQXZEL.GDB"); }
     static QString databaseName(const QString &folder); // folder + separator + PQXZEL.GDB
     // The file a restore fills beside the database before it takes the database's place.
-    static QString restoreScratch(const QString &databasePath) { return databasePath + QStringLiteral(".restaura.tmp"); }
+    static QString restoreScratch(const QString &databasePath)
+    {
+        return databasePath + QStringLiteral(".restaura.tmp");
+    }
 
     void Define_Pasta_Banco(const QString &folder);
     bool Conecta_Banco();    // never raises; a local database's folder loses what killed runs left there

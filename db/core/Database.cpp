@@ -21,8 +21,10 @@
 
 using namespace Firebird;
 
-namespace pqx {
-namespace fb {
+namespace pqx
+{
+namespace fb
+{
 
 IMaster *master()
 {
@@ -30,7 +32,8 @@ IMaster *master()
     return m;
 }
 
-namespace {
+namespace
+{
 // The errno whose system text this is; 0 when none.
 int erroDoTexto(const QString &texto)
 {
@@ -98,7 +101,8 @@ void rethrow(const FbException &e, const QString &arquivo)
 
 } // namespace fb
 
-namespace {
+namespace
+{
 // Pages the engine keeps in memory (64 MB at 8 KB pages) instead of its default 2,048: the imports
 // rewrite tables of hundreds of thousands of rows, and with forced writes every dirty page pushed
 // out of a small cache is a synchronous write (an import of 100,000 items took twice as long).
@@ -140,7 +144,8 @@ Database::~Database() { dropConnectionSilently(); }
 
 IMaster *Database::master() { return fb::master(); }
 
-namespace {
+namespace
+{
 std::mutex g_observerMutex;
 std::function<void(int, int)> g_waitObserver;
 std::atomic<bool> g_attachAbandoned{false};
@@ -273,7 +278,8 @@ void Database::create(int pageSize)
     const QByteArray n = toAnsi(m_name);
     m_att = fb::call([&](ThrowStatusWrapper &st) {
         IProvider *prov = fb::master()->getDispatcher();
-        IAttachment *a = prov->createDatabase(&st, n.constData(), p.size(), reinterpret_cast<const unsigned char *>(p.constData()));
+        IAttachment *a =
+            prov->createDatabase(&st, n.constData(), p.size(), reinterpret_cast<const unsigned char *>(p.constData()));
         prov->release();
         return a;
     });

@@ -4,13 +4,15 @@
 #include <QString>
 #include <memory>
 
-namespace Firebird {
+namespace Firebird
+{
 class IAttachment;
 class IMaster;
 class ITransaction;
 } // namespace Firebird
 
-namespace pqx {
+namespace pqx
+{
 
 class HeldFile;
 
@@ -19,7 +21,8 @@ struct DbCredentials {
     QString password;
 };
 
-class Database {
+class Database
+{
 public:
     Database();
     ~Database();
@@ -31,10 +34,10 @@ public:
     void setCredentials(const DbCredentials &c) { m_cred = c; }
     const DbCredentials &credentials() const { return m_cred; }
 
-    void open();            // throws DbError
-    void close();           // throws DbError; a no-op when closed
+    void open();  // throws DbError
+    void close(); // throws DbError; a no-op when closed
     bool isOpen() const { return m_att != nullptr; }
-    bool ping();            // false when the attachment is broken
+    bool ping();                      // false when the attachment is broken
     void create(int pageSize = 8192); // creates and opens a new database file at name()
     void drop();                      // deletes the open database and its file; throws DbError
     void dropConnectionSilently();    // forget a broken attachment without raising
@@ -58,7 +61,8 @@ QString serverOf(const QString &name);
 
 // Read committed, record version, no wait, write (or read only). Rolls back on destruction unless
 // committed.
-class Transaction {
+class Transaction
+{
 public:
     enum class Acesso { Escrita, Leitura };
     explicit Transaction(Database &db, Acesso acesso = Acesso::Escrita);

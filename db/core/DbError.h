@@ -1,7 +1,8 @@
 #pragma once
 #include "base/Falha.h"
 
-namespace pqx {
+namespace pqx
+{
 
 // A failure reported by the database. frase() is the Portuguese sentence for the causes a user
 // meets (empty for the others), detalhe() the engine's own text; message() shows both.
@@ -17,7 +18,8 @@ private:
 };
 
 // Another transaction holds the row (no-wait transactions report it at once).
-class LockConflictError : public DbError {
+class LockConflictError : public DbError
+{
 public:
     using DbError::DbError;
 };

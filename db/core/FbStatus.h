@@ -3,7 +3,8 @@
 #include "db/core/DbError.h"
 #include <firebird/Interface.h>
 
-namespace pqx::fb {
+namespace pqx::fb
+{
 
 Firebird::IMaster *master();
 // Turns a Firebird exception into DbError, or LockConflictError for lock/update conflicts, with the

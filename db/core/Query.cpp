@@ -9,7 +9,8 @@
 
 using namespace Firebird;
 
-namespace pqx {
+namespace pqx
+{
 
 ParsedSql parseNamedParameters(const QString &sql)
 {
@@ -24,7 +25,10 @@ ParsedSql parseNamedParameters(const QString &sql)
             const qsizetype start = i++;
             while (i < n) {
                 if (sql.at(i) == c) {
-                    if (i + 1 < n && sql.at(i + 1) == c) { i += 2; continue; }
+                    if (i + 1 < n && sql.at(i + 1) == c) {
+                        i += 2;
+                        continue;
+                    }
                     ++i;
                     break;
                 }
@@ -33,7 +37,8 @@ ParsedSql parseNamedParameters(const QString &sql)
             out.sql += sql.mid(start, i - start);
         } else if (c == QLatin1Char('-') && i + 1 < n && sql.at(i + 1) == QLatin1Char('-')) {
             const qsizetype start = i;
-            while (i < n && sql.at(i) != QLatin1Char('\n')) ++i;
+            while (i < n && sql.at(i) != QLatin1Char('\n'))
+                ++i;
             out.sql += sql.mid(start, i - start);
         } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {
             const qsizetype end = sql.indexOf(QLatin1String("*/"), i + 2);
@@ -42,7 +47,8 @@ ParsedSql parseNamedParameters(const QString &sql)
             i = stop;
         } else if (c == QLatin1Char(':') && i + 1 < n && isNameChar(sql.at(i + 1))) {
             qsizetype j = i + 1;
-            while (j < n && isNameChar(sql.at(j))) ++j;
+            while (j < n && isNameChar(sql.at(j)))
+                ++j;
             out.names << sql.mid(i + 1, j - i - 1).toUpper();
             out.sql += QLatin1Char('?');
             i = j;
@@ -58,7 +64,8 @@ ParsedSql parseNamedParameters(const QString &sql)
     return out;
 }
 
-namespace {
+namespace
+{
 struct FieldInfo {
     QString name;
     unsigned type = 0, length = 0, offset = 0, nullOffset = 0;
@@ -70,7 +77,8 @@ bool isSelectType(unsigned t) { return t == isc_info_sql_stmt_select || t == isc
 double pow10(int n)
 {
     double r = 1;
-    for (int i = 0; i < n; ++i) r *= 10;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
     return r;
 }
 } // namespace
@@ -118,9 +126,15 @@ struct Query::Impl {
     void releaseStatement()
     {
         releaseCursor();
-        if (inMeta) { inMeta->release(); inMeta = nullptr; }
+        if (inMeta) {
+            inMeta->release();
+            inMeta = nullptr;
+        }
         inSig.clear();
-        if (outMeta) { outMeta->release(); outMeta = nullptr; }
+        if (outMeta) {
+            outMeta->release();
+            outMeta = nullptr;
+        }
         if (stmt) {
             try {
                 fb::call([&](ThrowStatusWrapper &st) { stmt->free(&st); });
@@ -228,7 +242,8 @@ void Query::prepareIfNeeded()
     });
 }
 
-namespace {
+namespace
+{
 struct InValue {
     unsigned type = SQL_NULL;
     QByteArray bytes; // for text
@@ -245,23 +260,47 @@ InValue toInValue(const QVariant &v)
     if (!v.isValid() || v.isNull()) return r;
     r.isNull = false;
     switch (v.typeId()) {
-    case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
-    case QMetaType::Short: case QMetaType::UShort: case QMetaType::Long: case QMetaType::ULong:
-        r.type = SQL_INT64; r.i = v.toLongLong(); break;
-    case QMetaType::Double: case QMetaType::Float:
-        r.type = SQL_DOUBLE; r.dbl = v.toDouble(); break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        r.type = SQL_INT64;
+        r.i = v.toLongLong();
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        r.type = SQL_DOUBLE;
+        r.dbl = v.toDouble();
+        break;
     case QMetaType::Bool:
-        r.type = SQL_BOOLEAN; r.i = v.toBool() ? 1 : 0; break;
+        r.type = SQL_BOOLEAN;
+        r.i = v.toBool() ? 1 : 0;
+        break;
     case QMetaType::QDate:
-        r.type = SQL_TYPE_DATE; r.date = v.toDate(); break;
+        r.type = SQL_TYPE_DATE;
+        r.date = v.toDate();
+        break;
     case QMetaType::QTime:
-        r.type = SQL_TYPE_TIME; r.time = v.toTime(); break;
+        r.type = SQL_TYPE_TIME;
+        r.time = v.toTime();
+        break;
     case QMetaType::QDateTime:
-        r.type = SQL_TIMESTAMP; r.date = v.toDateTime().date(); r.time = v.toDateTime().time(); break;
+        r.type = SQL_TIMESTAMP;
+        r.date = v.toDateTime().date();
+        r.time = v.toDateTime().time();
+        break;
     case QMetaType::QByteArray:
-        r.type = SQL_VARYING; r.bytes = v.toByteArray(); break;
+        r.type = SQL_VARYING;
+        r.bytes = v.toByteArray();
+        break;
     default:
-        r.type = SQL_VARYING; r.bytes = toAnsi(v.toString()); break;
+        r.type = SQL_VARYING;
+        r.bytes = toAnsi(v.toString());
+        break;
     }
     return r;
 }
@@ -269,11 +308,19 @@ InValue toInValue(const QVariant &v)
 unsigned lengthOf(const InValue &v)
 {
     switch (v.type) {
-    case SQL_INT64: case SQL_DOUBLE: case SQL_TIMESTAMP: return 8;
-    case SQL_TYPE_DATE: case SQL_TYPE_TIME: return 4;
-    case SQL_BOOLEAN: return 1;
-    case SQL_VARYING: return unsigned(std::max<qsizetype>(v.bytes.size(), 1));
-    default: return 0;
+    case SQL_INT64:
+    case SQL_DOUBLE:
+    case SQL_TIMESTAMP:
+        return 8;
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME:
+        return 4;
+    case SQL_BOOLEAN:
+        return 1;
+    case SQL_VARYING:
+        return unsigned(std::max<qsizetype>(v.bytes.size(), 1));
+    default:
+        return 0;
     }
 }
 } // namespace
@@ -282,7 +329,8 @@ static void buildInput(Query::Impl *d, const QStringList &names)
 {
     std::vector<InValue> vals;
     vals.reserve(names.size());
-    for (const QString &n : names) vals.push_back(toInValue(d->params.value(n)));
+    for (const QString &n : names)
+        vals.push_back(toInValue(d->params.value(n)));
     // A text's length travels in 16 bits and no text column takes more than 32765 bytes: a longer
     // one would be cut. Refused with the limit of the place it goes to.
     constexpr qsizetype kMaiorTexto = 32765;
@@ -306,7 +354,10 @@ static void buildInput(Query::Impl *d, const QStringList &names)
         if (!rebuild)
             for (size_t i = 0; i < vals.size(); ++i) {
                 if (vals[i].type == SQL_NULL) continue;
-                if (d->inSig[i].first != vals[i].type || d->inSig[i].second < lengthOf(vals[i])) { rebuild = true; break; }
+                if (d->inSig[i].first != vals[i].type || d->inSig[i].second < lengthOf(vals[i])) {
+                    rebuild = true;
+                    break;
+                }
             }
         if (rebuild) {
             IMessageMetadata *declared = d->stmt->getInputMetadata(&st);
@@ -318,11 +369,13 @@ static void buildInput(Query::Impl *d, const QStringList &names)
                     type = declared->getType(&st, i) & ~1u;
                     len = declared->getLength(&st, i);
                     if (!d->inSig.empty() && i < d->inSig.size() && d->inSig[i].first != SQL_NULL) {
-                        type = d->inSig[i].first; len = d->inSig[i].second;
+                        type = d->inSig[i].first;
+                        len = d->inSig[i].second;
                     }
                 } else if (type == SQL_VARYING) {
                     len = std::max(len, 32u);
-                    if (i < d->inSig.size() && d->inSig[i].first == SQL_VARYING) len = std::max(len, d->inSig[i].second);
+                    if (i < d->inSig.size() && d->inSig[i].first == SQL_VARYING)
+                        len = std::max(len, d->inSig[i].second);
                 }
                 b->setType(&st, i, type | 1u);
                 b->setLength(&st, i, len);
@@ -346,23 +399,35 @@ static void buildInput(Query::Impl *d, const QStringList &names)
             *nul = v.isNull ? -1 : 0;
             if (v.isNull) continue;
             switch (v.type) {
-            case SQL_INT64: { int64_t x = v.i; std::memcpy(p, &x, 8); break; }
-            case SQL_DOUBLE: std::memcpy(p, &v.dbl, 8); break;
-            case SQL_BOOLEAN: *p = static_cast<unsigned char>(v.i); break;
+            case SQL_INT64: {
+                int64_t x = v.i;
+                std::memcpy(p, &x, 8);
+                break;
+            }
+            case SQL_DOUBLE:
+                std::memcpy(p, &v.dbl, 8);
+                break;
+            case SQL_BOOLEAN:
+                *p = static_cast<unsigned char>(v.i);
+                break;
             case SQL_TYPE_DATE: {
-                ISC_DATE x = util->encodeDate(unsigned(v.date.year()), unsigned(v.date.month()), unsigned(v.date.day()));
+                ISC_DATE x =
+                    util->encodeDate(unsigned(v.date.year()), unsigned(v.date.month()), unsigned(v.date.day()));
                 std::memcpy(p, &x, 4);
                 break;
             }
             case SQL_TYPE_TIME: {
-                ISC_TIME x = util->encodeTime(unsigned(v.time.hour()), unsigned(v.time.minute()), unsigned(v.time.second()), unsigned(v.time.msec()) * 10);
+                ISC_TIME x = util->encodeTime(unsigned(v.time.hour()), unsigned(v.time.minute()),
+                                              unsigned(v.time.second()), unsigned(v.time.msec()) * 10);
                 std::memcpy(p, &x, 4);
                 break;
             }
             case SQL_TIMESTAMP: {
                 ISC_TIMESTAMP x;
-                x.timestamp_date = util->encodeDate(unsigned(v.date.year()), unsigned(v.date.month()), unsigned(v.date.day()));
-                x.timestamp_time = util->encodeTime(unsigned(v.time.hour()), unsigned(v.time.minute()), unsigned(v.time.second()), unsigned(v.time.msec()) * 10);
+                x.timestamp_date =
+                    util->encodeDate(unsigned(v.date.year()), unsigned(v.date.month()), unsigned(v.date.day()));
+                x.timestamp_time = util->encodeTime(unsigned(v.time.hour()), unsigned(v.time.minute()),
+                                                    unsigned(v.time.second()), unsigned(v.time.msec()) * 10);
                 std::memcpy(p, &x, 8);
                 break;
             }
@@ -372,7 +437,8 @@ static void buildInput(Query::Impl *d, const QStringList &names)
                 std::memcpy(p + 2, v.bytes.constData(), n);
                 break;
             }
-            default: break;
+            default:
+                break;
             }
         }
     });
@@ -393,7 +459,8 @@ void Query::exec()
             return;
         }
         const bool hasOut = !d->fields.empty();
-        d->stmt->execute(&st, tra, d->inMeta, d->inBuf.data(), hasOut ? d->outMeta : nullptr, hasOut ? d->outBuf.data() : nullptr);
+        d->stmt->execute(&st, tra, d->inMeta, d->inBuf.data(), hasOut ? d->outMeta : nullptr,
+                         hasOut ? d->outBuf.data() : nullptr);
         m_affected = int(d->stmt->getAffectedRecords(&st));
     });
 }
@@ -514,31 +581,59 @@ static QVariant readValue(Query::Impl *d, Transaction &tr, int i, bool trimChar)
         readText(d, i, trimChar, &text);
         return text;
     }
-    case SQL_SHORT: { int16_t x; std::memcpy(&x, p, 2); return scaled(x); }
-    case SQL_LONG: { int32_t x; std::memcpy(&x, p, 4); return scaled(x); }
-    case SQL_INT64: { int64_t x; std::memcpy(&x, p, 8); return scaled(x); }
-    case SQL_FLOAT: { float x; std::memcpy(&x, p, 4); return double(x); }
-    case SQL_DOUBLE: case SQL_D_FLOAT: { double x; std::memcpy(&x, p, 8); return x; }
-    case SQL_BOOLEAN: return bool(*p);
+    case SQL_SHORT: {
+        int16_t x;
+        std::memcpy(&x, p, 2);
+        return scaled(x);
+    }
+    case SQL_LONG: {
+        int32_t x;
+        std::memcpy(&x, p, 4);
+        return scaled(x);
+    }
+    case SQL_INT64: {
+        int64_t x;
+        std::memcpy(&x, p, 8);
+        return scaled(x);
+    }
+    case SQL_FLOAT: {
+        float x;
+        std::memcpy(&x, p, 4);
+        return double(x);
+    }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double x;
+        std::memcpy(&x, p, 8);
+        return x;
+    }
+    case SQL_BOOLEAN:
+        return bool(*p);
     case SQL_TYPE_DATE: {
-        ISC_DATE x; std::memcpy(&x, p, 4);
-        unsigned y, m, dd; util->decodeDate(x, &y, &m, &dd);
+        ISC_DATE x;
+        std::memcpy(&x, p, 4);
+        unsigned y, m, dd;
+        util->decodeDate(x, &y, &m, &dd);
         return QDate(int(y), int(m), int(dd));
     }
     case SQL_TYPE_TIME: {
-        ISC_TIME x; std::memcpy(&x, p, 4);
-        unsigned h, m, s, fr; util->decodeTime(x, &h, &m, &s, &fr);
+        ISC_TIME x;
+        std::memcpy(&x, p, 4);
+        unsigned h, m, s, fr;
+        util->decodeTime(x, &h, &m, &s, &fr);
         return QTime(int(h), int(m), int(s), int(fr / 10));
     }
     case SQL_TIMESTAMP: {
-        ISC_TIMESTAMP x; std::memcpy(&x, p, 8);
+        ISC_TIMESTAMP x;
+        std::memcpy(&x, p, 8);
         unsigned y, m, dd, h, mi, s, fr;
         util->decodeDate(x.timestamp_date, &y, &m, &dd);
         util->decodeTime(x.timestamp_time, &h, &mi, &s, &fr);
         return QDateTime(QDate(int(y), int(m), int(dd)), QTime(int(h), int(mi), int(s), int(fr / 10)));
     }
     case SQL_BLOB: {
-        ISC_QUAD id; std::memcpy(&id, p, sizeof id);
+        ISC_QUAD id;
+        std::memcpy(&id, p, sizeof id);
         QByteArray data;
         fb::call([&](ThrowStatusWrapper &st) {
             IBlob *blob = tr.database().attachment()->openBlob(&st, tr.handle(), &id, 0, nullptr);
@@ -546,14 +641,17 @@ static QVariant readValue(Query::Impl *d, Transaction &tr, int i, bool trimChar)
             for (;;) {
                 unsigned len = 0;
                 const int r = blob->getSegment(&st, sizeof buf, buf, &len);
-                if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT) data.append(buf, int(len));
-                else break;
+                if (r == IStatus::RESULT_OK || r == IStatus::RESULT_SEGMENT)
+                    data.append(buf, int(len));
+                else
+                    break;
             }
             blob->close(&st);
         });
         return fromAnsi(data);
     }
-    default: return QVariant();
+    default:
+        return QVariant();
     }
 }
 
@@ -604,9 +702,21 @@ qint64 Query::integer(int i) const
     const unsigned char *p = d->outBuf.data() + f.offset;
     if (*reinterpret_cast<const short *>(d->outBuf.data() + f.nullOffset) != 0) return 0;
     if (f.scale == 0) {
-        if (f.type == SQL_SHORT) { int16_t x; std::memcpy(&x, p, 2); return x; }
-        if (f.type == SQL_LONG) { int32_t x; std::memcpy(&x, p, 4); return x; }
-        if (f.type == SQL_INT64) { int64_t x; std::memcpy(&x, p, 8); return x; }
+        if (f.type == SQL_SHORT) {
+            int16_t x;
+            std::memcpy(&x, p, 2);
+            return x;
+        }
+        if (f.type == SQL_LONG) {
+            int32_t x;
+            std::memcpy(&x, p, 4);
+            return x;
+        }
+        if (f.type == SQL_INT64) {
+            int64_t x;
+            std::memcpy(&x, p, 8);
+            return x;
+        }
     }
     const QVariant v = value(i);
     if (v.typeId() == QMetaType::Double) return qint64(std::llround(v.toDouble()));
@@ -656,10 +766,18 @@ Money Query::money(const QString &name) const
     if ((f.type == SQL_SHORT || f.type == SQL_LONG || f.type == SQL_INT64) && f.scale <= 0 && f.scale >= -4) {
         int64_t raw = 0;
         const unsigned char *p = d->outBuf.data() + f.offset;
-        if (f.type == SQL_SHORT) { int16_t x; std::memcpy(&x, p, 2); raw = x; }
-        else if (f.type == SQL_LONG) { int32_t x; std::memcpy(&x, p, 4); raw = x; }
-        else std::memcpy(&raw, p, 8);
-        for (int k = f.scale; k > -4; --k) raw *= 10;
+        if (f.type == SQL_SHORT) {
+            int16_t x;
+            std::memcpy(&x, p, 2);
+            raw = x;
+        } else if (f.type == SQL_LONG) {
+            int32_t x;
+            std::memcpy(&x, p, 4);
+            raw = x;
+        } else
+            std::memcpy(&raw, p, 8);
+        for (int k = f.scale; k > -4; --k)
+            raw *= 10;
         return Money::fromRaw(raw);
     }
     return Money::fromDouble(value(i).toDouble());
@@ -675,7 +793,8 @@ QDate Query::date(const QString &name) const
 int execSql(Transaction &tr, const QString &sql, const QVariantList &params)
 {
     Query q(tr, sql);
-    for (int i = 0; i < params.size(); ++i) q.bind(i, params.at(i));
+    for (int i = 0; i < params.size(); ++i)
+        q.bind(i, params.at(i));
     q.exec();
     return q.rowsAffected();
 }

@@ -12,7 +12,8 @@
 #include <memory>
 #include <vector>
 
-namespace pqx {
+namespace pqx
+{
 
 class Transaction;
 
@@ -23,7 +24,8 @@ struct ParsedSql {
 };
 ParsedSql parseNamedParameters(const QString &sql);
 
-class Query {
+class Query
+{
 public:
     explicit Query(Transaction &tr);
     Query(Transaction &tr, const QString &sql);
@@ -31,8 +33,8 @@ public:
     Query(const Query &) = delete;
     Query &operator=(const Query &) = delete;
 
-    void clear();                       // closes, empties the text and the parameters
-    Query &add(const QString &line);    // appends one line of SQL
+    void clear();                    // closes, empties the text and the parameters
+    Query &add(const QString &line); // appends one line of SQL
     void setSql(const QString &sql);
     QString sql() const { return m_lines.join(QLatin1Char('\n')); }
 
@@ -43,9 +45,9 @@ public:
     Query &bindNull(const QString &name) { return bind(name, QVariant()); }
     QStringList parameterNames() const; // distinct names in order of first use
 
-    void exec();          // runs the statement; for a SELECT, opens and closes it at once
-    void open();          // opens a cursor (runs a non-SELECT as exec)
-    bool next();          // fetches the next row; false at the end
+    void exec(); // runs the statement; for a SELECT, opens and closes it at once
+    void open(); // opens a cursor (runs a non-SELECT as exec)
+    bool next(); // fetches the next row; false at the end
     void close();
     bool isOpen() const;
     int rowsAffected() const { return m_affected; }
@@ -61,18 +63,18 @@ public:
     // CHAR values come back without their trailing blanks; VARCHAR as stored.
     QVariant value(const QString &name) const;
     QVariant value(int i) const;
-    QString str(const QString &name) const;      // NULL gives ""
-    QString str(int i) const;                    // by position: text without a QVariant per value
-    QString rawStr(const QString &name) const;   // CHAR with its padding
+    QString str(const QString &name) const;    // NULL gives ""
+    QString str(int i) const;                  // by position: text without a QVariant per value
+    QString rawStr(const QString &name) const; // CHAR with its padding
     QString rawStr(int i) const;
-    qint64 integer(const QString &name) const;   // NULL gives 0
-    qint64 integer(int i) const;                 // by position, without a QVariant for an integer column
+    qint64 integer(const QString &name) const; // NULL gives 0
+    qint64 integer(int i) const;               // by position, without a QVariant for an integer column
     // The Windows-1252 bytes of a text column of the current row, a CHAR without its padding, valid
     // until the next fetch; empty for NULL. For the loops over a whole table that keep no text.
     QByteArrayView bytes(int i) const;
-    double dbl(const QString &name) const;       // NULL gives 0
+    double dbl(const QString &name) const; // NULL gives 0
     double dbl(int i) const;
-    Money money(const QString &name) const;      // exact for NUMERIC columns
+    Money money(const QString &name) const; // exact for NUMERIC columns
     QDate date(const QString &name) const;
 
     struct Impl; // internal, public only for the implementation's helpers

@@ -51,8 +51,8 @@ QString Marcador_Tabelas_Referencia(Database &db)
     try {
         Transaction t(db); // short: the monitoring snapshot is not kept by a long transaction
         Query q(t, QStringLiteral("select gen_id(%1, 0), (select MON$CREATION_DATE from MON$DATABASE) "
-                                   "from RDB$DATABASE")
-                        .arg(QLatin1String(kGeradorTabelasReferencia)));
+                                  "from RDB$DATABASE")
+                       .arg(QLatin1String(kGeradorTabelasReferencia)));
         if (!q.first()) return QString();
         const QString m = q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
         q.close();

@@ -134,15 +134,16 @@ LeituraAcompanhamento Le_Linhas_Acompanhamento(const QByteArray &bytes, const QS
         l.qtA = numero(line, 101, 8);
         l.vuA = valor(line, 109, 15);
         l.vlA = valor(line, 124, 15);
-        for (const auto &[qt, vu, nome] : {std::tuple{l.qtO, l.vuO, "programado"}, std::tuple{l.qtP, l.vuP, "produzido"},
-                                          std::tuple{l.qtA, l.vuA, "aprovado"}})
+        for (const auto &[qt, vu, nome] : {std::tuple{l.qtO, l.vuO, "programado"},
+                                           std::tuple{l.qtP, l.vuP, "produzido"}, std::tuple{l.qtA, l.vuA, "aprovado"}})
             if (!cabe(qt, vu))
-                return recusa(QStringLiteral("Arquivo %1 não pode ser importado.\n\nLinha %2: o valor %3 (quantidade %4 x "
-                                             "valor unitário %5) passa do limite de %6.")
-                                  .arg(nomeArquivo)
-                                  .arg(n)
-                                  .arg(QLatin1String(nome), QString::number(qt), vu.format(),
-                                       Money::fromRaw(AmountRange::doublePrecision().maxRaw()).format()));
+                return recusa(
+                    QStringLiteral("Arquivo %1 não pode ser importado.\n\nLinha %2: o valor %3 (quantidade %4 x "
+                                   "valor unitário %5) passa do limite de %6.")
+                        .arg(nomeArquivo)
+                        .arg(n)
+                        .arg(QLatin1String(nome), QString::number(qt), vu.format(),
+                             Money::fromRaw(AmountRange::doublePrecision().maxRaw()).format()));
         if (!r.linhas.isEmpty() && l.cmp != r.linhas.first().cmp)
             return recusa(QStringLiteral("Arquivo %1 não pode ser importado.\n\nLinha %2: a competência %3 difere da "
                                          "competência %4 da primeira linha de itens; um arquivo de acompanhamento "

@@ -31,9 +31,9 @@ struct LeituraAcompanhamento {
     bool vazio = false; // fewer than two lines: the "VAZIO" message
 };
 
-// Reads up to the first empty line. Refuses lines after an empty one, (with the line number) a foreign header, a version
-// before 01.09, a line that is not 142 characters long, a non-digit in positions 1 to 138, a wrong
-// control number, and a competence other than the first item line's.
+// Reads up to the first empty line. Refuses lines after an empty one, (with the line number) a foreign header, a
+// version before 01.09, a line that is not 142 characters long, a non-digit in positions 1 to 138, a wrong control
+// number, and a competence other than the first item line's.
 LeituraAcompanhamento Le_Linhas_Acompanhamento(const QByteArray &bytes, const QString &nomeArquivo);
 
 inline const QString VERSAO_MINIMA_KWT = QStringLiteral("01.09");

@@ -185,7 +185,10 @@ QString Nome_Arquivo_Rej(const QString &chosen) { return trocaExtensao(chosen, Q
 
 QString Mensagem_Recusa_Importacao(const TextRefused &e)
 {
-    return QStringLiteral("Arquivo %1 não pode ser importado.\n\nLinha %2: %3").arg(e.file()).arg(e.line()).arg(e.reason());
+    return QStringLiteral("Arquivo %1 não pode ser importado.\n\nLinha %2: %3")
+        .arg(e.file())
+        .arg(e.line())
+        .arg(e.reason());
 }
 
 LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo)

@@ -30,7 +30,8 @@ AberturaKwt Abre_Exportacao_Kwt(AppContext &ctx, const std::function<bool()> &ab
     Session &s = ctx.session;
     const QString cmp = s.Competencia_Atual;
     if (cmp >= QLatin1String("201508") && !s.Versao_BDKWT.startsWith(cmp)) return AberturaKwt::KitInvalido;
-    avisar({{MsgKind::Information, QStringLiteral("O sistema irá preparar a base para consistência e exportação"), {}}});
+    avisar(
+        {{MsgKind::Information, QStringLiteral("O sistema irá preparar a base para consistência e exportação"), {}}});
     PassosRecalculo passos;
     passos.tipoFinanciamento = false;
     // A pass that could not run leaves its message; the check that follows finds what it left.

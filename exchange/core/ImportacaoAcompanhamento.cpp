@@ -183,7 +183,6 @@ qsizetype ImportacaoAcompanhamento::Importa(Progress &progress)
                 .bind(QStringLiteral("NAPU"), napu.isEmpty() ? l.napu : napu);
             ins.exec();
             if ((i & 511) == 0) progress.setValue(i);
-
         }
         uow.commit();
     }

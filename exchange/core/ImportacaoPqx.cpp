@@ -267,7 +267,8 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
             // A key already stored that the file does not repeat: another import of the same
             // establishments committed it after this one read them.
             const qsizetype i = subst->atual();
-            if (i >= 0 && (dynamic_cast<const DuplicateKeyError *>(&e) || dynamic_cast<const LockConflictError *>(&e))) {
+            if (i >= 0 &&
+                (dynamic_cast<const DuplicateKeyError *>(&e) || dynamic_cast<const LockConflictError *>(&e))) {
                 const ChaveItem k = itens[size_t(i)].chave();
                 bool repetida = false;
                 for (qsizetype j = 0; j < i && !repetida; ++j)

@@ -61,9 +61,9 @@ public:
     void Aplica_Filtro();
     // Replaces the stored programming of the chosen rows' establishments and financing types in
     // one transaction, then runs the passes after a write. Before the commit nothing is written
-    // and it throws: Recusa (the filter refused its code, or no row chosen), LockConflictError (another user holds the rows),
-    // FalhaImportacao (a write failed; names the item), DbError, Cancelado. After the commit it
-    // returns the rows written and what the passes did.
+    // and it throws: Recusa (the filter refused its code, or no row chosen), LockConflictError (another user holds the
+    // rows), FalhaImportacao (a write failed; names the item), DbError, Cancelado. After the commit it returns the rows
+    // written and what the passes did.
     ResultadoImportacaoPqx Importa(Progress &progress);
     // The rejection report; empty when no name was chosen. Throws Falha when it was not written.
     QString Grava_Rejeicoes(const QString &escolhido = {});

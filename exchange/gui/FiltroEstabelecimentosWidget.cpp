@@ -71,7 +71,8 @@ FiltroEstabelecimentosWidget::FiltroEstabelecimentosWidget(AppContext &ctx, cons
 
     Conecta_Acao(m_radio, &QButtonGroup::idClicked, this, m_ctx.dialogs,
                  &FiltroEstabelecimentosWidget::RadioGroupClick);
-    Conecta_Acao(m_procura, &QPushButton::clicked, this, m_ctx.dialogs, &FiltroEstabelecimentosWidget::Procura_ButtonClick);
+    Conecta_Acao(m_procura, &QPushButton::clicked, this, m_ctx.dialogs,
+                 &FiltroEstabelecimentosWidget::Procura_ButtonClick);
     Conecta_Acao(m_todos, &QCheckBox::clicked, this, m_ctx.dialogs, &FiltroEstabelecimentosWidget::Marca_TodosClick);
     Conecta_Acao(m_lista, &QListWidget::itemChanged, this, m_ctx.dialogs, [this](QListWidgetItem *it) {
         if (m_pintando) return;

@@ -52,7 +52,8 @@ QByteArrayView LinhasRegistro::chave(int first, int last, const char *oque) cons
 {
     const QByteArrayView k = vt(first, last);
     if (k.isEmpty())
-        recusa(QStringLiteral("falta %1 (posições %2 a %3 em branco).").arg(QString::fromUtf8(oque)).arg(first).arg(last));
+        recusa(
+            QStringLiteral("falta %1 (posições %2 a %3 em branco).").arg(QString::fromUtf8(oque)).arg(first).arg(last));
     return k;
 }
 
@@ -203,7 +204,8 @@ EstabelecimentoRegistro Le_Estabelecimento_Registro(const LinhasRegistro &l, boo
 AtendimentoRegistro Le_Atendimento_Registro(const LinhasRegistro &l)
 {
     const QByteArrayView tipo = l.v(32, 33);
-    return {l.chave(1, 31, "o identificador da unidade"), l.v(34, 35) == "01" && tipo.size() == 2 && tipo[0] == '0' && tipo[1] >= '2' && tipo[1] <= '7'};
+    return {l.chave(1, 31, "o identificador da unidade"),
+            l.v(34, 35) == "01" && tipo.size() == 2 && tipo[0] == '0' && tipo[1] >= '2' && tipo[1] <= '7'};
 }
 
 QualificacaoRegistro Le_Qualificacao_Registro(const LinhasRegistro &l)

@@ -18,14 +18,14 @@ namespace pqx
 {
 
 // Record length of each file: the last position of its layout.
-constexpr int Tamanho_Controle = 10;          // CVMUX000.txt
-constexpr int Tamanho_Municipio = 99;         // nvmux005.txt
-constexpr int Tamanho_Atendimento = 59;       // lvmux006.txt
-constexpr int Tamanho_Qualificacao = 33;      // nvmux073.txt
-constexpr int Tamanho_Servico = 80;           // lvmux032.txt
-constexpr int Tamanho_Servico_Cbo = 18;       // nvmux041.txt
-constexpr int Tamanho_Habilitacao = 53;       // lvmux045.txt
-constexpr int Tamanho_Terceiro = 51;          // PROFTERC.TXT
+constexpr int Tamanho_Controle = 10;            // CVMUX000.txt
+constexpr int Tamanho_Municipio = 99;           // nvmux005.txt
+constexpr int Tamanho_Atendimento = 59;         // lvmux006.txt
+constexpr int Tamanho_Qualificacao = 33;        // nvmux073.txt
+constexpr int Tamanho_Servico = 80;             // lvmux032.txt
+constexpr int Tamanho_Servico_Cbo = 18;         // nvmux041.txt
+constexpr int Tamanho_Habilitacao = 53;         // lvmux045.txt
+constexpr int Tamanho_Terceiro = 51;            // PROFTERC.TXT
 int Tamanho_Estabelecimento(bool layout201511); // lvmux004.txt
 int Tamanho_Profissional(int versao);           // lvmux021.txt
 

@@ -266,11 +266,11 @@ public:
             if (!daCompetencia(t, cmp)) continue;
             const auto codigo = t.key(id);
             registro(t.bytes(id));
-            rows.add({text(m_cmpBytes), text(codigo), text(t.view(dv)), text(semAcentos(t.view(dc))),
-                      text(t.view(rub)), text(umCaractere(t, cnrac, "N")), text(t.view(princ)), text(t.view(secun)),
-                      text(umCaractere(t, eletiva, "N")), text(umCaractere(t, doc, " ")),
-                      num(moeda(t, total)), text(complexidade(trimmed(t.view(cpx)))),
-                      text(financiamento(trimmed(t.view(ctf)))), num(0), num(0), text(QByteArray(" "))});
+            rows.add({text(m_cmpBytes), text(codigo), text(t.view(dv)), text(semAcentos(t.view(dc))), text(t.view(rub)),
+                      text(umCaractere(t, cnrac, "N")), text(t.view(princ)), text(t.view(secun)),
+                      text(umCaractere(t, eletiva, "N")), text(umCaractere(t, doc, " ")), num(moeda(t, total)),
+                      text(complexidade(trimmed(t.view(cpx)))), text(financiamento(trimmed(t.view(ctf)))), num(0),
+                      num(0), text(QByteArray(" "))});
         }
         if (rows.rows().empty()) return false;
         TableSync s(
@@ -313,9 +313,8 @@ public:
             rows.add({text(m_cmpBytes), text(trimmed(t.key(id))), text(trimmed(t.view(dv))),
                       text(semAcentos(t.view(dc), true)), text(t.view(rub)), text(t.view(cpx)), text(t.view(ctf)),
                       num(inteiro(t.view(idmx))), num(inteiro(t.view(idmn))), num(inteiro(t.view(qtd))),
-                      text(t.view(sexo)), text(eletiva ? t.bytes(eletiva) : QByteArray("N")),
-                      num(moeda(t, sh)), num(moeda(t, sp)), num(moeda(t, sa)),
-                      text(tp)});
+                      text(t.view(sexo)), text(eletiva ? t.bytes(eletiva) : QByteArray("N")), num(moeda(t, sh)),
+                      num(moeda(t, sp)), num(moeda(t, sa)), text(tp)});
         }
         if (!temCompetencia) return false;
         TableSync s(
@@ -421,8 +420,7 @@ public:
         QSet<QByteArray> vistos;
         while (proximo(t)) {
             if (trimmed(t.view(tb1)) != "20" || trimmed(t.view(tb2)) != "02") continue;
-            const Row r{text(m_cmpBytes), text(trimmed(t.key(it1))), text(trimmed(t.key(it2))),
-                        text(QByteArray(" "))};
+            const Row r{text(m_cmpBytes), text(trimmed(t.key(it1))), text(trimmed(t.key(it2))), text(QByteArray(" "))};
             registro(r[1].text);
             const QByteArray k = r[1].text + '\x01' + r[2].text;
             if (vistos.contains(k)) continue;
@@ -622,14 +620,13 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
                                        QStringLiteral(") não localizada no Kit do KWT"));
         if (novo && !run.importaPROCED()) r.semProced = true;
         run.importaPACBO();
-        run.importaDistintos(QStringLiteral("S_PASRV.DBF"), QStringLiteral("Procedimento x Srv/Class."),
-                             QStringLiteral("S_PASRV"),
-                             {QStringLiteral("PASRV_CMP"), QStringLiteral("PASRV_PA"), QStringLiteral("PASRV_SRV"),
-                              QStringLiteral("PASRV_CSF")},
-                             {QStringLiteral("PASRV_CMP"), QStringLiteral("PASRV_PA"), QStringLiteral("PASRV_SRV"),
-                              QStringLiteral("PASRV_CSF")},
-                             {QStringLiteral("PASRV_PA"), QStringLiteral("PASRV_SRV")}, false,
-                             QStringLiteral("PASRV_AUX"));
+        run.importaDistintos(
+            QStringLiteral("S_PASRV.DBF"), QStringLiteral("Procedimento x Srv/Class."), QStringLiteral("S_PASRV"),
+            {QStringLiteral("PASRV_CMP"), QStringLiteral("PASRV_PA"), QStringLiteral("PASRV_SRV"),
+             QStringLiteral("PASRV_CSF")},
+            {QStringLiteral("PASRV_CMP"), QStringLiteral("PASRV_PA"), QStringLiteral("PASRV_SRV"),
+             QStringLiteral("PASRV_CSF")},
+            {QStringLiteral("PASRV_PA"), QStringLiteral("PASRV_SRV")}, false, QStringLiteral("PASRV_AUX"));
         run.importaCDN();
         run.importaPATP();
         run.importaRUB();
@@ -643,11 +640,11 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
                               QStringLiteral("PAHA_HA")},
                              {QStringLiteral("PAHA_PA"), QStringLiteral("PAHA_HA")}, true);
         if (novo)
-            run.importaDistintos(
-                QStringLiteral("S_PADET.DBF"), QStringLiteral("Procedimento x Detalhe"), QStringLiteral("S_PADET"),
-                {QStringLiteral("DET_CMP"), QStringLiteral("DET_PA"), QStringLiteral("DET_COD")},
-                {QStringLiteral("DET_CMP"), QStringLiteral("DET_PA"), QStringLiteral("DET_COD")},
-                {QStringLiteral("DET_PA"), QStringLiteral("DET_COD")}, true);
+            run.importaDistintos(QStringLiteral("S_PADET.DBF"), QStringLiteral("Procedimento x Detalhe"),
+                                 QStringLiteral("S_PADET"),
+                                 {QStringLiteral("DET_CMP"), QStringLiteral("DET_PA"), QStringLiteral("DET_COD")},
+                                 {QStringLiteral("DET_CMP"), QStringLiteral("DET_PA"), QStringLiteral("DET_COD")},
+                                 {QStringLiteral("DET_PA"), QStringLiteral("DET_COD")}, true);
         run.importaPAIN();
         if (novo) run.importaPAREGR();
         if (g.cancelled()) throw Cancelado();

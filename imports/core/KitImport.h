@@ -13,7 +13,6 @@
 namespace pqx
 {
 
-
 // The two gauges of the window: the current file (with the record label) and the whole import
 // (with the table's title). Both are polled for a cancel.
 struct ImportGauges {
@@ -38,9 +37,9 @@ bool Pasta_Tem_Kit(const QString &folder);
 struct ResultadoKit {
     bool semProced = false;
     ResultadoRecalculo recalculo;
-    bool relatorioGravado = true; // the values consistency log was written
+    bool relatorioGravado = true;   // the values consistency log was written
     QStringList falhasConsistencia; // the values consistency stopped, or its log was not written: why
-    QString avisoConsistencia;    // points out the values consistency log when it changed something
+    QString avisoConsistencia;      // points out the values consistency log when it changed something
     // A stop signal came after the tables were committed and before the values consistency was:
     // the tables stay, the consistency and the passes after it are left to run.
     bool consistenciaCancelada = false;

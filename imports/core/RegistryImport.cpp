@@ -185,7 +185,8 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
     {
         LinhasRegistro c(arq.value(QStringLiteral("CVMUX000.TXT")), Tamanho_Controle, false);
         if (!c.next())
-            throw TextRefused(c.path(), 0, QStringLiteral("o arquivo está vazio: falta a linha com a competência e a versão."));
+            throw TextRefused(c.path(), 0,
+                              QStringLiteral("o arquivo está vazio: falta a linha com a competência e a versão."));
         g.total.setText(QStringLiteral("competência"));
         const ControleRegistro controle = Le_Controle_Registro(c);
         if (controle.competencia != C)
@@ -336,8 +337,9 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             auto marca = comando(tr, QStringLiteral("S_UPS"), cols,
                                  QStringLiteral("UPDATE S_UPS SET UPS_PT511 = 'S' WHERE UPS_CMP = :UPS_CMP AND "
                                                 "UPS_UNIDADE_ID = :UPS_UNIDADE_ID"));
-            auto apaga = comando(tr, QStringLiteral("S_UPS"), cols,
-                                 QStringLiteral("DELETE FROM S_UPS WHERE UPS_CMP = :UPS_CMP AND UPS_UNIDADE_ID = :UPS_UNIDADE_ID"));
+            auto apaga = comando(
+                tr, QStringLiteral("S_UPS"), cols,
+                QStringLiteral("DELETE FROM S_UPS WHERE UPS_CMP = :UPS_CMP AND UPS_UNIDADE_ID = :UPS_UNIDADE_ID"));
             QByteArray unid;
             bool atende = false, tem = false;
             auto fecha = [&] {
@@ -515,8 +517,8 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             qint64 p = 0, h = 0;
         };
         std::map<QString, Kwt> porPrestador; // per provider and occupation
-        const QSet<QString> terceiros =
-            valores(tr, QStringLiteral("SELECT DISTINCT SRV_TERC FROM S_SRV WHERE SRV_CMP = :CMP AND SRV_TERC <> ''"), C);
+        const QSet<QString> terceiros = valores(
+            tr, QStringLiteral("SELECT DISTINCT SRV_TERC FROM S_SRV WHERE SRV_CMP = :CMP AND SRV_TERC <> ''"), C);
         if (C >= QLatin1String("201407")) {
             LinhasRegistro l(arq.value(QStringLiteral("PROFTERC.TXT")), Tamanho_Terceiro, true);
             while (l.next()) {
@@ -557,8 +559,8 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             // import wrote, or all of the competence as stored when it holds other establishments.
             QHash<QString, QHash<QString, Emu>> profissionais;
             if (outrosEmu) {
-                Query e(tr,
-                        QStringLiteral("SELECT EMU_UID, EMU_CBO, EMU_QT_PR, EMU_QT_HR FROM S_EMU WHERE EMU_CMP = :CMP"));
+                Query e(tr, QStringLiteral(
+                                "SELECT EMU_UID, EMU_CBO, EMU_QT_PR, EMU_QT_HR FROM S_EMU WHERE EMU_CMP = :CMP"));
                 e.bind(QStringLiteral("CMP"), C);
                 e.open();
                 while (e.next())
@@ -633,9 +635,10 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 comando(tr, QStringLiteral("S_EMU"),
                         {QStringLiteral("EMU_QT_PR"), QStringLiteral("EMU_QT_HR"), QStringLiteral("EMU_QT_HR_OUT"),
                          QStringLiteral("EMU_UID"), QStringLiteral("EMU_CMP"), QStringLiteral("EMU_CBO")},
-                        QStringLiteral("UPDATE S_EMU SET EMU_QT_PR = COALESCE(EMU_QT_PR, 0) + :EMU_QT_PR, EMU_QT_HR = "
-                                       "COALESCE(EMU_QT_HR, 0) + :EMU_QT_HR, EMU_QT_HR_OUT = COALESCE(EMU_QT_HR_OUT, 0) "
-                                       "+ :EMU_QT_HR_OUT WHERE EMU_UID = :EMU_UID AND EMU_CMP = :EMU_CMP AND EMU_CBO = :EMU_CBO"));
+                        QStringLiteral(
+                            "UPDATE S_EMU SET EMU_QT_PR = COALESCE(EMU_QT_PR, 0) + :EMU_QT_PR, EMU_QT_HR = "
+                            "COALESCE(EMU_QT_HR, 0) + :EMU_QT_HR, EMU_QT_HR_OUT = COALESCE(EMU_QT_HR_OUT, 0) "
+                            "+ :EMU_QT_HR_OUT WHERE EMU_UID = :EMU_UID AND EMU_CMP = :EMU_CMP AND EMU_CBO = :EMU_CBO"));
             auto nova = grava(tr, QStringLiteral("S_EMU"), emuCols);
             for (const auto &[k, x] : somas) {
                 if (tem(x.id, x.cbo))

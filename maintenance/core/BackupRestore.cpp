@@ -305,7 +305,6 @@ void dropScratch(const ServiceTarget &target, const QString &scratch, const DbCr
     if (target.host.isEmpty() && QFile::exists(scratch)) QFile::remove(scratch);
 }
 
-
 // The whole-file swap that ends a restore on this machine: the whole new database beside the live
 // one takes its name in one rename. The scratch goes when anything fails.
 void trocaPeloRestaurado(const ServiceTarget &target, const QString &scratch, const DbCredentials &cred)

@@ -24,7 +24,7 @@ struct ServiceTarget {
     QString path; // the database path as the server sees it
     QString serviceManager() const;
     QString withHost(const QString &serverPath) const; // "host:" + path, or the path alone
-    bool isLocal() const;                               // the embedded engine or a server on this machine
+    bool isLocal() const;                              // the embedded engine or a server on this machine
 };
 ServiceTarget serviceTarget(const QString &databaseName);
 

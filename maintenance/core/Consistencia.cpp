@@ -37,7 +37,6 @@ QString Nome_Financiamento_Consistencia(const QString &tpfin)
 namespace
 {
 
-
 // One programmed item, kept small: a state's competence holds a million of them. The codes are
 // indices into the run's tables of establishment and procedure codes; the one-character columns
 // are their character (0 when blank or NULL).

@@ -19,7 +19,7 @@ class RuleSource;
 struct ResultadoConsistencia {
     ListaAchados valores;     // the values grid
     ListaAchados programacao; // the programming grid
-    bool concluida = false;    // ran to the end and committed; otherwise nothing was changed
+    bool concluida = false;   // ran to the end and committed; otherwise nothing was changed
     // Said on the way (an establishment whose increment could not be read), for the caller to show
     // before its ending; kept when the run fails or is cancelled.
     QList<Aviso> avisos;

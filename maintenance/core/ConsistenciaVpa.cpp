@@ -194,9 +194,8 @@ void Consiste_VPA(AppContext &ctx, Transaction &tr, Progress &progress, const QS
         l.federalSA = valor(q, 8), l.federalSH = valor(q, 9), l.federalSP = valor(q, 10);
         if (temPortaria) l.percMaximo = maximo(q, 11, l.codigo);
         regrasFederais(l, c, achado(l));
-        if (const QString recusa = Recusa_Complemento_VTP(l.municipio, l.codigo, l.eletiva, c, l.federalSA,
-                                                          l.federalSH, l.federalSP, l.refSA, l.refSH, l.refSP,
-                                                          regrasArquivo);
+        if (const QString recusa = Recusa_Complemento_VTP(l.municipio, l.codigo, l.eletiva, c, l.federalSA, l.federalSH,
+                                                          l.federalSP, l.refSA, l.refSH, l.refSP, regrasArquivo);
             !recusa.isEmpty())
             achado(l)(recusa);
     }

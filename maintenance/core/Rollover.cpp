@@ -47,7 +47,7 @@ struct CopySpec {
 // The national tables, in the order they are copied; the federal complement (null) goes through
 // the values store.
 const CopySpec kTables[] = {
-    {"S_PA", "PA_CMP"},       {"S_PROCED", "PA_CMP"},   {nullptr, nullptr},    {"S_PATP", "PATP_CMP"},
+    {"S_PA", "PA_CMP"},       {"S_PROCED", "PA_CMP"},   {nullptr, nullptr},      {"S_PATP", "PATP_CMP"},
     {"S_PASRV", "PASRV_CMP"}, {"S_PACBO", "PACBO_CMP"}, {"S_PAREGR", "REG_CMP"},
 };
 
@@ -76,9 +76,12 @@ bool hasCompetence(Transaction &tr, const char *table, const char *column, const
 QString Texto_Recusa_Competencia(RolloverResult r)
 {
     switch (r) {
-    case RolloverResult::Done: break;
-    case RolloverResult::ShortYear: return QStringLiteral("O Ano deve ter 4 digitos.");
-    case RolloverResult::CurrentCompetence: return QStringLiteral("A Competência é a atual!");
+    case RolloverResult::Done:
+        break;
+    case RolloverResult::ShortYear:
+        return QStringLiteral("O Ano deve ter 4 digitos.");
+    case RolloverResult::CurrentCompetence:
+        return QStringLiteral("A Competência é a atual!");
     }
     return {};
 }

@@ -38,7 +38,9 @@ void registerUpgradeWindows(UpgradeHooks &h)
         TFImp_KWT w(ctx, QApplication::activeWindow());
         w.exec();
     };
-    h.convertToUnifiedTable = [](AppContext &ctx) { Mostra_Conversao_Tabela_Unificada(ctx, QApplication::activeWindow()); };
+    h.convertToUnifiedTable = [](AppContext &ctx) {
+        Mostra_Conversao_Tabela_Unificada(ctx, QApplication::activeWindow());
+    };
 }
 
 } // namespace pqx

@@ -57,8 +57,8 @@ TFRM_BACKUP_RESTORE::TFRM_BACKUP_RESTORE(AppContext &ctx, QWidget *parent) : QDi
     m_restaurar->setObjectName(QStringLiteral("BtnRestaurar"));
     m_fechar = new QPushButton(QStringLiteral("&Saida"), this);
     m_fechar->setObjectName(QStringLiteral("BtnFechar"));
-    auto *rotulo = new QLabel(QStringLiteral("Cópias de &segurança (feitas antes das operações que substituem dados):"),
-                              this);
+    auto *rotulo =
+        new QLabel(QStringLiteral("Cópias de &segurança (feitas antes das operações que substituem dados):"), this);
     rotulo->setObjectName(QStringLiteral("LblCopias"));
     m_copias = new QTableWidget(0, 5, this);
     m_copias->setObjectName(QStringLiteral("GridCopias"));
@@ -147,20 +147,21 @@ void TFRM_BACKUP_RESTORE::BtnRestauraCopiaClick()
         m_ctx.dialogs.falha(e);
         return;
     }
-    if (!m_ctx.dialogs.askYesNo(QStringLiteral("A restauração substitui o banco de dados atual (") +
-                                    QDir::toNativeSeparators(m_banco) +
-                                    QStringLiteral(") pela cópia de segurança de ") + Texto_Data_Copia(copia) +
-                                    QStringLiteral(", feita antes de: ") + copia.operacao +
-                                    QStringLiteral(".\n\nTudo o que foi gravado depois dessa cópia será perdido (o banco "
-                                                   "atual fica guardado numa nova cópia). Deseja restaurar?"),
-                                QStringLiteral("AVISO"))) {
+    if (!m_ctx.dialogs.askYesNo(
+            QStringLiteral("A restauração substitui o banco de dados atual (") + QDir::toNativeSeparators(m_banco) +
+                QStringLiteral(") pela cópia de segurança de ") + Texto_Data_Copia(copia) +
+                QStringLiteral(", feita antes de: ") + copia.operacao +
+                QStringLiteral(".\n\nTudo o que foi gravado depois dessa cópia será perdido (o banco "
+                               "atual fica guardado numa nova cópia). Deseja restaurar?"),
+            QStringLiteral("AVISO"))) {
         m_ctx.dialogs.info(QStringLiteral("Backup/restore cancelado!"));
         return;
     }
     try {
         WaitCursor wait;
         GaugeProgress progress(m_gauge);
-        restoreSafetyCopy(m_ctx, copia, [this](const QString &l) { appendLine(l); }, progress);
+        restoreSafetyCopy(
+            m_ctx, copia, [this](const QString &l) { appendLine(l); }, progress);
     } catch (const Cancelado &) {
         m_ctx.dialogs.info(QStringLiteral("Restauração cancelada: o banco de dados ficou como estava."));
         Lista_Copias();
@@ -237,7 +238,8 @@ void TFRM_BACKUP_RESTORE::BtnRestaurarClick()
     try {
         WaitCursor wait;
         GaugeProgress progress(m_gauge);
-        restoreApplicationDatabase(m_ctx, file, [this](const QString &l) { appendLine(l); }, progress);
+        restoreApplicationDatabase(
+            m_ctx, file, [this](const QString &l) { appendLine(l); }, progress);
     } catch (const DbError &e) {
         m_ctx.dialogs.error(e.message());
         Lista_Copias();

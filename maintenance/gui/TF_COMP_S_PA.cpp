@@ -206,8 +206,7 @@ ResultadoComparacao TF_COMP_S_PA::SpeedButton1Click()
 
 void TF_COMP_S_PA::SpeedButton2Click()
 {
-    const QString path =
-        m_arquivo.isEmpty() ? Pasta_Relatorios() + QStringLiteral("/COMPARA_PA.TXT") : m_arquivo;
+    const QString path = m_arquivo.isEmpty() ? Pasta_Relatorios() + QStringLiteral("/COMPARA_PA.TXT") : m_arquivo;
     Abre_Arquivo_Texto(m_ctx.dialogs, this, path);
 }
 

@@ -232,11 +232,11 @@ void TF_Consistencia::mostraPagina(int g, qint64 pagina)
     }
     p.grade->setUpdatesEnabled(true);
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
-    p.rotulo->setText(total == 0 ? QString()
-                                 : QStringLiteral("%1 a %2 de %3")
-                                       .arg(br.toString(primeiro + 1),
-                                            br.toString(std::min(total, primeiro + kLinhasPorPagina)),
-                                            br.toString(total)));
+    p.rotulo->setText(total == 0
+                          ? QString()
+                          : QStringLiteral("%1 a %2 de %3")
+                                .arg(br.toString(primeiro + 1),
+                                     br.toString(std::min(total, primeiro + kLinhasPorPagina)), br.toString(total)));
     p.anterior->setEnabled(p.pagina > 0);
     p.proxima->setEnabled(p.pagina + 1 < paginas);
 }

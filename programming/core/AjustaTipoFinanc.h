@@ -20,5 +20,4 @@ QString Nome_Tipo_Relatorio(const QString &tpfin);
 QString Linha_Relatorio_Tipo_Financ(const QString &cmp, const QString &uid, const QString &pa, const QString &de,
                                     const QString &para);
 
-
 } // namespace pqx

@@ -136,9 +136,9 @@ public:
     void alteraTipo(const QString &cmp, const ChaveItem &k, const QString &novo);
     void alteraNivel(const QString &cmp, const ChaveItem &k, const QString &napu);
     // Writes the statuses that change, an establishment at a time in as few statements as it
-    // can (prepared once per store object, so a caller may hand one establishment per call); items with status "F" or "G" keep theirs. Items come grouped by establishment, and an
-    // establishment whose items all end alike may have its other items set too. continua is
-    // asked before each establishment; false stops (the caller rolls back).
+    // can (prepared once per store object, so a caller may hand one establishment per call); items with status "F" or
+    // "G" keep theirs. Items come grouped by establishment, and an establishment whose items all end alike may have its
+    // other items set too. continua is asked before each establishment; false stops (the caller rolls back).
     bool gravaStatus(const QString &cmp, const std::vector<StatusItem> &itens,
                      const std::function<bool()> &continua = {});
     // Every item of the competence without status "F" or "G" takes status.

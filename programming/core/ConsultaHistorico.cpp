@@ -18,8 +18,7 @@ const QString kItemUsuarios = QStringLiteral("CONUSU");
 
 QString csvCampo(const QString &s)
 {
-    if (!s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')))
-        return s;
+    if (!s.contains(QLatin1Char(';')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n'))) return s;
     QString q = s;
     q.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + q + QLatin1Char('"');
@@ -68,7 +67,8 @@ void condicoes(Query &q, const FiltroHistorico &f)
         }
         q.add(QStringLiteral(")"));
     } else if (!estab.isEmpty()) {
-        q.add(QStringLiteral("and (H.HIS_UID = :UID or exists (select 1 from S_HIST_ITEM I where I.HIT_HIS = H.HIS_ID"));
+        q.add(
+            QStringLiteral("and (H.HIS_UID = :UID or exists (select 1 from S_HIST_ITEM I where I.HIT_HIS = H.HIS_ID"));
         q.add(QStringLiteral("  and I.HIT_UID = :UID))"));
         q.bind(QStringLiteral("UID"), estab);
     }
@@ -105,7 +105,8 @@ std::vector<EntradaHistorico> Le_Historico(Transaction &tr, const FiltroHistoric
 std::vector<ItemHistorico> Itens_Historico(Transaction &tr, qint64 id, const FiltroHistorico &f)
 {
     Query q(tr);
-    q.add(QStringLiteral("select HIT_UID, HIT_PA, HIT_TPFIN, HIT_QT_ANT, HIT_QT_NOVA, HIT_VU_ANT, HIT_VU_NOVO, HIT_VL_ANT,"));
+    q.add(QStringLiteral(
+        "select HIT_UID, HIT_PA, HIT_TPFIN, HIT_QT_ANT, HIT_QT_NOVA, HIT_VU_ANT, HIT_VU_NOVO, HIT_VL_ANT,"));
     q.add(QStringLiteral("HIT_VL_NOVO, HIT_SA_ANT, HIT_SA_NOVO, HIT_SH_ANT, HIT_SH_NOVO, HIT_SP_ANT, HIT_SP_NOVO,"));
     q.add(QStringLiteral("HIT_DETALHE from S_HIST_ITEM where HIT_HIS = :ID"));
     q.bind(QStringLiteral("ID"), id);
@@ -148,7 +149,7 @@ std::vector<ItemHistorico> Itens_Historico(Transaction &tr, qint64 id, const Fil
 
 QStringList Cabecalho_Entradas_Historico()
 {
-    return {QStringLiteral("Data"),         QStringLiteral("Usuário"),         QStringLiteral("Operação"),
+    return {QStringLiteral("Data"),        QStringLiteral("Usuário"),         QStringLiteral("Operação"),
             QStringLiteral("Competência"), QStringLiteral("Estabelecimento"), QStringLiteral("Itens"),
             QStringLiteral("Observação")};
 }

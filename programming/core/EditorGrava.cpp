@@ -65,10 +65,10 @@ QString Resumo_Gravacao(const QString &estab, const int gravados[3], Money total
                     .arg(total.format());
     if (excluidos > 0)
         s += QStringLiteral("; %1 %2").arg(excluidos).arg(excluidos == 1 ? QStringLiteral("excluído")
-                                                                          : QStringLiteral("excluídos"));
+                                                                         : QStringLiteral("excluídos"));
     if (recusados > 0)
         s += QStringLiteral("; %1 %2").arg(recusados).arg(recusados == 1 ? QStringLiteral("não gravado")
-                                                                          : QStringLiteral("não gravados"));
+                                                                         : QStringLiteral("não gravados"));
     return s;
 }
 
@@ -90,8 +90,8 @@ void EditorPQX::Grava()
         UnitOfWork uow(tr); // the rows locked at loading are released by its end, kept or not
         // The marked rows become the establishment's items; a stored item no row brings is deleted.
         std::vector<ItemProgramacao> itens;
-        std::vector<int> grade, ordem;      // per item: its grid and its place among the marked rows
-        QHash<ChaveItem, size_t> posicao;   // a code given twice: the later row's values win
+        std::vector<int> grade, ordem;    // per item: its grid and its place among the marked rows
+        QHash<ChaveItem, size_t> posicao; // a code given twice: the later row's values win
         OpcoesSubstituicao op;
         op.mantemAcompanhamento = true;
         std::vector<std::pair<int, QString>> erros; // shown in row order once the items are written

@@ -116,10 +116,10 @@ QStringList Linhas_Arquivo_Possiveis(const EditorPQX &ed, const QString &dataHor
 bool Gera_Arquivo_Possiveis(const EditorPQX &ed, const QString &path, QString *erro)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    return Grava_Linhas(path,
-                        Linhas_Arquivo_Possiveis(ed, now.toString(kFormatoData) + QLatin1Char(' ') +
-                                                         now.toString(kFormatoHoraLonga)),
-                        erro);
+    return Grava_Linhas(
+        path,
+        Linhas_Arquivo_Possiveis(ed, now.toString(kFormatoData) + QLatin1Char(' ') + now.toString(kFormatoHoraLonga)),
+        erro);
 }
 
 } // namespace pqx

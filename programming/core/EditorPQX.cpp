@@ -445,7 +445,8 @@ bool EditorPQX::leProgramacao(const QString &estab)
     std::vector<ItemIPU> itens;
     try {
         // Locked until the save or the close ends the transaction.
-        for (ItemProgramacao &i : ArmazemProgramacao(m_ctx.dm.tx()).le(Fatia{Competencia_Editor, {estab}, {}}, Bloqueio::Sim)) {
+        for (ItemProgramacao &i :
+             ArmazemProgramacao(m_ctx.dm.tx()).le(Fatia{Competencia_Editor, {estab}, {}}, Bloqueio::Sim)) {
             ItemIPU it;
             it.pa = i.pa;
             it.tpfin = i.tpfin;
@@ -519,8 +520,7 @@ void EditorPQX::linhaNormal(int g, const ItemIPU &it)
     GradeProgramacao &gr = m_grades[g];
     const int row = gr.rowCount() - 1;
     const bool agregado = Eh_Agregado(it.pa);
-    const Money vu =
-        centavos(agregado ? it.vu : Valor_Unitario_Programacao(*m_rules, financ, cmp, it.pa, regra053()));
+    const Money vu = centavos(agregado ? it.vu : Valor_Unitario_Programacao(*m_rules, financ, cmp, it.pa, regra053()));
     Money mostrado = it.pc, usado = it.pc;
     if (g == G_MAC && it.pc.raw() == 0 && !agregado) {
         const Money calc = Incremento_MAC(*m_rules, it.pa, codigo, cmp);
@@ -670,8 +670,7 @@ int EditorPQX::localiza(int aba, const QString &texto, int de) const
     auto acha = [&](int r) {
         const QString code = programacao ? grade(aba).linha(r).codigo : lista.cell(C_CODIGO, r).trimmed();
         if (porCodigo) return !code.isEmpty() && code.startsWith(busca);
-        const QString desc =
-            Texto_Busca(programacao ? grade(aba).linha(r).descricao : lista.cell(C_DESCRICAO, r));
+        const QString desc = Texto_Busca(programacao ? grade(aba).linha(r).descricao : lista.cell(C_DESCRICAO, r));
         return std::all_of(palavras.begin(), palavras.end(), [&](const QString &p) { return desc.contains(p); });
     };
     for (int i = 0; i < linhas; ++i) {

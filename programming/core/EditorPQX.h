@@ -193,7 +193,7 @@ private:
     std::optional<Pendente> m_pendente;
     void iniciaEdicao(int g, int row);
     bool deixaEdicao(int g, int row); // an event acts on this row: what is typed elsewhere is taken
-    void recusaValor(int g, int row);  // "Não" to an implausible amount
+    void recusaValor(int g, int row); // "Não" to an implausible amount
     QString m_resumo;
     QList<Aviso> m_avisos;
     void avisa(const QString &texto, MsgKind tipo = MsgKind::Information) { m_avisos.append(Aviso{tipo, texto, {}}); }

@@ -42,8 +42,8 @@ bool Pode_Programar(RuleSource &src, const QString &code, const QString &estab, 
                     const QString &descricao, const QString &cmp, const DadosEstabelecimento &dados,
                     ListaRejeicoes &rejeicoes)
 {
-    return Pode_Programar(Checagem_Comum(src, code, estab, cmp, dados), src, code, estab, financ, descricao, cmp,
-                          dados, rejeicoes);
+    return Pode_Programar(Checagem_Comum(src, code, estab, cmp, dados), src, code, estab, financ, descricao, cmp, dados,
+                          rejeicoes);
 }
 
 bool Pode_Programar(const ChecagemComum &comum, RuleSource &src, const QString &code, const QString &estab,

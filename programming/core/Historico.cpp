@@ -40,8 +40,8 @@ const QStringList kProgramacao{QStringLiteral("HIT_QT_ANT"), QStringLiteral("HIT
                                QStringLiteral("HIT_VU_ANT"), QStringLiteral("HIT_VU_NOVO"),
                                QStringLiteral("HIT_VL_ANT"), QStringLiteral("HIT_VL_NOVO"),
                                QStringLiteral("HIT_DETALHE")};
-const QStringList kValores{QStringLiteral("HIT_SA_ANT"), QStringLiteral("HIT_SA_NOVO"), QStringLiteral("HIT_SH_ANT"),
-                           QStringLiteral("HIT_SH_NOVO"), QStringLiteral("HIT_SP_ANT"), QStringLiteral("HIT_SP_NOVO"),
+const QStringList kValores{QStringLiteral("HIT_SA_ANT"),  QStringLiteral("HIT_SA_NOVO"), QStringLiteral("HIT_SH_ANT"),
+                           QStringLiteral("HIT_SH_NOVO"), QStringLiteral("HIT_SP_ANT"),  QStringLiteral("HIT_SP_NOVO"),
                            QStringLiteral("HIT_VU_ANT"),  QStringLiteral("HIT_VU_NOVO"), QStringLiteral("HIT_DETALHE")};
 
 void texto(Cell &c, const QString &s)
@@ -105,9 +105,7 @@ OrigemHistorico Origem_Usuario(const AppContext &ctx, OperacaoHistorico op, cons
     return o;
 }
 
-RegistroHistorico::RegistroHistorico(Transaction &tr, OrigemHistorico origem) : m_tr(tr), m_origem(std::move(origem))
-{
-}
+RegistroHistorico::RegistroHistorico(Transaction &tr, OrigemHistorico origem) : m_tr(tr), m_origem(std::move(origem)) {}
 
 RegistroHistorico::~RegistroHistorico() = default;
 
@@ -121,7 +119,8 @@ void RegistroHistorico::cabecalho()
         g.close();
     }
     Query q(m_tr);
-    q.add(QStringLiteral("insert into S_HIST (HIS_ID, HIS_DATA, HIS_USUARIO, HIS_OPERACAO, HIS_CMP, HIS_UID, HIS_ITENS,"));
+    q.add(QStringLiteral(
+        "insert into S_HIST (HIS_ID, HIS_DATA, HIS_USUARIO, HIS_OPERACAO, HIS_CMP, HIS_UID, HIS_ITENS,"));
     q.add(QStringLiteral("HIS_OBS) values (:ID, CURRENT_TIMESTAMP, :USUARIO, :OP, :CMP, :UID, 0, :OBS)"));
     q.bind(QStringLiteral("ID"), m_id);
     q.bind(QStringLiteral("USUARIO"), m_origem.usuario.trimmed().left(15));

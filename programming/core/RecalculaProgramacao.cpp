@@ -159,7 +159,8 @@ QString newUnitValue(const ValueSource &s)
 QString newBudgetValue(const ValueSource &s)
 {
     const QString v = money(QStringLiteral("coalesce(V.%1, 0)").arg(QLatin1String(s.value)));
-    return QStringLiteral("(select cast(I.IPU_QT_O * %1 as numeric(18, 4)) %2)").arg(v, sourceRow(s, QStringLiteral("I")));
+    return QStringLiteral("(select cast(I.IPU_QT_O * %1 as numeric(18, 4)) %2)")
+        .arg(v, sourceRow(s, QStringLiteral("I")));
 }
 const QString kSetValues = QStringLiteral("update S_IPU I set IPU_VU_O = %1, IPU_VL_O = %2");
 // The history items of the same rows, written before them: values before and after.
@@ -338,10 +339,10 @@ QString ItemForaDaFaixa::mensagem() const
 Money Valor_Na_Faixa(Money valor, const QString &coluna, const QString &uid, const QString &pa)
 {
     if (AmountRange::doublePrecision().contains(valor)) return valor;
-    throw Recusa(QStringLiteral("O %1 do procedimento %2 do estabelecimento %3 passa do limite aceito: %4 (o maior "
-                                "valor aceito é %5). Nada foi gravado.")
-                     .arg(coluna, pa, uid, valor.format(),
-                          Money::fromRaw(AmountRange::doublePrecision().maxRaw()).format()));
+    throw Recusa(
+        QStringLiteral("O %1 do procedimento %2 do estabelecimento %3 passa do limite aceito: %4 (o maior "
+                       "valor aceito é %5). Nada foi gravado.")
+            .arg(coluna, pa, uid, valor.format(), Money::fromRaw(AmountRange::doublePrecision().maxRaw()).format()));
 }
 
 ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const QStringList &estabs)
@@ -366,10 +367,11 @@ ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const 
     const PassSql faecPass{cmp > QLatin1String("201509") ? kLocal : kNational, QStringLiteral("= '3'"), false};
     static const PassStatements faecLocal = passOf({kLocal, QStringLiteral("= '3'"), false});
     static const PassStatements faecNational = passOf({kNational, QStringLiteral("= '3'"), false});
-    const ResultadoPasso faec = updateValues(
-        ctx, tr,
-        !estabs.isEmpty() ? passOf(faecPass, estabs) : cmp > QLatin1String("201509") ? faecLocal : faecNational, cmp,
-        estabs, MSG_ERRO_VALORES_FAEC);
+    const ResultadoPasso faec = updateValues(ctx, tr,
+                                             !estabs.isEmpty()               ? passOf(faecPass, estabs)
+                                             : cmp > QLatin1String("201509") ? faecLocal
+                                                                             : faecNational,
+                                             cmp, estabs, MSG_ERRO_VALORES_FAEC);
     ResultadoPasso r{faec.situacao, pabMac.alterados + faec.alterados, pabMac.avisos + faec.avisos};
     if (pabMac.situacao != SituacaoPasso::Feito) r.situacao = pabMac.situacao;
     return r;
@@ -386,9 +388,10 @@ const QString kValorOrcado =
 // stored increment goes away.
 QString semIncremento(const QStringList &estabs)
 {
-    return QStringLiteral("update S_IPU I set IPU_PC_INCR = 0, IPU_VL_INCR = 0, IPU_TT_O = %1 where I.IPU_CMP = :CMP%3 "
-                          "and %2 and (I.IPU_PC_INCR is null or I.IPU_PC_INCR = 0) and (I.IPU_PC_INCR is distinct from 0 "
-                          "or I.IPU_VL_INCR is distinct from 0 or I.IPU_TT_O is distinct from %1)")
+    return QStringLiteral(
+               "update S_IPU I set IPU_PC_INCR = 0, IPU_VL_INCR = 0, IPU_TT_O = %1 where I.IPU_CMP = :CMP%3 "
+               "and %2 and (I.IPU_PC_INCR is null or I.IPU_PC_INCR = 0) and (I.IPU_PC_INCR is distinct from 0 "
+               "or I.IPU_VL_INCR is distinct from 0 or I.IPU_TT_O is distinct from %1)")
         .arg(kValorOrcado, kProcedimento, recorte(estabs, QStringLiteral("I")));
 }
 } // namespace

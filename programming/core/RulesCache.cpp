@@ -202,7 +202,8 @@ static void loadPa(Transaction &tr, RulesCache::Cmp &c)
 {
     if (c.paLoaded) return;
     Query q(tr);
-    q.add(QStringLiteral("select PA_ID, PA_CTF, PA_CPX, PA_DC, PA_CNRAC, PA_ELETIVA, PA_DOC, PA_SECUN, PA_TOTAL, PA_SA"));
+    q.add(
+        QStringLiteral("select PA_ID, PA_CTF, PA_CPX, PA_DC, PA_CNRAC, PA_ELETIVA, PA_DOC, PA_SECUN, PA_TOTAL, PA_SA"));
     q.add(Parametros_Texto(QStringLiteral("from S_PA where PA_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
     c.pa.reserve(25000);
@@ -268,8 +269,7 @@ static void loadCbo(Transaction &tr, RulesCache::Cmp &c)
     if (c.cboLoaded) return;
     // No ordering asked: the checks ask whether any occupation matches, and the database's sort of
     // the largest rule table costs more than the rest of its reading.
-    Query q(tr, Parametros_Texto(
-                    QStringLiteral("select PACBO_PA, PACBO_CBO from S_PACBO where PACBO_CMP = :CMP")));
+    Query q(tr, Parametros_Texto(QStringLiteral("select PACBO_PA, PACBO_CBO from S_PACBO where PACBO_CMP = :CMP")));
     q.bind(QStringLiteral("CMP"), c.cmp);
     c.pacbo.reserve(25000);
     // Rows mostly come grouped by procedure: one insertion per run of a procedure.

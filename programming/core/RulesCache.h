@@ -31,7 +31,7 @@ public:
     static void invalidate();
     static quint64 generation();
     static quint64 tableReads(); // reads of a competence's tables so far, in this process
-    void clear(); // this cache only
+    void clear();                // this cache only
 
     Money Valor_Local_Procedimento(const QString &cmp, const QString &code, const QString &kind) override;
     Money Valor_Tabela_Procedimento(const QString &cmp, const QString &code, const QString &kind) override;

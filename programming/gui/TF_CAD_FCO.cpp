@@ -301,8 +301,8 @@ void TF_CAD_FCO::Exclui_PQXClick()
 {
     bool excluiu = false;
     guarded([&] {
-        excluiu = m_model.Exclui_Programacao(m_exclui[0]->isChecked(), m_exclui[1]->isChecked(),
-                                             m_exclui[2]->isChecked());
+        excluiu =
+            m_model.Exclui_Programacao(m_exclui[0]->isChecked(), m_exclui[1]->isChecked(), m_exclui[2]->isChecked());
     });
     if (excluiu) m_desfazer->clear(); // the database no longer holds what undo would bring back
 }
@@ -323,8 +323,7 @@ void TF_CAD_FCO::ProcedimClick()
         w.exec();
     } else {
         const QString chave = Consulta_Tabela(m_ctx, QStringLiteral("PA"), this);
-        if (!chave.isEmpty() && a < 3 && r > 0)
-            m_model.defineTextoEdicao(a, C_CODIGO, r, chave.left(chave.size() - 2));
+        if (!chave.isEmpty() && a < 3 && r > 0) m_model.defineTextoEdicao(a, C_CODIGO, r, chave.left(chave.size() - 2));
     }
     paint();
 }

@@ -59,7 +59,7 @@ public:
     bool localiza(bool seguinte);
     int tamanhoFonte() const { return m_tamanhoFonte; }
     const QList<int> &larguras() const { return m_larguras; } // columns of the programming grids
-    int aba() const;                                         // current tab, G_PAB ... G_NAOCONV
+    int aba() const;                                          // current tab, G_PAB ... G_NAOCONV
     void abreMenuApuracao(int g, const QPoint &global);
     void paint(); // header, buttons, totals, tab, panel and the current cells from the model
 

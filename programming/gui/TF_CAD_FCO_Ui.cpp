@@ -112,7 +112,8 @@ void TF_CAD_FCO::buildUi()
     m_pqx = button(this, "PQX_Button", QStringLiteral("P&QX"));
     auto *menos =
         button(this, "Diminui_Fonte_Button", QStringLiteral("A&-"), QStringLiteral("Diminui tamanha da fonte"));
-    auto *mais = button(this, "Aumenta_Fonte_Button", QStringLiteral("A&+"), QStringLiteral("Aumenta tamanho da fonte"));
+    auto *mais =
+        button(this, "Aumenta_Fonte_Button", QStringLiteral("A&+"), QStringLiteral("Aumenta tamanho da fonte"));
     // Heard as what they do, not as "A minus" and "A plus".
     menos->setAccessibleName(QStringLiteral("Diminui o tamanho da fonte"));
     mais->setAccessibleName(QStringLiteral("Aumenta o tamanho da fonte"));
@@ -169,9 +170,9 @@ void TF_CAD_FCO::buildUi()
     bHist->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     bar2->addWidget(bHist);
     Conecta_Acao(bHist, &QPushButton::clicked, this, m_ctx.dialogs, [this] {
-        TF_Historico w(m_ctx, m_model.Competencia_Editor.isEmpty() ? m_ctx.session.Competencia_Atual
-                                                                   : m_model.Competencia_Editor,
-                       m_model.codigo.trimmed(), this);
+        TF_Historico w(
+            m_ctx, m_model.Competencia_Editor.isEmpty() ? m_ctx.session.Competencia_Atual : m_model.Competencia_Editor,
+            m_model.codigo.trimmed(), this);
         w.exec();
     });
     bar2->addSpacing(12);

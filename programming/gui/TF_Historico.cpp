@@ -41,8 +41,7 @@ QLineEdit *codigo(QWidget *parent, const char *nome, int tamanho)
     auto *e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(nome));
     e->setMaxLength(tamanho);
-    e->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(tamanho)), e));
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(tamanho)), e));
     return e;
 }
 
@@ -126,10 +125,9 @@ TF_Historico::TF_Historico(AppContext &ctx, const QString &cmp, const QString &e
     mostraGrade(m_gradeEntradas, Cabecalho_Entradas_Historico(), {});
     mostraGrade(m_gradeItens, Cabecalho_Itens_Historico(), {});
     m_gradeEntradas->horizontalHeader()->setStretchLastSection(true);
-    connect(m_gradeEntradas, &QTableWidget::currentCellChanged, this,
-            [this](int row, int, int previous, int) {
-                if (row != previous) mostraItens(row + m_gradeEntradas->fixedRows());
-            });
+    connect(m_gradeEntradas, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row != previous) mostraItens(row + m_gradeEntradas->fixedRows());
+    });
 
     m_resumo = new QLabel(this);
     m_resumo->setObjectName(QStringLiteral("Resumo_Label"));
@@ -149,7 +147,8 @@ TF_Historico::TF_Historico(AppContext &ctx, const QString &cmp, const QString &e
     }
     m_limpar->setEnabled(pode);
     m_limite->setEnabled(pode);
-    if (!pode) m_limpar->setToolTip(QStringLiteral("Só um usuário com acesso ao cadastro de usuários limpa o histórico"));
+    if (!pode)
+        m_limpar->setToolTip(QStringLiteral("Só um usuário com acesso ao cadastro de usuários limpa o histórico"));
     auto *fechar = new QPushButton(QStringLiteral("Fe&char"), this);
     fechar->setObjectName(QStringLiteral("Fechar_Btn"));
     fechar->setAutoDefault(false);
@@ -248,8 +247,7 @@ void TF_Historico::limpa()
                                     .arg(antes.toString(QStringLiteral("dd/MM/yyyy")))))
         return;
     const ResultadoLimpeza r = Limpa_Historico(m_ctx, antes);
-    m_ctx.dialogs.info(
-        QStringLiteral("%1 entrada(s) e %2 item(ns) removidos.").arg(r.entradas).arg(r.itens));
+    m_ctx.dialogs.info(QStringLiteral("%1 entrada(s) e %2 item(ns) removidos.").arg(r.entradas).arg(r.itens));
     filtra();
 }
 

@@ -117,8 +117,9 @@ std::unique_ptr<Report> buildAcompReport(DataSource data, const ReportHeading &h
     const struct {
         const char *t;
         int c;
-    } subtitulos[] = {{"Progr.", cProgr},          {"Apres.", cApres},           {"Aprov.", cAprov},
-                      {"%", cPerc},                {"Programado", cProgramado}, {"Apresentado", cApresentado},
+    } subtitulos[] = {{"Progr.", cProgr},          {"Apres.", cApres},
+                      {"Aprov.", cAprov},          {"%", cPerc},
+                      {"Programado", cProgramado}, {"Apresentado", cApresentado},
                       {"Aprovado", cAprovado},     {"%", cPerc2}};
     for (const auto &st : subtitulos)
         titulo(4.5, st.t, st.c, st.c, Align::Right);
@@ -142,20 +143,23 @@ std::unique_ptr<Report> buildAcompReport(DataSource data, const ReportHeading &h
     small.points = 8;
     Band &det = rep.addBand(BandKind::Detail, 4);
     det.elements << emColuna(
-        field(0, 0.3, 0, [](const Context &c) { return c.str(QStringLiteral("PRD_CMP")); }, Align::Left, small), cMes);
+        field(
+            0, 0.3, 0, [](const Context &c) { return c.str(QStringLiteral("PRD_CMP")); }, Align::Left, small),
+        cMes);
     const struct {
         const char *field;
         int coluna;
         bool money;
-    } cols[] = {{"PRD_QT_O", cProgr, false},      {"PRD_QT_P", cApres, false},        {"PRD_QT_A", cAprov, false},
+    } cols[] = {{"PRD_QT_O", cProgr, false},     {"PRD_QT_P", cApres, false},      {"PRD_QT_A", cAprov, false},
                 {"PRD_VL_O", cProgramado, true}, {"PRD_VL_P", cApresentado, true}, {"PRD_VL_A", cAprovado, true}};
     for (const auto &c : cols) {
         const QString name = QString::fromLatin1(c.field);
         const QString mask = c.money ? QStringLiteral("###,###,##0.00") : QStringLiteral("##,###,##0");
-        det.elements << emColuna(
-            field(0, 0.3, 0, [name, mask](const Context &x) { return formatMask(x.value(name), mask); }, Align::Right,
-                  small),
-            c.coluna);
+        det.elements << emColuna(field(
+                                     0, 0.3, 0,
+                                     [name, mask](const Context &x) { return formatMask(x.value(name), mask); },
+                                     Align::Right, small),
+                                 c.coluna);
     }
     // Before they are measured: the places the heading's characters give.
     constexpr double cw = 10 * 0.6 * 25.4 / 72; // mm of one Courier New 10 character

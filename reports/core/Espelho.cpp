@@ -204,8 +204,8 @@ std::unique_ptr<Report> buildEspelhoReport(DataSource data, const ReportHeading 
                        cFinanceiro, [sTotal, mask](const Context &c) { return formatMask(c.sum(sTotal), mask); },
                        Align::Right, bold());
     gf.elements.last().y = 1.5;
-    Element li = emColuna(text(0, 6, 0, QStringLiteral("Total do Incremento:"), Align::Right, bold()), cDescricao,
-                          cUnitario);
+    Element li =
+        emColuna(text(0, 6, 0, QStringLiteral("Total do Incremento:"), Align::Right, bold()), cDescricao, cUnitario);
     Element vi = coluna(
         cFinanceiro, [sIncr, mask](const Context &c) { return formatMask(c.sum(sIncr), mask); }, Align::Right, bold());
     vi.y = 6;

@@ -256,7 +256,8 @@ QStringList Novo_Banco(AppContext &ctx, const QString &folder, const QString &te
     const QString source = templatePath;
     const QString target = DataModule::databaseName(folder);
     if (QFileInfo::exists(target)) throw Falha(QStringLiteral("Arquivo PQXZEL.GDB já existe!"));
-    if (!QFileInfo::exists(source)) throw Falha(QStringLiteral("Arquivo ") + source + QStringLiteral(" não encontrado!"));
+    if (!QFileInfo::exists(source))
+        throw Falha(QStringLiteral("Arquivo ") + source + QStringLiteral(" não encontrado!"));
     try {
         // The copy appears under the database's name only when whole.
         QFile in(source);
@@ -266,7 +267,8 @@ QStringList Novo_Banco(AppContext &ctx, const QString &folder, const QString &te
         out.create();
         while (!in.atEnd()) {
             const QByteArray chunk = in.read(1 << 20);
-            if (chunk.isEmpty() && in.error() != QFileDevice::NoError) throw OutputError(target, OutputStep::Write, EIO);
+            if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+                throw OutputError(target, OutputStep::Write, EIO);
             out.put(chunk);
         }
         out.commit();

@@ -167,9 +167,12 @@ QList<CopiaSeguranca> Lista_Copias_Seguranca(const QString &databaseName)
             for (const QString &linha : QString::fromUtf8(d.readAll()).split(QLatin1Char('\n'))) {
                 const QString chave = linha.section(QLatin1Char('='), 0, 0);
                 const QString valor = linha.section(QLatin1Char('='), 1).trimmed();
-                if (chave == QLatin1String("operacao")) c.operacao = valor;
-                else if (chave == QLatin1String("competencia")) c.competencia = valor;
-                else if (chave == QLatin1String("usuario")) c.usuario = valor;
+                if (chave == QLatin1String("operacao"))
+                    c.operacao = valor;
+                else if (chave == QLatin1String("competencia"))
+                    c.competencia = valor;
+                else if (chave == QLatin1String("usuario"))
+                    c.usuario = valor;
             }
         }
         lista << c;
@@ -190,9 +193,8 @@ CopiaSeguranca Copia_Seguranca_Numero(const QString &databaseName, int numero)
     const QList<CopiaSeguranca> lista = Lista_Copias_Seguranca(databaseName);
     if (numero >= 1 && numero <= lista.size()) return lista.at(numero - 1);
     if (lista.isEmpty()) throw Recusa(QStringLiteral("Não há cópias de segurança deste banco de dados."));
-    throw Recusa(QStringLiteral("Não há cópia de segurança número %1: as cópias vão de 1 a %2.")
-                     .arg(numero)
-                     .arg(lista.size()));
+    throw Recusa(
+        QStringLiteral("Não há cópia de segurança número %1: as cópias vão de 1 a %2.").arg(numero).arg(lista.size()));
 }
 
 std::optional<CopiaSeguranca> Faz_Copia_Seguranca(AppContext &ctx, const QString &operacao, Progress &progress)
@@ -209,25 +211,29 @@ std::optional<CopiaSeguranca> Faz_Copia_Seguranca(AppContext &ctx, const QString
                                           "cópia: --sem-copia na linha de comando, ou MANTER=0 na seção [COPIAS] do "
                                           "PQXZEL.ini.");
     if (pasta.isEmpty())
-        throw Falha(prefixo() + QStringLiteral("o arquivo %1 fica no servidor %2, fora do alcance deste computador.")
-                                    .arg(arquivo, serverOf(nomeBanco)) +
+        throw Falha(prefixo() +
+                    QStringLiteral("o arquivo %1 fica no servidor %2, fora do alcance deste computador.")
+                        .arg(arquivo, serverOf(nomeBanco)) +
                     kNadaAlterado + evitar);
     if (!QFileInfo(arquivo).isReadable())
-        throw Falha(prefixo() + QStringLiteral("o arquivo %1 não pode ser lido por este usuário (é do servidor).")
-                                    .arg(arquivo) +
+        throw Falha(prefixo() +
+                    QStringLiteral("o arquivo %1 não pode ser lido por este usuário (é do servidor).").arg(arquivo) +
                     kNadaAlterado + evitar);
     if (!OutputFile::createFolders(pasta, OutputFile::Readers::OwnerOnly))
         throw Falha(prefixo() + QStringLiteral("a pasta %1 não pôde ser criada.").arg(pasta) + kNadaAlterado);
     VezDaCopia vez(pasta);
     if (vez.erro() == EWOULDBLOCK)
-        throw Falha(prefixo() + QStringLiteral("outra cópia deste banco está sendo feita agora. Tente novamente "
-                                               "quando ela terminar.") +
+        throw Falha(prefixo() +
+                    QStringLiteral("outra cópia deste banco está sendo feita agora. Tente novamente "
+                                   "quando ela terminar.") +
                     kNadaAlterado);
     if (vez.erro() != 0)
         throw Falha(prefixo() + Frase_Erro_Arquivo(OperacaoArquivo::Gravacao, pasta, vez.erro()) + kNadaAlterado);
 
     QDateTime agora = QDateTime::currentDateTime();
-    const auto baseDe = [&] { return pasta + QLatin1Char('/') + agora.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")); };
+    const auto baseDe = [&] {
+        return pasta + QLatin1Char('/') + agora.toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    };
     while (QFileInfo::exists(baseDe() + QStringLiteral(".GDB")))
         agora = agora.addMSecs(1);
     const QString base = baseDe();
@@ -264,7 +270,8 @@ std::optional<CopiaSeguranca> Faz_Copia_Seguranca(AppContext &ctx, const QString
         // The header is written as marked; the rest is copied by the system, as cp does.
         QByteArray cabecalho = in.read(kCabecalho);
         if (!Marca_Copia_Independente(cabecalho.data(), cabecalho.size()))
-            throw Falha(prefixo() + QStringLiteral("o arquivo %1 não tem o formato de um banco de dados.").arg(arquivo) +
+            throw Falha(prefixo() +
+                        QStringLiteral("o arquivo %1 não tem o formato de um banco de dados.").arg(arquivo) +
                         kNadaAlterado);
         saida.put(cabecalho);
         qint64 lidos = cabecalho.size();

@@ -8,7 +8,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace pqx {
+namespace pqx
+{
 
 QString Pasta_Relatorios()
 {
@@ -24,15 +25,16 @@ QString Pasta_Relatorios()
     return folder;
 }
 
-QString Grava_Relatorio_Linhas(const Session &session, const QStringList &lines, const QString &fileName,
-                               bool startNew)
+QString Grava_Relatorio_Linhas(const Session &session, const QStringList &lines, const QString &fileName, bool startNew)
 {
     const QString path = Pasta_Relatorios() + QLatin1Char('/') + fileName;
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     const bool fresh = startNew || !QFileInfo::exists(path);
     QString text;
     if (fresh) {
-        text += now + QStringLiteral("                      - RELATÓRIO -                                                          Versão: ") +
+        text += now +
+                QStringLiteral("                      - RELATÓRIO -                                                    "
+                               "      Versão: ") +
                 session.Versao_Sistema + QStringLiteral("\r\n");
         text += QString(150, QLatin1Char('-')) + QStringLiteral("\r\n");
         text += QStringLiteral(" MENSAGEM").leftJustified(95, QLatin1Char(' ')) + QStringLiteral("|\r\n");

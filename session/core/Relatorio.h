@@ -5,7 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace pqx {
+namespace pqx
+{
 
 // Folder of the report files and of the user's working lists: the program's folder in a writable
 // build tree, otherwise "pqxzel" in the user's documents folder (made when missing);

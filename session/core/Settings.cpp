@@ -1,7 +1,8 @@
 #include "session/core/Settings.h"
 #include "base/IniFile.h"
 
-namespace pqx {
+namespace pqx
+{
 
 QString settingsDefaultsPath() { return dataFolder() + QStringLiteral("/pqxzel-defaults.ini"); }
 

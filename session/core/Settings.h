@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace pqx {
+namespace pqx
+{
 
 // User and password of the database connections: PQXZEL_DB_USER / PQXZEL_DB_PASSWORD, then
 // [IB] USER / PASSWORD of PQXZEL.ini, then the shipped pqxzel-defaults.ini beside the program.

@@ -116,8 +116,8 @@ TEST(ShellCommandLine, HelpAndUsageErrors)
     };
     for (const auto &u : usage) {
         EXPECT_EQ(run(u.args, &out, &err), 2) << u.args.join(' ').toStdString();
-        EXPECT_TRUE(err.contains(QString::fromUtf8(u.message))) << u.args.join(' ').toStdString() << ": "
-                                                                 << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(u.message)))
+            << u.args.join(' ').toStdString() << ": " << err.toStdString();
         EXPECT_TRUE(out.isEmpty());
     }
 }

@@ -120,11 +120,12 @@ TEST_F(Processes, SignalStopsTheCommandLineAtTheNextRecordAndRollsBack)
         execSql(tr, QStringLiteral("delete from S_IPU"));
         // Many single procedures whose stored increment goes away: the pass writes them one by one
         // and runs for seconds.
-        execSql(tr, QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, "
-                                   "IPU_PC_INCR, IPU_STATUS) with recursive N (I) as (select 0 from RDB$DATABASE union all "
-                                   "select I + 1 from N where I < 999) select (select CTR_MVM from S_CTR), '1234567', "
-                                   "'03' || lpad(A.I * 1000 + B.I + 1, 7, '0'), '2', 1, 10, 5, '0' from N A cross join "
-                                   "N B where A.I < 60"));
+        execSql(tr,
+                QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, "
+                               "IPU_PC_INCR, IPU_STATUS) with recursive N (I) as (select 0 from RDB$DATABASE union all "
+                               "select I + 1 from N where I < 999) select (select CTR_MVM from S_CTR), '1234567', "
+                               "'03' || lpad(A.I * 1000 + B.I + 1, 7, '0'), '2', 1, 10, 5, '0' from N A cross join "
+                               "N B where A.I < 60"));
         tr.commit();
 
         QProcess p;
@@ -252,15 +253,17 @@ TEST_F(Processes, SignalDuringThePassesAfterAnImportSaysWhatIsLeft)
     Transaction &tr = dm->tx();
     const QString cmp = valor(tr, QStringLiteral("select CTR_MVM from S_CTR")).toString().trimmed();
     execSql(tr, QStringLiteral("delete from S_IPU"));
-    execSql(tr, QStringLiteral("insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_TOTAL, PA_DC, PA_CPX, PA_CTF) values "
-                               "(:C, '0301010', '1', 1, 'CONSULTA', 'AB', 'PAB')"),
+    execSql(tr,
+            QStringLiteral("insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_TOTAL, PA_DC, PA_CPX, PA_CTF) values "
+                           "(:C, '0301010', '1', 1, 'CONSULTA', 'AB', 'PAB')"),
             {cmp});
     // Items whose stored increment goes away: the increments pass writes them one by one for seconds.
-    execSql(tr, QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, "
-                               "IPU_PC_INCR, IPU_STATUS) with recursive N (I) as (select 0 from RDB$DATABASE union all "
-                               "select I + 1 from N where I < 999) select :C, '1234567', "
-                               "'03' || lpad(A.I * 1000 + B.I + 1, 7, '0'), '2', 1, 10, 5, '0' from N A cross join "
-                               "N B where A.I < 60"),
+    execSql(tr,
+            QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, "
+                           "IPU_PC_INCR, IPU_STATUS) with recursive N (I) as (select 0 from RDB$DATABASE union all "
+                           "select I + 1 from N where I < 999) select :C, '1234567', "
+                           "'03' || lpad(A.I * 1000 + B.I + 1, 7, '0'), '2', 1, 10, 5, '0' from N A cross join "
+                           "N B where A.I < 60"),
             {cmp});
     tr.commit();
     // An item of the same establishment and another financing type: the passes, which reach the
@@ -324,12 +327,13 @@ TEST_F(Processes, SignalClosesTheProgramAsItsCloseBoxDoes)
 void muitosItens(Transaction &tr, const QString &cmp, int milhares)
 {
     execSql(tr, QStringLiteral("delete from S_IPU"));
-    execSql(tr, QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, "
-                               "IPU_VL_O, IPU_PC_INCR, IPU_STATUS) with recursive N (I) as (select 0 from RDB$DATABASE "
-                               "union all select I + 1 from N where I < 999) select :C, '1234567', "
-                               "'03' || lpad(A.I * 1000 + B.I + 1, 7, '0'), '2', '4', 1, 10, 10, 5, '0' from N A "
-                               "cross join N B where A.I < %1")
-                    .arg(milhares),
+    execSql(tr,
+            QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, "
+                           "IPU_VL_O, IPU_PC_INCR, IPU_STATUS) with recursive N (I) as (select 0 from RDB$DATABASE "
+                           "union all select I + 1 from N where I < 999) select :C, '1234567', "
+                           "'03' || lpad(A.I * 1000 + B.I + 1, 7, '0'), '2', '4', 1, 10, 10, 5, '0' from N A "
+                           "cross join N B where A.I < %1")
+                .arg(milhares),
             {cmp});
     tr.commit();
 }

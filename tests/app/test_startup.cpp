@@ -89,16 +89,17 @@ TEST_F(Startup, NewDatabaseReachesTheCurrentVersionWithOneSummaryBox)
     QStringList aoVivo;
     const auto avisar = [&aoVivo](const AvisoAtualizacao &a) { aoVivo << a.texto; };
     bool ok = false;
-    const QList<Aviso> depois = Atualiza_Banco_Inicial(ctx, upgradeServices(), conexao.criado, conexao.avisos, avisar, &ok);
+    const QList<Aviso> depois =
+        Atualiza_Banco_Inicial(ctx, upgradeServices(), conexao.criado, conexao.avisos, avisar, &ok);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(aoVivo.isEmpty()) << aoVivo.join(" | ").toStdString();
     EXPECT_TRUE(dialogs.entries().isEmpty());
     ASSERT_EQ(depois.size(), 1);
     EXPECT_EQ(depois.first().tipo, MsgKind::Information);
     EXPECT_EQ(depois.first().texto, "Banco de dados criado em " + QDir::toNativeSeparators(defaultDataFolder()) +
-                                      " e atualizado para a versão 5.01.A.\n\nATENÇÃO : Lembre-se de alterar a "
-                                      "competência/Gestor e importar as tabelas de procedimentos,RZOL e de valores, "
-                                      "antes de cadastrar o orçamento!");
+                                        " e atualizado para a versão 5.01.A.\n\nATENÇÃO : Lembre-se de alterar a "
+                                        "competência/Gestor e importar as tabelas de procedimentos,RZOL e de valores, "
+                                        "antes de cadastrar o orçamento!");
     EXPECT_EQ(session.Estado_Sistema, "5.01.A");
     dm.Desconecta_Banco();
 

@@ -296,8 +296,8 @@ TEST_F(MainWindow, StatusBarLeavesRoomForTheSaveSummary)
     w.resize(1366, 740);
     w.show();
     w.Muda_Label_CMP();
-    const QString resumo = QString::fromUtf8(
-        "Programação de 1234567 gravada: 123 itens (PAB 100, MAC 20, FAEC 3), total R$ 1.234.567,89");
+    const QString resumo =
+        QString::fromUtf8("Programação de 1234567 gravada: 123 itens (PAB 100, MAC 20, FAEC 3), total R$ 1.234.567,89");
     w.statusBar()->showMessage(resumo, 5000);
     QApplication::processEvents();
     int livre = w.statusBar()->width();

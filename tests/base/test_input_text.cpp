@@ -8,7 +8,8 @@
 
 using namespace pqx;
 
-namespace {
+namespace
+{
 
 QString write(const QTemporaryDir &dir, const QByteArray &bytes)
 {
@@ -36,7 +37,10 @@ TEST(InputText, RefusesDamageNamingTheLine)
         {"blank then one line, no end", "abc\n\n\nghi", 2, "mais 1 linha(s)"},
         {"over-long line", "abc\r\n0123456789X\r\n", 2, "a linha tem 11 caracteres; o registro tem 10."},
         {"over-long line without end", QByteArray(100000, 'a'), 1, "caracteres; o registro tem 10."},
-        {"byte-order mark", "\xEF\xBB\xBF" "abc\r\n", 1, "UTF-8 (BOM"},
+        {"byte-order mark",
+         "\xEF\xBB\xBF"
+         "abc\r\n",
+         1, "UTF-8 (BOM"},
         {"NUL byte", QByteArray("abc\r\nd\0f\r\n", 10), 2, "byte nulo na posição 2"},
     };
     QTemporaryDir dir;

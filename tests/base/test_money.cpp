@@ -4,7 +4,8 @@
 
 using namespace pqx;
 
-namespace {
+namespace
+{
 
 const AmountRange kNumeric = AmountRange::numeric(15, 2);
 

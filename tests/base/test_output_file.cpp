@@ -13,7 +13,8 @@
 
 using namespace pqx;
 
-namespace {
+namespace
+{
 
 QByteArray readAll(const QString &path)
 {
@@ -47,7 +48,7 @@ TEST(OutputFile, ReplacesOnlyWhenWhole)
         f.create();
         f.put("new ");
         QTextStream(&f) << "text" << Qt::flush; // any QIODevice user
-        EXPECT_EQ(readAll(target), "old");       // nothing visible before the commit
+        EXPECT_EQ(readAll(target), "old");      // nothing visible before the commit
         f.commit();
     }
     EXPECT_EQ(readAll(target), "new text");
@@ -193,7 +194,8 @@ TEST(OutputFile, FullDiskLeavesNoFile)
 TEST(OutputFile, StaleTemporariesGoAtTheNextWriteThere)
 {
     QTemporaryDir dir;
-    const QStringList stale{QStringLiteral(".b.GDK.pqxzel-tmp-AbC123"), QStringLiteral(".espelho.pdf.pqxzel-tmp-x1Y2z3")};
+    const QStringList stale{QStringLiteral(".b.GDK.pqxzel-tmp-AbC123"),
+                            QStringLiteral(".espelho.pdf.pqxzel-tmp-x1Y2z3")};
     const QStringList foreign{QStringLiteral(".profile.backup"), QStringLiteral("b.GDK.pqxzel-tmp-AbC123"),
                               QStringLiteral(".b.GDK.pqxzel-tmp-AbC12"), QStringLiteral("notas.txt")};
     for (const QString &n : foreign)
@@ -211,8 +213,8 @@ TEST(OutputFile, StaleTemporariesGoAtTheNextWriteThere)
         live.commit();
     }
     OutputFile::save(dir.filePath(QStringLiteral("rel.txt")), "rel");
-    QStringList expected = foreign + QStringList{QStringLiteral("vivo.txt"), QStringLiteral("outro.txt"),
-                                                 QStringLiteral("rel.txt")};
+    QStringList expected =
+        foreign + QStringList{QStringLiteral("vivo.txt"), QStringLiteral("outro.txt"), QStringLiteral("rel.txt")};
     expected.sort();
     EXPECT_EQ(entries(dir.path()), expected);
     EXPECT_EQ(readAll(dir.filePath(QStringLiteral("vivo.txt"))), "being written");

@@ -10,7 +10,8 @@ TEST(Catalog, SeesTablesColumnsKeysAndTypes)
 {
     test::TestDb t;
     EXPECT_FALSE(tableExists(t.tx(), QStringLiteral("S_X")));
-    execSql(t.tx(), QStringLiteral("create table S_X (A CHAR(7) NOT NULL, B VARCHAR(9), C NUMERIC(15,2), D DOUBLE PRECISION)"));
+    execSql(t.tx(),
+            QStringLiteral("create table S_X (A CHAR(7) NOT NULL, B VARCHAR(9), C NUMERIC(15,2), D DOUBLE PRECISION)"));
     execSql(t.tx(), QStringLiteral("alter table S_X add constraint S_X01 primary key (A)"));
     t.tx().commit();
     EXPECT_TRUE(tableExists(t.tx(), QStringLiteral("s_x")));

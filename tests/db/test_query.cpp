@@ -8,12 +8,19 @@ using namespace pqx;
 
 TEST(NamedParameters, ParsesNamesOutsideLiterals)
 {
-    struct Case { const char *sql, *expect; QStringList names; };
+    struct Case {
+        const char *sql, *expect;
+        QStringList names;
+    };
     const Case cases[] = {
-        {"select * from T where A = :CMP and B = :parametro0", "select * from T where A = ? and B = ?", {"CMP", "PARAMETRO0"}},
+        {"select * from T where A = :CMP and B = :parametro0",
+         "select * from T where A = ? and B = ?",
+         {"CMP", "PARAMETRO0"}},
         {"update T set A = :X where B = :X", "update T set A = ? where B = ?", {"X", "X"}},
         {"select ':NAO' from T where A = :SIM", "select ':NAO' from T where A = ?", {"SIM"}},
-        {"select 'it''s :NAO' from T -- :COMENT\nwhere A=:A", "select 'it''s :NAO' from T -- :COMENT\nwhere A=?", {"A"}},
+        {"select 'it''s :NAO' from T -- :COMENT\nwhere A=:A",
+         "select 'it''s :NAO' from T -- :COMENT\nwhere A=?",
+         {"A"}},
         {"select a||':'||b from T", "select a||':'||b from T", {}},
     };
     for (const Case &c : cases) {
@@ -23,14 +30,15 @@ TEST(NamedParameters, ParsesNamesOutsideLiterals)
     }
 }
 
-class QueryTest : public ::testing::Test {
+class QueryTest : public ::testing::Test
+{
 protected:
     test::TestDb t;
     void SetUp() override
     {
         execSql(t.tx(), QStringLiteral(
-            "create table T (C CHAR(7) NOT NULL, V VARCHAR(40), I INTEGER, D DOUBLE PRECISION, "
-            "N NUMERIC(15,2), S NUMERIC(6,2), DT DATE, TS TIMESTAMP, SM SMALLINT, B BLOB SUB_TYPE 1)"));
+                            "create table T (C CHAR(7) NOT NULL, V VARCHAR(40), I INTEGER, D DOUBLE PRECISION, "
+                            "N NUMERIC(15,2), S NUMERIC(6,2), DT DATE, TS TIMESTAMP, SM SMALLINT, B BLOB SUB_TYPE 1)"));
         t.tx().commit();
     }
 };
@@ -55,9 +63,14 @@ TEST_F(QueryTest, RoundTripsEveryColumnTypeAndNulls)
     // Same prepared statement again, with NULLs and a longer text than before.
     ins.bind(QStringLiteral("C"), QStringLiteral("12"))
         .bind(QStringLiteral("V"), QString(40, QLatin1Char('x')))
-        .bindNull(QStringLiteral("I")).bindNull(QStringLiteral("D")).bindNull(QStringLiteral("N"))
-        .bindNull(QStringLiteral("S")).bindNull(QStringLiteral("DT")).bindNull(QStringLiteral("TS"))
-        .bindNull(QStringLiteral("SM")).bindNull(QStringLiteral("B"));
+        .bindNull(QStringLiteral("I"))
+        .bindNull(QStringLiteral("D"))
+        .bindNull(QStringLiteral("N"))
+        .bindNull(QStringLiteral("S"))
+        .bindNull(QStringLiteral("DT"))
+        .bindNull(QStringLiteral("TS"))
+        .bindNull(QStringLiteral("SM"))
+        .bindNull(QStringLiteral("B"));
     ins.exec();
     t.tx().commit();
 
@@ -93,7 +106,8 @@ TEST_F(QueryTest, SameParameterTwiceAndPositional)
     q.bind(0, 1).bind(1, QStringLiteral("zz"));
     q.open();
     QStringList got;
-    while (q.next()) got << q.str(QStringLiteral("C"));
+    while (q.next())
+        got << q.str(QStringLiteral("C"));
     EXPECT_EQ(got, (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 }
 
@@ -107,7 +121,12 @@ TEST_F(QueryTest, LockConflictBetweenTwoAttachmentsIsRefusedAtOnce)
 
     auto other = t.secondConnection();
     Query q2(other->tx(), QStringLiteral("select * from T where C = 'X' for update with lock"));
-    EXPECT_THROW({ q2.open(); q2.next(); }, LockConflictError);
+    EXPECT_THROW(
+        {
+            q2.open();
+            q2.next();
+        },
+        LockConflictError);
     other->tx().rollback();
     Query upd(other->tx(), QStringLiteral("update T set I = 2 where C = 'X'"));
     EXPECT_THROW(upd.exec(), LockConflictError);

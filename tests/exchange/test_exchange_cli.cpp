@@ -103,7 +103,6 @@ TEST_F(ExchangeCli, UnpricedLinesAndFailedWritesAreRefused)
     EXPECT_FALSE(QFile::exists(disk.path(QStringLiteral("b.PQX"))));
 }
 
-
 // A damaged file is refused whole, naming the file and the line, and the programming stays: a
 // blank line used to end the reading silently and the import then replaced the slice with what
 // it had read. A FIFO is refused before the database is opened (it used to block with it held).
@@ -125,7 +124,8 @@ TEST_F(ExchangeCli, DamagedFilesAreRefusedWholeAndNothingStored)
          QStringLiteral("Linha 2: a linha está vazia e depois dela vêm mais 2 linha(s)")},
         {"cut line", l + "\r\n" + l.left(40), QStringLiteral("Linha 2: a linha tem 40 caracteres")},
         {"over-long line", l + "\r\n" + QByteArray(300000, '1'), QStringLiteral("Linha 2: a linha tem mais de")},
-        {"byte-order mark", "\xEF\xBB\xBF" + l + "\r\n", QStringLiteral("Linha 1: o arquivo começa com a marca de texto UTF-8")},
+        {"byte-order mark", "\xEF\xBB\xBF" + l + "\r\n",
+         QStringLiteral("Linha 1: o arquivo começa com a marca de texto UTF-8")},
         {"NUL byte", l + "\r\n" + nul + "\r\n", QStringLiteral("Linha 2: byte nulo na posição 21")},
     };
     const QString file = path(QStringLiteral("dano.PQX"));
@@ -136,13 +136,15 @@ TEST_F(ExchangeCli, DamagedFilesAreRefusedWholeAndNothingStored)
         EXPECT_EQ(r.rc, 1);
         EXPECT_TRUE(r.err.contains(QStringLiteral("Arquivo %1 não pode ser importado.\n\n").arg(file) + c.trecho))
             << r.err.toStdString();
-        EXPECT_EQ(rows(QStringLiteral("select IPU_UID, IPU_QT_O from S_IPU")), QStringList{QStringLiteral("1234567|7")});
+        EXPECT_EQ(rows(QStringLiteral("select IPU_UID, IPU_QT_O from S_IPU")),
+                  QStringList{QStringLiteral("1234567|7")});
     }
     const QString fifo = path(QStringLiteral("fila.PQX"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     r = run({QStringLiteral("import-pqx"), fifo, QStringLiteral("--todos")});
     EXPECT_EQ(r.rc, 1);
-    EXPECT_TRUE(r.err.contains(fifo + QStringLiteral(" recusado; nada foi lido dele.\n\né um FIFO"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(fifo + QStringLiteral(" recusado; nada foi lido dele.\n\né um FIFO")))
+        << r.err.toStdString();
 }
 
 // export-pqx wrote a hidden ".PQX" into a folder, " .PQX" for a blank name and a new file beside a

@@ -80,12 +80,16 @@ TEST_F(KwtCli, RefusedArgumentsWriteNothing)
         {"no selection", {dir(), QStringLiteral("PQX01")}, "uso:", 2},
         {"unknown filter",
          {dir(), QStringLiteral("PQX01"), QStringLiteral("--filtro"), QStringLiteral("BAIRRO"), QStringLiteral("1")},
-         "filtro inválido", 2},
+         "filtro inválido",
+         2},
         {"filter without its code",
-         {dir(), QStringLiteral("PQX01"), QStringLiteral("--filtro"), QStringLiteral("ESTAB")}, "--filtro pede", 2},
+         {dir(), QStringLiteral("PQX01"), QStringLiteral("--filtro"), QStringLiteral("ESTAB")},
+         "--filtro pede",
+         2},
         {"missing folder",
          {file(QStringLiteral("nada")), QStringLiteral("PQX01"), QStringLiteral("--todos")},
-         "pasta não encontrada", 1},
+         "pasta não encontrada",
+         1},
     };
     for (const auto &c : casos) {
         const CliRun r = run(c.args);

@@ -324,7 +324,7 @@ TEST_F(KwtExport, FileNameConfirmation)
     EXPECT_TRUE(QFile::exists(existente));
     t.dialogs().queueAnswer(true);
     EXPECT_TRUE(Confirma_Nome_Arquivo(ctx, out.path(), QStringLiteral("VELHO")).ok);
-    EXPECT_TRUE(QFile::exists(existente)); // replaced by the write, not deleted before it
+    EXPECT_TRUE(QFile::exists(existente));      // replaced by the write, not deleted before it
     EXPECT_EQ(t.dialogs().entries().size(), 2); // only the two questions
 }
 

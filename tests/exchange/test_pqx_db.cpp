@@ -94,9 +94,8 @@ TEST_F(Pqx, ExportWritesMarkedEstablishmentsInCodeOrder)
     const auto r = Exporta_PQX(ctx, kCmp, {QStringLiteral("7654321"), QStringLiteral("1234567")}, progress);
     ASSERT_TRUE(r.gerado);
     EXPECT_EQ(r.arquivo, path(QStringLiteral("saida.PQX")));
-    EXPECT_EQ(textos(r.avisos),
-              QStringList{MSG_PQX_GERADO + QLatin1Char('\n') + QDir::toNativeSeparators(r.arquivo) +
-                          QStringLiteral(" (3 linhas)")});
+    EXPECT_EQ(textos(r.avisos), QStringList{MSG_PQX_GERADO + QLatin1Char('\n') + QDir::toNativeSeparators(r.arquivo) +
+                                            QStringLiteral(" (3 linhas)")});
     const QList<QByteArray> lines = read(r.arquivo).split('\n');
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[0].startsWith("202603123456703010100134"));
@@ -369,8 +368,9 @@ TEST_F(Pqx, ImportMeetingAnotherImportsRowsSaysSo)
 {
     ImportacaoPqx imp = lido(file({it(QStringLiteral("1234567"), kProc2, "1", 1, 100)}));
     auto other = t.secondConnection();
-    execSql(other->tx(), QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
-                                        "IPU_STATUS) values (:C, '1234567', :P, '1', '4', 3, '0')"),
+    execSql(other->tx(),
+            QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
+                           "IPU_STATUS) values (:C, '1234567', :P, '1', '4', 3, '0')"),
             {kCmp, kProc2});
     imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB")});
     try {
@@ -388,7 +388,8 @@ TEST_F(Pqx, ImportMeetingAnotherImportsRowsSaysSo)
 // establishments only; another's item keeps even a value the local table would change.
 TEST_F(Pqx, ThePassesAfterAnImportReachItsEstablishmentsOnly)
 {
-    execSql(t.tx(), QStringLiteral("insert into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL) values (:C, :P, 7)"), {kCmp, kProc2});
+    execSql(t.tx(), QStringLiteral("insert into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL) values (:C, :P, 7)"),
+            {kCmp, kProc2});
     item(QStringLiteral("7654321"), kProc2, QStringLiteral("1"), 2, 1.0); // another establishment, stale value
     commit();
     ImportacaoPqx imp = lido(file({it(QStringLiteral("1234567"), kProc2, "1", 3, 100)}));

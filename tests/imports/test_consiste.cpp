@@ -58,8 +58,7 @@ TEST_F(ConsisteTest, RulesByFinancingAndCompetence)
         proced(QLatin1String(c.cmp), QStringLiteral("030101001"), QLatin1String(c.ctf), c.ref);
         local(QLatin1String(c.cmp), QStringLiteral("030101001"), c.local);
         AppContext cx = ctx();
-        const ConsistenciaValores r =
-            Consiste_Valores_Tabela(cx, QLatin1String(c.cmp), QStringLiteral("S_PROCED"));
+        const ConsistenciaValores r = Consiste_Valores_Tabela(cx, QLatin1String(c.cmp), QStringLiteral("S_PROCED"));
         EXPECT_TRUE(r.ok);
         EXPECT_EQ(total(QLatin1String(c.cmp), QStringLiteral("030101001")), QLatin1String(c.after));
         EXPECT_EQ(r.linhas.join(QLatin1Char('\n')).contains(QStringLiteral("ATENÇÃO GESTOR")), c.warned);
@@ -123,5 +122,6 @@ TEST_F(ConsisteTest, CommandLineSaysItIsDoneAndWhereTheLogLies)
                                           programDir.path());
     EXPECT_GE(concluida, 0) << r.err.toStdString();
     EXPECT_GT(aviso, concluida) << r.err.toStdString();
-    EXPECT_TRUE(r.out.contains(QStringLiteral("Inclusão na VPA: Competência: 202001 - Proc: 030101001"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("Inclusão na VPA: Competência: 202001 - Proc: 030101001")))
+        << r.out.toStdString();
 }

@@ -173,7 +173,7 @@ TEST(DbfTable, RecordsThatCannotBeReadExactlyAreRefused)
         w.add(QStringList{QStringLiteral("030101001"), QStringLiteral("10.5")});  // fewer decimals: 10,50
         w.add(QStringList{QStringLiteral("030101002"), QStringLiteral("7")});     // none: 7,00
         w.add(QStringList{QStringLiteral("030101003"), QStringLiteral("1.255")}); // more than declared
-        w.add(QStringList{QString(), QStringLiteral("1.00")});                   // no key
+        w.add(QStringList{QString(), QStringLiteral("1.00")});                    // no key
     }
     DbfTable t(path);
     const auto valor = [&](qint64 n) {
@@ -182,9 +182,10 @@ TEST(DbfTable, RecordsThatCannotBeReadExactlyAreRefused)
     };
     EXPECT_EQ(valor(1), 105000);
     EXPECT_EQ(valor(2), 70000);
-    EXPECT_EQ(errorOf([&] { valor(3); }),
-              QStringLiteral("Arquivo ") + path +
-                  QStringLiteral(", registro 3, campo PAIN_IN: o valor 1.255 tem mais casas decimais que as 2 do campo."));
+    EXPECT_EQ(
+        errorOf([&] { valor(3); }),
+        QStringLiteral("Arquivo ") + path +
+            QStringLiteral(", registro 3, campo PAIN_IN: o valor 1.255 tem mais casas decimais que as 2 do campo."));
     t.readRecord(3);
     EXPECT_EQ(t.key(1), std::string_view("030101003"));
     t.readRecord(4);
@@ -202,7 +203,8 @@ TEST(DbfTable, RecordsThatCannotBeReadExactlyAreRefused)
     DbfTable u(path);
     EXPECT_TRUE(u.next());
     EXPECT_EQ(errorOf([&] { u.next(); }),
-              QStringLiteral("Arquivo ") + path + QStringLiteral(": registro 2 com marca de exclusão inválida (código 48)!"));
+              QStringLiteral("Arquivo ") + path +
+                  QStringLiteral(": registro 2 com marca de exclusão inválida (código 48)!"));
 
     const QString pasta = dir.filePath(QStringLiteral("S_RUB.DBF"));
     ASSERT_TRUE(QDir().mkdir(pasta));
@@ -211,6 +213,5 @@ TEST(DbfTable, RecordsThatCannotBeReadExactlyAreRefused)
     const QString fifo = dir.filePath(QStringLiteral("S_CDN.DBF"));
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_EQ(errorOf([&] { DbfTable x(fifo); }),
-              QStringLiteral("Arquivo ") + fifo +
-                  QStringLiteral(" é um FIFO (pipe), não uma tabela dBASE!"));
+              QStringLiteral("Arquivo ") + fifo + QStringLiteral(" é um FIFO (pipe), não uma tabela dBASE!"));
 }

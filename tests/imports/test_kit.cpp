@@ -184,17 +184,17 @@ TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
         std::function<void()> after = {}; // on the files written
     };
     const QString path = QDir(dir()).filePath(QStringLiteral("s_pacbo.dbf"));
-    const auto arquivo = [&](const char *nome) { return QStringLiteral("Arquivo ") + QDir(dir()).filePath(QLatin1String(nome)); };
+    const auto arquivo = [&](const char *nome) {
+        return QStringLiteral("Arquivo ") + QDir(dir()).filePath(QLatin1String(nome));
+    };
     const Road roads[] = {
-        {"competence not in the kit",
-         [](Kit &k) { k[QStringLiteral("S_PA.DBF")].rows.resize(0); },
+        {"competence not in the kit", [](Kit &k) { k[QStringLiteral("S_PA.DBF")].rows.resize(0); },
          QStringLiteral("Competencia de trabalho (202603) não localizada no Kit do KWT")},
         {"a field the table lacks",
          [](Kit &k) { k[QStringLiteral("S_RUB.DBF")].layout.fields[1].first = QStringLiteral("RUB_DESC"); },
          QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("s_rub.dbf")) +
              QStringLiteral(": campo RUB_DC não encontrado!")},
-        {"a file missing",
-         [](Kit &k) { k.remove(QStringLiteral("S_CDX.DBF")); },
+        {"a file missing", [](Kit &k) { k.remove(QStringLiteral("S_CDX.DBF")); },
          QStringLiteral("Arquivo ") + QDir(dir()).filePath(QStringLiteral("S_CDX.DBF")) +
              QStringLiteral(" não encontrado!")},
         // Such a total came back as -844674407370955.1; an amount that is not a number as 0.
@@ -228,7 +228,7 @@ TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
         {"a text amount without decimals",
          [](Kit &k) { k[QStringLiteral("S_PAIN.DBF")].rows[1][3] = QStringLiteral("7"); },
          arquivo("s_pain.dbf") + QStringLiteral(", registro 2, campo PAIN_IN: \"7\" não é um valor válido. Um valor "
-                                               "em texto traz duas casas decimais, como 1.234,56.")},
+                                                "em texto traz duas casas decimais, como 1.234,56.")},
         {"a number with more decimals than its field declares",
          [](Kit &k) {
              k[QStringLiteral("S_PROCED.DBF")].layout.numeric.insert(QStringLiteral("PA_SP"), 1);
@@ -237,14 +237,11 @@ TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
          arquivo("s_proced.dbf") +
              QStringLiteral(", registro 1, campo PA_SP: o valor 1.25 tem mais casas decimais que as 1 do campo.")},
         // Stored as rows with an empty code.
-        {"a procedure without its code",
-         [](Kit &k) { k[QStringLiteral("S_PA.DBF")].rows[1][1] = QString(); },
+        {"a procedure without its code", [](Kit &k) { k[QStringLiteral("S_PA.DBF")].rows[1][1] = QString(); },
          arquivo("s_pa.dbf") + QStringLiteral(": registro 2 sem PA_ID (campo em branco)!")},
-        {"a relation without its habilitation",
-         [](Kit &k) { k[QStringLiteral("S_PAHA.DBF")].rows[0][3] = QString(); },
+        {"a relation without its habilitation", [](Kit &k) { k[QStringLiteral("S_PAHA.DBF")].rows[0][3] = QString(); },
          arquivo("s_paha.dbf") + QStringLiteral(": registro 1 sem PAHA_HA (campo em branco)!")},
-        {"a municipality without its code",
-         [](Kit &k) { k[QStringLiteral("CADMUN.DBF")].rows[0][1] = QString(); },
+        {"a municipality without its code", [](Kit &k) { k[QStringLiteral("CADMUN.DBF")].rows[0][1] = QString(); },
          arquivo("cadmun.dbf") + QStringLiteral(": registro 1 sem CODMUNIC (campo em branco)!")},
         // Reported "não encontrado!" before.
         {"a folder in place of a table", [](Kit &k) { k.remove(QStringLiteral("S_RUB.DBF")); },
@@ -259,8 +256,11 @@ TEST_F(KitTest, RoadsThatLeaveTheDatabaseAsItWas)
         // One of the two was used without a word.
         {"two tables whose names differ only in case", [](Kit &) {},
          arquivo("S_PA.DBF") + QStringLiteral(": a pasta traz mais de um arquivo com esse nome (S_PA.DBF e s_pa.dbf); "
-                                             "deixe só um deles."),
-         [&] { QFile::copy(QDir(dir()).filePath(QStringLiteral("s_pa.dbf")), QDir(dir()).filePath(QStringLiteral("S_PA.DBF"))); }},
+                                              "deixe só um deles."),
+         [&] {
+             QFile::copy(QDir(dir()).filePath(QStringLiteral("s_pa.dbf")),
+                         QDir(dir()).filePath(QStringLiteral("S_PA.DBF")));
+         }},
     };
     for (const Road &r : roads) {
         SCOPED_TRACE(r.name);
@@ -384,7 +384,8 @@ TEST_F(KitTest, OlderTablesGetWhatTheyHave)
     EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA")),
               QStringList{QStringLiteral("030101001|10.5")});
     // The increments waited: the item keeps what it had.
-    EXPECT_EQ(rows(QStringLiteral("select IPU_PC_INCR, IPU_TT_O from S_IPU")), QStringList{QStringLiteral("<null>|<null>")});
+    EXPECT_EQ(rows(QStringLiteral("select IPU_PC_INCR, IPU_TT_O from S_IPU")),
+              QStringList{QStringLiteral("<null>|<null>")});
 
     // A changed row is updated through the columns the table has.
     kit[QStringLiteral("S_PA.DBF")].rows[1][3] = QStringLiteral("EXAME NOVO");

@@ -173,7 +173,8 @@ TEST_F(RegistryTest, AnotherCompetenceOrAMissingFileChangesNothing)
 
     QFile::remove(file(QStringLiteral("PROFTERC.TXT")));
     EXPECT_FALSE(import());
-    EXPECT_EQ(erro, QStringLiteral("Arquivo ") + file(QStringLiteral("PROFTERC.TXT")) + QStringLiteral(" não encontrado!"));
+    EXPECT_EQ(erro,
+              QStringLiteral("Arquivo ") + file(QStringLiteral("PROFTERC.TXT")) + QStringLiteral(" não encontrado!"));
 }
 
 // An establishment file without any establishment, or cut in the middle of a line, is refused
@@ -185,8 +186,8 @@ TEST_F(RegistryTest, DamagedEstablishmentFileChangesNothing)
     const QString ups = rows(QStringLiteral("select UPS_ID, UPS_RZSC from S_UPS")).join(QLatin1Char(';'));
     const QString ha = rows(QStringLiteral("select UPSHA_UPS, UPSHA_HA from S_UPSHA")).join(QLatin1Char(';'));
     ASSERT_FALSE(ha.isEmpty());
-    const QByteArray a =
-        linha({{1, "UNIDADEA"}, {32, "1234567"}, {53, "J"}, {54, "HOSPITAL NOVO"}, {203, "3550308"}}).leftJustified(235);
+    const QByteArray a = linha({{1, "UNIDADEA"}, {32, "1234567"}, {53, "J"}, {54, "HOSPITAL NOVO"}, {203, "3550308"}})
+                             .leftJustified(235);
     const struct {
         QByteArray bytes;
         QString trecho;
@@ -416,7 +417,8 @@ TEST_F(RegistryTest, DamagedFilesAreRefusedNamingFileAndLine)
         writeRegistry("202603");
         c.estraga();
         EXPECT_FALSE(import());
-        EXPECT_EQ(erro.toStdString(), TextRefused(file(QLatin1String(c.arquivo)), c.linha, c.motivo).message().toStdString());
+        EXPECT_EQ(erro.toStdString(),
+                  TextRefused(file(QLatin1String(c.arquivo)), c.linha, c.motivo).message().toStdString());
         EXPECT_EQ(snapshot(), antes);
     }
 

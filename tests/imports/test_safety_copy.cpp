@@ -75,7 +75,8 @@ protected:
 
 TEST_F(SafetyCopyTest, ACopyBeforeAKitImportHoldsTheDatabaseAsItWasAndPutsItBack)
 {
-    exec(QStringLiteral("INSERT INTO S_PA (PA_CMP, PA_ID, PA_DV, PA_DC) VALUES ('202603', '099999999', '1', 'ANTIGO')"));
+    exec(
+        QStringLiteral("INSERT INTO S_PA (PA_CMP, PA_ID, PA_DV, PA_DC) VALUES ('202603', '099999999', '1', 'ANTIGO')"));
     const int antes = count(QStringLiteral("S_PA"));
     Kit().write(dir());
     NullProgress a, b;

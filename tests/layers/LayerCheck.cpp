@@ -6,12 +6,14 @@
 #include <QRegularExpression>
 #include <QSet>
 
-namespace pqx::test {
-namespace {
+namespace pqx::test
+{
+namespace
+{
 
 // Subsystems bottom to top: each may use the ones before it, never one after it.
-const QStringList kSubsystems{QStringLiteral("access"),      QStringLiteral("programming"), QStringLiteral("values"),
-                              QStringLiteral("imports"),     QStringLiteral("maintenance"), QStringLiteral("exchange"),
+const QStringList kSubsystems{QStringLiteral("access"),  QStringLiteral("programming"), QStringLiteral("values"),
+                              QStringLiteral("imports"), QStringLiteral("maintenance"), QStringLiteral("exchange"),
                               QStringLiteral("reports")};
 
 // Layer -> the layers it may include (itself included). Bottom to top.
@@ -59,17 +61,21 @@ bool withoutWidgets(const QString &layer)
 
 bool isWidgetHeader(const QString &header)
 {
-    static const QSet<QString> widgets{
-        QStringLiteral("QApplication"), QStringLiteral("QWidget"),       QStringLiteral("QDialog"),
-        QStringLiteral("QMainWindow"),  QStringLiteral("QMessageBox"),   QStringLiteral("QLabel"),
-        QStringLiteral("QPushButton"),  QStringLiteral("QLineEdit"),     QStringLiteral("QTableWidget"),
-        QStringLiteral("QTableView"),   QStringLiteral("QFileDialog"),   QStringLiteral("QProgressBar"),
-        QStringLiteral("QComboBox"),    QStringLiteral("QCheckBox"),     QStringLiteral("QTabWidget"),
-        QStringLiteral("QVBoxLayout"),  QStringLiteral("QHBoxLayout"),   QStringLiteral("QGridLayout"),
-        QStringLiteral("QMenu"),        QStringLiteral("QMenuBar"),      QStringLiteral("QStatusBar"),
-        QStringLiteral("QListWidget"),  QStringLiteral("QRadioButton"),  QStringLiteral("QGroupBox"),
-        QStringLiteral("QTextEdit"),    QStringLiteral("QPlainTextEdit"), QStringLiteral("QSpinBox"),
-        QStringLiteral("QPrintPreviewDialog"), QStringLiteral("QPrinter")};
+    static const QSet<QString> widgets{QStringLiteral("QApplication"), QStringLiteral("QWidget"),
+                                       QStringLiteral("QDialog"),      QStringLiteral("QMainWindow"),
+                                       QStringLiteral("QMessageBox"),  QStringLiteral("QLabel"),
+                                       QStringLiteral("QPushButton"),  QStringLiteral("QLineEdit"),
+                                       QStringLiteral("QTableWidget"), QStringLiteral("QTableView"),
+                                       QStringLiteral("QFileDialog"),  QStringLiteral("QProgressBar"),
+                                       QStringLiteral("QComboBox"),    QStringLiteral("QCheckBox"),
+                                       QStringLiteral("QTabWidget"),   QStringLiteral("QVBoxLayout"),
+                                       QStringLiteral("QHBoxLayout"),  QStringLiteral("QGridLayout"),
+                                       QStringLiteral("QMenu"),        QStringLiteral("QMenuBar"),
+                                       QStringLiteral("QStatusBar"),   QStringLiteral("QListWidget"),
+                                       QStringLiteral("QRadioButton"), QStringLiteral("QGroupBox"),
+                                       QStringLiteral("QTextEdit"),    QStringLiteral("QPlainTextEdit"),
+                                       QStringLiteral("QSpinBox"),     QStringLiteral("QPrintPreviewDialog"),
+                                       QStringLiteral("QPrinter")};
     return header.startsWith(QLatin1String("QtWidgets/")) || header.startsWith(QLatin1String("QtPrintSupport/")) ||
            widgets.contains(header);
 }
@@ -112,7 +118,8 @@ QList<LayerViolation> checkLayers(const QString &root)
     QDirIterator it(root, {QStringLiteral("*.h"), QStringLiteral("*.cpp"), QStringLiteral("*.c")}, QDir::Files,
                     QDirIterator::Subdirectories);
     QStringList files;
-    while (it.hasNext()) files << it.next();
+    while (it.hasNext())
+        files << it.next();
     files.sort();
     for (const QString &abs : files) {
         const QString rel = abs.mid(root.size() + 1);
@@ -129,7 +136,8 @@ QList<LayerViolation> checkLayers(const QString &root)
                 const QString to = layerOf(inc);
                 if (!to.isEmpty() && !mayInclude(from, to)) out.append({rel, lineNo, inc, from, to});
             } else if (const auto a = angled.match(line); a.hasMatch() && withoutWidgets(from)) {
-                if (isWidgetHeader(a.captured(1))) out.append({rel, lineNo, a.captured(1), from, QStringLiteral("widgets")});
+                if (isWidgetHeader(a.captured(1)))
+                    out.append({rel, lineNo, a.captured(1), from, QStringLiteral("widgets")});
             }
         }
     }

@@ -4,10 +4,11 @@
 #include <QString>
 #include <QStringList>
 
-namespace pqx::test {
+namespace pqx::test
+{
 
 struct LayerViolation {
-    QString file;    // relative to the source root
+    QString file; // relative to the source root
     int line = 0;
     QString include; // the included path as written
     QString fromLayer, toLayer;

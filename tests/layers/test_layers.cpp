@@ -7,7 +7,8 @@
 
 using namespace pqx::test;
 
-namespace {
+namespace
+{
 
 QString describe(const QList<LayerViolation> &list)
 {
@@ -42,33 +43,61 @@ TEST(Layers, TableOfLayers)
     struct Case {
         const char *path;
         const char *layer;
-    } paths[] = {{"base/Helpers.h", "base"},          {"ui/core/Dialogs.h", "ui/core"},
-                 {"ui/gui/StringGrid.h", "ui/gui"},   {"db/core/Query.h", "db"},
-                 {"schema/core/upgrade/Upgrade.h", "schema"}, {"session/core/MenuTree.h", "session"},
-                 {"session/gui/TF_Consulta.h", "session/gui"}, {"values/core/Profile.h", "values"},
-                 {"imports/gui/X.h", "imports/gui"}, {"app/gui/TF_GAMENU.h", "app"},
-                 {"cli/Cli.h", "cli"},                {"tests/support/TestDb.h", ""},
+    } paths[] = {{"base/Helpers.h", "base"},
+                 {"ui/core/Dialogs.h", "ui/core"},
+                 {"ui/gui/StringGrid.h", "ui/gui"},
+                 {"db/core/Query.h", "db"},
+                 {"schema/core/upgrade/Upgrade.h", "schema"},
+                 {"session/core/MenuTree.h", "session"},
+                 {"session/gui/TF_Consulta.h", "session/gui"},
+                 {"values/core/Profile.h", "values"},
+                 {"imports/gui/X.h", "imports/gui"},
+                 {"app/gui/TF_GAMENU.h", "app"},
+                 {"cli/Cli.h", "cli"},
+                 {"tests/support/TestDb.h", ""},
                  {"QString", ""}};
-    for (const Case &c : paths) EXPECT_EQ(layerOf(QString::fromLatin1(c.path)), QString::fromLatin1(c.layer)) << c.path;
+    for (const Case &c : paths)
+        EXPECT_EQ(layerOf(QString::fromLatin1(c.path)), QString::fromLatin1(c.layer)) << c.path;
 
     struct Use {
         const char *from, *to;
         bool allowed;
-    } uses[] = {{"db", "base", true},          {"db", "ui/core", false},       {"db", "session", false},
-                {"schema", "ui/core", true},    {"schema", "session", false},  {"session", "schema", true},
-                {"values", "values", true},     {"values", "ui/gui", false},   {"values/gui", "ui/gui", true},
-                {"ui/gui", "db", false},        {"base", "ui/core", false},    {"cli", "values/gui", false},
-                {"cli", "reports", true},       {"app", "reports/gui", true},  {"lineseal", "base", false},
+    } uses[] = {{"db", "base", true},
+                {"db", "ui/core", false},
+                {"db", "session", false},
+                {"schema", "ui/core", true},
+                {"schema", "session", false},
+                {"session", "schema", true},
+                {"values", "values", true},
+                {"values", "ui/gui", false},
+                {"values/gui", "ui/gui", true},
+                {"ui/gui", "db", false},
+                {"base", "ui/core", false},
+                {"cli", "values/gui", false},
+                {"cli", "reports", true},
+                {"app", "reports/gui", true},
+                {"lineseal", "base", false},
                 // Subsystems in their order: access, programming, values, imports, maintenance,
                 // exchange, reports.
-                {"programming", "access", true},   {"programming", "values", false},  {"imports", "programming", true},
-                {"imports", "values", true},       {"values", "imports", false},      {"values/gui", "imports/gui", false},
+                {"programming", "access", true},
+                {"programming", "values", false},
+                {"imports", "programming", true},
+                {"imports", "values", true},
+                {"values", "imports", false},
+                {"values/gui", "imports/gui", false},
                 {"imports/gui", "values/gui", true},
-                {"values", "exchange", false},     {"maintenance", "values", true},   {"maintenance/gui", "reports/gui", false},
-                {"exchange/gui", "maintenance/gui", true}, {"exchange", "maintenance", true}, {"reports/gui", "exchange/gui", true},
-                {"reports", "exchange/gui", false}, {"programming/gui", "values", false}, {"access", "programming", false}};
+                {"values", "exchange", false},
+                {"maintenance", "values", true},
+                {"maintenance/gui", "reports/gui", false},
+                {"exchange/gui", "maintenance/gui", true},
+                {"exchange", "maintenance", true},
+                {"reports/gui", "exchange/gui", true},
+                {"reports", "exchange/gui", false},
+                {"programming/gui", "values", false},
+                {"access", "programming", false}};
     for (const Use &u : uses)
-        EXPECT_EQ(mayInclude(QString::fromLatin1(u.from), QString::fromLatin1(u.to)), u.allowed) << u.from << " -> " << u.to;
+        EXPECT_EQ(mayInclude(QString::fromLatin1(u.from), QString::fromLatin1(u.to)), u.allowed)
+            << u.from << " -> " << u.to;
 }
 
 TEST(Layers, AnUpwardIncludeOrAWidgetInLogicIsReportedWithFileAndInclude)
@@ -79,7 +108,8 @@ TEST(Layers, AnUpwardIncludeOrAWidgetInLogicIsReportedWithFileAndInclude)
               "#include \"db/core/Query.h\"\n#include \"base/Money.h\"\n#include \"session/core/MenuTree.h\"\n");
     writeFile(dir.path(), QStringLiteral("programming/core/Model.cpp"), "#include \"values/core/Profile.h\"\n");
     writeFile(dir.path(), QStringLiteral("values/core/Rules.cpp"), "#include <QString>\n#include <QMessageBox>\n");
-    writeFile(dir.path(), QStringLiteral("values/gui/Win.cpp"), "#include <QMessageBox>\n#include \"app/gui/TF_GAMENU.h\"\n");
+    writeFile(dir.path(), QStringLiteral("values/gui/Win.cpp"),
+              "#include <QMessageBox>\n#include \"app/gui/TF_GAMENU.h\"\n");
     const auto v = checkLayers(dir.path());
     ASSERT_EQ(v.size(), 4) << describe(v).toStdString();
     EXPECT_EQ(v[0].file, QStringLiteral("db/core/Query.cpp"));

@@ -12,10 +12,10 @@ namespace pqx::test
 
 void createMaintenanceTables(Transaction &tr)
 {
-    createRealTables(tr, {QStringLiteral("S_CTR"), QStringLiteral("S_IPU"), QStringLiteral("S_HIST"), QStringLiteral("S_HIST_ITEM"), QStringLiteral("S_VPA"),
-                          QStringLiteral("S_COMPL_FEDERAL"), QStringLiteral("S_PA"), QStringLiteral("S_PROCED"),
-                          QStringLiteral("S_PACBO"), QStringLiteral("S_PATP"), QStringLiteral("S_PASRV"),
-                          QStringLiteral("S_PAREGR")});
+    createRealTables(tr, {QStringLiteral("S_CTR"), QStringLiteral("S_IPU"), QStringLiteral("S_HIST"),
+                          QStringLiteral("S_HIST_ITEM"), QStringLiteral("S_VPA"), QStringLiteral("S_COMPL_FEDERAL"),
+                          QStringLiteral("S_PA"), QStringLiteral("S_PROCED"), QStringLiteral("S_PACBO"),
+                          QStringLiteral("S_PATP"), QStringLiteral("S_PASRV"), QStringLiteral("S_PAREGR")});
 }
 
 QVariant scalar(Transaction &tr, const QString &sql, const QVariantList &params)

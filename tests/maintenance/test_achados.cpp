@@ -11,9 +11,12 @@ namespace
 
 Achado achado(int i)
 {
-    return {i % 3 ? QStringLiteral("MAC") : QString(), QStringLiteral("%1").arg(2000000 + i),
-            QStringLiteral("03010100%1").arg(i % 10), QStringLiteral("DESCRIÇÃO %1").arg(i),
-            QStringLiteral("012-Procedimento Exige CBO Não Cadastrado (%1)").arg(i), i % 7 == 0};
+    return {i % 3 ? QStringLiteral("MAC") : QString(),
+            QStringLiteral("%1").arg(2000000 + i),
+            QStringLiteral("03010100%1").arg(i % 10),
+            QStringLiteral("DESCRIÇÃO %1").arg(i),
+            QStringLiteral("012-Procedimento Exige CBO Não Cadastrado (%1)").arg(i),
+            i % 7 == 0};
 }
 
 TEST(ListaAchados, PagesReadingsWarningsAndCopies)

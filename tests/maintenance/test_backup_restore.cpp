@@ -205,8 +205,10 @@ TEST_F(BackupRestore, ARestoreStoppedMidwayLeavesAWholeDatabase)
         while (seen < k && p.waitForReadyRead(60000))
             while (seen < k && p.canReadLine()) {
                 const QByteArray l = p.readLine();
-                if (seen >= 0) ++seen;
-                else if (l.contains("Restaurando o banco de dados")) seen = 0;
+                if (seen >= 0)
+                    ++seen;
+                else if (l.contains("Restaurando o banco de dados"))
+                    seen = 0;
             }
         p.kill();
         p.waitForFinished();

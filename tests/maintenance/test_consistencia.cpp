@@ -293,7 +293,8 @@ TEST_F(ConsistDb, RejectionsFileLeavesWarningsOutAndListsErrorsAndValues)
     // A full disk left a short file announced as written; now the earlier file stays and the
     // failure names the file and the cause.
     {
-        OutputFaultScope cheio([](OutputStep s, const QString &, qint64) { return s == OutputStep::Write ? ENOSPC : 0; });
+        OutputFaultScope cheio(
+            [](OutputStep s, const QString &, qint64) { return s == OutputStep::Write ? ENOSPC : 0; });
         try {
             Grava_Rejeicoes(t.session(), r, dir.filePath(QStringLiteral("saida.txt")));
             ADD_FAILURE() << "a full disk wrote the file";
@@ -429,15 +430,15 @@ TEST_F(ConsistDb, EveryProcedureTheValuesFileRefusesIsAFindingInItsWords)
         row("S_PROCED", "PA_CMP, PA_ID, PA_DV, PA_DC, PA_CTF, PA_ELETIVA, PA_SA, PA_SH, PA_SP",
             {kCmp, QStringLiteral("030101001"), QStringLiteral("7"), QStringLiteral("PROC"), QStringLiteral("06"),
              QLatin1String(k.eletiva), 10.0, 100.0, 40.0});
-        row("S_VPA", "VPA_CMP, VPA_PA, VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL,"
-                     " VPA_SP_FEDERAL",
+        row("S_VPA",
+            "VPA_CMP, VPA_PA, VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL,"
+            " VPA_SP_FEDERAL",
             {kCmp, QStringLiteral("030101001"), k.proprioSA, 0.0, 0.0, k.federalSA, k.federalSH, k.federalSP});
         commit();
 
         QTemporaryDir dir;
         NullProgress p;
-        const ResultadoVTP arquivo =
-            Grava_Arquivo_Valores(ctx, dir.filePath(QStringLiteral("Valores.VTP")), kCmp, p);
+        const ResultadoVTP arquivo = Grava_Arquivo_Valores(ctx, dir.filePath(QStringLiteral("Valores.VTP")), kCmp, p);
         ASSERT_FALSE(arquivo.ok);
         EXPECT_EQ(arquivo.erros, QStringList{QString::fromUtf8(k.mensagem)});
 

@@ -144,9 +144,9 @@ TEST_F(CorrectionsWindows, CorrectionWindowsEndWithTheReportOrTheReason)
     for (const auto &c : casos) {
         t.dialogs().clearEntries();
         c.corrige();
-        EXPECT_EQ(t.dialogs().texts(), QStringList{QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") +
-                                                   QLatin1String(c.arquivo) + QStringLiteral("  na pasta\n") +
-                                                   reports.path()})
+        EXPECT_EQ(t.dialogs().texts(),
+                  QStringList{QStringLiteral("IMPORTANTE\n\nVerifique relatório  ") + QLatin1String(c.arquivo) +
+                              QStringLiteral("  na pasta\n") + reports.path()})
             << c.arquivo;
     }
     EXPECT_EQ(items("202603"),

@@ -11,12 +11,12 @@ namespace pqx::test
 
 void createRulesTables(Transaction &tr)
 {
-    createRealTables(tr, {QStringLiteral("S_CTR"), QStringLiteral("S_IPU"), QStringLiteral("S_HIST"), QStringLiteral("S_HIST_ITEM"), QStringLiteral("S_VPA"),
-                          QStringLiteral("S_PA"), QStringLiteral("S_PACBO"), QStringLiteral("S_PATP"),
-                          QStringLiteral("S_PASRV"), QStringLiteral("S_PAHA"), QStringLiteral("S_PAIN"),
-                          QStringLiteral("S_PAREGR"), QStringLiteral("S_PADET"), QStringLiteral("S_UPS"),
-                          QStringLiteral("S_SRV"), QStringLiteral("S_EMU"), QStringLiteral("S_UPSHA"),
-                          QStringLiteral("S_UPSAUT"), QStringLiteral("S_ESTAB_INC")});
+    createRealTables(
+        tr, {QStringLiteral("S_CTR"), QStringLiteral("S_IPU"), QStringLiteral("S_HIST"), QStringLiteral("S_HIST_ITEM"),
+             QStringLiteral("S_VPA"), QStringLiteral("S_PA"), QStringLiteral("S_PACBO"), QStringLiteral("S_PATP"),
+             QStringLiteral("S_PASRV"), QStringLiteral("S_PAHA"), QStringLiteral("S_PAIN"), QStringLiteral("S_PAREGR"),
+             QStringLiteral("S_PADET"), QStringLiteral("S_UPS"), QStringLiteral("S_SRV"), QStringLiteral("S_EMU"),
+             QStringLiteral("S_UPSHA"), QStringLiteral("S_UPSAUT"), QStringLiteral("S_ESTAB_INC")});
 }
 
 namespace

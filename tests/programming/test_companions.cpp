@@ -107,8 +107,9 @@ TEST_F(Companions, TextFileNamesCutAtTheFirstDotOfTheFileName)
 TEST_F(Companions, AverageValuesAcrossCompetences)
 {
     test::createRealTables(t.tx(), {QStringLiteral("S_PRD")});
-    const char *cols = "PRD_CMP, PRD_UID, PRD_PA, PRD_TPFIN, PRD_QT_O, PRD_VU_O, PRD_VL_O, PRD_QT_P, PRD_VU_P, PRD_VL_P,"
-                       " PRD_QT_A, PRD_VU_A, PRD_VL_A";
+    const char *cols =
+        "PRD_CMP, PRD_UID, PRD_PA, PRD_TPFIN, PRD_QT_O, PRD_VU_O, PRD_VL_O, PRD_QT_P, PRD_VU_P, PRD_VL_P,"
+        " PRD_QT_A, PRD_VU_A, PRD_VL_A";
     row("S_PRD", cols, {"202601", kEstab, "030101001", "1", 100, 2.5, 250.0, 0, 0.0, 0.0, 10, 1.0, 10.0});
     row("S_PRD", cols, {"202602", kEstab, "030101001", "1", 300, 0.5, 150.0, 0, 0.0, 0.0, 0, 0.0, 0.0});
     row("S_PRD", cols, {"202602", kEstab, "030101002", "1", 7, 1.0, 7.0, 0, 0.0, 0.0, 0, 0.0, 0.0});

@@ -434,8 +434,8 @@ TEST_F(Editor, RulesKeptBetweenOpeningsUntilAnotherStationWrites)
         reads = RulesCache::tableReads() - before;
         t.dm().rollbackOpenWork(); // the window closes
         // What the rules now answer (a new cache takes over the tables the editor's kept).
-        return RulesCache(ctx).Valor_Local_Procedimento(QStringLiteral("202603"), QStringLiteral("030101001"),
-                                                        QStringLiteral("TOTAL"))
+        return RulesCache(ctx)
+            .Valor_Local_Procedimento(QStringLiteral("202603"), QStringLiteral("030101001"), QStringLiteral("TOTAL"))
             .cents();
     };
     quint64 reads = 0;
@@ -448,7 +448,9 @@ TEST_F(Editor, RulesKeptBetweenOpeningsUntilAnotherStationWrites)
     // value as every writer of those tables does: the marker bumped inside its transaction and
     // again after its commit.
     auto other = t.secondConnection();
-    auto bump = [&] { Query(other->tx(), QStringLiteral("select gen_id(G_TABELAS_REF, 1) from RDB$DATABASE")).first(); };
+    auto bump = [&] {
+        Query(other->tx(), QStringLiteral("select gen_id(G_TABELAS_REF, 1) from RDB$DATABASE")).first();
+    };
     auto write = [&](double v) {
         Query q(other->tx(), QStringLiteral("update S_VPA set VPA_TOTAL = :V where VPA_PA = '030101001'"));
         q.bind(QStringLiteral("V"), v);

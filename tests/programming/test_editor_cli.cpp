@@ -80,7 +80,7 @@ TEST_F(EditorCli, DeletionFailsOnTheErrorItReturns)
     execSql(t.tx(), QStringLiteral("create trigger T_RECUSA for S_IPU before delete as begin exception E_RECUSA; end"));
     commit();
     CliRun s = run({QStringLiteral("--yes"), QStringLiteral("delete-programming"), QStringLiteral("--estab"),
-                   QString::fromLatin1(kEstab), QStringLiteral("--financ"), QStringLiteral("MAC")});
+                    QString::fromLatin1(kEstab), QStringLiteral("--financ"), QStringLiteral("MAC")});
     EXPECT_EQ(s.rc, 1);
     EXPECT_TRUE(s.err.endsWith(QStringLiteral("Erro: Problemas para Excluir Programação\n"))) << s.err.toStdString();
     EXPECT_TRUE(stored().contains(QStringLiteral("040101001/2/5/20/4/0")));

@@ -169,8 +169,9 @@ TEST_F(EditorKeys, UnsavedChangesAreNotLostWithoutAQuestion)
     click(pab, C_FISICO, 1);
     QTest::keyClicks(pab, QStringLiteral("25"));
     QTest::keyClick(pab, Qt::Key_Return);
-    for (auto leave : {std::function<void()>([&] { QTest::keyClick(pab, Qt::Key_Escape); }),
-                       std::function<void()>([&] { w.findChild<QPushButton *>(QStringLiteral("Sair_BitBtn"))->click(); }),
+    for (auto leave : {std::function<void()>([&] { QTest::keyClick(pab, Qt::Key_Escape); }), std::function<void()>([&] {
+                           w.findChild<QPushButton *>(QStringLiteral("Sair_BitBtn"))->click();
+                       }),
                        std::function<void()>([&] { w.close(); })}) {
         t.dialogs().clearEntries();
         t.dialogs().queueAnswer(false);
@@ -456,21 +457,25 @@ TEST_F(EditorKeys, EscLeavesTheCellBeingTypedFirst)
         const char *nome;
         std::function<void(StringGrid *)> digita;
         int col, row;
-        QString celula;  // the cell after the first Esc
-        bool pergunta;   // the second Esc asks
+        QString celula; // the cell after the first Esc
+        bool pergunta;  // the second Esc asks
     } casos[] = {
-        {"quantidade de uma linha gravada", [](StringGrid *pab) {
+        {"quantidade de uma linha gravada",
+         [](StringGrid *pab) {
              click(pab, C_FISICO, 1);
              QTest::keyClicks(pab, QStringLiteral("25"));
-         }, C_FISICO, 1, QStringLiteral("10"), false},
-        {"meio código", [](StringGrid *pab) { QTest::keyClicks(pab, QStringLiteral("0301")); },
-         C_CODIGO, 2, QString(), false},
-        {"código e quantidade sem Enter", [](StringGrid *pab) {
+         },
+         C_FISICO, 1, QStringLiteral("10"), false},
+        {"meio código", [](StringGrid *pab) { QTest::keyClicks(pab, QStringLiteral("0301")); }, C_CODIGO, 2, QString(),
+         false},
+        {"código e quantidade sem Enter",
+         [](StringGrid *pab) {
              QTest::keyClicks(pab, QStringLiteral("030101002"));
              QTest::keyClick(pab, Qt::Key_Return);
              QTest::keyClicks(pab, QStringLiteral("7"));
              EXPECT_EQ(pab->cell(C_ORCADO, 2), QStringLiteral("35,00"));
-         }, C_FISICO, 2, QString(), true},
+         },
+         C_FISICO, 2, QString(), true},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -504,33 +509,44 @@ TEST_F(EditorKeys, UndoAndRedoEveryKindOfChange)
         std::function<void(TF_CAD_FCO &)> altera;
         int passos; // changes made
     } casos[] = {
-        {"código incluído", [](TF_CAD_FCO &w) {
+        {"código incluído",
+         [](TF_CAD_FCO &w) {
              QTest::keyClicks(w.grid(G_PAB), QStringLiteral("030101002"));
              QTest::keyClick(w.grid(G_PAB), Qt::Key_Return);
-         }, 1},
-        {"código e quantidade", [](TF_CAD_FCO &w) {
+         },
+         1},
+        {"código e quantidade",
+         [](TF_CAD_FCO &w) {
              QTest::keyClicks(w.grid(G_PAB), QStringLiteral("030101002"));
              QTest::keyClick(w.grid(G_PAB), Qt::Key_Return);
              QTest::keyClicks(w.grid(G_PAB), QStringLiteral("4"));
              QTest::keyClick(w.grid(G_PAB), Qt::Key_Return);
-         }, 2},
-        {"quantidade alterada", [](TF_CAD_FCO &w) {
+         },
+         2},
+        {"quantidade alterada",
+         [](TF_CAD_FCO &w) {
              click(w.grid(G_PAB), C_FISICO, 1);
              QTest::keyClicks(w.grid(G_PAB), QStringLiteral("25"));
              QTest::keyClick(w.grid(G_PAB), Qt::Key_Down);
-         }, 1},
-        {"linha excluída", [this](TF_CAD_FCO &w) {
+         },
+         1},
+        {"linha excluída",
+         [this](TF_CAD_FCO &w) {
              click(w.grid(G_PAB), C_CODIGO, 1);
              t.dialogs().queueAnswer(true);
              QTest::keyClick(w.grid(G_PAB), Qt::Key_Delete);
-         }, 1},
-        {"desmarcada", [](TF_CAD_FCO &w) {
+         },
+         1},
+        {"desmarcada",
+         [](TF_CAD_FCO &w) {
              StringGrid *pab = w.grid(G_PAB);
              click(pab, C_MARCA, 1);
              QTest::mouseDClick(pab->viewport(), Qt::LeftButton, {},
                                 pab->visualItemRect(pab->item(0, C_MARCA)).center());
-         }, 1},
-        {"nível escolhido", [](TF_CAD_FCO &w) {
+         },
+         1},
+        {"nível escolhido",
+         [](TF_CAD_FCO &w) {
              // The level menu opens on the click; its last item is "Proc.atr".
              QTimer::singleShot(0, [] {
                  auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -539,7 +555,8 @@ TEST_F(EditorKeys, UndoAndRedoEveryKindOfChange)
                  QTest::keyClick(menu, Qt::Key_Return);
              });
              click(w.grid(G_PAB), C_APURACAO, 1);
-         }, 1},
+         },
+         1},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);

@@ -142,7 +142,8 @@ TEST_F(History, WorkRolledBackLeavesNoHistory)
         UnitOfWork uow(t.tx());
         ArmazemProgramacao a(t.tx());
         a.registraComo(Origem_Usuario(ctx, OperacaoHistorico::Correcao, QStringLiteral("202603")));
-        a.exclui(QStringLiteral("202603"), {QString::fromLatin1(kEstab), QStringLiteral("030101001"), QStringLiteral("1")});
+        a.exclui(QStringLiteral("202603"),
+                 {QString::fromLatin1(kEstab), QStringLiteral("030101001"), QStringLiteral("1")});
     }
     EXPECT_TRUE(entradas().empty());
     // A write that changes nothing leaves no entry either.
@@ -174,7 +175,8 @@ TEST_F(History, FilterCsvAndText)
     {
         // Values have no establishment: SA/SH/SP old and new.
         UnitOfWork uow(t.tx());
-        RegistroHistorico h(t.tx(), Origem_Usuario(ctx, OperacaoHistorico::ValoresProcedimento, QStringLiteral("202603")));
+        RegistroHistorico h(t.tx(),
+                            Origem_Usuario(ctx, OperacaoHistorico::ValoresProcedimento, QStringLiteral("202603")));
         h.valores({}, QStringLiteral("0301010010"), {Money::fromUnits(1), std::nullopt, Money::fromUnits(2), {}},
                   {Money::fromUnits(3), std::nullopt, Money::fromUnits(2), {}});
         h.conclui();
@@ -221,9 +223,11 @@ TEST_F(History, FilterCsvAndText)
     const QList<QByteArray> linhas = f.readAll().split('\n');
     ASSERT_EQ(linhas.size(), 4); // the last one empty
     EXPECT_TRUE(linhas[0].startsWith("Data;Usu\xe1rio;Opera\xe7\xe3o;Compet\xeancia;Estabelecimento;Itens;"));
-    EXPECT_TRUE(linhas[1].contains(";MARIA;Valores dos procedimentos;202603;;1;;;0301010010;;;;;;;;1,00;3,00;;;2,00;2,00;"))
+    EXPECT_TRUE(
+        linhas[1].contains(";MARIA;Valores dos procedimentos;202603;;1;;;0301010010;;;;;;;;1,00;3,00;;;2,00;2,00;"))
         << linhas[1].toStdString();
-    EXPECT_TRUE(linhas[2].contains(";ANA;Grava\xe7\xe3o no editor;202603;7654321;1;;7654321;0301010010;2;1;3;2,00;2,00;2,00;6,00;"))
+    EXPECT_TRUE(linhas[2].contains(
+        ";ANA;Grava\xe7\xe3o no editor;202603;7654321;1;;7654321;0301010010;2;1;3;2,00;2,00;2,00;6,00;"))
         << linhas[2].toStdString();
 
     // The command line's text: one line per entry, its items indented.
@@ -244,7 +248,8 @@ TEST_F(History, OnlyTheUsersAdministratorClearsAndTheClearingIsRecorded)
         UnitOfWork uow(t.tx());
         ArmazemProgramacao a(t.tx());
         a.registraComo(Origem_Usuario(ctx, OperacaoHistorico::Correcao, QStringLiteral("202603")));
-        a.exclui(QStringLiteral("202603"), {QString::fromLatin1(kEstab), QStringLiteral("0101010"), QStringLiteral("1")});
+        a.exclui(QStringLiteral("202603"),
+                 {QString::fromLatin1(kEstab), QStringLiteral("0101010"), QStringLiteral("1")});
         uow.commit();
     }
     const QDate amanha = QDate::currentDate().addDays(1);

@@ -115,8 +115,8 @@ TEST_F(ReportsCli, AFailedWriteLeavesNoFileAndFails)
     for (const auto &k : cases) {
         const CliRun r = run(k.args);
         EXPECT_NE(r.rc, 0) << k.file.toStdString();
-        EXPECT_TRUE(r.err.contains(QStringLiteral("Erro na gravação do arquivo: ") + k.file + QStringLiteral(" (") +
-                                   k.cause))
+        EXPECT_TRUE(
+            r.err.contains(QStringLiteral("Erro na gravação do arquivo: ") + k.file + QStringLiteral(" (") + k.cause))
             << r.err.toStdString();
         if (k.file != t.dbFile()) {
             EXPECT_FALSE(QFile::exists(k.file)) << k.file.toStdString();

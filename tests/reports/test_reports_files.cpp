@@ -120,11 +120,10 @@ TEST_F(ReportFiles, MirrorColumnsHoldTheirWidestTexts)
     const QString pdftotext = peer("pdftotext");
     if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
     estab(c, QStringLiteral("3333333"), QStringLiteral("HOSPITAL GRANDE"));
-    proc(c, QStringLiteral("020101002"),
-         QStringLiteral("TRATAMENTO DE INTERCORRENCIAS CLINICAS NA GESTACAO E PARTO"));
+    proc(c, QStringLiteral("020101002"), QStringLiteral("TRATAMENTO DE INTERCORRENCIAS CLINICAS NA GESTACAO E PARTO"));
     sql("insert into S_CDN (CDN_TB, CDN_IT, CDN_DSCR) values ('48', '4', 'FUNDO DE ACOES ESTRATEGICAS E COMPENSACA')");
-    item({c, QStringLiteral("3333333"), QStringLiteral("020101002"), QStringLiteral("4"), QStringLiteral("2"),
-          99999999, 1234567.89, 987654321098.76, 12.5, 123456789012.35});
+    item({c, QStringLiteral("3333333"), QStringLiteral("020101002"), QStringLiteral("4"), QStringLiteral("2"), 99999999,
+          1234567.89, 987654321098.76, 12.5, 123456789012.35});
     t.tx().commit();
     DataSource d;
     ASSERT_TRUE(loadEspelho(t.tx(), c, {QStringLiteral("3333333")}, d));
@@ -147,7 +146,8 @@ TEST_F(ReportFiles, MirrorColumnsHoldTheirWidestTexts)
         << item.toStdString();
     EXPECT_TRUE(item.endsWith(QStringLiteral(" Sub-Grupo"))) << item.toStdString();
     EXPECT_TRUE(item.startsWith(QStringLiteral("020101002 TRATAMENTO DE"))) << item.toStdString();
-    EXPECT_TRUE(linha(QStringLiteral("INCREMENTO")).endsWith(QStringLiteral("Valor com Incremento : 1.111.111.110.111,11")))
+    EXPECT_TRUE(
+        linha(QStringLiteral("INCREMENTO")).endsWith(QStringLiteral("Valor com Incremento : 1.111.111.110.111,11")))
         << text.toStdString();
     EXPECT_EQ(linha(QStringLiteral("Total do Estabelecimento")),
               QStringLiteral("Total do Estabelecimento: 1.111.111.110.111,11"));
@@ -164,9 +164,10 @@ TEST_F(ReportFiles, MirrorColumnsHoldTheirWidestTexts)
     EXPECT_TRUE(inOrder(texto, {QStringLiteral("Meses"), QStringLiteral("........F Í S I C O........"),
                                 QStringLiteral("..............O R Ç A M E N T Á R I O..............")}))
         << texto.toStdString();
-    EXPECT_TRUE(inOrder(texto.simplified(), {QStringLiteral("Progr. Apres. Aprov. % Programado Apresentado Aprovado %"),
-                                QStringLiteral("202603 99.999.999 99.999.999 99.999.999 987.654.321.098,76 "
-                                               "987.654.321.098,76 987.654.321.098,76")}))
+    EXPECT_TRUE(
+        inOrder(texto.simplified(), {QStringLiteral("Progr. Apres. Aprov. % Programado Apresentado Aprovado %"),
+                                     QStringLiteral("202603 99.999.999 99.999.999 99.999.999 987.654.321.098,76 "
+                                                    "987.654.321.098,76 987.654.321.098,76")}))
         << texto.simplified().toStdString();
 }
 

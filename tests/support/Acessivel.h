@@ -110,8 +110,8 @@ inline QStringList faltasDeAcesso(QWidget &w)
                     const QRect er(e->mapTo(&w, QPoint(0, 0)), e->size());
                     const bool mesmaLinha = er.top() < lr.center().y() && er.bottom() > lr.center().y();
                     const bool aDireita = er.left() >= lr.right() - 2 && er.left() - lr.right() <= 16;
-                    const bool abaixo = er.top() >= lr.bottom() - 2 && er.top() - lr.bottom() <= 8 &&
-                                        qAbs(er.left() - lr.left()) <= 8;
+                    const bool abaixo =
+                        er.top() >= lr.bottom() - 2 && er.top() - lr.bottom() <= 8 && qAbs(er.left() - lr.left()) <= 8;
                     if ((mesmaLinha && aDireita) || abaixo) {
                         faltas << QStringLiteral("rótulo sem parceiro: ") + nome(l) + QStringLiteral(" junto de ") +
                                       nome(e);

@@ -22,11 +22,16 @@ inline void typeText(QWidget *w, const QString &text)
 {
     for (const QChar c : text) {
         int k = 0;
-        if (c >= u'0' && c <= u'9') k = Qt::Key_0 + (c.unicode() - u'0');
-        else if (c.toUpper() >= u'A' && c.toUpper() <= u'Z') k = Qt::Key_A + (c.toUpper().unicode() - u'A');
-        else if (c.isLetter()) k = Qt::Key_A; // accented letters: the text carries the character
-        else if (c == u' ') k = Qt::Key_Space;
-        else if (c == u',') k = Qt::Key_Comma;
+        if (c >= u'0' && c <= u'9')
+            k = Qt::Key_0 + (c.unicode() - u'0');
+        else if (c.toUpper() >= u'A' && c.toUpper() <= u'Z')
+            k = Qt::Key_A + (c.toUpper().unicode() - u'A');
+        else if (c.isLetter())
+            k = Qt::Key_A; // accented letters: the text carries the character
+        else if (c == u' ')
+            k = Qt::Key_Space;
+        else if (c == u',')
+            k = Qt::Key_Comma;
         key(w, k, QString(c));
     }
 }

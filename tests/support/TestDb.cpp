@@ -6,7 +6,8 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-namespace pqx::test {
+namespace pqx::test
+{
 
 QString binDir() { return QStringLiteral(PQXZEL_BIN_DIR); }
 QString templatePath() { return binDir() + QStringLiteral("/PQXZEL.NEW"); }

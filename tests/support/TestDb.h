@@ -8,10 +8,11 @@
 #include <QTemporaryDir>
 #include <memory>
 
-namespace pqx::test {
+namespace pqx::test
+{
 
-QString binDir();        // where the executables, PQXZEL.NEW and shipped files are
-QString templatePath();  // PQXZEL.NEW
+QString binDir();       // where the executables, PQXZEL.NEW and shipped files are
+QString templatePath(); // PQXZEL.NEW
 DbCredentials credentials();
 // The private test server's account (tests labelled "server"): pqxzel-defaults.ini, or
 // PQXZEL_DB_PASSWORD as scripts/firebird-test-server.sh reads it.
@@ -34,7 +35,8 @@ inline QStringList textos(const QList<Aviso> &avisos)
     return out;
 }
 
-class TestDb {
+class TestDb
+{
 public:
     // Copies the template to a new folder and connects; empty = no application tables.
     TestDb();

@@ -23,7 +23,8 @@ TEST(Acao, EachFailureIsShownTheStandardWay)
         QString texto;
     } casos[] = {
         {"falha", [] { throw Falha(QStringLiteral("não deu")); }, true, MsgKind::Error, QStringLiteral("não deu")},
-        {"recusa", [] { throw Recusa(QStringLiteral("recusado")); }, true, MsgKind::Warning, QStringLiteral("recusado")},
+        {"recusa", [] { throw Recusa(QStringLiteral("recusado")); }, true, MsgKind::Warning,
+         QStringLiteral("recusado")},
         {"valor", [] { (void)(Money::fromRaw(INT64_MAX) + Money::fromRaw(1)); }, true, MsgKind::Error, {}},
         {"outro", [] { throw std::runtime_error("quebrou"); }, true, MsgKind::Error, QStringLiteral("quebrou")},
         {"cancelado", [] { throw Cancelado(); }, false, MsgKind::Error, {}},
@@ -35,8 +36,10 @@ TEST(Acao, EachFailureIsShownTheStandardWay)
         ASSERT_EQ(d.entries().size(), c.mostra ? 1 : 0);
         if (!c.mostra) continue;
         EXPECT_EQ(d.entries().first().kind, c.tipo);
-        if (!c.texto.isEmpty()) EXPECT_EQ(d.lastText(), c.texto);
-        else EXPECT_FALSE(d.lastText().isEmpty());
+        if (!c.texto.isEmpty())
+            EXPECT_EQ(d.lastText(), c.texto);
+        else
+            EXPECT_FALSE(d.lastText().isEmpty());
     }
     ScriptedDialogs d;
     EXPECT_TRUE(Executa_Acao(d, [] {}));

@@ -173,7 +173,8 @@ TEST(ReportColumns, EachColumnAsWideAsItsWidestTextTheRestToTheDescription)
         r.data = DataSource({QStringLiteral("D"), QStringLiteral("V"), QStringLiteral("T")});
         for (const auto &row : rows)
             r.data.append({row.first, row.second, QStringLiteral("TIPO")});
-        const int s = r.addSum([](const DataSource &d, int row) { return Money::fromDouble(d.value(row, 1).toDouble()); });
+        const int s =
+            r.addSum([](const DataSource &d, int row) { return Money::fromDouble(d.value(row, 1).toDouble()); });
         r.colunas = {{}, {true, 20}, {}, {false, 0, 10}};
         Band &h = r.addBand(BandKind::PageHeader, 10);
         h.elements << emColuna(text(0, 0, 0, QStringLiteral("Código")), 0)
@@ -185,14 +186,17 @@ TEST(ReportColumns, EachColumnAsWideAsItsWidestTextTheRestToTheDescription)
             << emColuna(field(0, 0, 0, [](const Context &c) { return c.str(QStringLiteral("D")); }), 1)
             << emColuna(field(
                             0, 0, 0,
-                            [](const Context &c) { return formatMask(c.value(QStringLiteral("V")), QStringLiteral("#,##0.00")); },
+                            [](const Context &c) {
+                                return formatMask(c.value(QStringLiteral("V")), QStringLiteral("#,##0.00"));
+                            },
                             Align::Right),
                         2)
             << emColuna(field(0, 0, 0, [](const Context &c) { return c.str(QStringLiteral("T")); }), 3);
-        r.addBand(BandKind::Summary, 5).elements << emColuna(
-            field(0, 0, 0, [s](const Context &c) { return formatMask(c.sum(s), QStringLiteral("#,##0.00")); },
-                  Align::Right),
-            2);
+        r.addBand(BandKind::Summary, 5).elements
+            << emColuna(field(
+                            0, 0, 0, [s](const Context &c) { return formatMask(c.sum(s), QStringLiteral("#,##0.00")); },
+                            Align::Right),
+                        2);
         r.dispoeColunas([mmPorLetra](const Font &, const QString &t) { return mmPorLetra * t.size(); });
         return r;
     };

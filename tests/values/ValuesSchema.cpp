@@ -8,8 +8,9 @@ namespace pqx::test
 
 void createValuesTables(Transaction &tr)
 {
-    createRealTables(tr, {QStringLiteral("S_CTR"), QStringLiteral("S_IPU"), QStringLiteral("S_HIST"), QStringLiteral("S_HIST_ITEM"), QStringLiteral("S_VPA"),
-                          QStringLiteral("S_PA"), QStringLiteral("S_PROCED"), QStringLiteral("S_COMPL_FEDERAL"),
+    createRealTables(tr, {QStringLiteral("S_CTR"), QStringLiteral("S_IPU"), QStringLiteral("S_HIST"),
+                          QStringLiteral("S_HIST_ITEM"), QStringLiteral("S_VPA"), QStringLiteral("S_PA"),
+                          QStringLiteral("S_PROCED"), QStringLiteral("S_COMPL_FEDERAL"),
                           QStringLiteral("S_PORTARIAPNRF"), QStringLiteral("CADMUN"), QStringLiteral("S_CDN")});
 }
 

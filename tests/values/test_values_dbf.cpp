@@ -39,10 +39,10 @@ protected:
     void write(const QString &name = QStringLiteral("s_vpa.dbf"), const QString &total2 = QString())
     {
         DbfWriter w(dir.filePath(name), DbfLayout{{{QStringLiteral("VPA_PA"), 9},
-                                                 {QStringLiteral("VPA_CMP"), 6},
-                                                 {QStringLiteral("VPA_TOTAL"), 12},
-                                                 {QStringLiteral("VPA_SP"), 12},
-                                                 {QStringLiteral("VPA_SA"), 12}}});
+                                                   {QStringLiteral("VPA_CMP"), 6},
+                                                   {QStringLiteral("VPA_TOTAL"), 12},
+                                                   {QStringLiteral("VPA_SP"), 12},
+                                                   {QStringLiteral("VPA_SA"), 12}}});
         w.add(QStringList{QStringLiteral("0101001"), QStringLiteral("201105"), QStringLiteral("12.50"),
                           QStringLiteral("2.5"), QStringLiteral("10")});
         w.add(QStringList{QStringLiteral("0101002"), QStringLiteral("201105"), total2, QString(), QStringLiteral("3")});
@@ -103,7 +103,8 @@ TEST_F(VpaDbf, UnreadableOrMissingFileImportsNothing)
                                                    QStringLiteral(" não encontrado!"));
 
     write(QStringLiteral("S_VPA.DBF"));
-    EXPECT_EQ(falha(QStringLiteral("201103")), QStringLiteral("Não foi encontrada a competencia no arquivo selecionado!"));
+    EXPECT_EQ(falha(QStringLiteral("201103")),
+              QStringLiteral("Não foi encontrada a competencia no arquivo selecionado!"));
 
     // A header that promises more records than the file holds.
     QFile f(dir.filePath(QStringLiteral("S_VPA.DBF")));

@@ -222,9 +222,10 @@ TEST_F(ValuesFileTest, ExportChecksKitVersionAndPath)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.inicio.toStdString());
         db.session().Versao_BDKWT = QLatin1String(c.kit);
-        const QString caminho = QByteArray(c.caminho).contains('/') ? QFileInfo(path()).dir().filePath(QLatin1String(c.caminho))
-                                : *c.caminho                         ? QString::fromLatin1(c.caminho)
-                                                                     : path();
+        const QString caminho = QByteArray(c.caminho).contains('/')
+                                    ? QFileInfo(path()).dir().filePath(QLatin1String(c.caminho))
+                                : *c.caminho ? QString::fromLatin1(c.caminho)
+                                             : path();
         const ExportacaoValores r = Exporta_Arquivo_Valores(ctx, caminho, progress);
         EXPECT_EQ(r.desfecho, c.desfecho);
         EXPECT_FALSE(r.ok());
@@ -232,7 +233,8 @@ TEST_F(ValuesFileTest, ExportChecksKitVersionAndPath)
         EXPECT_EQ(m.tipo, c.kind);
         EXPECT_TRUE(m.texto.startsWith(c.inicio)) << m.texto.toStdString();
         EXPECT_EQ(m.titulo, c.titulo);
-        EXPECT_EQ(m.texto.contains(QLatin1String("EXECUTE A CONSISTENCIA")), c.desfecho == D::Falhou && !r.vtp.gravacao);
+        EXPECT_EQ(m.texto.contains(QLatin1String("EXECUTE A CONSISTENCIA")),
+                  c.desfecho == D::Falhou && !r.vtp.gravacao);
         if (r.vtp.gravacao) EXPECT_TRUE(m.texto.contains(QLatin1String("sem-pasta"))) << m.texto.toStdString();
     }
     EXPECT_TRUE(db.dialogs().entries().isEmpty());

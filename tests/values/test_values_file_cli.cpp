@@ -96,8 +96,8 @@ TEST_F(ValuesCli, SetOneProcedure)
         tx().commit();
         return s;
     };
-    CliRun r = run({QStringLiteral("values-set"), QStringLiteral("030101001-7"), QStringLiteral("--sa"),
-                    QStringLiteral("15,5")});
+    CliRun r = run(
+        {QStringLiteral("values-set"), QStringLiteral("030101001-7"), QStringLiteral("--sa"), QStringLiteral("15,5")});
     ASSERT_EQ(r.rc, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("Valores gravados!")));
     EXPECT_EQ(stored(), QStringLiteral("25,50|15,50"));
@@ -108,8 +108,11 @@ TEST_F(ValuesCli, SetOneProcedure)
     ASSERT_EQ(r.rc, 0) << r.err.toStdString();
     const QStringList linhas = r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 2) << r.out.toStdString();
-    EXPECT_TRUE(linhas[0].contains(QStringLiteral("| MESTRE | Valores dos procedimentos | ") + cmp)) << r.out.toStdString();
-    EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("    030101001: Valor unitário: 22,50 → 25,50; SA: 12,50 → 15,50;"))) << r.out.toStdString();
+    EXPECT_TRUE(linhas[0].contains(QStringLiteral("| MESTRE | Valores dos procedimentos | ") + cmp))
+        << r.out.toStdString();
+    EXPECT_TRUE(
+        linhas[1].startsWith(QStringLiteral("    030101001: Valor unitário: 22,50 → 25,50; SA: 12,50 → 15,50;")))
+        << r.out.toStdString();
 
     // An item whose budget a new value would push past the amount columns.
     exec(QStringLiteral("insert into S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, "
@@ -122,17 +125,22 @@ TEST_F(ValuesCli, SetOneProcedure)
         QString message;
     } refused[] = {
         {{QStringLiteral("--sa"), QStringLiteral("abc")}, 2, QStringLiteral("--sa: \"abc\" não é um valor válido.")},
-        {{QStringLiteral("--sa"), QStringLiteral("1,001")}, 2,
+        {{QStringLiteral("--sa"), QStringLiteral("1,001")},
+         2,
          QStringLiteral("--sa: o valor 1,001 tem mais casas decimais do que o campo aceita (2).")},
         // A competence that is none was reported as locked by another user.
-        {{QStringLiteral("--cmp"), QStringLiteral("12/2026"), QStringLiteral("--sa"), QStringLiteral("5")}, 2,
+        {{QStringLiteral("--cmp"), QStringLiteral("12/2026"), QStringLiteral("--sa"), QStringLiteral("5")},
+         2,
          QStringLiteral("Competência inválida: 12/2026")},
-        {{QStringLiteral("--cmp"), QStringLiteral("9999999"), QStringLiteral("--sa"), QStringLiteral("5")}, 2,
+        {{QStringLiteral("--cmp"), QStringLiteral("9999999"), QStringLiteral("--sa"), QStringLiteral("5")},
+         2,
          QStringLiteral("Competência inválida: 9999999")},
-        {{QStringLiteral("--sa"), QStringLiteral("1.000.000,00")}, 1,
+        {{QStringLiteral("--sa"), QStringLiteral("1.000.000,00")},
+         1,
          QStringLiteral("O valor orçado do procedimento 030101001 do estabelecimento 1234567 passaria do limite "
                         "aceito")},
-        {{QStringLiteral("--sh"), QStringLiteral("5")}, 1, // no reference SH: the window does not let it be typed
+        {{QStringLiteral("--sh"), QStringLiteral("5")},
+         1, // no reference SH: the window does not let it be typed
          QStringLiteral("O valor SH do procedimento 030101001-7 não pode ser alterado na competência ") + cmp},
     };
     for (const auto &c : refused) {
@@ -163,7 +171,8 @@ TEST_F(ValuesCli, SetWhileTheProgrammingIsHeldNamesApplyValues)
                                               "apply-values e pqxzel-cli apply-increments.")))
         << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("Valores gravados!"))) << r.err.toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = '030101001'")), QStringLiteral("15"));
+    EXPECT_EQ(scalar(QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = '030101001'")),
+              QStringLiteral("15"));
 }
 
 // Given the open database's path, values-export and values-csv wrote text over the database and
@@ -232,7 +241,8 @@ TEST_F(ValuesCli, SealAndImportRefuseTheDatabaseBinariesAndFifos)
     }
     r = run({QStringLiteral("seal"), bin});
     EXPECT_EQ(r.rc, 1);
-    EXPECT_TRUE(r.err.contains(bin + QStringLiteral(" recusado; nada foi lido dele.\n\nLinha 1: byte nulo na posição 4")))
+    EXPECT_TRUE(
+        r.err.contains(bin + QStringLiteral(" recusado; nada foi lido dele.\n\nLinha 1: byte nulo na posição 4")))
         << r.err.toStdString();
     EXPECT_EQ(bytes(bin), QByteArray("ELF\0\0\1linha\r\n", 13));
 

@@ -146,7 +146,8 @@ TEST_F(ValuesImport, AnAmountThatIsNotANumberOrDoesNotFitRefusesTheFile)
         EXPECT_TRUE(avisos.contains(
             QStringLiteral("Arquivo %1 não pode ser importado. Nada foi gravado.\n\n").arg(path) + c.motivo))
             << avisos.join(QLatin1String(" | ")).toStdString();
-        EXPECT_EQ(rows(QStringLiteral("select VPA_CMP, VPA_PA from S_VPA")), QStringList{QStringLiteral("201509|099999999")});
+        EXPECT_EQ(rows(QStringLiteral("select VPA_CMP, VPA_PA from S_VPA")),
+                  QStringList{QStringLiteral("201509|099999999")});
         EXPECT_EQ(rows(QStringLiteral("select FED_IBGE from S_COMPL_FEDERAL")), QStringList{});
     }
 }
@@ -228,9 +229,11 @@ TEST_F(ValuesImport, DamagedFilesAreRefusedWhole)
          QStringLiteral("Linha 3: a linha está vazia e depois dela vêm mais 1 linha(s)")},
         {"line of blanks, then lines", head + "    \r\n" + ok + "\r\n" + ok + "\r\n",
          QStringLiteral("Linha 3: a linha está vazia e depois dela vêm mais 2 linha(s)")},
-        {"over-long line", head + ok + ok + "\r\n", QStringLiteral("Linha 3: a linha tem 142 caracteres; o registro tem 71.")},
+        {"over-long line", head + ok + ok + "\r\n",
+         QStringLiteral("Linha 3: a linha tem 142 caracteres; o registro tem 71.")},
         {"no line end at all", QByteArray(300000, '0'), QStringLiteral("Linha 1: a linha tem mais de")},
-        {"byte-order mark", "\xEF\xBB\xBF" + head, QStringLiteral("Linha 1: o arquivo começa com a marca de texto UTF-8")},
+        {"byte-order mark", "\xEF\xBB\xBF" + head,
+         QStringLiteral("Linha 1: o arquivo começa com a marca de texto UTF-8")},
         {"NUL byte", head + nul + "\r\n", QStringLiteral("Linha 3: byte nulo na posição 31")},
     };
     for (const auto &c : cases) {
@@ -241,14 +244,17 @@ TEST_F(ValuesImport, DamagedFilesAreRefusedWhole)
         f.write(c.bytes);
         f.close();
         EXPECT_FALSE(import(path));
-        EXPECT_TRUE(avisos.join(QLatin1Char('|')).contains(QStringLiteral("Arquivo %1 recusado; nada foi lido dele.\n\n").arg(path) + c.trecho))
+        EXPECT_TRUE(avisos.join(QLatin1Char('|'))
+                        .contains(QStringLiteral("Arquivo %1 recusado; nada foi lido dele.\n\n").arg(path) + c.trecho))
             << avisos.join(QLatin1String(" | ")).toStdString();
-        EXPECT_EQ(rows(QStringLiteral("select VPA_CMP, VPA_PA from S_VPA")), QStringList{QStringLiteral("201509|099999999")});
+        EXPECT_EQ(rows(QStringLiteral("select VPA_CMP, VPA_PA from S_VPA")),
+                  QStringList{QStringLiteral("201509|099999999")});
     }
     const QString fifo = dir.filePath(QStringLiteral("fila.VTP"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_FALSE(import(fifo));
-    EXPECT_TRUE(avisos.join(QLatin1Char('|')).contains(fifo + QStringLiteral(" recusado; nada foi lido dele.\n\né um FIFO")))
+    EXPECT_TRUE(
+        avisos.join(QLatin1Char('|')).contains(fifo + QStringLiteral(" recusado; nada foi lido dele.\n\né um FIFO")))
         << avisos.join(QLatin1String(" | ")).toStdString();
 }
 
@@ -271,8 +277,8 @@ TEST_F(ValuesImport, FailuresChangeNothing)
                                 rec("201508", "030101001", "355030", "02", "00001000", "00000000", "00000000")},
                                QStringLiteral("outro.VTP"));
     EXPECT_FALSE(import(other));
-    EXPECT_TRUE(avisos.contains(
-        QStringLiteral("Competencia do arquivo (201508) é invalida!\n\nImportação Cancelada!")));
+    EXPECT_TRUE(
+        avisos.contains(QStringLiteral("Competencia do arquivo (201508) é invalida!\n\nImportação Cancelada!")));
     EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA")), QStringList{QStringLiteral("099999999|7")});
 
     // A file cut in the middle of its last line.

@@ -139,9 +139,10 @@ TEST_F(ValuesTable, SaveWritesOnlyWhatTheGridHolds)
     Vpa naoListado = vpa(C, QStringLiteral("040101001"), 0);
     naoListado.total = 567.36;
     addVpa(db.tx(), naoListado);
-    execSql(db.tx(), QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
-                                    "IPU_VU_O, IPU_VL_O, IPU_STATUS) VALUES (:C, '1234567', '040101001', '2', '4', 100, "
-                                    "567.36, 56736, '0')"),
+    execSql(db.tx(),
+            QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
+                           "IPU_VU_O, IPU_VL_O, IPU_STATUS) VALUES (:C, '1234567', '040101001', '2', '4', 100, "
+                           "567.36, 56736, '0')"),
             {C});
     db.tx().commit();
     AppContext ctx = db.ctx();
@@ -164,9 +165,10 @@ TEST_F(ValuesTable, SaveWhileTheProgrammingIsHeldSaysWhatWasNotPriced)
 {
     proc(C, "010101001", "N", "01", 10, 0, 0);
     addVpa(db.tx(), vpa(C, QStringLiteral("010101001"), 1));
-    execSql(db.tx(), QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
-                                    "IPU_VU_O, IPU_VL_O, IPU_STATUS) VALUES (:C, '1234567', '010101001', '2', '4', 10, "
-                                    "1, 10, '0')"),
+    execSql(db.tx(),
+            QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
+                           "IPU_VU_O, IPU_VL_O, IPU_STATUS) VALUES (:C, '1234567', '010101001', '2', '4', 10, "
+                           "1, 10, '0')"),
             {C});
     db.tx().commit();
     auto editor = db.secondConnection();
@@ -339,9 +341,10 @@ TEST_F(ValuesTable, AmountsTheProgrammingCannotCarryAreRefusedBeforeSaving)
     Vpa local = vpa(C, QStringLiteral("010101001"), 1);
     local.total = 11;
     addVpa(db.tx(), local);
-    execSql(db.tx(), QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
-                                    "IPU_VU_O, IPU_VL_O, IPU_STATUS) VALUES (:C, '1234567', '010101001', '1', '4', "
-                                    "99999999, 11, 1099999989, '0')"),
+    execSql(db.tx(),
+            QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
+                           "IPU_VU_O, IPU_VL_O, IPU_STATUS) VALUES (:C, '1234567', '010101001', '1', '4', "
+                           "99999999, 11, 1099999989, '0')"),
             {C});
     db.tx().commit();
     AppContext ctx = db.ctx();
@@ -379,8 +382,9 @@ TEST_F(ValuesTable, AmountsTheProgrammingCannotCarryAreRefusedBeforeSaving)
         {"tabela nacional do kit",
          [&] {
              UnitOfWork uow(db.tx());
-             execSql(db.tx(), QStringLiteral("insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_TOTAL) values (:C, "
-                                             "'010101001', '1', 1000000)"),
+             execSql(db.tx(),
+                     QStringLiteral("insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_TOTAL) values (:C, "
+                                    "'010101001', '1', 1000000)"),
                      {C});
              try {
                  ArmazemProgramacao(db.tx()).verificaFaixaValores(C, FonteValores::Nacional);

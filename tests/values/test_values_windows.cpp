@@ -286,8 +286,8 @@ TEST_F(ValuesWindows, FindTypeToJumpAmountsAndWorksheetEnding)
     ASSERT_TRUE(localiza);
     struct Caso {
         const char *texto, *codigo;
-    } casos[] = {{"0301", "030101003"}, {"03.01.01", "030101003"}, {"medica especializada", "030101003"},
-                 {"0401", "040101002"}};
+    } casos[] = {
+        {"0301", "030101003"}, {"03.01.01", "030101003"}, {"medica especializada", "030101003"}, {"0401", "040101002"}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.texto);
         g->setCurrent(0, 1);

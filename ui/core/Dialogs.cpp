@@ -1,14 +1,19 @@
 #include "ui/core/Dialogs.h"
 
-namespace pqx {
+namespace pqx
+{
 
 QString kindName(MsgKind kind)
 {
     switch (kind) {
-    case MsgKind::Information: return QStringLiteral("Informação");
-    case MsgKind::Warning: return QStringLiteral("Aviso");
-    case MsgKind::Error: return QStringLiteral("Erro");
-    case MsgKind::Confirmation: return QStringLiteral("Confirmação");
+    case MsgKind::Information:
+        return QStringLiteral("Informação");
+    case MsgKind::Warning:
+        return QStringLiteral("Aviso");
+    case MsgKind::Error:
+        return QStringLiteral("Erro");
+    case MsgKind::Confirmation:
+        return QStringLiteral("Confirmação");
     }
     return {};
 }
@@ -46,7 +51,8 @@ QString ScriptedDialogs::chooseFolder(const QString &, const QString &)
 QStringList ScriptedDialogs::texts() const
 {
     QStringList out;
-    for (const Entry &e : m_entries) out << e.text;
+    for (const Entry &e : m_entries)
+        out << e.text;
     return out;
 }
 

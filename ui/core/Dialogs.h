@@ -7,7 +7,8 @@
 #include <QStringList>
 #include <functional>
 
-namespace pqx {
+namespace pqx
+{
 
 enum class MsgKind { Information, Warning, Error, Confirmation };
 
@@ -19,7 +20,8 @@ inline MsgKind tipoDaFalha(const Falha &f)
 
 enum class Answer { Yes, No, Ok, Cancel };
 
-class Dialogs {
+class Dialogs
+{
 public:
     virtual ~Dialogs() = default;
     // A message box; title empty means the application's title.
@@ -44,7 +46,8 @@ QString kindName(MsgKind kind); // "Informação", "Aviso", "Erro", "Confirmaç�
 
 // Records every message and answers questions from a queue, then from a default.
 // Used by tests and by the command line.
-class ScriptedDialogs : public Dialogs {
+class ScriptedDialogs : public Dialogs
+{
 public:
     struct Entry {
         MsgKind kind;

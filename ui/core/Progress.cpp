@@ -2,7 +2,8 @@
 
 #include <unistd.h>
 
-namespace pqx {
+namespace pqx
+{
 
 std::atomic<bool> &cancelRequested()
 {
@@ -10,9 +11,7 @@ std::atomic<bool> &cancelRequested()
     return flag;
 }
 
-TextProgress::TextProgress(std::FILE *stream) : m_stream(stream), m_tty(stream && isatty(fileno(stream)))
-{
-}
+TextProgress::TextProgress(std::FILE *stream) : m_stream(stream), m_tty(stream && isatty(fileno(stream))) {}
 
 TextProgress::~TextProgress()
 {

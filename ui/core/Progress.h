@@ -9,9 +9,11 @@
 #include <atomic>
 #include <cstdio>
 
-namespace pqx {
+namespace pqx
+{
 
-class Progress {
+class Progress
+{
 public:
     virtual ~Progress() = default;
     // Maximum of the gauge; 0 means unknown.
@@ -33,7 +35,8 @@ public:
 std::atomic<bool> &cancelRequested();
 
 // Reports nothing; cancelled only when cancelRequested() is set.
-class NullProgress : public Progress {
+class NullProgress : public Progress
+{
 public:
     void setRange(qint64) override {}
     void setValue(qint64) override {}
@@ -42,7 +45,8 @@ public:
 };
 
 // One line on a stream, rewritten in place, and only when the stream is a terminal.
-class TextProgress : public Progress {
+class TextProgress : public Progress
+{
 public:
     explicit TextProgress(std::FILE *stream = stderr);
     ~TextProgress() override;

@@ -151,8 +151,8 @@ public:
     QVector<Sum> sums;
     QVector<CsvColumn> csv; // the columns of the CSV export: one line per data row
     DataSource data;
-    QVector<Coluna> colunas;  // left to right, across the width between the margins
-    double folgaColunas = 3;  // mm between two columns
+    QVector<Coluna> colunas; // left to right, across the width between the margins
+    double folgaColunas = 3; // mm between two columns
 
     // Makes each column as wide as the widest text it holds anywhere in the report (headings,
     // rows, sums), widens the columns under a text that spans several (the rest excepted) until

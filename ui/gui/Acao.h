@@ -30,15 +30,16 @@ void chamaPrefixo(Slot &slot, Receiver *receiver, Args &args, std::index_sequenc
         slot(std::get<I>(args)...);
 }
 
-template <typename Slot, typename Receiver, typename Args, std::size_t N>
-constexpr bool aceita()
+template <typename Slot, typename Receiver, typename Args, std::size_t N> constexpr bool aceita()
 {
-    return []<std::size_t... I>(std::index_sequence<I...>) {
+    return []<std::size_t... I>(std::index_sequence<I...>)
+    {
         if constexpr (std::is_member_function_pointer_v<Slot>)
             return std::is_invocable_v<Slot, Receiver *, std::tuple_element_t<I, Args>...>;
         else
             return std::is_invocable_v<Slot &, std::tuple_element_t<I, Args>...>;
-    }(std::make_index_sequence<N>{});
+    }
+    (std::make_index_sequence<N>{});
 }
 
 template <std::size_t N, typename Slot, typename Receiver, typename Args>

@@ -56,10 +56,7 @@ public:
         return -1;
     }
 
-    QStringList actionNames() const override
-    {
-        return {showMenuAction(), pressAction()};
-    }
+    QStringList actionNames() const override { return {showMenuAction(), pressAction()}; }
 
     void doAction(const QString &name) override
     {

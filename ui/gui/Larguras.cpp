@@ -18,8 +18,8 @@ void Largura_Minima_Texto(QLineEdit *campo, const QString &maisLargo)
     const QMargins m = campo->textMargins();
     // The line edit keeps two pixels of its own on each side of the text.
     const int texto = campo->fontMetrics().horizontalAdvance(maisLargo) + m.left() + m.right() + 4 + 2;
-    const QSize s = campo->style()->sizeFromContents(QStyle::CT_LineEdit, &opt,
-                                                     QSize(texto, campo->fontMetrics().height()), campo);
+    const QSize s =
+        campo->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(texto, campo->fontMetrics().height()), campo);
     campo->setMinimumWidth(std::max(campo->minimumWidth(), s.width()));
 }
 

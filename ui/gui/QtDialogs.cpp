@@ -5,7 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace pqx {
+namespace pqx
+{
 
 QString toQtFilter(const QString &filter)
 {
@@ -32,8 +33,10 @@ static QString titleOr(const QString &t) { return t.isEmpty() ? QApplication::ap
 void QtDialogs::message(MsgKind kind, const QString &text, const QString &title)
 {
     QMessageBox::Icon icon = QMessageBox::Information;
-    if (kind == MsgKind::Warning) icon = QMessageBox::Warning;
-    else if (kind == MsgKind::Error) icon = QMessageBox::Critical;
+    if (kind == MsgKind::Warning)
+        icon = QMessageBox::Warning;
+    else if (kind == MsgKind::Error)
+        icon = QMessageBox::Critical;
     QMessageBox box(icon, titleOr(title), text, QMessageBox::Ok, m_parent);
     box.exec();
 }
@@ -41,9 +44,12 @@ void QtDialogs::message(MsgKind kind, const QString &text, const QString &title)
 bool QtDialogs::askYesNo(const QString &text, const QString &title, MsgKind kind, bool defaultYes)
 {
     QMessageBox::Icon icon = QMessageBox::Question;
-    if (kind == MsgKind::Warning) icon = QMessageBox::Warning;
-    else if (kind == MsgKind::Error) icon = QMessageBox::Critical;
-    else if (kind == MsgKind::Information) icon = QMessageBox::Information;
+    if (kind == MsgKind::Warning)
+        icon = QMessageBox::Warning;
+    else if (kind == MsgKind::Error)
+        icon = QMessageBox::Critical;
+    else if (kind == MsgKind::Information)
+        icon = QMessageBox::Information;
     QMessageBox box(icon, titleOr(title), text, QMessageBox::Yes | QMessageBox::No, m_parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("&Sim"));
     box.button(QMessageBox::No)->setText(QStringLiteral("&Não"));

@@ -3,13 +3,15 @@
 
 class QWidget;
 
-namespace pqx {
+namespace pqx
+{
 
 // Turns "Desc (*.TXT)|*.TXT|Outro|*.X" into Qt's filter form, with both letter cases of each
 // pattern, since file names here are found regardless of case.
 QString toQtFilter(const QString &filter);
 
-class QtDialogs : public Dialogs {
+class QtDialogs : public Dialogs
+{
 public:
     explicit QtDialogs(QWidget *parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget *parent) { m_parent = parent; }

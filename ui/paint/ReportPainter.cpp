@@ -233,8 +233,9 @@ bool pintaPdf(const Report &report, const QString &path, QString *error,
             setupDevice(pdf, report.page);
             QPainter p;
             if (!p.begin(&pdf)) {
-                if (error) *error = QStringLiteral("Erro na gravação do arquivo: ") + path +
-                                    QStringLiteral(" (não foi possível iniciar o PDF)");
+                if (error)
+                    *error = QStringLiteral("Erro na gravação do arquivo: ") + path +
+                             QStringLiteral(" (não foi possível iniciar o PDF)");
                 return false;
             }
             const double dpm = pdf.resolution() / 25.4;

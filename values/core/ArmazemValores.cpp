@@ -207,7 +207,9 @@ void ArmazemValores::copiaFederal(const QString &origem, const QString &alvo)
             continue;
         }
         ins.bind(QStringLiteral("CMP"), alvo).bind(QStringLiteral("PA"), pa);
-        ins.bindMoney(QStringLiteral("FSA"), sa).bindMoney(QStringLiteral("FSH"), sh).bindMoney(QStringLiteral("FSP"), sp);
+        ins.bindMoney(QStringLiteral("FSA"), sa)
+            .bindMoney(QStringLiteral("FSH"), sh)
+            .bindMoney(QStringLiteral("FSP"), sp);
         ins.exec();
     }
 }

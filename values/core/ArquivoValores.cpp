@@ -2,7 +2,6 @@
 #include "base/Encoding.h"
 #include "base/Helpers.h"
 
-
 namespace pqx
 {
 

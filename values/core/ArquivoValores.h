@@ -1,7 +1,7 @@
 #pragma once
 // The records of the values file (.VTP): as the writer lays them out, and as the import reads
-// them back (lines up to the first empty one, nothing but empty lines after it; of every record only the fields the import stores,
-// the seal is not read).
+// them back (lines up to the first empty one, nothing but empty lines after it; of every record only the fields the
+// import stores, the seal is not read).
 #include "base/InputText.h"
 #include "base/Money.h"
 
@@ -60,7 +60,7 @@ private:
 
 struct RegistroValores {
     QString competencia, procedimento, digito, municipio, tipo; // 1-6, 7-15, 16, 17-22, 23-24
-    Money sa, sh, sp; // 25-32, 33-40, 41-48 in hundredths
+    Money sa, sh, sp;                                           // 25-32, 33-40, 41-48 in hundredths
 };
 // Missing positions give short texts; an amount that is not eight digits throws AmountError naming
 // the field and the line `numero`.

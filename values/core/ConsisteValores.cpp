@@ -130,8 +130,8 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
         const QString comp = QStringLiteral("Competência: ") + cmp;
         for (const Linha &l : linhas) {
             if (!l.temLocal) {
-                valores.incluiReferencia(cmp, l.id, l.refNula ? std::nullopt : std::optional<double>(l.ref), l.sp,
-                                         l.sa, proced);
+                valores.incluiReferencia(cmp, l.id, l.refNula ? std::nullopt : std::optional<double>(l.ref), l.sp, l.sa,
+                                         proced);
                 log(QStringLiteral("Inclusão na VPA: ") + comp + proc + l.id + QStringLiteral(" - Valor Total: ") +
                     Valor_Curto(l.ref));
                 ++r.mudancas;
@@ -177,7 +177,8 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
         // found, closed by the cancel, so that the manager sees why the values did not change.
         r.cancelada = true;
         r.falha = QStringLiteral("Consistência de valores cancelada: nada foi alterado na tabela de valores.");
-        log(QStringLiteral("CONSISTENCIA CANCELADA: AS ALTERAÇÕES ACIMA NÃO FORAM GRAVADAS ") + QString(46, QLatin1Char('-')));
+        log(QStringLiteral("CONSISTENCIA CANCELADA: AS ALTERAÇÕES ACIMA NÃO FORAM GRAVADAS ") +
+            QString(46, QLatin1Char('-')));
         log(QStringLiteral(" "));
         log.write(r);
         return r;

@@ -14,11 +14,11 @@ namespace pqx
 {
 
 struct ConsistenciaValores {
-    bool ok = false;    // committed
-    int mudancas = 0;   // insertions, deletions, updates and warnings
-    QStringList linhas; // the log lines written, in order
-    QString arquivo;    // "PAxVPA.TXT" or "PROCEDxVPA.TXT"
-    ResultadoRecalculo recalculo; // the passes run when something changed
+    bool ok = false;               // committed
+    int mudancas = 0;              // insertions, deletions, updates and warnings
+    QStringList linhas;            // the log lines written, in order
+    QString arquivo;               // "PAxVPA.TXT" or "PROCEDxVPA.TXT"
+    ResultadoRecalculo recalculo;  // the passes run when something changed
     bool relatorioGravado = false; // the log file was written
     QString falha;                 // why the check stopped with nothing changed (an error for the user)
     QString falhaRelatorio;        // why the log could not be written (an error for the user)

@@ -133,8 +133,8 @@ QString Texto_Selo_Invalido(const QString &path, const QList<qint64> &linhas)
     QString lista = n.join(QStringLiteral(", "));
     if (linhas.size() > kListadas) lista += QStringLiteral(" e mais %1").arg(linhas.size() - kListadas);
     return QStringLiteral("O selo do arquivo %1 não confere %2 %3: o arquivo foi alterado depois de selado.")
-        .arg(QDir::toNativeSeparators(path), linhas.size() == 1 ? QStringLiteral("na linha") : QStringLiteral("nas linhas"),
-             lista);
+        .arg(QDir::toNativeSeparators(path),
+             linhas.size() == 1 ? QStringLiteral("na linha") : QStringLiteral("nas linhas"), lista);
 }
 
 namespace msg
@@ -329,8 +329,8 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const QByteArray &con
         avisos << Aviso{MsgKind::Error, ex.message(), {}};
         return false;
     } catch (const AmountError &ex) {
-        const QString msg = QStringLiteral("Arquivo %1 não pode ser importado. Nada foi gravado.\n\n").arg(path) +
-                            ex.message();
+        const QString msg =
+            QStringLiteral("Arquivo %1 não pode ser importado. Nada foi gravado.\n\n").arg(path) + ex.message();
         log << msg;
         avisos << Aviso{MsgKind::Error, msg, {}};
         return false;
@@ -368,7 +368,8 @@ ResultadoImportacaoValores ImportaValores(AppContext &ctx, const QString &path, 
     ResultadoImportacaoValores r;
     const QString p = path.trimmed();
     auto falhou = [&r]() {
-        r.avisos << Aviso{MsgKind::Error, QStringLiteral("NÃO FOI POSSÍVEL IMPORTAR O ARQUIVO"), QStringLiteral("ERRO")};
+        r.avisos << Aviso{MsgKind::Error, QStringLiteral("NÃO FOI POSSÍVEL IMPORTAR O ARQUIVO"),
+                          QStringLiteral("ERRO")};
         return r;
     };
     if (p.isEmpty()) {

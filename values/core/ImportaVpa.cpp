@@ -36,7 +36,8 @@ ResultadoImportaVpa Importa_S_VPA(AppContext &ctx, const QString &cmp, const QSt
         valores.bloqueiaCompetencia(cmp);
         bloqueando = false;
         const QString path = Arquivo_S_VPA(folder);
-        if (!QFileInfo::exists(path)) throw Falha(QStringLiteral("Arquivo ") + path + QStringLiteral(" não encontrado!"));
+        if (!QFileInfo::exists(path))
+            throw Falha(QStringLiteral("Arquivo ") + path + QStringLiteral(" não encontrado!"));
         // The old values file writes its amounts with "." decimals; they go to double precision columns.
         auto numero = [](const DbfTable &t, int campo) {
             return t.amount(campo, AmountForm::Decimal, AmountRange::doublePrecision());

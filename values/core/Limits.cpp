@@ -216,8 +216,8 @@ void Grava_Limites(AppContext &ctx, const QList<LinhaLimite> &linhas)
     for (int i = 0; i < linhas.size(); ++i) {
         const AmountRead lido = Money::read(linhas.at(i).value(LimValor), AmountForm::Typed, kFaixaLimite);
         if (!lido.ok()) throw Falha(lido.message(QStringLiteral("Valor"), i + 1));
-        if (const auto c = lido.value().centsRefusal(linhas.at(i).value(LimValor),
-                                                     QStringLiteral("Linha %1, Valor").arg(i + 1)))
+        if (const auto c =
+                lido.value().centsRefusal(linhas.at(i).value(LimValor), QStringLiteral("Linha %1, Valor").arg(i + 1)))
             throw Falha(*c);
         valores << lido.value();
     }

@@ -104,8 +104,7 @@ int Procura_Linha_Valor(const QList<QStringList> &linhas, const QString &texto, 
             continue;
         }
         const QString d = dobrado(l.value(ColVal::Descricao));
-        if (std::all_of(palavras.begin(), palavras.end(), [&d](const QString &p) { return d.contains(p); }))
-            return i;
+        if (std::all_of(palavras.begin(), palavras.end(), [&d](const QString &p) { return d.contains(p); })) return i;
     }
     return -1;
 }

@@ -168,8 +168,8 @@ QString Recusa_Valores_VTP(const ValoresProcedimentoVTP &lido, const QString &w)
 }
 
 QString Recusa_Complemento_VTP(const QString &ibge, const QString &procedimento, const QString &eletiva,
-                               const QString &competenciaValor, Money sa, Money sh, Money sp, Money refSA,
-                               Money refSH, Money refSP, const QString &w)
+                               const QString &competenciaValor, Money sa, Money sh, Money sp, Money refSA, Money refSH,
+                               Money refSP, const QString &w)
 {
     const bool valido = Valor_Federal_Valido(QString(), refSH, refSP, competenciaValor, sa, refSA, sp, sh);
     const bool e23 = eletiva == QLatin1String("2") || eletiva == QLatin1String("3");
@@ -280,9 +280,9 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
         const bool e23 = e == QLatin1String("2") || e == QLatin1String("3");
         const bool federal = (e23 && w <= QLatin1String("201507")) ||
                              (e == QLatin1String("S") && janelaFederal && !semFederalNaJanela(w));
-        if (federal && !out.registro(c, r, mun, QStringLiteral("01"), v.federalSA, v.federalSH, v.federalSP,
-                                     QStringLiteral("04"),
-                                     QStringLiteral("04") + (e23 ? componente(e) : componenteS(w))))
+        if (federal &&
+            !out.registro(c, r, mun, QStringLiteral("01"), v.federalSA, v.federalSH, v.federalSP, QStringLiteral("04"),
+                          QStringLiteral("04") + (e23 ? componente(e) : componenteS(w))))
             return;
     }
     q.close();
@@ -510,7 +510,8 @@ Aviso Aviso_VTP_Nao_Gerado(const QStringList &erros, bool gravacao)
 {
     if (gravacao)
         return {MsgKind::Error,
-                QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\n\n") + erros.join(QLatin1Char('\n')),
+                QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\n\n") +
+                    erros.join(QLatin1Char('\n')),
                 QStringLiteral("ERRO")};
     QString texto = QStringLiteral("NÃO FOI POSSÍVEL GERAR O ARQUIVO DE VALORES (VTP).\nEXECUTE A CONSISTENCIA E VEJA "
                                    "AS MENSAGENS DE ERROS ENCONTRADOS!");

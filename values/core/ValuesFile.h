@@ -17,10 +17,10 @@ class Progress;
 
 struct ResultadoVTP {
     bool ok = false;
-    QStringList erros; // why the file was not written (the database problems found, in order)
+    QStringList erros;     // why the file was not written (the database problems found, in order)
     bool gravacao = false; // the file itself could not be written (erros says why)
-    int registros = 0; // value records written (header not counted)
-    QList<Aviso> avisos; // shown before the outcome (the seal library's wrong version)
+    int registros = 0;     // value records written (header not counted)
+    QList<Aviso> avisos;   // shown before the outcome (the seal library's wrong version)
 };
 
 // "Valores_" + competence + ".VTP"
@@ -54,8 +54,8 @@ QString Recusa_Valores_VTP(const ValoresProcedimentoVTP &v, const QString &w);
 // Why the writer refuses the federal complement of a municipality of the federal unit
 // (S_COMPL_FEDERAL) under the rules of competence w; empty when it goes into the file.
 QString Recusa_Complemento_VTP(const QString &ibge, const QString &procedimento, const QString &eletiva,
-                               const QString &competenciaValor, Money sa, Money sh, Money sp, Money refSA,
-                               Money refSH, Money refSP, const QString &w);
+                               const QString &competenciaValor, Money sa, Money sh, Money sp, Money refSA, Money refSH,
+                               Money refSP, const QString &w);
 
 // Writes and seals the values file of the competence (CTR_MVM when the control record exists).
 // Shows only the library-version warning; every other reason comes back in erros. On failure

@@ -66,7 +66,7 @@ private:
     ContextoCompl m_c;
     QList<LinhaCompl> m_linhas;
     ProcedimentoCompl m_proc;
-    int m_linhaAtual = -1; // index in m_linhas of the row being changed
+    int m_linhaAtual = -1;   // index in m_linhas of the row being changed
     bool m_carregado = true; // the stored complement was read
 
     QLabel *m_cmp;

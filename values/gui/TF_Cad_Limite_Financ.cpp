@@ -67,8 +67,8 @@ TF_Cad_Limite_Financ::TF_Cad_Limite_Financ(AppContext &ctx, QWidget *parent) : Q
 
     auto *bar = new QGridLayout;
     // Each title is its field's label (Alt+letter goes to the field, a screen reader reads it).
-    const char *titles[] = {"C&omp.",   "Código do &Município",       "Nome",      "&Recurso",
-                            "&Tipo de Financiamento", "Rubrica F&AEC", "&Valor (R$)"};
+    const char *titles[] = {"C&omp.",        "Código do &Município", "Nome", "&Recurso", "&Tipo de Financiamento",
+                            "Rubrica F&AEC", "&Valor (R$)"};
     QWidget *fields[] = {m_cmp, m_mun, m_nome, m_fonte, m_tipo, m_faec, m_valor};
     for (int i = 0; i < 7; ++i) {
         auto *l = new QLabel(QString::fromUtf8(titles[i]), this);

@@ -96,7 +96,8 @@ public:
     void arruma()
     {
         QHeaderView *h = m_grid->horizontalHeader();
-        const int x0 = m_grid->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - mapTo(parentWidget(), QPoint(0, 0)).x();
+        const int x0 =
+            m_grid->viewport()->mapTo(parentWidget(), QPoint(0, 0)).x() - mapTo(parentWidget(), QPoint(0, 0)).x();
         for (const Grupo &g : m_grupos) {
             int left = -1, right = -1;
             for (int c = g.primeira; c <= g.ultima; ++c) {
@@ -321,7 +322,8 @@ TF_cad_val::TF_cad_val(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ct
     Conecta_Acao(m_consiste, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BitBtn_consisteClick(); });
     Conecta_Acao(m_igualar, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BitBtn_IGUALARClick(); });
     connect(m_pab, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
-    Conecta_Acao(m_copia, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Copia_valores_locais_de_comp_anterior_BitBtnClick(); });
+    Conecta_Acao(m_copia, &QPushButton::clicked, this, m_ctx.dialogs,
+                 [this] { Copia_valores_locais_de_comp_anterior_BitBtnClick(); });
     Conecta_Acao(m_federal, &QPushButton::clicked, this, m_ctx.dialogs, [this] { BtnFederalClick(); });
     Conecta_Acao(m_aplica, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Aplica_Perc_Federal_BitBtnClick(); });
     Conecta_Acao(m_excel, &QPushButton::clicked, this, m_ctx.dialogs, [this] { Excel_BitBtnClick(); });

@@ -286,7 +286,8 @@ bool TFrmImportarValores::BtnSelecionarClick()
     m_aguarde->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GaugeProgress progress(m_gauge, nullptr, m_aguarde);
-    const ResultadoImportacaoValores r = ImportaValores(m_ctx, m_caminho->text(), m_estado, gestores(), m_log, progress);
+    const ResultadoImportacaoValores r =
+        ImportaValores(m_ctx, m_caminho->text(), m_estado, gestores(), m_log, progress);
     QApplication::restoreOverrideCursor();
     const bool ok = r.importado;
     const ResultadoRecalculo &recalculo = r.recalculo;

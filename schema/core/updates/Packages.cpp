@@ -36,7 +36,9 @@ void Desempacota(AppContext &, const QString &name)
     const QString path = QDir(updateFolder()).filePath(fileName);
     if (!QFileInfo::exists(path))
         throw Recusa(QStringLiteral("Arquivo de atualização não encontrado!\nFavor localizar o ") + fileName);
-    const auto fail = [](const QString &why) { return Falha(QStringLiteral("Erro ao descompactar o arquivo: ") + why); };
+    const auto fail = [](const QString &why) {
+        return Falha(QStringLiteral("Erro ao descompactar o arquivo: ") + why);
+    };
     QString why;
     const auto password = packagePassword(name, &why);
     if (!password) throw fail(why);

@@ -60,7 +60,9 @@ QString nomeRepetido(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() > 64 * 1024 * 1024) return {};
     const QByteArray b = f.readAll();
-    const auto u16 = [&b](qsizetype p) { return p + 2 <= b.size() ? uint(uchar(b[p])) | uint(uchar(b[p + 1])) << 8 : 0u; };
+    const auto u16 = [&b](qsizetype p) {
+        return p + 2 <= b.size() ? uint(uchar(b[p])) | uint(uchar(b[p + 1])) << 8 : 0u;
+    };
     const auto u32 = [&](qsizetype p) { return p + 4 <= b.size() ? u16(p) | u16(p + 2) << 16 : 0u; };
     const qsizetype eocd = b.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
     if (eocd < 0) return {};

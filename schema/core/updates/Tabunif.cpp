@@ -54,7 +54,8 @@ int Tabunif_Quantidade() { return kRows; }
 void Insere_Tabunif(AppContext &ctx)
 {
     const QList<Row> rows = readRows();
-    if (rows.isEmpty()) throw Falha(QStringLiteral("Tabela unificada de procedimentos ausente ou danificada no programa."));
+    if (rows.isEmpty())
+        throw Falha(QStringLiteral("Tabela unificada de procedimentos ausente ou danificada no programa."));
     try {
         UnitOfWork uow(ctx.dm.tx());
         Query q(uow.tx());

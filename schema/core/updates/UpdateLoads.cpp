@@ -61,7 +61,7 @@ struct Load {
     QString notFound; // the warning when it is absent
     bool missingFails = false;
     int batch = 200;
-    QString insert;                                    // the parameterised insert of one line
+    QString insert;                                                   // the parameterised insert of one line
     ArquivoAtualizacao tipo = ArquivoAtualizacao::ComplementoInicial; // the shape of its lines
     std::function<void(Query &, const QStringList &, const ValueCodecKeys &)> bind;
     std::function<void(Transaction &)> before; // runs in the transaction of the first batch
@@ -155,9 +155,11 @@ QString Carrega_Complemento_UF(AppContext &ctx, const QString &file, const QStri
         const QString code9 = Campo_Atualizacao(f, 0).left(9);
         q.bind(QStringLiteral("PROCEDIMENTO"), Campo_Atualizacao(f, 0));
         q.bind(QStringLiteral("COMP_INI"), start);
-        q.bind(QStringLiteral("COMPLFEDERAL"), Codifica_Valor(code9 + Campo_Atualizacao(f, 1) + QStringLiteral("XX"), k));
+        q.bind(QStringLiteral("COMPLFEDERAL"),
+               Codifica_Valor(code9 + Campo_Atualizacao(f, 1) + QStringLiteral("XX"), k));
         for (int u = 0; u < kUnits.size(); ++u)
-            q.bind(QStringLiteral("U_") + kUnits.at(u), Codifica_Valor(code9 + Campo_Atualizacao(f, u + 2) + kUnits.at(u), k));
+            q.bind(QStringLiteral("U_") + kUnits.at(u),
+                   Codifica_Valor(code9 + Campo_Atualizacao(f, u + 2) + kUnits.at(u), k));
     };
     if (first)
         l.before = [](Transaction &tx) {
@@ -181,7 +183,8 @@ QString Carrega_Incremento_Estab(AppContext &ctx, const QString &file, const QSt
                               "VALUES (:CO_IBGE, :CO_RZOL, :NU_INCREMENTO, :COMP_INI, '999999')");
     l.tipo = ArquivoAtualizacao::IncrementoEstab;
     l.bind = [start, latest](Query &q, const QStringList &f, const ValueCodecKeys &k) {
-        const QString mun = Campo_Atualizacao(f, 0), estab = Campo_Atualizacao(f, 1), inc = Zeros_Esquerda(Campo_Atualizacao(f, 2), 3);
+        const QString mun = Campo_Atualizacao(f, 0), estab = Campo_Atualizacao(f, 1),
+                      inc = Zeros_Esquerda(Campo_Atualizacao(f, 2), 3);
         QString coded = Codifica_Valor(mun + estab + inc, k);
         // The newest file keeps away from zero bytes: the reader puts the municipality back
         // in front of a ten-character value.

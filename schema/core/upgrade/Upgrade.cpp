@@ -242,10 +242,13 @@ ResultadoAtualizacao Atualiza_Banco(AppContext &ctx, const UpgradeHooks &hooks, 
     const QString cancelada = QStringLiteral("Atualização cancelada.");
     QList<AvisoAtualizacao> vistos;
     try {
-        r = atualiza(ctx, hooks, [&](const AvisoAtualizacao &a) {
-            vistos << a;
-            if (avisar) avisar(a);
-        }, encerra, antes);
+        r = atualiza(
+            ctx, hooks,
+            [&](const AvisoAtualizacao &a) {
+                vistos << a;
+                if (avisar) avisar(a);
+            },
+            encerra, antes);
     } catch (const FalhaAtualizacao &f) {
         r = f.parcial();
         r.versaoAntes = antes;

@@ -731,7 +731,8 @@ StepResult Upgrader::step501A()
                                              "HIS_USUARIO VARCHAR(15), HIS_OPERACAO SMALLINT NOT NULL, "
                                              "HIS_CMP CHAR(6), HIS_UID VARCHAR(7), HIS_ITENS INTEGER, "
                                              "HIS_OBS VARCHAR(120), CONSTRAINT S_HIST01 PRIMARY KEY (HIS_ID))"));
-    m_ddl.createIndexIfAbsent(QStringLiteral("S_HIST02"), QStringLiteral("S_HIST"), QStringLiteral("HIS_CMP, HIS_DATA"));
+    m_ddl.createIndexIfAbsent(QStringLiteral("S_HIST02"), QStringLiteral("S_HIST"),
+                              QStringLiteral("HIS_CMP, HIS_DATA"));
     // Old and new of each change: quantity, unit and budget value for programming; the own SA/SH/SP
     // (or the single value, in VU) for values. NULL where there was nothing before or after.
     m_ddl.createTableIfAbsent(
@@ -742,7 +743,8 @@ StepResult Upgrader::step501A()
                        "HIT_SA_ANT DOUBLE PRECISION, HIT_SA_NOVO DOUBLE PRECISION, HIT_SH_ANT DOUBLE PRECISION, "
                        "HIT_SH_NOVO DOUBLE PRECISION, HIT_SP_ANT DOUBLE PRECISION, HIT_SP_NOVO DOUBLE PRECISION, "
                        "HIT_DETALHE VARCHAR(60))"));
-    m_ddl.createIndexIfAbsent(QStringLiteral("S_HIST_ITEM01"), QStringLiteral("S_HIST_ITEM"), QStringLiteral("HIT_HIS"));
+    m_ddl.createIndexIfAbsent(QStringLiteral("S_HIST_ITEM01"), QStringLiteral("S_HIST_ITEM"),
+                              QStringLiteral("HIT_HIS"));
     {
         Query q(m_tr, QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = 'S_HIST_GEN'"));
         const bool tem = q.first();

@@ -66,8 +66,7 @@ protected:
     QStringList texts() { return t.dialogs().texts(); } // what was shown: nothing, from these loaders
     // The sentence of the Falha that f throws, empty when it throws none; *recusa tells whether it
     // was a refusal (a file the user can put back), which the upgrade shows as a warning.
-    template <class F>
-    QString falhaDe(F &&f, bool *recusa = nullptr)
+    template <class F> QString falhaDe(F &&f, bool *recusa = nullptr)
     {
         if (recusa) *recusa = false;
         try {

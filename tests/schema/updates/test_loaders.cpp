@@ -213,9 +213,9 @@ TEST_F(LoaderTest, BadFilesChangeNothing)
         write(upd::kComplementoInicial, cs.bytes);
         write(upd::kComplementoAnexo, QByteArray(cs.bytes).replace(";100", ";100;100;100"));
         AppContext c = ctx();
-        const QStringList said{
-            falhaDe([&] { Carrega_Complemento_Inicial(c, upd::kComplementoInicial); }),
-            falhaDe([&] { Carrega_Complemento_UF(c, upd::kComplementoAnexo, QStringLiteral("202605")); })};
+        const QStringList said{falhaDe([&] { Carrega_Complemento_Inicial(c, upd::kComplementoInicial); }), falhaDe([&] {
+                                   Carrega_Complemento_UF(c, upd::kComplementoAnexo, QStringLiteral("202605"));
+                               })};
         for (const QString &m : said) {
             EXPECT_TRUE(m.startsWith(QStringLiteral("Erro ao gravar o arquivo: "))) << m.toStdString();
             EXPECT_TRUE(m.contains(QString::fromUtf8(cs.message))) << m.toStdString();

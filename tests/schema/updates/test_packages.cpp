@@ -165,6 +165,7 @@ TEST_F(PackageTest, DuplicateAndHugeMembersAreRefusedByName)
     const QString huge = path(QStringLiteral("grande.zip"));
     makeZip(huge, {{QStringLiteral("grande.tmp"), QByteArray(65 * 1024 * 1024, '0')}});
     out.clear();
-    EXPECT_TRUE(Le_Pacote(huge, "senha", out).startsWith(QStringLiteral("o arquivo grande.tmp do pacote se expande a mais de")));
+    EXPECT_TRUE(Le_Pacote(huge, "senha", out)
+                    .startsWith(QStringLiteral("o arquivo grande.tmp do pacote se expande a mais de")));
     EXPECT_TRUE(out.isEmpty());
 }

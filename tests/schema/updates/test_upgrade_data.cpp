@@ -103,7 +103,8 @@ TEST_F(UpgradeDataTest, MissingFirstComplementLetsItsStepFinish)
     // The step that went on without its file never ends in a success message.
     const QStringList depois = texts.mid(texts.indexOf(faltou) + 1);
     ASSERT_FALSE(depois.isEmpty());
-    EXPECT_FALSE(depois.first().startsWith(QStringLiteral("OK. BANCO DE DADOS ATUALIZADO"))) << depois.first().toStdString();
+    EXPECT_FALSE(depois.first().startsWith(QStringLiteral("OK. BANCO DE DADOS ATUALIZADO")))
+        << depois.first().toStdString();
     EXPECT_TRUE(db.dialogs().entries().isEmpty()); // a notice, not a box of the logic's own
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_PORTARIAPNRF WHERE COMP_INI = '202501'")),
               QStringLiteral("1"));

@@ -59,8 +59,8 @@ bool UpgradeTest::upgrade()
     falha.clear();
     try {
         // As the windows do: each notice a box the moment it is made.
-        resultado = Atualiza_Banco(ctxStore, hooks,
-                                   [this](const AvisoAtualizacao &a) { dialogs().message(a.tipo, a.texto); });
+        resultado =
+            Atualiza_Banco(ctxStore, hooks, [this](const AvisoAtualizacao &a) { dialogs().message(a.tipo, a.texto); });
         return true;
     } catch (const FalhaAtualizacao &f) {
         resultado = f.parcial();

@@ -17,12 +17,13 @@ namespace
 // Every column with its type and every index of the application's tables, in one text.
 QString schemaOf(Transaction &tr)
 {
-    Query q(tr, QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) || ':' || "
-                               "F.RDB$FIELD_TYPE || '/' || COALESCE(F.RDB$FIELD_LENGTH, 0) "
-                               "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                               "WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0 "
-                               "UNION ALL SELECT 'index ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
-                               "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
+    Query q(tr,
+            QStringLiteral("SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) || ':' || "
+                           "F.RDB$FIELD_TYPE || '/' || COALESCE(F.RDB$FIELD_LENGTH, 0) "
+                           "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                           "WHERE COALESCE(RF.RDB$SYSTEM_FLAG, 0) = 0 "
+                           "UNION ALL SELECT 'index ' || TRIM(RDB$INDEX_NAME) FROM RDB$INDICES "
+                           "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1"));
     QStringList out;
     while (q.next())
         out << q.value(0).toString();
