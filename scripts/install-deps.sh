@@ -2,7 +2,7 @@
 # Installs the Debian packages pqxzel needs to build, run and test. Safe to run again.
 #   install-deps.sh [--test]
 # --test adds what only the test command uses: the package checkers (lintian, appstreamcli) and the
-# MinGW-w64 cross compiler and Wine for the seal library's Windows build.
+# MinGW-w64 cross compiler and Wine for the seal library's Windows build, and clang-format.
 set -euo pipefail
 pkgs=(
   build-essential cmake ninja-build pkg-config
@@ -15,7 +15,7 @@ pkgs=(
   desktop-file-utils groff-base
 )
 if [ "${1:-}" = --test ]; then
-  pkgs+=(lintian appstream gcc-mingw-w64-x86-64 wine64)
+  pkgs+=(lintian appstream gcc-mingw-w64-x86-64 wine64 clang-format)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

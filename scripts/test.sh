@@ -2,11 +2,14 @@
 # Installs what is missing, builds, starts a local Firebird server for the tests labelled
 # "server", runs the whole suite in parallel, stops the server, then makes the Debian package,
 # installs it, checks the installed program and removes it (skipped where it cannot install: not
-# root, not Debian). Fails when either failed.
+# root, not Debian). Checks the sources' format first. Fails when any of them failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build-test}
 bash "$root/scripts/install-deps.sh" --test || exit 1
+# The format is checked first and fails the run at its end, so the tests still tell their story.
+format_status=0
+bash "$root/scripts/check-format.sh" || format_status=1
 BUILD_DIR=$build bash "$root/scripts/build.sh" || exit 1
 
 server_started=0
@@ -31,4 +34,5 @@ if [ "$server_started" = 1 ]; then
 fi
 
 bash "$root/scripts/package-test.sh" "$build" || status=1
+[ "$format_status" = 0 ] || status=1
 exit $status
