@@ -4,9 +4,10 @@
 # --test adds what only the test command uses: the package checkers (lintian, appstreamcli) and the
 # MinGW-w64 cross compiler and Wine for the seal library's Windows build, and clang-format.
 set -euo pipefail
+# libqt6opengl6-dev: Qt Charts' CMake files ask for Qt6OpenGL's, which qt6-charts-dev does not pull in.
 pkgs=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-translations-l10n
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libzip-dev zip libsodium-dev
   libgtest-dev libgmock-dev libbenchmark-dev
