@@ -3,14 +3,16 @@
 // and about 100,000 programming items (PQX_BENCH_CACHE keeps the generated database); then times
 // the export of every item to a .PQX file, the reading, checking and importing of that file (values and increments
 // recomputed) over the same items, over items it all changes, over items it all replaces by others and into an empty
-// competence, and the follow-up import of a generated file of 100,000 lines. The imports read the file the export
-// benchmark wrote: run them together.
+// competence, and the follow-up import of a generated file of 100,000 lines. Each benchmark makes its own input
+// (the imports write their file from the stored items, line by line), so one run alone measures only its own work:
+// its time and, with /usr/bin/time -v, its peak memory.
 #include "base/IniFile.h"
 #include "base/Session.h"
 #include "bench/support/BenchDb.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "exchange/core/ArquivoAcompanhamento.h"
+#include "exchange/core/ArquivoPqx.h"
 #include "exchange/core/ExportaPqx.h"
 #include "exchange/core/FiltroEstabelecimentos.h"
 #include "exchange/core/ImportacaoAcompanhamento.h"
@@ -92,14 +94,51 @@ bool setUp()
     return true;
 }
 
-QString pqxFile() { return w->dir.filePath(QStringLiteral("todos.PQX")); }
+// The file the export would write of every stored item, written here a line at a time so that
+// an import benchmark run alone does not carry the export's memory.
+QString pqxFile()
+{
+    const QString path = w->dir.filePath(QStringLiteral("todos.PQX"));
+    if (QFile::exists(path)) return path;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return path;
+    Query q(w->dm->tx());
+    q.add(QStringLiteral("select IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_VU_O, IPU_VL_O,"));
+    q.add(QStringLiteral("IPU_PC_INCR, IPU_VL_INCR, IPU_TT_O from S_IPU where IPU_CMP = :CMP"));
+    q.add(QStringLiteral("order by IPU_UID, IPU_PA, IPU_TPFIN"));
+    q.bind(QStringLiteral("CMP"), kCmp);
+    q.open();
+    const auto money = [&q](int i) { return Money::fromDouble(q.value(i).toDouble()); };
+    ItemPqx it;
+    it.cmp = kCmp;
+    QByteArray line;
+    while (q.next()) {
+        it.uid = q.value(0).toString().trimmed();
+        it.pa = q.value(1).toString().trimmed();
+        it.tpfin = q.value(2).toString();
+        it.napu = q.isNull(3) ? QString() : q.value(3).toString();
+        it.quantidade = q.value(4).toLongLong();
+        it.valorUnitario = money(5);
+        it.valorOrcado = money(6);
+        it.percentualIncr = money(7);
+        it.valorIncr = money(8);
+        it.total = money(9);
+        line.resize(0);
+        Anexa_Linha_PQX(line, it);
+        f.write(line + "\r\n");
+    }
+    q.close();
+    w->dm->tx().commit();
+    return path;
+}
 
 void BM_Exporta_PQX(benchmark::State &state)
 {
     NullProgress progress;
     qint64 n = 0;
+    const QString arquivo = w->dir.filePath(QStringLiteral("exportado.PQX"));
     for (auto _ : state) {
-        const auto r = Exporta_PQX(*w->ctx, kCmp, w->estabs, progress, pqxFile());
+        const auto r = Exporta_PQX(*w->ctx, kCmp, w->estabs, progress, arquivo);
         if (!r.gerado) state.SkipWithError("export failed");
         n = r.registros;
     }
@@ -211,9 +250,10 @@ QString changedFile(const QString &name, void (*muda)(QByteArray &line))
     if (QFile::exists(path)) return path;
     QFile in(pqxFile()), out(path);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return path;
-    for (QByteArray line : in.readAll().split('\n')) {
+    while (!in.atEnd()) {
+        QByteArray line = in.readLine();
         if (line.size() >= 62) muda(line);
-        if (!line.isEmpty()) out.write(line + '\n');
+        out.write(line);
     }
     return path;
 }
