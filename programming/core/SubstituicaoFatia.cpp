@@ -111,7 +111,9 @@ void SubstituicaoFatia::bloqueia(bool competencia)
     const int wChave = encodedWidth(m_chave), wValores = encodedWidth(m_valores);
     const int wAcomp = encodedWidth(m_acompanhamento), wIncr = encodedWidth(m_incrementos);
     const int wUid = m_chave[0].encodedWidth(), wPa = m_chave[1].encodedWidth();
+    m_wChave = wChave;
     m_wValores = wValores;
+    m_wRegistro = wChave + wValores + wAcomp + wIncr;
     for (size_t i = 0; i < m_duplo.size(); ++i)
         m_duplo[i] = m_valores[1 + i].sqlType().startsWith(QLatin1String("DOUBLE"));
     m_wAcompanhamento = wAcomp;
@@ -142,10 +144,36 @@ void SubstituicaoFatia::bloqueia(bool competencia)
             };
             if (!m_estabs.isEmpty() && !m_estabs.contains(campo(r, wUid))) return;
             if (!m_tipos.isEmpty() && !m_tipos.contains(campo(r + wUid + wPa, m_chave[2].encodedWidth()))) return;
-            const char *v = r + wChave;
-            m_gravados.insert(QByteArray(r, wChave), Gravado{QByteArray(v, wValores + wAcomp + wIncr)});
+            m_registros.append(r, m_wRegistro);
         },
         params);
+    m_registros.squeeze();
+    indexa();
+}
+
+void SubstituicaoFatia::indexa()
+{
+    const qsizetype n = gravados();
+    m_vistos.assign(size_t(n), false);
+    size_t tamanho = 16;
+    while (tamanho < size_t(n) * 2)
+        tamanho *= 2;
+    m_tabela.assign(tamanho, 0);
+    for (qsizetype i = 0; i < n; ++i) {
+        size_t b = qHash(chave(i)) & (tamanho - 1);
+        while (m_tabela[b] != 0)
+            b = (b + 1) & (tamanho - 1);
+        m_tabela[b] = quint32(i + 1);
+    }
+}
+
+qsizetype SubstituicaoFatia::procura(QByteArrayView k) const
+{
+    if (m_tabela.empty() || k.size() != m_wChave) return -1;
+    const size_t mascara = m_tabela.size() - 1;
+    for (size_t b = qHash(k) & mascara; m_tabela[b] != 0; b = (b + 1) & mascara)
+        if (chave(m_tabela[b] - 1) == k) return qsizetype(m_tabela[b]) - 1;
+    return -1;
 }
 
 QByteArray SubstituicaoFatia::chaveCodificada(const ChaveItem &k) const
@@ -157,10 +185,10 @@ QByteArray SubstituicaoFatia::chaveCodificada(const ChaveItem &k) const
     return codifica(m_chave, c);
 }
 
-ValoresItemHistorico SubstituicaoFatia::gravado(const Gravado &g) const
+ValoresItemHistorico SubstituicaoFatia::gravado(qsizetype i) const
 {
     // The programmed columns: NAPU, QT, VU, VL, STATUS.
-    const char *p = g.colunas.constData();
+    const char *p = valores(i).data();
     std::array<double, 3> v{};
     p += m_valores[0].encodedWidth();
     for (size_t i = 0; i < 3; ++i) {
@@ -170,7 +198,7 @@ ValoresItemHistorico SubstituicaoFatia::gravado(const Gravado &g) const
     return {qint64(std::llround(v[0])), Money::fromDouble(v[1]), Money::fromDouble(v[2])};
 }
 
-ChaveItem SubstituicaoFatia::chaveDe(const QByteArray &k) const
+ChaveItem SubstituicaoFatia::chaveDe(QByteArrayView k) const
 {
     const int wUid = m_chave[0].encodedWidth(), wPa = m_chave[1].encodedWidth(), wTp = m_chave[2].encodedWidth();
     const char *p = k.constData();
@@ -215,54 +243,60 @@ SubstituicaoFatia::Linha SubstituicaoFatia::linha(const ItemProgramacao &item, b
 
 ResultadoSubstituicao SubstituicaoFatia::aplica(const std::vector<ItemProgramacao> &itens, const OpcoesSubstituicao &op)
 {
+    return aplica(
+        qsizetype(itens.size()), [&itens](qsizetype i) -> const ItemProgramacao & { return itens[size_t(i)]; }, op);
+}
+
+ResultadoSubstituicao SubstituicaoFatia::aplica(qsizetype quantos, const FonteItens &item, const OpcoesSubstituicao &op)
+{
     ResultadoSubstituicao res;
     for (const ChaveItem &k : op.preserva) {
-        auto it = m_gravados.find(chaveCodificada(k));
-        if (it != m_gravados.end()) it->visto = true; // neither deleted nor written
+        if (const qsizetype g = procura(chaveCodificada(k)); g >= 0)
+            m_vistos[size_t(g)] = true; // neither deleted nor written
     }
     // What each item needs, before anything is written: the deletions go first.
     enum Acao : unsigned char { Manter, Alterar, Inserir };
-    std::vector<Acao> acoes(itens.size(), Inserir);
-    for (size_t i = 0; i < itens.size(); ++i) {
-        const Linha l = linha(itens[i], op.incrementoComoOPasso);
-        auto it = m_gravados.find(codifica(m_chave, l.chave));
-        if (it == m_gravados.end() || it->visto) continue;
-        it->visto = true;
+    std::vector<Acao> acoes(size_t(quantos), Inserir);
+    for (qsizetype i = 0; i < quantos; ++i) {
+        const Linha l = linha(item(i), op.incrementoComoOPasso);
+        const qsizetype g = procura(codifica(m_chave, l.chave));
+        if (g < 0 || m_vistos[size_t(g)]) continue;
+        m_vistos[size_t(g)] = true;
         // Kept only when it is byte for byte the row the write would leave: the passes after it
         // then see the same rows either way.
-        const bool igual = valores(*it) == codifica(m_valores, l.valores) &&
-                           incrementos(*it) == codifica(m_incrementos, l.incrementos) &&
-                           (op.mantemAcompanhamento || acompanhamento(*it) == m_acompanhamentoVazio);
-        acoes[i] = igual ? Manter : Alterar;
+        const bool igual = valores(g) == codifica(m_valores, l.valores) &&
+                           incrementos(g) == codifica(m_incrementos, l.incrementos) &&
+                           (op.mantemAcompanhamento || acompanhamento(g) == m_acompanhamentoVazio);
+        acoes[size_t(i)] = igual ? Manter : Alterar;
     }
     m_atual = -1;
     res.excluidos = exclui();
-    for (size_t i = 0; i < itens.size(); ++i) {
-        m_atual = qsizetype(i);
-        if (acoes[i] == Manter) {
+    for (qsizetype i = 0; i < quantos; ++i) {
+        m_atual = i;
+        if (acoes[size_t(i)] == Manter) {
             ++res.mantidos;
         } else {
-            const bool alterando = acoes[i] == Alterar;
+            const bool alterando = acoes[size_t(i)] == Alterar;
             try {
-                const Linha l = linha(itens[i], op.incrementoComoOPasso);
+                const ItemProgramacao &it = item(i);
+                const Linha l = linha(it, op.incrementoComoOPasso);
                 if (alterando)
                     altera(l, op.mantemAcompanhamento);
                 else
                     insere(l);
                 ++(alterando ? res.alterados : res.inseridos);
                 if (m_historico) {
-                    const ItemProgramacao &it = itens[i];
                     std::optional<ValoresItemHistorico> antes;
-                    if (alterando) antes = gravado(*m_gravados.constFind(codifica(m_chave, l.chave)));
+                    if (alterando) antes = gravado(procura(codifica(m_chave, l.chave)));
                     m_historico->programacao(it.uid, it.pa, it.tpfin, antes, novos(it));
                 }
             } catch (const DbError &e) {
                 using A = OpcoesSubstituicao::Acao;
-                if (!op.aoFalhar || !op.aoFalhar(qsizetype(i), alterando ? A::Altera : A::Insere, e)) throw;
+                if (!op.aoFalhar || !op.aoFalhar(i, alterando ? A::Altera : A::Insere, e)) throw;
                 ++res.recusados;
             }
         }
-        if (op.continua && !op.continua(qsizetype(i))) {
+        if (op.continua && !op.continua(i)) {
             res.completa = false;
             return res;
         }
@@ -325,8 +359,9 @@ qint64 SubstituicaoFatia::exclui()
 {
     const int wUid = m_chave[0].encodedWidth(), wPa = m_chave[1].encodedWidth(), wTp = m_chave[2].encodedWidth();
     QHash<QByteArray, int> fica; // establishment (encoded) -> items it keeps
-    for (auto it = m_gravados.cbegin(); it != m_gravados.cend(); ++it)
-        fica[it.key().left(wUid)] += it->visto ? 1 : 0;
+    const qsizetype n = gravados();
+    for (qsizetype i = 0; i < n; ++i)
+        fica[chave(i).first(wUid).toByteArray()] += m_vistos[size_t(i)] ? 1 : 0;
 
     const QStringList tipos(m_tipos.cbegin(), m_tipos.cend());
     std::vector<ColumnType> tiposTodos{m_tipoCmp.front(), m_chave[0]};
@@ -355,12 +390,12 @@ qint64 SubstituicaoFatia::exclui()
             c.setText(p + 1, w - 1);
     };
     qint64 excluidos = 0;
-    for (auto it = m_gravados.cbegin(); it != m_gravados.cend(); ++it) {
-        if (it->visto) continue;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (m_vistos[size_t(i)]) continue;
         ++excluidos;
         if (m_historico) {
-            const ChaveItem k = chaveDe(it.key());
-            m_historico->programacao(k.uid, k.pa, k.tpfin, gravado(*it), std::nullopt);
+            const ChaveItem k = chaveDe(chave(i));
+            m_historico->programacao(k.uid, k.pa, k.tpfin, gravado(i), std::nullopt);
         }
     }
     for (auto f = fica.cbegin(); f != fica.cend(); ++f) {
@@ -372,10 +407,10 @@ qint64 SubstituicaoFatia::exclui()
             r[2 + i].setText(toAnsi(tipos[i]));
         todos.add(r);
     }
-    for (auto it = m_gravados.cbegin(); it != m_gravados.cend(); ++it) {
-        if (it->visto) continue;
-        const char *k = it.key().constData();
-        if (fica.value(it.key().left(wUid)) == 0) continue;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (m_vistos[size_t(i)]) continue;
+        const char *k = registro(i);
+        if (fica.value(chave(i).first(wUid).toByteArray()) == 0) continue;
         Row r(4);
         campo(r[0], k, wUid);
         campo(r[1], k + wUid, wPa);

@@ -58,6 +58,11 @@ public:
     // inserted again, so that the engine refuses it as it refuses any duplicate. Throws DbError
     // (see OpcoesSubstituicao::aoFalhar).
     ResultadoSubstituicao aplica(const std::vector<ItemProgramacao> &itens, const OpcoesSubstituicao &op = {});
+    // The same over items made when asked (item i is asked for at most twice, and the reference
+    // it returns is used only until the next one is asked for): a state's file need not become a
+    // list of a million items.
+    using FonteItens = std::function<const ItemProgramacao &(qsizetype i)>;
+    ResultadoSubstituicao aplica(qsizetype quantos, const FonteItens &item, const OpcoesSubstituicao &op = {});
     // The item being written when aplica threw; -1 while deleting.
     qsizetype atual() const { return m_atual; }
 
@@ -66,21 +71,24 @@ private:
     SubstituicaoFatia(Transaction &tr, const Fatia &f);
     void bloqueia(bool competencia);
 
-    // The encoded programmed, follow-up and increment columns one after the other: one buffer a
-    // stored item, as a whole state's competence holds a million of them.
-    struct Gravado {
-        QByteArray colunas;
-        bool visto = false;
-    };
-    QByteArrayView valores(const Gravado &g) const { return QByteArrayView(g.colunas).first(m_wValores); }
-    QByteArrayView acompanhamento(const Gravado &g) const
+    // The slice's stored items, as read: key, programmed, follow-up and increment columns encoded
+    // one after the other, a record of fixed width each, all in one buffer (a whole state's
+    // competence holds a million of them), found by key through an open-addressing table.
+    const char *registro(qsizetype i) const { return m_registros.constData() + i * m_wRegistro; }
+    QByteArrayView chave(qsizetype i) const { return QByteArrayView(registro(i), m_wChave); }
+    QByteArrayView valores(qsizetype i) const { return QByteArrayView(registro(i) + m_wChave, m_wValores); }
+    QByteArrayView acompanhamento(qsizetype i) const
     {
-        return QByteArrayView(g.colunas).sliced(m_wValores, m_wAcompanhamento);
+        return QByteArrayView(registro(i) + m_wChave + m_wValores, m_wAcompanhamento);
     }
-    QByteArrayView incrementos(const Gravado &g) const
+    QByteArrayView incrementos(qsizetype i) const
     {
-        return QByteArrayView(g.colunas).sliced(m_wValores + m_wAcompanhamento);
+        return QByteArrayView(registro(i) + m_wChave + m_wValores + m_wAcompanhamento,
+                              m_wRegistro - m_wChave - m_wValores - m_wAcompanhamento);
     }
+    qsizetype gravados() const { return m_wRegistro == 0 ? 0 : m_registros.size() / m_wRegistro; }
+    void indexa();
+    qsizetype procura(QByteArrayView chave) const; // -1 when not stored
     struct Linha {
         std::vector<Cell> chave, valores, incrementos;
     };
@@ -90,8 +98,8 @@ private:
     void insere(const Linha &l);
     QByteArray chaveCodificada(const ChaveItem &k) const;
     // The stored quantity and values of an item, for the history.
-    ValoresItemHistorico gravado(const Gravado &g) const;
-    ChaveItem chaveDe(const QByteArray &codificada) const;
+    ValoresItemHistorico gravado(qsizetype i) const;
+    ChaveItem chaveDe(QByteArrayView codificada) const;
 
     Transaction &m_tr;
     Fatia m_fatia;
@@ -99,9 +107,12 @@ private:
     std::vector<ColumnType> m_chave, m_valores, m_acompanhamento, m_incrementos;
     std::vector<ColumnType> m_tipoCmp;
     bool m_paVariavel = false;
-    qsizetype m_wValores = 0, m_wAcompanhamento = 0;
+    qsizetype m_wChave = 0, m_wValores = 0, m_wAcompanhamento = 0, m_wRegistro = 0;
     QByteArray m_acompanhamentoVazio;
-    QHash<QByteArray, Gravado> m_gravados;
+    QByteArray m_registros;
+    std::vector<bool> m_vistos;    // per record: given again, or preserved
+    std::vector<quint32> m_tabela; // record number + 1 by key hash, 0 when free
+
     std::unique_ptr<BulkWriter> m_insert, m_update, m_updateMantendo;
     qsizetype m_atual = -1;
     std::shared_ptr<RegistroHistorico> m_historico;
