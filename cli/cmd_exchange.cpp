@@ -69,8 +69,8 @@ int runExport(Env &env)
 
 void printRejeicoes(Env &env, const ListaRejeicoesArquivo &rej)
 {
-    for (const RejeicaoArquivo &r : rej.linhas())
-        if (!(r == RejeicaoArquivo{}))
+    for (qsizetype i = 0; i < rej.tamanho(); ++i)
+        if (const RejeicaoArquivo r = rej.linha(i); !(r == RejeicaoArquivo{}))
             env.out << "Rejeição: " << r.financiamento << " " << r.competencia << " " << r.rzol << " " << r.procedimento
                     << " - " << r.mensagem << Qt::endl;
 }
@@ -107,7 +107,7 @@ int runImport(Env &env)
         env.dialogs.warning(QStringLiteral("Importação cancelada. A programação ficou como estava."));
         return statusCancelado();
     }
-    env.out << r.gravadas << " linhas importadas de " << imp.linhas().size() << Qt::endl;
+    env.out << r.gravadas << " linhas importadas de " << imp.quantidadeLinhas() << Qt::endl;
     return fimComRecalculo(env, QStringLiteral("Dados importados com sucesso"),
                            QStringLiteral("%1 linhas importadas").arg(r.gravadas), r.recalculo);
 }

@@ -194,26 +194,38 @@ QString Mensagem_Recusa_Importacao(const TextRefused &e)
 LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo)
 {
     LeituraPqx r;
+    // Every line kept has 62 characters and its end at least.
+    r.linhas.reserve(bytes.size() / 63 + 1);
+    // A file repeats few competences, establishments, procedures and codes: each line shares the
+    // one copy of its texts instead of holding its own.
+    QSet<QString> textos;
+    const auto unico = [&textos](QString &t) { t = *textos.insert(t); };
+    r.erro = Le_Linhas_PQX(bytes, nomeArquivo, [&](LinhaPqx &&l) {
+        for (QString *t : {&l.cmp, &l.uid, &l.pa, &l.tpfin, &l.napu})
+            unico(*t);
+        r.linhas.append(std::move(l));
+    });
+    if (!r.erro.isEmpty()) {
+        r.linhas.clear();
+        r.linhas.squeeze();
+    }
+    return r;
+}
+
+QString Le_Linhas_PQX(QByteArrayView bytes, const QString &nomeArquivo, const std::function<void(LinhaPqx &&)> &linha)
+{
     try {
         checkWholeText(bytes, nomeArquivo, kLayoutPqx);
     } catch (const TextRefused &e) {
-        r.erro = Mensagem_Recusa_Importacao(e);
-        return r;
+        return Mensagem_Recusa_Importacao(e);
     }
-    // Every line kept has 62 characters and its end at least.
-    r.linhas.reserve(bytes.size() / 63 + 1);
-    // A state's file repeats few competences, establishments, procedures and codes over a million
-    // lines: each line shares the one copy of its texts instead of holding its own.
-    QSet<QString> textos;
-    const auto unico = [&textos](const QString &t) { return *textos.insert(t); };
+    QString erro, primeira;
     int numero = 0;
     auto recusa = [&](const QString &motivo) {
-        r.linhas.clear();
-        r.linhas.squeeze();
-        r.erro = QStringLiteral("Arquivo %1 não pode ser importado.\n\nLinha %2: %3")
-                     .arg(nomeArquivo)
-                     .arg(numero)
-                     .arg(motivo);
+        erro = QStringLiteral("Arquivo %1 não pode ser importado.\n\nLinha %2: %3")
+                   .arg(nomeArquivo)
+                   .arg(numero)
+                   .arg(motivo);
         return false;
     };
     forEachLine(bytes, kLayoutPqx, [&](QByteArrayView bytesLinha, int n) {
@@ -228,11 +240,11 @@ LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo)
             return recusa(QStringLiteral("a linha tem %1 caracteres; são necessários ao menos 62.").arg(line.size()));
         LinhaPqx l;
         l.numero = numero;
-        l.cmp = unico(line.mid(0, 6));
-        l.uid = unico(line.mid(6, 7).trimmed());
-        l.pa = unico(line.mid(13, 9).trimmed());
-        l.tpfin = unico(line.mid(22, 1).trimmed());
-        l.napu = unico(line.mid(23, 1).trimmed());
+        l.cmp = line.mid(0, 6);
+        l.uid = line.mid(6, 7).trimmed();
+        l.pa = line.mid(13, 9).trimmed();
+        l.tpfin = line.mid(22, 1).trimmed();
+        l.napu = line.mid(23, 1).trimmed();
         if (!digitos(line.mid(24, 8), l.quantidade))
             return recusa(
                 QStringLiteral("a Quantidade Orçada (posições 25 a 32) não é um número: \"%1\".").arg(line.mid(24, 8)));
@@ -251,14 +263,16 @@ LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo)
                                          "limite de %4.")
                               .arg(QString::number(l.quantidade), l.valorUnitario.format(), l.valorOrcado.format(),
                                    Money::fromRaw(kTotal.maxRaw()).format()));
-        if (!r.linhas.isEmpty() && l.cmp != r.linhas.first().cmp)
+        if (numero == 1)
+            primeira = l.cmp;
+        else if (l.cmp != primeira)
             return recusa(QStringLiteral("a competência %1 difere da competência %2 da primeira linha; "
                                          "um arquivo de PQX traz uma só competência.")
-                              .arg(l.cmp, r.linhas.first().cmp));
-        r.linhas.append(std::move(l));
+                              .arg(l.cmp, primeira));
+        linha(std::move(l));
         return true;
     });
-    return r;
+    return erro;
 }
 
 } // namespace pqx

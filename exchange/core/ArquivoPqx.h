@@ -62,6 +62,10 @@ struct LeituraPqx {
 // not a number, or a competence other than the first line's refuses the whole file with a message
 // naming the line and the field.
 LeituraPqx Le_Linhas_PQX(const QByteArray &bytes, const QString &nomeArquivo);
+// The same, handing each line to `linha` as it is read, so that a million lines are never a list;
+// returns the refusal, empty when the file is whole. Lines handed before a refusal are to be
+// dropped by the caller.
+QString Le_Linhas_PQX(QByteArrayView bytes, const QString &nomeArquivo, const std::function<void(LinhaPqx &&)> &linha);
 
 // "Arquivo <file> não pode ser importado.\n\nLinha <n>: <reason>" for a file the rule refused.
 QString Mensagem_Recusa_Importacao(const TextRefused &e);

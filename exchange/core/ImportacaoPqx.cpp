@@ -72,9 +72,40 @@ ImportacaoPqx::ImportacaoPqx(ImportacaoPqx &&) noexcept = default;
 qsizetype ImportacaoPqx::selecionadas() const
 {
     qsizetype n = 0;
-    for (const LinhaImportacao &l : m_linhas)
+    for (const Linha &l : m_linhas)
         n += l.selecionada;
     return n;
+}
+
+quint32 ImportacaoPqx::texto(const QString &t)
+{
+    const auto it = m_indices.constFind(t);
+    if (it != m_indices.cend()) return *it;
+    const quint32 n = quint32(m_textos.size());
+    m_textos.append(t);
+    m_indices.insert(t, n);
+    return n;
+}
+
+LinhaImportacao ImportacaoPqx::linha(qsizetype i) const
+{
+    const Linha &c = m_linhas[size_t(i)];
+    LinhaImportacao l;
+    l.numero = int(c.numero);
+    l.cmp = m_cmp;
+    l.uid = m_textos[c.uid];
+    l.pa = m_textos[c.pa];
+    l.tpfin = m_textos[c.tpfin];
+    l.napu = m_textos[c.napu];
+    l.quantidade = c.quantidade;
+    l.valorUnitario = c.valorUnitario;
+    l.valorOrcado = c.valorOrcado;
+    l.financiamento = Nome_Financiamento_Arquivo(l.tpfin);
+    l.nivel = Rotulo_Nivel_Apuracao(l.napu);
+    if (l.nivel.isEmpty()) l.nivel = l.napu; // shown and stored as it came
+    l.erro = c.erro;
+    l.selecionada = c.selecionada;
+    return l;
 }
 
 void ImportacaoPqx::rejeita(const LinhaImportacao &l, const QString &mensagem)
@@ -115,15 +146,48 @@ void ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
 {
     m_financ = {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")};
     m_rejeicoes.reinicia();
-    m_linhas.clear();
+    m_linhas = {};
+    m_textos.clear();
+    m_indices.clear();
+    m_cmp.clear();
     m_arquivo.clear();
-    const QByteArray bytes = Le_Bytes_Importacao(path, kLayoutPqx);
-    progress.setText(QStringLiteral("Aguarde, lendo arquivo ") + path);
-    LeituraPqx lidas = Le_Linhas_PQX(bytes, path);
-    if (!lidas.erro.isEmpty()) throw Falha(lidas.erro);
-    if (lidas.linhas.isEmpty())
+    // Whatever is refused below leaves no line behind.
+    struct Limpa {
+        ImportacaoPqx &imp;
+        bool feito = false;
+        ~Limpa()
+        {
+            if (feito) return;
+            imp.m_linhas = {};
+            imp.m_textos.clear();
+            imp.m_indices.clear();
+            imp.m_cmp.clear();
+        }
+    } limpa{*this};
+    {
+        // The file's bytes live only while its lines are read.
+        const QByteArray bytes = Le_Bytes_Importacao(path, kLayoutPqx);
+        progress.setText(QStringLiteral("Aguarde, lendo arquivo ") + path);
+        m_linhas.reserve(size_t(bytes.size() / (kTamanhoLinhaPqx + 2) + 1));
+        const QString erro = Le_Linhas_PQX(bytes, path, [this](LinhaPqx &&p) {
+            if (m_linhas.empty()) m_cmp = p.cmp;
+            Linha l;
+            l.numero = quint32(p.numero);
+            l.uid = texto(p.uid);
+            l.pa = texto(p.pa);
+            l.tpfin = texto(p.tpfin);
+            l.napu = texto(p.napu);
+            l.quantidade = p.quantidade;
+            l.valorUnitario = p.valorUnitario;
+            l.valorOrcado = p.valorOrcado;
+            m_linhas.push_back(l);
+        });
+        if (!erro.isEmpty()) throw Falha(erro);
+    }
+    if (m_linhas.empty())
         throw Recusa(QStringLiteral("ARQUIVO ") + path + QStringLiteral(" VAZIO!!\n\nNADA A IMPORTAR !!"));
-    const QString cmp = lidas.linhas.first().cmp;
+    m_linhas.shrink_to_fit();
+    const QString cmp = m_cmp;
     QString atual;
     Transaction &tr = m_ctx.dm.tx();
     {
@@ -139,23 +203,12 @@ void ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
                          QStringLiteral("\n\nExecute a importação das Tabelas Nacionais do KWT"));
     }
 
-    QList<LinhaImportacao> linhas;
-    linhas.reserve(lidas.linhas.size());
-    for (LinhaPqx &p : lidas.linhas) {
-        LinhaImportacao l;
-        static_cast<LinhaPqx &>(l) = std::move(p);
-        l.financiamento = Nome_Financiamento_Arquivo(l.tpfin);
-        l.nivel = Rotulo_Nivel_Apuracao(l.napu);
-        if (l.nivel.isEmpty()) l.nivel = l.napu; // shown and stored as it came
-        linhas.append(std::move(l));
-    }
-    lidas = {}; // the read lines are all moved: their list goes before the checks
-
+    const qsizetype n = qsizetype(m_linhas.size());
     progress.setText(QStringLiteral("Aguarde, consistindo com cadastro"));
-    progress.setRange(linhas.size());
+    progress.setRange(n);
     if (cmp != atual) {
         m_rejeicoes.adiciona({QString(), cmp, QString(), QString(), MSG_COMPETENCIA_DIFERENTE}, false);
-        for (LinhaImportacao &l : linhas)
+        for (Linha &l : m_linhas)
             l.erro = true;
     } else {
         m_rules = std::make_unique<RulesCache>(m_ctx);
@@ -164,15 +217,17 @@ void ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
             // The registry data of every establishment of the file in one query per table, not
             // several per establishment.
             QStringList uids;
-            QSet<QString> vistos;
-            for (const LinhaImportacao &l : std::as_const(linhas))
+            QSet<quint32> vistos;
+            for (const Linha &l : m_linhas)
                 if (!vistos.contains(l.uid)) {
                     vistos.insert(l.uid);
-                    uids << l.uid;
+                    uids << m_textos[l.uid];
                 }
             m_rules->Precarrega_Estabelecimentos(cmp, uids);
-            for (qsizetype i = 0; i < linhas.size(); ++i) {
-                checaLinha(linhas[i]);
+            for (qsizetype i = 0; i < n; ++i) {
+                LinhaImportacao l = linha(i);
+                checaLinha(l);
+                m_linhas[size_t(i)].erro = l.erro;
                 if ((i & 255) == 0) {
                     progress.setValue(i);
                     progress.stopIfCancelled();
@@ -183,9 +238,9 @@ void ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
             m_rejeicoes.reinicia();
             throw;
         }
-        progress.setValue(linhas.size());
+        progress.setValue(n);
     }
-    m_linhas = std::move(linhas);
+    limpa.feito = true;
     m_arquivo = path;
 }
 
@@ -202,9 +257,18 @@ void ImportacaoPqx::Aplica_Filtro()
     UnitOfWork uow(m_ctx.dm.tx());
     const Selecao s = Selecao_Importacao(m_ctx.dm.tx(), m_item, m_codigo);
     uow.commit();
-    for (LinhaImportacao &l : m_linhas)
-        l.selecionada =
-            l.financiamento != QLatin1String("ERRO") && m_financ.contains(l.financiamento) && s.contem(l.uid);
+    // Decided once per financing code and establishment, not once per line.
+    QHash<quint32, bool> tipo, estab;
+    for (Linha &l : m_linhas) {
+        auto t = tipo.constFind(l.tpfin);
+        if (t == tipo.cend()) {
+            const QString f = Nome_Financiamento_Arquivo(m_textos[l.tpfin]);
+            t = tipo.insert(l.tpfin, f != QLatin1String("ERRO") && m_financ.contains(f));
+        }
+        auto e = estab.constFind(l.uid);
+        if (e == estab.cend()) e = estab.insert(l.uid, s.contem(m_textos[l.uid]));
+        l.selecionada = *t && *e;
+    }
 }
 
 ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
@@ -212,33 +276,38 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
     Aplica_Filtro();
     const qsizetype quantas = selecionadas();
     if (quantas == 0) throw Recusa(MSG_NADA_A_IMPORTAR);
-    const QString cmp = m_linhas.first().cmp;
+    const QString cmp = m_cmp;
     QSet<QString> estabs;
-    for (const LinhaImportacao &l : m_linhas)
-        if (l.selecionada) estabs.insert(l.uid);
+    // The chosen lines by number; each item is made from its line when the writing asks for it.
+    std::vector<quint32> escolhidas;
+    escolhidas.reserve(size_t(quantas));
+    for (size_t i = 0; i < m_linhas.size(); ++i)
+        if (m_linhas[i].selecionada) {
+            escolhidas.push_back(quint32(i));
+            estabs.insert(m_textos[m_linhas[i].uid]);
+        }
     // The financing types replaced: those checked (rows of other types are never chosen).
     const Fatia fatia{cmp, QStringList(estabs.cbegin(), estabs.cend()), Codigos_Financiamento(m_financ)};
 
     // Deletion and insertion in one transaction: any failure leaves the stored rows as they were.
-    std::vector<const LinhaImportacao *> escolhidas;
-    std::vector<ItemProgramacao> itens;
-    escolhidas.reserve(size_t(quantas));
-    itens.reserve(size_t(quantas));
-    for (const LinhaImportacao &l : m_linhas) {
-        if (!l.selecionada) continue;
+    ItemProgramacao feito;
+    const auto item = [&](qsizetype k) -> const ItemProgramacao & {
+        const LinhaImportacao l = linha(escolhidas[size_t(k)]);
         const QString napu = Codigo_Nivel_Apuracao(l.nivel);
-        escolhidas.push_back(&l);
-        ItemProgramacao it;
-        it.uid = l.uid;
-        it.pa = l.pa;
-        it.tpfin = Tipo_Financiamento(l.financiamento);
-        it.napu = napu.isEmpty() ? l.napu : napu;
-        it.status = l.erro ? STATUS_ERRO : STATUS_PROGRAMADO;
-        it.quantidade = l.quantidade;
-        it.valorUnitario = l.valorUnitario;
-        it.valorOrcado = l.valorOrcado;
-        itens.push_back(std::move(it));
-    }
+        feito.uid = l.uid;
+        feito.pa = l.pa;
+        feito.tpfin = Tipo_Financiamento(l.financiamento);
+        feito.napu = napu.isEmpty() ? l.napu : napu;
+        feito.status = l.erro ? STATUS_ERRO : STATUS_PROGRAMADO;
+        feito.quantidade = l.quantidade;
+        feito.valorUnitario = l.valorUnitario;
+        feito.valorOrcado = l.valorOrcado;
+        return feito;
+    };
+    const auto chave = [&](qsizetype k) {
+        const Linha &l = m_linhas[escolhidas[size_t(k)]];
+        return std::array<quint32, 3>{l.uid, l.pa, l.tpfin};
+    };
     // Every establishment of the file replaced at once: worth a copy to go back to.
     if (m_item == ItemFiltro::Todos) Faz_Copia_Seguranca(m_ctx, OperacaoCopia::ImportacaoPqx, progress);
     {
@@ -252,14 +321,14 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
         const std::unique_ptr<SubstituicaoFatia> subst = armazem.substituicao(fatia);
         try {
             progress.setText(QStringLiteral("Aguarde, gravando PQX no Banco de Dados"));
-            progress.setRange(qsizetype(itens.size()));
+            progress.setRange(quantas);
             OpcoesSubstituicao op;
             op.continua = [&](qsizetype i) {
                 if ((i & 511) != 0) return true;
                 progress.setValue(i);
                 return !progress.cancelled();
             };
-            if (!subst->aplica(itens, op).completa) throw Cancelado();
+            if (!subst->aplica(quantas, item, op).completa) throw Cancelado();
             uow.commit();
         } catch (const ConnectionLostError &e) {
             throw FalhaImportacao(e.message()); // no line of the file is to blame
@@ -269,24 +338,24 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
             const qsizetype i = subst->atual();
             if (i >= 0 &&
                 (dynamic_cast<const DuplicateKeyError *>(&e) || dynamic_cast<const LockConflictError *>(&e))) {
-                const ChaveItem k = itens[size_t(i)].chave();
+                const auto k = chave(i);
                 bool repetida = false;
                 for (qsizetype j = 0; j < i && !repetida; ++j)
-                    repetida = itens[size_t(j)].chave() == k;
+                    repetida = chave(j) == k;
                 if (!repetida) throw FalhaImportacao(MSG_IMPORTACAO_SIMULTANEA);
             }
             // The item the writing stopped at names the line of the file.
             if (subst->atual() < 0) throw FalhaImportacao(e.message());
-            const LinhaImportacao *atual = escolhidas[size_t(subst->atual())];
-            throw FalhaImportacao(QStringLiteral("CMPT ") + atual->cmp + QStringLiteral(" RZOL ") + atual->uid +
-                                  QStringLiteral(" PROC ") + atual->pa + QStringLiteral(" NVL ") + atual->napu +
+            const LinhaImportacao atual = linha(escolhidas[size_t(subst->atual())]);
+            throw FalhaImportacao(QStringLiteral("CMPT ") + atual.cmp + QStringLiteral(" RZOL ") + atual.uid +
+                                  QStringLiteral(" PROC ") + atual.pa + QStringLiteral(" NVL ") + atual.napu +
                                   QStringLiteral("\n\n") + e.message());
         }
     }
-    progress.setValue(qsizetype(itens.size()));
+    progress.setValue(quantas);
 
     ResultadoImportacaoPqx r;
-    r.gravadas = qsizetype(itens.size());
+    r.gravadas = quantas;
     if (!m_rules) m_rules = std::make_unique<RulesCache>(m_ctx);
     PassosRecalculo passos;
     passos.regras = m_rules.get();
@@ -303,7 +372,7 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
 
 QString ImportacaoPqx::Grava_Rejeicoes(const QString &escolhido)
 {
-    return Grava_Relatorio_Rejeicoes(m_ctx, m_arquivo, m_rejeicoes.linhas(), escolhido);
+    return Grava_Relatorio_Rejeicoes(m_ctx, m_arquivo, m_rejeicoes, escolhido);
 }
 
 } // namespace pqx

@@ -9,8 +9,10 @@
 #include "exchange/core/Rejeicoes.h"
 #include "programming/core/RecalculaProgramacao.h"
 
+#include <QHash>
 #include <QSet>
 #include <memory>
+#include <vector>
 
 namespace pqx
 {
@@ -69,13 +71,27 @@ public:
     QString Grava_Rejeicoes(const QString &escolhido = {});
 
     const QString &arquivo() const { return m_arquivo; }
-    const QList<LinhaImportacao> &linhas() const { return m_linhas; }
+    // The lines read, in the file's order; a line is made when asked for (the grid asks only for
+    // those it shows).
+    qsizetype quantidadeLinhas() const { return qsizetype(m_linhas.size()); }
+    LinhaImportacao linha(qsizetype i) const;
+    bool selecionada(qsizetype i) const { return m_linhas[size_t(i)].selecionada; }
     const ListaRejeicoesArquivo &rejeicoes() const { return m_rejeicoes; }
     qsizetype selecionadas() const;
     // What the passes after the last import did (which of them are left to run again).
     const ResultadoRecalculo &recalculo() const { return m_recalculo; }
 
 private:
+    // A line as it is kept: a state's file has a million of them over a few thousand distinct
+    // codes, so its texts are numbers in m_textos (the competence is the file's one).
+    struct Linha {
+        quint32 numero = 0;
+        quint32 uid = 0, pa = 0, tpfin = 0, napu = 0;
+        bool erro = false, selecionada = false;
+        qint64 quantidade = 0;
+        Money valorUnitario, valorOrcado;
+    };
+    quint32 texto(const QString &t);
     void checaLinha(LinhaImportacao &l);
     void rejeita(const LinhaImportacao &l, const QString &mensagem);
 
@@ -83,7 +99,10 @@ private:
     std::unique_ptr<RulesCache> m_rules;
     ResultadoRecalculo m_recalculo;
     QString m_arquivo;
-    QList<LinhaImportacao> m_linhas;
+    QString m_cmp;
+    std::vector<Linha> m_linhas;
+    QList<QString> m_textos;
+    QHash<QString, quint32> m_indices;
     ListaRejeicoesArquivo m_rejeicoes;
     std::optional<ItemFiltro> m_item;
     QString m_codigo;

@@ -7,10 +7,14 @@
 #include "exchange/core/FiltroEstabelecimentos.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
+
+#include <array>
+#include <vector>
 
 namespace pqx
 {
@@ -21,31 +25,35 @@ struct RejeicaoArquivo {
 };
 
 // As the grid holds it: rejections followed by one empty row (except after the competence
-// rejection, which fills the last row without appending one).
+// rejection, which fills the last row without appending one). A state's file may bring a million
+// rejections over a few thousand distinct texts: a row keeps the numbers of its texts, each text
+// is kept once.
 class ListaRejeicoesArquivo
 {
 public:
     ListaRejeicoesArquivo() { reinicia(); }
-    void reinicia() { m_linhas = {RejeicaoArquivo{}}; }
-    void adiciona(const RejeicaoArquivo &r, bool novaLinha = true)
-    {
-        m_linhas.last() = r;
-        if (novaLinha) m_linhas.append(RejeicaoArquivo{});
-    }
-    const QList<RejeicaoArquivo> &linhas() const { return m_linhas; }
-    qsizetype quantidade() const; // filled rows
+    void reinicia();
+    void adiciona(const RejeicaoArquivo &r, bool novaLinha = true);
+    qsizetype tamanho() const { return qsizetype(m_linhas.size()); } // rows, the empty last one included
+    RejeicaoArquivo linha(qsizetype i) const;
+    qsizetype quantidade() const { return m_preenchidas; } // filled rows
 
 private:
-    QList<RejeicaoArquivo> m_linhas;
+    using Linha = std::array<quint32, 5>;
+    quint32 indice(const QString &texto);
+    std::vector<Linha> m_linhas;
+    QList<QString> m_textos;
+    QHash<QString, quint32> m_indices;
+    qsizetype m_preenchidas = 0;
 };
 
 // The report text: header lines and one line per row of the list (CRLF, Windows-1252).
 QByteArray Texto_Relatorio_Rejeicoes(const QDateTime &agora, const QString &arquivoImportado,
-                                     const QList<RejeicaoArquivo> &linhas);
+                                     const ListaRejeicoesArquivo &linhas);
 // Asks for the name (save dialog) unless given, applies the .rej rule and replaces the file.
 // Empty result: no name was chosen. Throws Falha when the file could not be written.
-QString Grava_Relatorio_Rejeicoes(AppContext &ctx, const QString &arquivoImportado,
-                                  const QList<RejeicaoArquivo> &linhas, const QString &escolhido = {});
+QString Grava_Relatorio_Rejeicoes(AppContext &ctx, const QString &arquivoImportado, const ListaRejeicoesArquivo &linhas,
+                                  const QString &escolhido = {});
 
 // Financing of the import check boxes and rows: "PAB", "MAC", "FAEC"; anything else "ERRO".
 QString Nome_Financiamento_Arquivo(const QString &codigo);

@@ -113,9 +113,9 @@ void ImportacaoJanela::monta(GradeModel *arquivo, const QString &filtroArquivo)
     m_modeloRej = new GradeModel(
         {QStringLiteral("Financiamento"), QStringLiteral("Competencia"), QStringLiteral("RZOL"),
          QStringLiteral("Procedimento"), QStringLiteral("Mensagem")},
-        {[this] { return int(rejeicoes().linhas().size()); },
+        {[this] { return int(rejeicoes().tamanho()); },
          [this](int r, int c) {
-             const RejeicaoArquivo &x = rejeicoes().linhas().at(r);
+             const RejeicaoArquivo x = rejeicoes().linha(r);
              const QString *f[] = {&x.financiamento, &x.competencia, &x.rzol, &x.procedimento, &x.mensagem};
              return *f[c];
          },

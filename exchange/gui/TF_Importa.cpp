@@ -16,9 +16,9 @@ TF_Importa::TF_Importa(AppContext &ctx, QWidget *parent)
     setObjectName(QStringLiteral("TF_Importa"));
     setWindowTitle(QStringLiteral("Importação da PQX"));
     auto *modelo = new GradeModel(Titulos_Grade_Importacao(),
-                                  {[this] { return int(m_logica.linhas().size()); },
-                                   [this](int r, int c) { return Celula_Importacao(m_logica.linhas().at(r), c); },
-                                   [this](int r) { return m_logica.linhas().at(r).selecionada; }},
+                                  {[this] { return int(m_logica.quantidadeLinhas()); },
+                                   [this](int r, int c) { return Celula_Importacao(m_logica.linha(r), c); },
+                                   [this](int r) { return m_logica.selecionada(r); }},
                                   {6, 7, 8}, this);
     monta(modelo, QStringLiteral("Arquivo de PQX (*.PQX)|*.PQX"));
 }

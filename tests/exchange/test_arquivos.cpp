@@ -265,8 +265,8 @@ TEST(Rejeicoes, ReportLayout)
                 QStringLiteral("Estabelecimento não Cadastrado")});
     l.adiciona({QStringLiteral("MAC"), QStringLiteral("202603"), QStringLiteral("7654321"), QStringLiteral("030101002"),
                 QStringLiteral("Código de Procedimento Inexistente")});
-    const QByteArray text = Texto_Relatorio_Rejeicoes(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)),
-                                                      QStringLiteral("/tmp/a.PQX"), l.linhas());
+    const QByteArray text =
+        Texto_Relatorio_Rejeicoes(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)), QStringLiteral("/tmp/a.PQX"), l);
     const QStringList lines = QString::fromLatin1(text).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 9); // five heading lines, two rejections, one filler line, the end
     EXPECT_EQ(lines[0], QStringLiteral("05/03/2026 14:07:09              - RELATÓRIO DE PROCEDIMENTOS REJEITADOS -"));

@@ -19,6 +19,14 @@ const QString kCmp = QStringLiteral("202603");
 const QString kProc1 = QStringLiteral("030101001");
 const QString kProc2 = QStringLiteral("030101002");
 
+QList<RejeicaoArquivo> todas(const ListaRejeicoesArquivo &l)
+{
+    QList<RejeicaoArquivo> out;
+    for (qsizetype i = 0; i < l.tamanho(); ++i)
+        out << l.linha(i);
+    return out;
+}
+
 class Pqx : public ExchangeDb
 {
 protected:
@@ -74,7 +82,7 @@ protected:
         try {
             imp.Le_Arquivo(f, progress);
         } catch (const Falha &e) {
-            EXPECT_TRUE(imp.linhas().isEmpty());
+            EXPECT_TRUE(imp.quantidadeLinhas() == 0);
             return e.message();
         }
         return {};
@@ -207,11 +215,11 @@ TEST_F(Pqx, RowChecksRecordTheirRejectionsInOrder)
         it(QStringLiteral("7654321"), kProc2, "4", 1, 100),                      // financing code 4
     });
     ImportacaoPqx imp = lido(f);
-    ASSERT_EQ(imp.linhas().size(), 4);
-    EXPECT_EQ(Celula_Importacao(imp.linhas()[3], 4), QStringLiteral("ERRO"));
-    EXPECT_EQ(Celula_Importacao(imp.linhas()[0], 9), QString());
+    ASSERT_EQ(imp.quantidadeLinhas(), 4);
+    EXPECT_EQ(Celula_Importacao(imp.linha(3), 4), QStringLiteral("ERRO"));
+    EXPECT_EQ(Celula_Importacao(imp.linha(0), 9), QString());
     for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(Celula_Importacao(imp.linhas()[i], 9), QStringLiteral("ERRO"));
+        EXPECT_EQ(Celula_Importacao(imp.linha(i), 9), QStringLiteral("ERRO"));
     const QList<RejeicaoArquivo> expected = {
         {QStringLiteral("ERRO"), kCmp, QStringLiteral("9999999"), QStringLiteral("099999999"),
          QStringLiteral("Estabelecimento não Cadastrado")},
@@ -221,18 +229,46 @@ TEST_F(Pqx, RowChecksRecordTheirRejectionsInOrder)
          QStringLiteral("Tipo de Financiamento Inválido")},
         {},
     };
-    EXPECT_EQ(imp.rejeicoes().linhas(), expected);
+    EXPECT_EQ(todas(imp.rejeicoes()), expected);
 
     // The financing error is never chosen, even by "Todos".
     imp.Define_Filtro(ItemFiltro::Todos, {}, {QStringLiteral("PAB"), QStringLiteral("MAC"), QStringLiteral("FAEC")});
     imp.Aplica_Filtro();
     EXPECT_EQ(imp.selecionadas(), 2);
-    EXPECT_FALSE(imp.linhas()[1].selecionada);
-    EXPECT_FALSE(imp.linhas()[3].selecionada);
+    EXPECT_FALSE(imp.linha(1).selecionada);
+    EXPECT_FALSE(imp.linha(3).selecionada);
 
     const QString rej = imp.Grava_Rejeicoes(path(QStringLiteral("rel.txt")));
     EXPECT_EQ(rej, path(QStringLiteral("rel.rej")));
     EXPECT_EQ(read(rej).count("\r\n"), 5 + 4);
+}
+
+// A state's file: the report of many rejections is written in blocks, and none is lost between
+// them; the rows keep their own codes although they share their texts.
+TEST_F(Pqx, ManyRejectionsAllReachTheReport)
+{
+    constexpr int kLinhas = 30000; // over a megabyte of report
+    QList<ItemPqx> items;
+    for (int i = 0; i < kLinhas; ++i)
+        items << it(QString::number(8000000 + i % 5000), kProc1, i % 2 ? "1" : "2", 1 + i, 100);
+    ImportacaoPqx imp = lido(file(items));
+    ASSERT_EQ(imp.quantidadeLinhas(), kLinhas);
+    EXPECT_EQ(imp.rejeicoes().quantidade(), kLinhas);
+    EXPECT_EQ(imp.rejeicoes().tamanho(), kLinhas + 1);
+    const LinhaImportacao ultima = imp.linha(kLinhas - 1);
+    EXPECT_EQ(ultima.uid, QStringLiteral("8004999"));
+    EXPECT_EQ(ultima.quantidade, kLinhas);
+    EXPECT_EQ(ultima.financiamento, QStringLiteral("PAB"));
+    EXPECT_TRUE(ultima.erro);
+    EXPECT_EQ(imp.rejeicoes().linha(kLinhas - 2).rzol, QStringLiteral("8004998"));
+    EXPECT_EQ(imp.rejeicoes().linha(kLinhas - 2).financiamento, QStringLiteral("MAC"));
+
+    const QString rej = imp.Grava_Rejeicoes(path(QStringLiteral("todas")));
+    const QList<QByteArray> linhas = read(rej).split('\n');
+    ASSERT_EQ(linhas.size(), 5 + kLinhas + 1 + 1); // heading, rejections, the empty row, after the last end
+    EXPECT_EQ(linhas[5 + kLinhas - 1],
+              "    PAB          202603       8004999     030101001     Estabelecimento n\xe3o Cadastrado\r");
+    EXPECT_EQ(linhas.last(), QByteArray());
 }
 
 TEST_F(Pqx, CompatibilityRejectionsComeFromTheProgrammingRules)
@@ -245,9 +281,9 @@ TEST_F(Pqx, CompatibilityRejectionsComeFromTheProgrammingRules)
     commit();
     ImportacaoPqx imp = lido(file({it(QStringLiteral("1234567"), kProc2, "2", 1, 100)}));
     ASSERT_GE(imp.rejeicoes().quantidade(), 1);
-    EXPECT_EQ(imp.rejeicoes().linhas().first().mensagem,
+    EXPECT_EQ(imp.rejeicoes().linha(0).mensagem,
               QStringLiteral("Procedimento Exige Serviço/Classificação Não Cadastrado"));
-    EXPECT_TRUE(imp.linhas().first().erro);
+    EXPECT_TRUE(imp.linha(0).erro);
 }
 
 TEST_F(Pqx, OtherCompetenceMarksEveryRowAndImportsThemAsErrors)
@@ -256,8 +292,8 @@ TEST_F(Pqx, OtherCompetenceMarksEveryRowAndImportsThemAsErrors)
     commit();
     ImportacaoPqx imp = lido(file({it(QStringLiteral("1234567"), kProc1, "1", 1, 100, QStringLiteral("202604")),
                                    it(QStringLiteral("7654321"), kProc1, "1", 1, 100, QStringLiteral("202604"))}));
-    EXPECT_EQ(imp.rejeicoes().linhas(), (QList<RejeicaoArquivo>{{QString(), QStringLiteral("202604"), QString(),
-                                                                 QString(), MSG_COMPETENCIA_DIFERENTE}}));
+    EXPECT_EQ(todas(imp.rejeicoes()), (QList<RejeicaoArquivo>{{QString(), QStringLiteral("202604"), QString(),
+                                                               QString(), MSG_COMPETENCIA_DIFERENTE}}));
     imp.Define_Filtro(ItemFiltro::Estabelecimento, QStringLiteral("1234567"), {QStringLiteral("PAB")});
     EXPECT_EQ(imp.Importa(progress).gravadas, 1);
     EXPECT_EQ(rows(QStringLiteral("select IPU_CMP, IPU_UID, IPU_STATUS from S_IPU")),
