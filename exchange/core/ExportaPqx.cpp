@@ -10,7 +10,9 @@
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
+#include <QDir>
 #include <QSet>
+#include <QTemporaryFile>
 #include <algorithm>
 
 namespace pqx
@@ -33,8 +35,20 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
     for (const QString &e : estabs)
         marcados.insert(e.trimmed());
 
-    // The lines are formed while the rows are read; the file is written only once it is named.
+    // The lines are formed while the rows are read and set aside in a scratch file (a state's
+    // million lines would otherwise sit in memory while the user picks a name); the file is
+    // written from it only once it is named.
+    QTemporaryFile rascunho(QDir::tempPath() + QStringLiteral("/pqxzel-pqx-XXXXXX"));
+    const auto falhaRascunho = [&] {
+        erro(QStringLiteral("Problemas para Gravar Arquivo de PQX: ") + QDir::toNativeSeparators(rascunho.fileName()) +
+             QStringLiteral(" (") + rascunho.errorString() + QLatin1Char(')'));
+        r.registros = 0;
+        return naoGerado();
+    };
+    if (!rascunho.open()) return falhaRascunho();
     QByteArray content;
+    constexpr qsizetype kBlocoRascunho = 1 << 20;
+    content.reserve(kBlocoRascunho + 256);
     Transaction &tr = ctx.dm.tx();
     progress.setText(QStringLiteral("Lendo a programação"));
     try {
@@ -84,6 +98,13 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
             Anexa_Linha_PQX(content, it);
             content += "\r\n";
             ++r.registros;
+            if (content.size() >= kBlocoRascunho) {
+                if (rascunho.write(content) != content.size()) {
+                    q.close();
+                    return falhaRascunho();
+                }
+                content.resize(0);
+            }
             if ((r.registros & 1023) == 0 && progress.cancelled()) break;
         }
         q.close();
@@ -96,6 +117,9 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
         r.registros = 0;
         return naoGerado();
     }
+    if (rascunho.write(content) != content.size() || !rascunho.flush()) return falhaRascunho();
+    content = QByteArray();
+    const qint64 tamanho = rascunho.size();
 
     QString chosen = arquivo;
     if (chosen.isEmpty()) chosen = ctx.dialogs.saveFile(QStringLiteral("Exportação da PQX"), FILTRO_ARQUIVO_PQX);
@@ -116,21 +140,14 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
     }
     progress.setText(QStringLiteral("Gravando ") + r.arquivo);
     progress.setRange(r.registros);
-    // Written in slices so that the gauge moves and a cancel is heard.
-    constexpr qsizetype kLinha = 99, kBloco = 4096;
-    qsizetype pos = 0;
-    qint64 escritos = 0;
+    // Copied in slices of whole lines (every line has the record's width) so that the gauge moves
+    // and a cancel is heard.
+    constexpr qint64 kLinha = kTamanhoLinhaPqx + 2, kBloco = 4096;
+    qint64 pos = 0;
     try {
-        while (pos < content.size()) {
-            qsizetype end = std::min(content.size(), pos + kLinha * kBloco);
-            if (end < content.size()) {
-                const qsizetype nl = content.indexOf('\n', end - 1);
-                end = nl < 0 ? content.size() : nl + 1;
-            }
-            f.put(QByteArrayView(content.constData() + pos, end - pos));
-            escritos += std::count(content.constData() + pos, content.constData() + end, '\n');
-            pos = end;
-            progress.setValue(escritos);
+        while (pos < tamanho) {
+            f.putFile(int(rascunho.handle()), pos, std::min(tamanho - pos, kLinha * kBloco));
+            progress.setValue(std::min<qint64>(r.registros, pos / kLinha));
             if (progress.cancelled()) {
                 f.cancel();
                 r.registros = 0;
