@@ -92,55 +92,41 @@ ConfirmacaoNome Confirma_Nome_Arquivo(AppContext &ctx, const QString &pasta, con
 namespace
 {
 
-std::vector<ItemKwt> itensExportaveis(AppContext &ctx, const QStringList &marcados)
+// The query of the items exported, in the file's order.
+void abreItens(Query &q, const QString &cmp)
 {
-    const QSet<QString> marcas(marcados.begin(), marcados.end());
-    std::vector<ItemKwt> out;
-    Transaction &tr = ctx.dm.tx();
-    Query q(tr);
     q.add(QStringLiteral(
         "select IPU_UID, IPU_CMP, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, IPU_QT_P, IPU_QT_A, IPU_VU_O,"));
     q.add(QStringLiteral("       IPU_TT_O, IPU_VU_P, IPU_VL_P, IPU_VU_A, IPU_VL_A from S_IPU"));
     q.add(QStringLiteral("where IPU_CMP = :CMP and IPU_STATUS in ('0', 'A')"));
     q.add(QStringLiteral("order by IPU_UID, IPU_PA"));
-    q.bind(QStringLiteral("CMP"), ctx.session.Competencia_Atual);
+    q.bind(QStringLiteral("CMP"), cmp);
     q.open();
-    const auto idx = [&q](const char *nome) { return q.fieldIndex(QLatin1String(nome)); };
-    const int iUid = idx("IPU_UID"), iCmp = idx("IPU_CMP"), iPa = idx("IPU_PA"), iFin = idx("IPU_TPFIN"),
-              iNapu = idx("IPU_NAPU"), iQtO = idx("IPU_QT_O"), iQtP = idx("IPU_QT_P"), iQtA = idx("IPU_QT_A"),
-              iVuO = idx("IPU_VU_O"), iTtO = idx("IPU_TT_O"), iVuP = idx("IPU_VU_P"), iVlP = idx("IPU_VL_P"),
-              iVuA = idx("IPU_VU_A"), iVlA = idx("IPU_VL_A");
-    // CHAR columns come back without their padding; the fixed widths put it back, as the
-    // database returns them.
-    const auto texto = [&q](int i, int largura) { return q.value(i).toString().leftJustified(largura); };
-    const auto dinheiro = [&q](int i) { return Money::fromDouble(q.value(i).toDouble()); };
-    while (q.next()) {
-        ItemKwt it;
-        it.uid = texto(iUid, 7);
-        if (!marcas.contains(it.uid.trimmed())) continue;
-        it.cmp = texto(iCmp, 6);
-        it.pa = q.value(iPa).toString();
-        it.tpfin = texto(iFin, 1);
-        it.napu = q.isNull(iNapu) ? QString() : texto(iNapu, 1);
-        it.qtO = q.value(iQtO).toLongLong();
-        it.qtP = q.value(iQtP).toLongLong();
-        it.qtA = q.value(iQtA).toLongLong();
-        it.vuO = dinheiro(iVuO);
-        it.ttO = dinheiro(iTtO);
-        it.vuP = dinheiro(iVuP);
-        it.vlP = dinheiro(iVlP);
-        it.vuA = dinheiro(iVuA);
-        it.vlA = dinheiro(iVlA);
-        out.push_back(std::move(it));
-    }
-    q.close();
-    tr.commit();
-    return out;
 }
 
-// Writes the whole file or nothing; false with why in avisos.
-bool gravaProgramacao(AppContext &ctx, const std::vector<ItemKwt> &itens, const QString &arquivo, Progress &progress,
-                      QList<Aviso> &avisos)
+// How many items of the marked establishments the file will carry: the name is asked only when
+// there is something to write, and the gauge runs to it.
+qint64 contaExportaveis(AppContext &ctx, const QStringList &marcados)
+{
+    const QSet<QString> marcas(marcados.begin(), marcados.end());
+    Transaction &tr = ctx.dm.tx();
+    Query q(tr);
+    q.add(QStringLiteral("select IPU_UID, count(*) from S_IPU"));
+    q.add(QStringLiteral("where IPU_CMP = :CMP and IPU_STATUS in ('0', 'A') group by IPU_UID"));
+    q.bind(QStringLiteral("CMP"), ctx.session.Competencia_Atual);
+    q.open();
+    qint64 n = 0;
+    while (q.next())
+        if (marcas.contains(q.value(0).toString().trimmed())) n += q.value(1).toLongLong();
+    q.close();
+    tr.commit();
+    return n;
+}
+
+// Writes the whole file or nothing, each item as it is read (a state's million items never
+// become a list); false with why in avisos. `itens` receives the lines written.
+bool gravaProgramacao(AppContext &ctx, const QStringList &marcados, qint64 previstos, const QString &arquivo,
+                      Progress &progress, QList<Aviso> &avisos, int &itens)
 {
     const auto erro = [&avisos](const QString &texto) { avisos << Aviso{MsgKind::Error, texto, {}}; };
     const QString problema = QStringLiteral("Problemas para Gravar Arquivo de PQX: ") + arquivo;
@@ -150,41 +136,85 @@ bool gravaProgramacao(AppContext &ctx, const std::vector<ItemKwt> &itens, const 
         erro(problema + QStringLiteral("\n\nChaves do arquivo KWT: ") + motivo);
         return false;
     }
+    const QSet<QString> marcas(marcados.begin(), marcados.end());
+    const QString cmp = ctx.session.Competencia_Atual;
     OutputFile f(arquivo);
+    qint64 n = 0;
     try {
+        UnitOfWork uow(ctx.dm.tx());
         f.create();
-        progress.setRange(qint64(itens.size()));
+        progress.setRange(previstos);
+        Query q(uow.tx());
+        abreItens(q, cmp);
+        const auto idx = [&q](const char *nome) { return q.fieldIndex(QLatin1String(nome)); };
+        const int iUid = idx("IPU_UID"), iCmp = idx("IPU_CMP"), iPa = idx("IPU_PA"), iFin = idx("IPU_TPFIN"),
+                  iNapu = idx("IPU_NAPU"), iQtO = idx("IPU_QT_O"), iQtP = idx("IPU_QT_P"), iQtA = idx("IPU_QT_A"),
+                  iVuO = idx("IPU_VU_O"), iTtO = idx("IPU_TT_O"), iVuP = idx("IPU_VU_P"), iVlP = idx("IPU_VL_P"),
+                  iVuA = idx("IPU_VU_A"), iVlA = idx("IPU_VL_A");
+        // CHAR columns come back without their padding; the fixed widths put it back, as the
+        // database returns them.
+        const auto texto = [&q](int i, int largura) { return q.value(i).toString().leftJustified(largura); };
+        const auto dinheiro = [&q](int i) { return Money::fromDouble(q.value(i).toDouble()); };
         const QByteArray fim("\r\n");
-        QByteArray bloco = Linha_Cabecalho_Kwt(itens.front().cmp, ctx.session.Versao_Sistema, *chaves) + fim;
+        QByteArray bloco = Linha_Cabecalho_Kwt(cmp.leftJustified(6), ctx.session.Versao_Sistema, *chaves) + fim;
         constexpr qsizetype kBloco = 1 << 20; // written a block at a time
         bloco.reserve(kBloco + 256);
-        for (size_t i = 0; i < itens.size(); ++i) {
-            if (!Anexa_Linha_Item_Kwt(bloco, itens[i], *chaves)) {
+        ItemKwt it;
+        while (q.next()) {
+            it.uid = texto(iUid, 7);
+            if (!marcas.contains(it.uid.trimmed())) continue;
+            it.cmp = texto(iCmp, 6);
+            it.pa = q.value(iPa).toString();
+            it.tpfin = texto(iFin, 1);
+            it.napu = q.isNull(iNapu) ? QString() : texto(iNapu, 1);
+            it.qtO = q.value(iQtO).toLongLong();
+            it.qtP = q.value(iQtP).toLongLong();
+            it.qtA = q.value(iQtA).toLongLong();
+            it.vuO = dinheiro(iVuO);
+            it.ttO = dinheiro(iTtO);
+            it.vuP = dinheiro(iVuP);
+            it.vlP = dinheiro(iVlP);
+            it.vuA = dinheiro(iVuA);
+            it.vlA = dinheiro(iVlA);
+            if (!Anexa_Linha_Item_Kwt(bloco, it, *chaves)) {
                 f.cancel();
-                erro(QStringLiteral("RZOL ") + itens[i].uid.trimmed() + QStringLiteral("\nProced ") +
-                     itens[i].pa.trimmed());
+                erro(QStringLiteral("RZOL ") + it.uid.trimmed() + QStringLiteral("\nProced ") + it.pa.trimmed());
                 erro(problema);
                 return false;
             }
             bloco += fim;
-            if (bloco.size() >= kBloco || i + 1 == itens.size()) {
+            if (bloco.size() >= kBloco) {
                 f.put(bloco);
                 bloco.resize(0);
             }
-            if ((i & 1023) == 0) {
-                progress.setValue(qint64(i) + 1);
+            if ((n & 1023) == 0) {
+                progress.setValue(n + 1);
                 if (progress.cancelled()) {
                     f.cancel();
                     return false;
                 }
             }
+            ++n;
         }
-        progress.setValue(qint64(itens.size()));
+        q.close();
+        uow.commit();
+        // The items went between the count and the read (another user): nothing to export.
+        if (n == 0) {
+            f.cancel();
+            return false;
+        }
+        f.put(bloco);
+        progress.setValue(n);
         f.commit();
     } catch (const OutputError &e) {
         erro(problema + QStringLiteral(" (") + e.cause() + QLatin1Char(')'));
         return false;
+    } catch (const DbError &e) {
+        f.cancel();
+        erro(e.message());
+        return false;
     }
+    itens = int(n);
     return true;
 }
 
@@ -233,19 +263,21 @@ ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados,
     const QString cmp = ctx.session.Competencia_Atual;
     std::optional<EscolhaArquivo> escolha;
     if (!marcados.isEmpty()) {
-        std::vector<ItemKwt> itens;
+        qint64 previstos = 0;
         try {
             UnitOfWork uow(ctx.dm.tx());
-            itens = itensExportaveis(ctx, marcados);
+            previstos = contaExportaveis(ctx, marcados);
         } catch (const DbError &e) {
             r.avisos << Aviso{MsgKind::Error, e.message(), {}};
         }
-        if (!itens.empty()) {
+        if (previstos > 0) {
             escolha = escolhe();
             if (escolha && !escolha->nome.trimmed().isEmpty()) {
                 r.arquivoProgramacao = QDir(escolha->pasta).filePath(escolha->nome + QStringLiteral(".IMP"));
-                r.programacao = gravaProgramacao(ctx, itens, r.arquivoProgramacao, progress, r.avisos);
-                if (r.programacao) r.itens = int(itens.size());
+                int escritos = 0;
+                r.programacao =
+                    gravaProgramacao(ctx, marcados, previstos, r.arquivoProgramacao, progress, r.avisos, escritos);
+                if (r.programacao) r.itens = escritos;
             } else {
                 escolha.reset();
             }
