@@ -168,6 +168,7 @@ private:
         });
         m_itens.shrink_to_fit();
         m_descricoes.resize(m_pas.size());
+        m_codigos.resize(m_pas.size());
     }
 
     const QString &uid(const Item &it) const { return m_uids[it.uid]; }
@@ -296,11 +297,12 @@ private:
             falha(QStringLiteral("007-Procedimento nao cadastrado na competencia"));
             return false;
         }
-        if (Consulta_Medica(code, m_cmp)) {
+        const Codigo &cod = codigo(it);
+        if (cod.consulta) {
             const int capacidade = m_rules.Capacidade_Instalada(code, estab, m_cmp);
             if (it.qt <= capacidade) {
                 if (it.qt == 0) falha(QStringLiteral("014-Procedimento de consulta especializada exige qtd. orçada"));
-            } else if (m_cmp >= QLatin1String("201501")) {
+            } else if (m_desde201501) {
                 aviso(it, QStringLiteral("008-Alerta! Quantidade Orçada (") + QString::number(it.qt) +
                               QStringLiteral(") está ultrapassando o parâmetro recomendado pela Portaria GM/TZ nº "
                                              "1.101/2002 que é de 4 consultas médicas por hora"));
@@ -310,13 +312,13 @@ private:
                       QStringLiteral(")"));
             }
         }
-        const QString esperado = financiamentoEsperado(code, estab);
+        const QString esperado = cod.livre ? QStringLiteral("0") : financiamentoEsperado(code, estab);
         if (esperado != QLatin1String("0") && esperado != tpfin)
             falha(QStringLiteral("009-Procedimento ") + Nome_Financiamento_Consistencia(esperado) +
                   QStringLiteral(" não pode ser Orçado na ABA ") + Nome_Financiamento_Consistencia(tpfin));
         const bool servico = m_rules.Compativel_Servico(code, estab, m_cmp);
         if (!servico) {
-            if (m_cmp < QLatin1String("200809"))
+            if (m_antes200809)
                 aviso(it, QStringLiteral("ADVERTENCIA: Procedimento Exige Serviço/Classificação Não Cadastrado"));
             else
                 falha(QStringLiteral("010-Procedimento Exige Serviço/Classificação Não Cadastrado"));
@@ -324,7 +326,7 @@ private:
         if (!m_rules.Compativel_Habilitacao(code, estab, m_cmp))
             falha(QStringLiteral("011-Procedimento Exige Habilitação Não Cadastrada"));
         if (!m_rules.Compativel_CBO(code, estab, m_cmp, servico)) {
-            if (m_cmp < QLatin1String("200809"))
+            if (m_antes200809)
                 aviso(it, QStringLiteral("ADVERTENCIA: Procedimento Exige CBO Não Cadastrado"));
             else
                 falha(QStringLiteral("012-Procedimento Exige CBO Não Cadastrado"));
@@ -336,14 +338,33 @@ private:
         return ok;
     }
 
+    // What a procedure code decides whatever the establishment, asked once per code: a state's
+    // competence repeats each code over thousands of establishments.
+    struct Codigo {
+        bool pronto = false;
+        bool consulta = false;     // a specialised medical consultation
+        bool livre = false;        // may be budgeted on any financing tab
+        bool procedimento = false; // a procedure, not an aggregate
+    };
+    const Codigo &codigo(const Item &it)
+    {
+        Codigo &c = m_codigos[it.pa];
+        if (c.pronto) return c;
+        const QString &code = pa(it);
+        c.consulta = Consulta_Medica(code, m_cmp);
+        c.procedimento = Eh_Procedimento(code);
+        c.livre = isOneOf(code, {"1703101", "2601101", "2601103", "2601104", "021102001", "021102002", "020101014",
+                                 "030401051"}) ||
+                  m_rules.Eh_Eletiva(m_cmp, code);
+        for (const char *regra : {"0002", "0005", "0004", "0010", "0012"})
+            c.livre = c.livre || m_rules.Tem_Regra(code, m_cmp, QString::fromLatin1(regra));
+        c.pronto = true;
+        return c;
+    }
+
+    // The financing tab the procedure belongs to for the establishment, for a code not free of it.
     QString financiamentoEsperado(const QString &code, const QString &estab)
     {
-        if (isOneOf(code,
-                    {"1703101", "2601101", "2601103", "2601104", "021102001", "021102002", "020101014", "030401051"}) ||
-            m_rules.Eh_Eletiva(m_cmp, code))
-            return QStringLiteral("0");
-        for (const char *regra : {"0002", "0005", "0004", "0010", "0012"})
-            if (m_rules.Tem_Regra(code, m_cmp, QString::fromLatin1(regra))) return QStringLiteral("0");
         const QString ctf = m_rules.Financiamento_Procedimento(m_cmp, code, estab).trimmed();
         if (ctf == QLatin1String("PCA") || ctf == QLatin1String("PCF")) return TPFIN_PAB;
         if (ctf == QLatin1String("PRD") || ctf == QLatin1String("PCM")) {
@@ -358,14 +379,15 @@ private:
 
     void depoisDePassar(Item &it)
     {
-        if (Eh_Procedimento(pa(it))) {
+        const Codigo &cod = codigo(it);
+        if (cod.procedimento) {
             const Money esperado = Percentual_Incremento_Item(m_rules, texto1(it.tpfin), pa(it), uid(it), m_cmp);
             if (Money::fromDouble(it.pc) != esperado) erro(it, QStringLiteral("016-Percentual de Incremento inválido"));
         }
         const Money vu = Money::fromDouble(it.vu);
         if (it.qt > 0 && vu.raw() > 0 && Money::fromDouble(it.vl).cents() != (vu * it.qt).cents())
             erro(it, QStringLiteral("017-Valor total do procedimento inválido"));
-        if (Consulta_Medica(pa(it), m_cmp) && nivelAgregado(it.napu))
+        if (cod.consulta && nivelAgregado(it.napu))
             erro(it, QStringLiteral("018-Proced.deve possuir nivel de apuração apenas no proced."));
         if (nivelAgregado(it.napu) && vu.raw() == 0)
             erro(it, QStringLiteral("019-Proced.deve possuir valor unitario para sobra financeira"));
@@ -423,6 +445,9 @@ private:
     std::vector<QString> m_uids, m_pas;               // the codes the items refer to
     std::vector<bool> m_semCadastro;                  // per establishment code: not in the registry
     std::vector<std::optional<QString>> m_descricoes; // per procedure code, asked once
+    std::vector<Codigo> m_codigos;                    // per procedure code, decided once
+    const bool m_desde201501 = m_cmp >= QLatin1String("201501");
+    const bool m_antes200809 = m_cmp < QLatin1String("200809");
     DadosEstabelecimento m_dados;
 };
 
