@@ -55,6 +55,7 @@ int importaKit(Env &env, AppContext &ctx, const QString &folder)
         env.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
         return 1;
     }
+    env.dialogs.info(r.carga);
     for (const QString &f : r.falhasConsistencia)
         env.dialogs.error(f);
     if (r.semProced)
@@ -94,8 +95,9 @@ int runImportRegistry(Env &env)
     AppContext ctx = env.ctx();
     NullProgress arquivo;
     TextProgress total;
+    QString carga;
     try {
-        Importa_Registro_RZOL(ctx, folder, {arquivo, total});
+        carga = Importa_Registro_RZOL(ctx, folder, {arquivo, total});
     } catch (const ImportError &e) {
         env.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
         return 1;
@@ -106,6 +108,7 @@ int runImportRegistry(Env &env)
         env.dialogs.warning(QStringLiteral("Importação cancelada: nada foi importado."));
         return statusCancelado();
     }
+    env.dialogs.info(carga);
     env.dialogs.info(QStringLiteral("Importação Concluida!"));
     return 0;
 }

@@ -12,14 +12,26 @@ using namespace Firebird;
 
 namespace pqx
 {
-namespace
-{
-// Unique or primary key violation.
-bool isDuplicate(const DbError &e)
+bool isDuplicateKey(const DbError &e)
 {
     return e.code() == isc_unique_key_violation || e.code() == isc_no_dup ||
            e.message().contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"));
 }
+
+QByteArray cellText(const ColumnType &t, const Cell &c, bool cut)
+{
+    QByteArray v = c.kind == Cell::Text ? c.text : QByteArray::number(c.number, 'g', 15);
+    if (unsigned(v.size()) > t.length) {
+        if (!cut)
+            throw ImportError(QStringLiteral("Valor \"") + fromAnsi(v) + QStringLiteral("\" maior que o campo ") +
+                              t.name + QStringLiteral(" (%1 caracteres)").arg(t.length));
+        v.truncate(t.length);
+    }
+    return v;
+}
+
+namespace
+{
 
 unsigned dataWidth(const ColumnType &c)
 {
@@ -268,14 +280,7 @@ void BulkWriter::fill(Stmt &s, int slot, const Cell *cells)
         std::memcpy(s.buf.data() + s.nullOffset[p], &nul, sizeof nul);
         if (nul) continue;
         if (t.isText()) {
-            QByteArray v = c.kind == Cell::Text ? c.text : QByteArray::number(c.number, 'g', 15);
-            if (unsigned(v.size()) > t.length) {
-                if (!m_cut[i])
-                    throw ImportError(QStringLiteral("Valor \"") + fromAnsi(v) +
-                                      QStringLiteral("\" maior que o campo ") + t.name +
-                                      QStringLiteral(" (%1 caracteres)").arg(t.length));
-                v.truncate(t.length);
-            }
+            const QByteArray v = cellText(t, c, m_cut[i]);
             if (t.type == SQL_TEXT) {
                 std::memset(d, ' ', t.length);
                 std::memcpy(d, v.constData(), size_t(v.size()));
@@ -338,7 +343,7 @@ void BulkWriter::run(Stmt &s, int count)
         m_rows += count;
     } catch (const DbError &e) {
         // A failed block is undone as a whole; with duplicates allowed, it goes again row by row.
-        if (!m_skipDuplicates || !isDuplicate(e) || s.rows == 1) throw;
+        if (!m_skipDuplicates || !isDuplicateKey(e) || s.rows == 1) throw;
         runOneByOne(count);
     }
 }
@@ -363,7 +368,7 @@ void BulkWriter::runOneByOne(int count)
             });
             ++m_rows;
         } catch (const DbError &e) {
-            if (!m_skipDuplicates || !isDuplicate(e)) throw;
+            if (!m_skipDuplicates || !isDuplicateKey(e)) throw;
             ++m_skipped;
         }
     }

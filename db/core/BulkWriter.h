@@ -22,6 +22,7 @@ namespace pqx
 {
 
 class Transaction;
+class DbError;
 
 // Type of a column as the engine reports it.
 struct ColumnType {
@@ -60,11 +61,29 @@ struct Cell {
 };
 using Row = std::vector<Cell>;
 
+// The text a text column gets from a cell (a number with 15 significant digits); a text longer than
+// the column is cut when cut, otherwise refused with ImportError naming the column.
+QByteArray cellText(const ColumnType &t, const Cell &c, bool cut);
+// Whether an engine error is a violation of a primary or unique key.
+bool isDuplicateKey(const DbError &e);
+
 // Writes rows into a fixed-width record (null flag + value padded to the column's width) so
 // that rows read from the database and rows read from a file compare byte for byte.
 void encodeCells(const std::vector<ColumnType> &types, const Cell *cells, char *out);
 
-class BulkWriter
+// Inserts rows into one table, by whichever road (see ExternalLoad).
+class RowInserter
+{
+public:
+    virtual ~RowInserter() = default;
+    virtual void add(const Cell *cells) = 0;
+    void add(const Row &row) { add(row.data()); }
+    // Writes what is pending; more rows may follow.
+    virtual void flush() = 0;
+    virtual qint64 rows() const = 0;
+};
+
+class BulkWriter : public RowInserter
 {
 public:
     // rowSql: the statement of one row with one named parameter (":NAME") per value, in the order
@@ -72,16 +91,16 @@ public:
     // cut: per value, whether a text longer than its column is cut (descriptions) instead of
     // being refused (codes).
     BulkWriter(Transaction &tr, const QString &rowSql, std::vector<ColumnType> types, std::vector<bool> cut = {});
-    ~BulkWriter();
+    ~BulkWriter() override;
     BulkWriter(const BulkWriter &) = delete;
     BulkWriter &operator=(const BulkWriter &) = delete;
 
     // Rows violating a unique key are skipped instead of failing (a duplicate record of a file).
     void setSkipDuplicates(bool on) { m_skipDuplicates = on; }
-    void add(const Row &row) { add(row.data()); }
-    void add(const Cell *cells);
-    void flush();
-    qint64 rows() const { return m_rows; }
+    using RowInserter::add;
+    void add(const Cell *cells) override;
+    void flush() override;
+    qint64 rows() const override { return m_rows; }
     qint64 skipped() const { return m_skipped; }
 
     // The same rows through one prepared single-row statement: the reference road.

@@ -27,7 +27,8 @@ bool PresentColumns::has(const QString &table, const QString &column) const
     return it != m_columns.cend() && it->contains(column.toUpper());
 }
 
-TableSync::TableSync(Transaction &tr, SyncPlan plan, const PresentColumns *present) : m_tr(tr), m_plan(std::move(plan))
+TableSync::TableSync(Transaction &tr, SyncPlan plan, const PresentColumns *present, ExternalLoad *load)
+    : m_tr(tr), m_plan(std::move(plan))
 {
     if (present) {
         QStringList values;
@@ -80,9 +81,7 @@ TableSync::TableSync(Transaction &tr, SyncPlan plan, const PresentColumns *prese
 
     std::vector<bool> cut = m_plan.cut;
     cut.resize(m_allTypes.size(), false);
-    m_inserted =
-        std::make_unique<BulkWriter>(tr, insertSql(m_plan.table, m_plan.keys + m_plan.values), m_allTypes, cut);
-    m_inserted->setSkipDuplicates(true);
+    m_inserted = ExternalLoad::inserter(load, tr, m_plan.table, m_plan.keys + m_plan.values, m_allTypes, cut, true);
     if (!m_plan.values.isEmpty()) {
         QStringList sets, conds;
         for (const QString &v : m_plan.values)
@@ -235,11 +234,10 @@ void TableSync::finish()
 }
 
 TableReplace::TableReplace(Transaction &tr, const QString &table, const QStringList &columns, const QString &scope,
-                           const QVariantList &scopeParams, std::vector<bool> cut)
+                           const QVariantList &scopeParams, std::vector<bool> cut, ExternalLoad *load)
 {
     execSql(tr, QStringLiteral("DELETE FROM ") + table + where(scope), scopeParams);
-    m_writer =
-        std::make_unique<BulkWriter>(tr, insertSql(table, columns), columnTypes(tr, table, columns), std::move(cut));
+    m_writer = ExternalLoad::inserter(load, tr, table, columns, columnTypes(tr, table, columns), std::move(cut));
 }
 
 } // namespace pqx

@@ -8,6 +8,7 @@
 // last one pass each key once). The stored rows of the scope are held as fixed-width records,
 // about 25 MB for a million short rows.
 #include "db/core/BulkWriter.h"
+#include "db/core/ExternalLoad.h"
 
 #include <QHash>
 #include <QSet>
@@ -43,8 +44,9 @@ class TableSync
 {
 public:
     // With present: the value columns the table lacks are left out of the plan, and their cells
-    // out of every row given (rows keep the plan's full shape).
-    TableSync(Transaction &tr, SyncPlan plan, const PresentColumns *present = nullptr);
+    // out of every row given (rows keep the plan's full shape). With load, new rows may go in
+    // through the engine's external files.
+    TableSync(Transaction &tr, SyncPlan plan, const PresentColumns *present = nullptr, ExternalLoad *load = nullptr);
     ~TableSync();
 
     // Cells in the order keys then values.
@@ -73,7 +75,8 @@ private:
     std::vector<quint32> m_order; // indexes sorted by key
     std::vector<char> m_seen;
     std::vector<char> m_scratch;
-    std::unique_ptr<BulkWriter> m_inserted, m_updated;
+    std::unique_ptr<RowInserter> m_inserted;
+    std::unique_ptr<BulkWriter> m_updated;
     qint64 m_deleted = 0, m_unchanged = 0;
     QSet<QByteArray> m_insertedFirstKeys; // first key column of the rows inserted
 };
@@ -84,13 +87,13 @@ class TableReplace
 {
 public:
     TableReplace(Transaction &tr, const QString &table, const QStringList &columns, const QString &scope,
-                 const QVariantList &scopeParams, std::vector<bool> cut = {});
+                 const QVariantList &scopeParams, std::vector<bool> cut = {}, ExternalLoad *load = nullptr);
     void add(const Row &row) { m_writer->add(row); }
     void finish() { m_writer->flush(); }
     qint64 rows() const { return m_writer->rows(); }
 
 private:
-    std::unique_ptr<BulkWriter> m_writer;
+    std::unique_ptr<RowInserter> m_writer;
 };
 
 } // namespace pqx

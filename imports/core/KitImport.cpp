@@ -12,6 +12,7 @@
 #include "values/core/ConsisteValores.h"
 #include "base/DbfTable.h"
 #include "db/core/TableSync.h"
+#include "db/core/ExternalLoad.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
@@ -284,7 +285,7 @@ public:
              QStringLiteral("PA_CMP = :CMP"),
              {m_cmpBytes},
              {false, false, false, true}},
-            m_present.get());
+            m_present.get(), m_load);
         for (const Row &r : rows.rows())
             s.add(r);
         s.finish();
@@ -328,7 +329,7 @@ public:
              QStringLiteral("PA_CMP = :CMP"),
              {m_cmpBytes},
              {false, false, false, true}},
-            m_present.get());
+            m_present.get(), m_load);
         for (const Row &r : rows.rows())
             s.add(r);
         s.finish();
@@ -348,7 +349,7 @@ public:
                      {},
                      {},
                      {}},
-                    m_present.get());
+                    m_present.get(), m_load);
         Row r(4);
         r[3].setText(QByteArray(" "));
         while (proximo(t)) {
@@ -379,7 +380,7 @@ public:
         QStringList values;
         if (!aux.isEmpty()) values << aux;
         TableSync s(m_tr, {table, cols, values, cols.front() + QStringLiteral(" = :CMP"), {m_cmpBytes}, {}},
-                    m_present.get());
+                    m_present.get(), m_load);
         QSet<QByteArray> vistos;
         Row r(size_t(cols.size() + values.size()));
         if (!aux.isEmpty()) r.back().setText(QByteArray(" "));
@@ -416,7 +417,7 @@ public:
                      QStringLiteral("PATP_CMP = :CMP"),
                      {m_cmpBytes},
                      {}},
-                    m_present.get());
+                    m_present.get(), m_load);
         QSet<QByteArray> vistos;
         while (proximo(t)) {
             if (trimmed(t.view(tb1)) != "20" || trimmed(t.view(tb2)) != "02") continue;
@@ -452,7 +453,7 @@ public:
                      {},
                      {},
                      {false, false, true}},
-                    m_present.get());
+                    m_present.get(), m_load);
         for (const Row &r : rows.rows())
             s.add(r);
         s.finish();
@@ -477,7 +478,7 @@ public:
                      {},
                      {},
                      {false, true}},
-                    m_present.get());
+                    m_present.get(), m_load);
         for (const Row &r : rows.rows())
             s.add(r);
         s.finish();
@@ -506,7 +507,7 @@ public:
              {},
              {},
              {false, false, true}},
-            m_present.get());
+            m_present.get(), m_load);
         for (const Row &r : rows.rows())
             s.add(r);
         s.finish();
@@ -550,7 +551,7 @@ public:
                      QStringLiteral("PAIN_CMP = :CMP"),
                      {m_cmpBytes},
                      {}},
-                    m_present.get());
+                    m_present.get(), m_load);
         for (const Row &r : rows.rows())
             s.add(r);
         s.finish();
@@ -577,7 +578,7 @@ public:
         if (!algum) return;
         TableReplace s(m_tr, QStringLiteral("S_PAREGR"),
                        {QStringLiteral("REG_CMP"), QStringLiteral("REG_PA"), QStringLiteral("REG_REGRA")},
-                       QStringLiteral("REG_CMP = :CMP"), {m_cmp});
+                       QStringLiteral("REG_CMP = :CMP"), {m_cmp}, {}, m_load);
         for (const Row &r : rows)
             s.add(r);
         s.finish();
@@ -590,6 +591,7 @@ public:
     Transaction &m_tr;
     QHash<QString, std::shared_ptr<DbfTable>> m_files;
     std::unique_ptr<PresentColumns> m_present;
+    ExternalLoad *m_load = nullptr;
     qint64 m_done = 0;
 };
 
@@ -613,6 +615,10 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
     KitRun run(ctx, folder, cmp, g);
     {
         run.abreArquivos(arquivos);
+        // Ends after the unit of work: its external tables are dropped once the work is kept or undone.
+        ExternalLoad carga(tr.database());
+        r.carga = carga.road();
+        run.m_load = &carga;
         UnitOfWork uow(tr, UnitOfWork::Fresh); // nothing of another window's work rides on this import
         run.leCatalogo();
         if (!run.importaPA())
@@ -653,6 +659,7 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
         Marca_Tabelas_Referencia(tr);
         uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());
+        run.m_load = nullptr;
     }
     RulesCache::invalidate();
     ctx.session.Versao_BDKWT = Descricao_Versao_BDKWT(ctx);

@@ -43,6 +43,8 @@ struct ResultadoKit {
     // A stop signal came after the tables were committed and before the values consistency was:
     // the tables stay, the consistency and the passes after it are left to run.
     bool consistenciaCancelada = false;
+    // Which road the tables' rows took (for the log).
+    QString carga;
 };
 
 // The working competence is not in the kit's procedure table (a refusal, shown as a warning).

@@ -6,6 +6,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/BulkWriter.h"
+#include "db/core/ExternalLoad.h"
 #include "db/core/UnitOfWork.h"
 #include "imports/core/ArquivosRegistro.h"
 #include "base/DbfTable.h"
@@ -114,21 +115,24 @@ std::unique_ptr<BulkWriter> comando(Transaction &tr, const QString &table, const
     return w;
 }
 
-// INSERT of the columns, or UPDATE OR INSERT when matching names the key.
-std::unique_ptr<BulkWriter> grava(Transaction &tr, const QString &table, const QStringList &cols,
-                                  const QString &matching = {})
+// INSERT of the columns (through the engine's external files where the load allows), or UPDATE OR
+// INSERT when matching names the key.
+std::unique_ptr<RowInserter> grava(ExternalLoad *carga, Transaction &tr, const QString &table, const QStringList &cols,
+                                   const QString &matching = {})
 {
-    QString sql = insertSql(table, cols);
-    if (!matching.isEmpty())
-        sql = QStringLiteral("UPDATE OR ") + sql + QStringLiteral(" MATCHING (") + matching + QLatin1Char(')');
-    return comando(tr, table, cols, sql);
+    if (matching.isEmpty())
+        return ExternalLoad::inserter(carga, tr, table, cols, columnTypes(tr, table, cols), {}, false, 1);
+    return comando(tr, table, cols,
+                   QStringLiteral("UPDATE OR ") + insertSql(table, cols) + QStringLiteral(" MATCHING (") + matching +
+                       QLatin1Char(')'));
 }
 
 // Every row of a table deleted, then the rows given inserted.
-std::unique_ptr<BulkWriter> substitui(Transaction &tr, const QString &table, const QStringList &cols)
+std::unique_ptr<RowInserter> substitui(ExternalLoad *carga, Transaction &tr, const QString &table,
+                                       const QStringList &cols)
 {
     execSql(tr, QStringLiteral("DELETE FROM ") + table);
-    return grava(tr, table, cols);
+    return grava(carga, tr, table, cols);
 }
 
 // The first column of a query's rows, as keys.
@@ -159,7 +163,7 @@ QHash<QByteArray, QByteArray> unidadesDaCompetencia(Transaction &tr, const QStri
 
 } // namespace
 
-void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges g)
+QString Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges g)
 {
     const QString C = Competencia_Trabalho(ctx);
     if (C.isEmpty()) throw Falha(QStringLiteral("Informe a Competência Atual!"));
@@ -197,6 +201,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
     const bool cabecalho = v >= 2240;
     const QByteArray cb = C.toLatin1();
     Transaction &tr = ctx.dm.tx();
+    QString road;
     qint64 feito = 0;
     // One line done; the record label is made only when it is shown.
     auto passo = [&](auto rotulo) {
@@ -216,13 +221,17 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
             if (qstrcmp(n, "LVMUX004.TXT") == 0) estabelecimentos = c;
         }
         g.total.setRange(total);
+        // Ends after the unit of work: its external tables are dropped once the work is kept or undone.
+        ExternalLoad cargaExterna(tr.database());
+        ExternalLoad *carga = &cargaExterna;
+        road = cargaExterna.road();
         UnitOfWork uow(tr, UnitOfWork::Fresh);
 
         // Municipalities.
         g.total.setText(QStringLiteral("Municipios"));
         {
             LinhasRegistro l(arq.value(QStringLiteral("NVMUX005.TXT")), Tamanho_Municipio, cabecalho);
-            auto q = grava(tr, QStringLiteral("CADMUN"),
+            auto q = grava(carga, tr, QStringLiteral("CADMUN"),
                            {QStringLiteral("CODUF"), QStringLiteral("CODMUNIC"), QStringLiteral("NOME"),
                             QStringLiteral("PACTO"), QStringLiteral("PLENO_ORIG"), QStringLiteral("ENVIA"),
                             QStringLiteral("CIB_KJS"), QStringLiteral("ENVIA_RZOL"), QStringLiteral("TP_MAC"),
@@ -288,8 +297,8 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 QStringLiteral("UPS_PT511")};
             const QSet<QString> guardadas =
                 valores(tr, QStringLiteral("SELECT UPS_ID FROM S_UPS WHERE UPS_CMP = :CMP"), C);
-            auto insere = grava(tr, QStringLiteral("S_UPS"), cols);
-            auto atualiza = grava(tr, QStringLiteral("S_UPS"), cols, QStringLiteral("UPS_CMP, UPS_ID"));
+            auto insere = grava(carga, tr, QStringLiteral("S_UPS"), cols);
+            auto atualiza = grava(carga, tr, QStringLiteral("S_UPS"), cols, QStringLiteral("UPS_CMP, UPS_ID"));
             for (qsizetype i = 0; i < qsizetype(linhas.size()); ++i)
                 if (ultima.value(idLinha.at(i)) == i)
                     (guardadas.contains(idLinha.at(i)) ? atualiza : insere)->add(linhas[size_t(i)]);
@@ -401,7 +410,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                 e->amb += amb;
                 e->out += p.outras;
             }
-            auto w = grava(tr, QStringLiteral("S_EMU"), emuCols);
+            auto w = grava(carga, tr, QStringLiteral("S_EMU"), emuCols);
             const Cell cmp = texto(C);
             Row r{Cell(), cmp, Cell(), Cell(), Cell(), Cell()};
             for (const auto &[k, e] : emu) {
@@ -422,7 +431,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         g.total.setText(QStringLiteral("Serviço/Class."));
         {
             LinhasRegistro l(arq.value(QStringLiteral("LVMUX032.TXT")), Tamanho_Servico, cabecalho);
-            auto q = grava(tr, QStringLiteral("S_SRV"),
+            auto q = grava(carga, tr, QStringLiteral("S_SRV"),
                            {QStringLiteral("SRV_UID"), QStringLiteral("SRV_CMP"), QStringLiteral("SRV_SR"),
                             QStringLiteral("SRV_CSF"), QStringLiteral("SRV_TERC")});
             QSet<QByteArray> vistos;
@@ -458,7 +467,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         QHash<QString, QStringList> cbos;
         g.total.setText(QStringLiteral("Serviço/Class. X CBO"));
         {
-            auto q = substitui(tr, QStringLiteral("NVMUX041"),
+            auto q = substitui(carga, tr, QStringLiteral("NVMUX041"),
                                {QStringLiteral("CD_SERV"), QStringLiteral("CD_CLASS"), QStringLiteral("SEQUENCIAL"),
                                 QStringLiteral("CD_CBO")});
             LinhasRegistro l(arq.value(QStringLiteral("NVMUX041.TXT")), Tamanho_Servico_Cbo, cabecalho);
@@ -478,7 +487,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         // Habilitations.
         g.total.setText(QStringLiteral("Habilitações"));
         {
-            auto q = substitui(tr, QStringLiteral("S_UPSHA"),
+            auto q = substitui(carga, tr, QStringLiteral("S_UPSHA"),
                                {QStringLiteral("UPSHA_UPS"), QStringLiteral("UPSHA_HA"), QStringLiteral("UPSHA_INI"),
                                 QStringLiteral("UPSHA_FIM")});
             // Every unit with an establishment stored for C, not only the units of this export.
@@ -504,10 +513,10 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
 
         // Contracted providers and their professionals.
         g.total.setText(QStringLiteral("Terceiros Ondavia"));
-        auto kwt = substitui(tr, QStringLiteral("LVMUXKWT1"),
+        auto kwt = substitui(carga, tr, QStringLiteral("LVMUXKWT1"),
                              {QStringLiteral("CNPJ_PREST"), QStringLiteral("COD_CBO"), QStringLiteral("NOME_PREST"),
                               QStringLiteral("QTD_PROF"), QStringLiteral("QTD_HORAS")});
-        auto profterc = substitui(tr, QStringLiteral("S_PROFTERC"),
+        auto profterc = substitui(carga, tr, QStringLiteral("S_PROFTERC"),
                                   {QStringLiteral("COD_RZOL"), QStringLiteral("COD_CNS"), QStringLiteral("COD_CBO"),
                                    QStringLiteral("ORIGEM"), QStringLiteral("CGHORAOUTR"), QStringLiteral("CG_HORAAMB"),
                                    QStringLiteral("DT_INIATIV"), QStringLiteral("DT_FIMATIV"), QStringLiteral("CG_OUT"),
@@ -639,7 +648,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
                             "UPDATE S_EMU SET EMU_QT_PR = COALESCE(EMU_QT_PR, 0) + :EMU_QT_PR, EMU_QT_HR = "
                             "COALESCE(EMU_QT_HR, 0) + :EMU_QT_HR, EMU_QT_HR_OUT = COALESCE(EMU_QT_HR_OUT, 0) "
                             "+ :EMU_QT_HR_OUT WHERE EMU_UID = :EMU_UID AND EMU_CMP = :EMU_CMP AND EMU_CBO = :EMU_CBO"));
-            auto nova = grava(tr, QStringLiteral("S_EMU"), emuCols);
+            auto nova = grava(carga, tr, QStringLiteral("S_EMU"), emuCols);
             for (const auto &[k, x] : somas) {
                 if (tem(x.id, x.cbo))
                     acrescenta->add(Row{numero(x.n), numero(x.h), numero(0), texto(x.id), texto(C), texto(x.cbo)});
@@ -654,6 +663,7 @@ void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges 
         uow.commit();
     }
     RulesCache::invalidate();
+    return road;
 }
 
 } // namespace pqx

@@ -16,7 +16,7 @@ public:
 
 // The whole import, committed once at its end. A failure throws and writes nothing: Falha (no
 // working competence, a file missing), CompetenciaRegistroDiferente, ImportError (a damaged
-// file), DbError, Cancelado.
-void Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges gauges);
+// file), DbError, Cancelado. Returns which road the rows took (for the log).
+QString Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGauges gauges);
 
 } // namespace pqx
