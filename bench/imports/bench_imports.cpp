@@ -1,6 +1,7 @@
 // The national kit import on a kit of real size, beside the floor: the same rows inserted by one
-// prepared single-row statement in one transaction into the same tables. Run each benchmark in
-// its own process (--benchmark_filter) so that peak_rss_mb is that benchmark's own.
+// prepared single-row statement in one transaction into the same tables. The import runs by both
+// roads: the engine's load from files (/1) and the row statements (/0). Run each benchmark in its
+// own process (--benchmark_filter) so that peak_rss_mb is that benchmark's own.
 #include "ImportBenchDb.h"
 #include "KitGenerator.h"
 #include "bench/support/BenchDb.h"
@@ -69,15 +70,19 @@ void BM_KitFloor(benchmark::State &state)
     peak(state);
 }
 
+// Arg 1: the engine loads the tables from files; 0: the row statements (the road where the engine
+// allows no external file).
 void BM_KitImport(benchmark::State &state)
 {
     kitFolder();
+    if (state.range(0) == 0) qputenv("PQXZEL_CARGA_EXTERNA", "0");
     for (auto _ : state) {
         state.PauseTiming();
         FreshDb db;
         state.ResumeTiming();
         if (!db.import()) state.SkipWithError(db.dialogs.texts().join(QLatin1Char('\n')).toStdString().c_str());
     }
+    qunsetenv("PQXZEL_CARGA_EXTERNA");
     peak(state);
 }
 
@@ -97,7 +102,7 @@ void BM_KitReimport(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_KitFloor)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK(BM_KitImport)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_KitImport)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_KitReimport)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 int main(int argc, char **argv) { return pqx::bench::roda(argc, argv); }

@@ -2,7 +2,8 @@
 // beside its floor: the rows the import leaves in the tables it writes, inserted by one prepared
 // single-row statement per table in one transaction. The floor's rows are taken from an import
 // run before its timing starts. Run each benchmark in its own process (--benchmark_filter) so
-// that peak_rss_mb is that benchmark's own (the floor's includes its preparatory import).
+// that peak_rss_mb is that benchmark's own (the floor's includes its preparatory import). The
+// import runs by both roads: the engine's load from files (/1) and the row statements (/0).
 #include "ImportBenchDb.h"
 #include "RegistryGenerator.h"
 #include "base/Encoding.h"
@@ -127,21 +128,31 @@ void BM_RegistryFloor(benchmark::State &state)
     bench::peak(state);
 }
 
+// Arg 1: the engine loads the tables from files; 0: the row statements (the road where the engine
+// allows no external file).
 void BM_RegistryImport(benchmark::State &state)
 {
     registryFolder();
+    if (state.range(0) == 0) qputenv("PQXZEL_CARGA_EXTERNA", "0");
     for (auto _ : state) {
         state.PauseTiming();
         bench::FreshDb db(kCmp);
         state.ResumeTiming();
         if (!importRegistry(db)) state.SkipWithError(db.messages().c_str());
     }
+    qunsetenv("PQXZEL_CARGA_EXTERNA");
     bench::peak(state);
 }
 
 } // namespace
 
 BENCHMARK(BM_RegistryFloor)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_RegistryImport)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_RegistryImport)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 int main(int argc, char **argv) { return pqx::bench::roda(argc, argv); }
