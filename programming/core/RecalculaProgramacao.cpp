@@ -19,6 +19,7 @@
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
+#include <QSet>
 #include <optional>
 #include <vector>
 
@@ -422,10 +423,13 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
             const auto stored = [&](int i) {
                 return q.isNull(i) ? std::nullopt : std::optional<double>(q.value(i).toDouble());
             };
+            // A state's million items repeat few codes: each item shares the one copy of its texts.
+            QSet<QString> textos;
+            const auto unico = [&textos](const QString &t) { return *textos.insert(t); };
             while (q.next())
-                items.push_back({q.value(UID).toString(), q.value(PA).toString(), q.value(TPFIN).toString(),
-                                 q.value(QT).toLongLong(), Money::fromDouble(q.value(VU).toDouble()), stored(PC),
-                                 stored(VI), stored(TT)});
+                items.push_back({unico(q.value(UID).toString()), unico(q.value(PA).toString()),
+                                 unico(q.value(TPFIN).toString()), q.value(QT).toLongLong(),
+                                 Money::fromDouble(q.value(VU).toDouble()), stored(PC), stored(VI), stored(TT)});
         }
         if (items.empty()) {
             uow.commit();
