@@ -20,6 +20,8 @@
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
+#include <algorithm>
+
 namespace pqx
 {
 
@@ -108,9 +110,14 @@ LinhaImportacao ImportacaoPqx::linha(qsizetype i) const
     return l;
 }
 
-void ImportacaoPqx::rejeita(const LinhaImportacao &l, const QString &mensagem)
+void ImportacaoPqx::rejeita(const LinhaImportacao &, const QString &mensagem)
 {
-    m_rejeicoes.adiciona({l.financiamento, l.cmp, l.uid, l.pa, mensagem});
+    qsizetype m = m_mensagens.indexOf(mensagem);
+    if (m < 0) {
+        m = m_mensagens.size();
+        m_mensagens << mensagem;
+    }
+    m_pendentes.push_back({m_atual, quint32(m)});
 }
 
 void ImportacaoPqx::checaLinha(LinhaImportacao &l)
@@ -214,34 +221,73 @@ void ImportacaoPqx::Le_Arquivo(const QString &path, Progress &progress)
         m_rules = std::make_unique<RulesCache>(m_ctx);
         try {
             UnitOfWork uow(tr);
-            // The registry data of every establishment of the file in one query per table, not
-            // several per establishment.
-            QStringList uids;
-            QSet<quint32> vistos;
-            for (const Linha &l : m_linhas)
-                if (!vistos.contains(l.uid)) {
-                    vistos.insert(l.uid);
-                    uids << m_textos[l.uid];
-                }
-            m_rules->Precarrega_Estabelecimentos(cmp, uids);
-            for (qsizetype i = 0; i < n; ++i) {
-                LinhaImportacao l = linha(i);
-                checaLinha(l);
-                m_linhas[size_t(i)].erro = l.erro;
-                if ((i & 255) == 0) {
-                    progress.setValue(i);
-                    progress.stopIfCancelled();
-                }
-            }
+            checaEmPartes(cmp, progress);
             uow.commit();
         } catch (...) {
             m_rejeicoes.reinicia();
+            m_pendentes = {};
             throw;
         }
         progress.setValue(n);
     }
     limpa.feito = true;
     m_arquivo = path;
+}
+
+void ImportacaoPqx::checaEmPartes(const QString &cmp, Progress &progress)
+{
+    // The establishments in the order the file first names them, and the lines of each in the
+    // file's order.
+    std::vector<qint32> grupoDe(size_t(m_textos.size()), -1);
+    QStringList uids;
+    std::vector<quint32> porGrupo;
+    for (const Linha &l : m_linhas) {
+        qint32 &g = grupoDe[l.uid];
+        if (g < 0) {
+            g = qint32(uids.size());
+            uids << m_textos[l.uid];
+            porGrupo.push_back(0);
+        }
+        ++porGrupo[size_t(g)];
+    }
+    std::vector<quint32> inicio(porGrupo.size() + 1, 0);
+    for (size_t g = 0; g < porGrupo.size(); ++g)
+        inicio[g + 1] = inicio[g] + porGrupo[g];
+    std::vector<quint32> ordem(m_linhas.size());
+    {
+        std::vector<quint32> proximo(inicio.begin(), inicio.end() - 1);
+        for (size_t i = 0; i < m_linhas.size(); ++i)
+            ordem[proximo[size_t(grupoDe[m_linhas[i].uid])]++] = quint32(i);
+    }
+    // The registry data of the establishments a part at a time, in one query per table each part:
+    // a whole state's occupations would otherwise all stay in memory together.
+    constexpr qsizetype kPorVez = 5000;
+    qsizetype feitas = 0;
+    for (qsizetype g0 = 0; g0 < uids.size(); g0 += kPorVez) {
+        const qsizetype g1 = std::min(uids.size(), g0 + kPorVez);
+        m_rules->Precarrega_Estabelecimentos(cmp, uids.mid(g0, g1 - g0));
+        for (quint32 k = inicio[size_t(g0)]; k < inicio[size_t(g1)]; ++k) {
+            m_atual = ordem[k];
+            LinhaImportacao l = linha(m_atual);
+            checaLinha(l);
+            m_linhas[m_atual].erro = l.erro;
+            if ((feitas++ & 255) == 0) {
+                progress.setValue(feitas);
+                progress.stopIfCancelled();
+            }
+        }
+        m_rules->Esquece_Ocupacoes();
+    }
+    // The rejections in the file's order; a line's own keep the order they were found in.
+    std::stable_sort(m_pendentes.begin(), m_pendentes.end(),
+                     [](const Pendente &a, const Pendente &b) { return a.linha < b.linha; });
+    for (const Pendente &p : m_pendentes) {
+        const Linha &c = m_linhas[p.linha];
+        m_rejeicoes.adiciona({Nome_Financiamento_Arquivo(m_textos[c.tpfin]), m_cmp, m_textos[c.uid], m_textos[c.pa],
+                              m_mensagens[p.mensagem]});
+    }
+    m_pendentes = {};
+    progress.setValue(qsizetype(m_linhas.size()));
 }
 
 void ImportacaoPqx::Define_Filtro(std::optional<ItemFiltro> item, const QString &codigo,

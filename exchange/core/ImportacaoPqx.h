@@ -92,6 +92,7 @@ private:
         Money valorUnitario, valorOrcado;
     };
     quint32 texto(const QString &t);
+    void checaEmPartes(const QString &cmp, Progress &progress);
     void checaLinha(LinhaImportacao &l);
     void rejeita(const LinhaImportacao &l, const QString &mensagem);
 
@@ -103,6 +104,13 @@ private:
     std::vector<Linha> m_linhas;
     QList<QString> m_textos;
     QHash<QString, quint32> m_indices;
+    // The rejections found while checking, by line, before they are put in the file's order.
+    struct Pendente {
+        quint32 linha = 0, mensagem = 0;
+    };
+    std::vector<Pendente> m_pendentes;
+    QStringList m_mensagens;
+    quint32 m_atual = 0; // the line being checked
     ListaRejeicoesArquivo m_rejeicoes;
     std::optional<ItemFiltro> m_item;
     QString m_codigo;

@@ -442,6 +442,16 @@ void RulesCache::Precarrega_Estabelecimentos(const QString &cmp, const QStringLi
     }
 }
 
+void RulesCache::Esquece_Ocupacoes()
+{
+    for (const std::shared_ptr<Estab> &e : std::as_const(m_estabs)) {
+        e->emuLoaded = false;
+        e->cbo = {};
+        e->cbo4 = {};
+        e->hours = {};
+    }
+}
+
 void RulesCache::carregaEstabelecimentos(const QString &cmp, const QHash<QString, Estab *> &alvo,
                                          const QHash<QString, QList<Estab *>> &porUps)
 {

@@ -67,6 +67,10 @@ public:
     // competence cmp (services, occupations, habilitations, authorisations, S_UPS) with one query
     // per table instead of several per establishment. The answers stay the same.
     void Precarrega_Estabelecimentos(const QString &cmp, const QStringList &estabs);
+    // Drops the occupations read for the establishments (the largest part of their data), keeping
+    // the rest, which the passes after a write ask for: a batch over a whole state's
+    // establishments preloads and checks them a part at a time.
+    void Esquece_Ocupacoes();
 
     struct Cmp;
     struct Estab;

@@ -243,31 +243,34 @@ TEST_F(Pqx, RowChecksRecordTheirRejectionsInOrder)
     EXPECT_EQ(read(rej).count("\r\n"), 5 + 4);
 }
 
-// A state's file: the report of many rejections is written in blocks, and none is lost between
-// them; the rows keep their own codes although they share their texts.
-TEST_F(Pqx, ManyRejectionsAllReachTheReport)
+// A state's file: its establishments are checked a part at a time and the report of many
+// rejections is written in blocks; the rejections still come in the file's order, none lost.
+TEST_F(Pqx, ManyRejectionsAllReachTheReportInTheFilesOrder)
 {
-    constexpr int kLinhas = 30000; // over a megabyte of report
+    constexpr int kLinhas = 30000, kEstabs = 6000; // more establishments than one part, lines interleaved
+    const auto uid = [](int i) { return QString::number(8000000 + i % kEstabs); };
     QList<ItemPqx> items;
     for (int i = 0; i < kLinhas; ++i)
-        items << it(QString::number(8000000 + i % 5000), kProc1, i % 2 ? "1" : "2", 1 + i, 100);
+        items << it(uid(i), kProc1, i % 2 ? "1" : "2", 1 + i, 100);
     ImportacaoPqx imp = lido(file(items));
     ASSERT_EQ(imp.quantidadeLinhas(), kLinhas);
     EXPECT_EQ(imp.rejeicoes().quantidade(), kLinhas);
     EXPECT_EQ(imp.rejeicoes().tamanho(), kLinhas + 1);
     const LinhaImportacao ultima = imp.linha(kLinhas - 1);
-    EXPECT_EQ(ultima.uid, QStringLiteral("8004999"));
+    EXPECT_EQ(ultima.uid, uid(kLinhas - 1));
     EXPECT_EQ(ultima.quantidade, kLinhas);
     EXPECT_EQ(ultima.financiamento, QStringLiteral("PAB"));
     EXPECT_TRUE(ultima.erro);
-    EXPECT_EQ(imp.rejeicoes().linha(kLinhas - 2).rzol, QStringLiteral("8004998"));
-    EXPECT_EQ(imp.rejeicoes().linha(kLinhas - 2).financiamento, QStringLiteral("MAC"));
+    for (int i : {0, 1, 4999, 5000, 6000, kLinhas - 2}) {
+        EXPECT_EQ(imp.rejeicoes().linha(i).rzol, uid(i)) << i;
+        EXPECT_EQ(imp.rejeicoes().linha(i).financiamento, i % 2 ? QStringLiteral("PAB") : QStringLiteral("MAC"));
+    }
 
     const QString rej = imp.Grava_Rejeicoes(path(QStringLiteral("todas")));
     const QList<QByteArray> linhas = read(rej).split('\n');
     ASSERT_EQ(linhas.size(), 5 + kLinhas + 1 + 1); // heading, rejections, the empty row, after the last end
-    EXPECT_EQ(linhas[5 + kLinhas - 1],
-              "    PAB          202603       8004999     030101001     Estabelecimento n\xe3o Cadastrado\r");
+    EXPECT_EQ(linhas[5 + kLinhas - 1], "    PAB          202603       " + uid(kLinhas - 1).toLatin1() +
+                                           "     030101001     Estabelecimento n\xe3o Cadastrado\r");
     EXPECT_EQ(linhas.last(), QByteArray());
 }
 
