@@ -14,6 +14,7 @@
 #include "db/core/TableSync.h"
 #include "db/core/ExternalLoad.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/FaixaTotais.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
 #include "programming/core/AjustaTipoFinanc.h"
@@ -654,9 +655,17 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
         run.importaPAIN();
         if (novo) run.importaPAREGR();
         if (g.cancelled()) throw Cancelado();
-        // Reference values the programming could not carry are refused before the kit is kept.
-        ArmazemProgramacao(tr).verificaFaixaValores(cmp, FonteValores::Nacional);
+        // Reference values the programming could not carry, increments included, are refused
+        // before the kit is kept. Checked after the mark, so that the rules read the kit's own
+        // tables in this transaction; what they read must not outlive a refusal.
         Marca_Tabelas_Referencia(tr);
+        try {
+            RulesCache regras(ctx);
+            Verifica_Faixa_Totais(tr, cmp, regras, FonteValores::Nacional);
+        } catch (...) {
+            RulesCache::invalidate();
+            throw;
+        }
         uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());
         run.m_load = nullptr;

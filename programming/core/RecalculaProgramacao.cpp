@@ -10,6 +10,7 @@
 #include "programming/core/ArmazemProgramacao.h"
 #include "programming/core/Historico.h"
 #include "programming/core/Eligibility.h"
+#include "programming/core/FaixaTotais.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
 #include "schema/core/updates/ValueCodec.h"
@@ -235,10 +236,28 @@ constexpr double kMaiorValor = 9999999999999.99;
 // The items of one kind priced by one source, with the product of quantity and value.
 QString precificados(const ValueSource &s, const QString &tipos, const QString &cmp)
 {
-    return QStringLiteral("select I.IPU_UID as U, I.IPU_PA as P, I.IPU_QT_O as Q, V.%1 as X from S_IPU I "
-                          "join %2 V on V.%3 = I.IPU_CMP and V.%4 = I.IPU_PA where I.IPU_CMP = :%5 and %6%7")
+    return QStringLiteral(
+               "select I.IPU_UID as U, I.IPU_PA as P, I.IPU_TPFIN as T, I.IPU_QT_O as Q, V.%1 as X "
+               "from S_IPU I join %2 V on V.%3 = I.IPU_CMP and V.%4 = I.IPU_PA where I.IPU_CMP = :%5 and %6%7")
         .arg(QLatin1String(s.value), QLatin1String(s.table), QLatin1String(s.cmp), QLatin1String(s.code), cmp,
              kProcedimento, tipos);
+}
+
+// The items the values pass prices (fonte Passes) or the national values would price, with the
+// value of each; parameters C1 (and C2 for Passes) take the competence.
+QString itensPrecificados(const QString &cmp, FonteValores fonte)
+{
+    if (fonte == FonteValores::Nacional) return precificados(kNational, QString(), QStringLiteral("C1"));
+    const ValueSource &faec = cmp > QLatin1String("201509") ? kLocal : kNational;
+    return precificados(kLocal, QStringLiteral(" and I.IPU_TPFIN <> '3'"), QStringLiteral("C1")) +
+           QStringLiteral(" union all ") +
+           precificados(faec, QStringLiteral(" and I.IPU_TPFIN = '3'"), QStringLiteral("C2"));
+}
+
+void bindPrecificados(Query &q, const QString &cmp, FonteValores fonte)
+{
+    q.bind(QStringLiteral("C1"), cmp);
+    if (fonte == FonteValores::Passes) q.bind(QStringLiteral("C2"), cmp);
 }
 
 // One pass of new unit values over the whole competence, committed together. A lock stops the
@@ -293,20 +312,10 @@ ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatemen
 
 std::optional<ItemForaDaFaixa> ArmazemProgramacao::valorForaDaFaixa(const QString &cmp, FonteValores fonte)
 {
-    QString itens;
-    if (fonte == FonteValores::Nacional) {
-        itens = precificados(kNational, QString(), QStringLiteral("C1"));
-    } else {
-        const ValueSource &faec = cmp > QLatin1String("201509") ? kLocal : kNational;
-        itens = precificados(kLocal, QStringLiteral(" and I.IPU_TPFIN <> '3'"), QStringLiteral("C1")) +
-                QStringLiteral(" union all ") +
-                precificados(faec, QStringLiteral(" and I.IPU_TPFIN = '3'"), QStringLiteral("C2"));
-    }
-    Query q(m_tr, QStringLiteral("select first 1 U, P, Q, X from (%1) T where abs(cast(Q as double precision) * X) > "
+    Query q(m_tr, QStringLiteral("select first 1 U, P, Q, X from (%1) D where abs(cast(Q as double precision) * X) > "
                                  ":MAIOR order by U, P")
-                      .arg(itens));
-    q.bind(QStringLiteral("C1"), cmp);
-    if (fonte == FonteValores::Passes) q.bind(QStringLiteral("C2"), cmp);
+                      .arg(itensPrecificados(cmp, fonte)));
+    bindPrecificados(q, cmp, fonte);
     q.bind(QStringLiteral("MAIOR"), kMaiorValor);
     if (!q.first()) return std::nullopt;
     ItemForaDaFaixa f{q.str(QStringLiteral("U")).trimmed(), q.str(QStringLiteral("P")).trimmed(),
@@ -335,6 +344,77 @@ QString ItemForaDaFaixa::mensagem() const
     return QStringLiteral("O valor orçado do procedimento %1 do estabelecimento %2 passaria do limite aceito: "
                           "%3 x %4 = %5 (o maior valor aceito é %6). Nada foi gravado.")
         .arg(pa, uid, Money::fromUnits(quantidade).format(0), v, produto, maior);
+}
+
+std::optional<QString> Incremento_Fora_Da_Faixa(Transaction &tr, const QString &cmp, RuleSource &rules,
+                                                FonteValores fonte)
+{
+    // A database of an older version (the kit import of an upgrade) has no increment rules yet,
+    // and the increments pass does not run on it.
+    for (const char *t : {"S_PAIN", "S_PAREGR", "S_PADET", "S_PAHA", "S_ESTAB_INC", "S_UPSHA", "S_UPSAUT"})
+        if (!tableExists(tr, QLatin1String(t))) return std::nullopt;
+    for (const char *c : {"PA_CNRAC", "PA_ELETIVA", "PA_DOC", "PA_SECUN"})
+        if (!columnExists(tr, QStringLiteral("S_PA"), QLatin1String(c))) return std::nullopt;
+    struct Item {
+        QString uid, pa, tpfin;
+        qint64 qt;
+        double valor;
+    };
+    std::vector<Item> itens;
+    {
+        // Read whole before the rules read in the same transaction.
+        Query q(tr,
+                QStringLiteral("select U, P, T, Q, X from (%1) D order by U, P, T").arg(itensPrecificados(cmp, fonte)));
+        bindPrecificados(q, cmp, fonte);
+        q.open();
+        while (q.next())
+            itens.push_back(
+                {q.str(0), q.str(1), q.str(2), q.value(3).toLongLong(), q.dbl(4)}); // as the pass reads them
+    }
+    const AmountRange faixa = AmountRange::doublePrecision();
+    const QString maior = Money::fromRaw(faixa.maxRaw()).format();
+    QString carregado;
+    bool semChaves = false;
+    for (const Item &it : itens) {
+        if (!Eh_Procedimento(it.pa)) continue;
+        if (carregado != it.uid) { // as the increments pass loads it
+            carregado = it.uid;
+            try {
+                if (!semChaves) (void)rules.Carrega_Incremento_Estabelecimento(it.uid, cmp);
+            } catch (const ChavesIndisponiveis &) {
+                // The pass refuses to run without them; the rules' own percentages are still checked.
+                semChaves = true;
+            }
+        }
+        const Money p = Percentual_Incremento_Item(rules, it.tpfin, it.pa, it.uid, cmp);
+        if (p.raw() == 0) continue; // the total is the budget, which verificaFaixaValores checks
+        QString v, produto, total;
+        try {
+            // The unit value as the values pass stores it: four decimals.
+            const Money m = Money::fromDouble(it.valor);
+            v = m.format(m.roundedToCents() == m ? 2 : 4);
+            const TotaisItem t = Calcula_Totais(it.qt, m, p);
+            if (faixa.contains(t.valorIncr) && faixa.contains(t.total)) continue;
+            produto = t.valorOrcado.format();
+            total = t.total.format();
+        } catch (const AmountError &) { // past the amount type itself
+            if (v.isEmpty()) v = QString::number(it.valor, 'f', 2);
+            if (produto.isEmpty()) produto = QStringLiteral("mais de ") + maior;
+            total = QStringLiteral("mais de ") + maior;
+        }
+        return QStringLiteral("O valor total do procedimento %1 do estabelecimento %2 com o incremento de %3% passaria "
+                              "do limite aceito: %4 x %5 = %6, com o incremento %7 (o maior valor aceito é %8). Nada "
+                              "foi gravado.")
+            .arg(it.pa.trimmed(), it.uid.trimmed(), p.format(p.roundedToCents() == p ? 2 : 4),
+                 Money::fromUnits(it.qt).format(0), v, produto, total, maior);
+    }
+    return std::nullopt;
+}
+
+void Verifica_Faixa_Totais(Transaction &tr, const QString &cmp, RuleSource &rules, FonteValores fonte)
+{
+    ArmazemProgramacao(tr).verificaFaixaValores(cmp, fonte);
+    if (const auto m = Incremento_Fora_Da_Faixa(tr, cmp, rules, fonte)) throw Recusa(*m);
 }
 
 Money Valor_Na_Faixa(Money valor, const QString &coluna, const QString &uid, const QString &pa)

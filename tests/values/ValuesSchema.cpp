@@ -11,7 +11,11 @@ void createValuesTables(Transaction &tr)
     createRealTables(tr, {QStringLiteral("S_CTR"), QStringLiteral("S_IPU"), QStringLiteral("S_HIST"),
                           QStringLiteral("S_HIST_ITEM"), QStringLiteral("S_VPA"), QStringLiteral("S_PA"),
                           QStringLiteral("S_PROCED"), QStringLiteral("S_COMPL_FEDERAL"),
-                          QStringLiteral("S_PORTARIAPNRF"), QStringLiteral("CADMUN"), QStringLiteral("S_CDN")});
+                          QStringLiteral("S_PORTARIAPNRF"), QStringLiteral("CADMUN"), QStringLiteral("S_CDN"),
+                          // the tables the increments of the priced items are read from
+                          QStringLiteral("S_PADET"), QStringLiteral("S_PAHA"), QStringLiteral("S_PAIN"),
+                          QStringLiteral("S_PAREGR"), QStringLiteral("S_UPS"), QStringLiteral("S_SRV"),
+                          QStringLiteral("S_UPSHA"), QStringLiteral("S_UPSAUT"), QStringLiteral("S_ESTAB_INC")});
 }
 
 void setControl(Transaction &tr, const QString &cmp, const QString &tipo, const QString &mn)

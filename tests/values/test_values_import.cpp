@@ -303,4 +303,32 @@ TEST_F(ValuesImport, FailuresChangeNothing)
     EXPECT_TRUE(avisos.contains(QStringLiteral("Escolha um gestor para a inclusão!")));
 }
 
+// A value whose item fits but whose total with the item's increment does not was committed, and
+// only the increments pass after it refused: the file is now refused before anything is stored.
+TEST_F(ValuesImport, AnIncrementTheProgrammingCannotCarryRefusesTheFile)
+{
+    execSql(db.tx(), QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
+                                    "IPU_VU_O, IPU_VL_O, IPU_STATUS) VALUES ('201509', '1234567', '030101001', '1', "
+                                    "'4', 99999999, 7, 699999993, '0')"));
+    addVpa(db.tx(), vpa(QStringLiteral("201509"), QStringLiteral("030101001"), 5)); // 7 with the reference
+    execSql(db.tx(), QStringLiteral("INSERT INTO S_PAIN (PAIN_CMP, PAIN_PA, PAIN_HA, PAIN_IN) VALUES ('201509', "
+                                    "'030101001', '2701', 30)"));
+    execSql(db.tx(), QStringLiteral("INSERT INTO S_UPSHA (UPSHA_UPS, UPSHA_HA, UPSHA_INI, UPSHA_FIM) VALUES "
+                                    "('123456', '2701', '200001', '999999')"));
+    db.tx().commit();
+    const QStringList vpaAntes = rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA order by VPA_PA"));
+    const QStringList ipuAntes = rows(QStringLiteral("select IPU_VU_O, IPU_VL_O, IPU_PC_INCR, IPU_TT_O from S_IPU"));
+    // 95.000,00 of own value: the budget fits, 30% more does not.
+    const QString path =
+        file({kHeader, rec("201509", "030101001", "355030", "02", "09500000", "00000000", "00000000")});
+    EXPECT_FALSE(import(path));
+    const QString a = avisos.join(QLatin1Char('|'));
+    EXPECT_TRUE(a.contains(QStringLiteral("Arquivo %1 não pode ser importado.").arg(path)) &&
+                a.contains(QStringLiteral("procedimento 030101001 do estabelecimento 1234567 com o incremento de "
+                                          "30,00%")))
+        << a.toStdString();
+    EXPECT_EQ(rows(QStringLiteral("select VPA_PA, VPA_TOTAL from S_VPA order by VPA_PA")), vpaAntes);
+    EXPECT_EQ(rows(QStringLiteral("select IPU_VU_O, IPU_VL_O, IPU_PC_INCR, IPU_TT_O from S_IPU")), ipuAntes);
+}
+
 } // namespace

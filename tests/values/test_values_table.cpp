@@ -1,14 +1,19 @@
 // The values of a competence as the values window holds them: search with its lock and listing
 // rules, the save's checks and write, the copy, the worksheet that LibreOffice reads.
+#include "../imports/DbfWrite.h"
 #include "../support/TestDb.h"
 #include "ValuesSchema.h"
+#include "base/Falha.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/FaixaTotais.h"
 #include "programming/core/RecalculaProgramacao.h"
+#include "programming/core/RulesCache.h"
 #include "programming/core/SubstituicaoFatia.h"
 #include "ui/core/Progress.h"
 #include "values/core/Complement.h"
+#include "values/core/ImportaVpa.h"
 #include "values/core/ValoresVigentes.h"
 
 #include <QDir>
@@ -426,6 +431,115 @@ TEST_F(ValuesTable, AmountsTheProgrammingCannotCarryAreRefusedBeforeSaving)
         q.close();
         db.tx().commit();
     }
+}
+
+// A value whose budget fits but whose total with the item's increment does not was kept, and only
+// the increments pass after the commit refused it: the values stayed, the programming unpriced.
+// Every writer of values now checks the increments before it commits.
+TEST_F(ValuesTable, IncrementsTheProgrammingCannotCarryAreRefusedBeforeSaving)
+{
+    proc(C, "010101001", "N", "01", 10, 0, 0);
+    Vpa local = vpa(C, QStringLiteral("010101001"), 1);
+    local.total = 11;
+    addVpa(db.tx(), local);
+    execSql(db.tx(),
+            QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_QT_O, "
+                           "IPU_VU_O, IPU_VL_O, IPU_PC_INCR, IPU_VL_INCR, IPU_TT_O, IPU_STATUS) VALUES (:C, '1234567', "
+                           "'010101001', '1', '4', 99999999, 11, 1099999989, 30, 329999996.7, 1429999985.7, '0')"),
+            {C});
+    // 30% for the establishment's habilitation 2701.
+    execSql(db.tx(),
+            QStringLiteral("INSERT INTO S_PAIN (PAIN_CMP, PAIN_PA, PAIN_HA, PAIN_IN) VALUES (:C, "
+                           "'010101001', '2701', 30)"),
+            {C});
+    execSql(db.tx(), QStringLiteral("INSERT INTO S_UPSHA (UPSHA_UPS, UPSHA_HA, UPSHA_INI, UPSHA_FIM) VALUES "
+                                    "('123456', '2701', '200001', '999999')"));
+    db.tx().commit();
+    AppContext ctx = db.ctx();
+    // 99.999.999 x 95.010,00 fits; 30% more does not.
+    const Money valor = Money::fromUnits(95000);
+    QTemporaryDir dir;
+    const struct {
+        const char *via;
+        std::function<QString()> recusa; // the refusal's message
+    } casos[] = {
+        {"gravar da janela de valores",
+         [&] {
+             ValoresVigentes v(ctx);
+             EXPECT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+             EXPECT_TRUE(v.defineValor(ColVal::ProprioSA, v.linhaDoCodigo(QStringLiteral("010101001")), valor));
+             EXPECT_FALSE(v.grava(progress));
+             v.desfaz();
+             return v.mensagem().texto;
+         }},
+        {"S_VPA.DBF",
+         [&] {
+             {
+                 DbfWriter w(dir.filePath(QStringLiteral("S_VPA.DBF")), DbfLayout{{{QStringLiteral("VPA_PA"), 9},
+                                                                                   {QStringLiteral("VPA_CMP"), 6},
+                                                                                   {QStringLiteral("VPA_TOTAL"), 12},
+                                                                                   {QStringLiteral("VPA_SP"), 12},
+                                                                                   {QStringLiteral("VPA_SA"), 12}}});
+                 w.add(QStringList{QStringLiteral("010101001"), C, QStringLiteral("95010.00"), QStringLiteral("0"),
+                                   QStringLiteral("95010.00")});
+             }
+             try {
+                 Importa_S_VPA(ctx, C, dir.path(), progress);
+             } catch (const Falha &e) {
+                 EXPECT_TRUE(e.message().contains(dir.filePath(QStringLiteral("S_VPA.DBF"))))
+                     << e.message().toStdString();
+                 return e.message();
+             }
+             return QString();
+         }},
+        {"tabela nacional do kit",
+         [&] {
+             UnitOfWork uow(db.tx());
+             execSql(db.tx(),
+                     QStringLiteral("insert into S_PA (PA_CMP, PA_ID, PA_DV, PA_TOTAL) values (:C, "
+                                    "'010101001', '1', 95010)"),
+                     {C});
+             try {
+                 RulesCache regras(ctx);
+                 Verifica_Faixa_Totais(db.tx(), C, regras, FonteValores::Nacional);
+             } catch (const Recusa &e) {
+                 return e.message();
+             }
+             return QString();
+         }},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.via);
+        const QString m = c.recusa();
+        EXPECT_TRUE(m.contains(QLatin1String("010101001")) && m.contains(QLatin1String("1234567")) &&
+                    m.contains(QLatin1String("incremento de 30,00%")) && m.contains(QLatin1String("Nada foi gravado")))
+            << m.toStdString();
+        Query q(db.tx(), QStringLiteral("select VPA_TOTAL from S_VPA where VPA_PA = '010101001'"));
+        ASSERT_TRUE(q.first());
+        EXPECT_EQ(q.money(QStringLiteral("VPA_TOTAL")).format(), QStringLiteral("11,00"));
+        q.close();
+        Query i(db.tx(), QStringLiteral("select IPU_VU_O, IPU_VL_O, IPU_TT_O from S_IPU"));
+        ASSERT_TRUE(i.first());
+        EXPECT_EQ(i.money(QStringLiteral("IPU_VU_O")).format() + QLatin1Char('|') +
+                      i.money(QStringLiteral("IPU_VL_O")).format() + QLatin1Char('|') +
+                      i.money(QStringLiteral("IPU_TT_O")).format(),
+                  QStringLiteral("11,00|1.099.999.989,00|1.429.999.985,70"));
+        i.close();
+        db.tx().commit();
+    }
+
+    // At a value the total carries, the save goes through and the passes price the item.
+    ValoresVigentes v(ctx);
+    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+    ASSERT_TRUE(
+        v.defineValor(ColVal::ProprioSA, v.linhaDoCodigo(QStringLiteral("010101001")), Money::fromUnits(70000)));
+    ASSERT_TRUE(v.grava(progress)) << v.mensagem().texto.toStdString();
+    EXPECT_TRUE(v.recalculo().ok());
+    Query i(db.tx(), QStringLiteral("select IPU_TT_O from S_IPU"));
+    ASSERT_TRUE(i.first());
+    EXPECT_EQ(i.money(QStringLiteral("IPU_TT_O")).format(), QStringLiteral("9.101.299.908.987,00"));
+    i.close();
+    db.tx().commit();
 }
 
 } // namespace

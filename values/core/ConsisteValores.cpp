@@ -7,6 +7,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/FaixaTotais.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
 #include "programming/core/ApplyRules.h"
@@ -168,7 +169,8 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
             }
         }
         valores.concluiConsistencia();
-        ArmazemProgramacao(tr).verificaFaixaValores(cmp); // values the programming could not carry
+        RulesCache regras(ctx); // values the programming could not carry, increments included
+        Verifica_Faixa_Totais(tr, cmp, regras);
         Marca_Tabelas_Referencia(tr);
         uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());

@@ -8,6 +8,8 @@
 #include "base/Encoding.h"
 #include "db/core/Query.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/FaixaTotais.h"
+#include "programming/core/RulesCache.h"
 #include "programming/core/Historico.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
@@ -316,7 +318,10 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const QByteArray &con
         }
         log << QStringLiteral("...Fim da primeira etapa de importação do arquivo!")
             << QStringLiteral("...Aguarde o termino do ajuste Orçamentário...");
-        ArmazemProgramacao(tr).verificaFaixaValores(c); // values the programming could not carry
+        // Values the programming could not carry, its increments included, are refused here:
+        // the passes run after the commit.
+        RulesCache regras(ctx);
+        Verifica_Faixa_Totais(tr, c, regras);
         if (!Historico_Suspenso()) {
             RegistroHistorico h(tr, Origem_Usuario(ctx, OperacaoHistorico::ImportacaoValores, c));
             antes.registraMudancas(tr, h);

@@ -7,7 +7,10 @@
 #include "db/core/UnitOfWork.h"
 #include "values/core/ConsisteValores.h"
 #include "base/DbfTable.h"
+#include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/FaixaTotais.h"
 #include "programming/core/RecalculaProgramacao.h"
+#include "programming/core/RulesCache.h"
 #include "base/Falha.h"
 #include "ui/core/Progress.h"
 
@@ -63,6 +66,15 @@ ResultadoImportaVpa Importa_S_VPA(AppContext &ctx, const QString &cmp, const QSt
             v.sp = numero(dbf, 4);
             v.sa = numero(dbf, 5);
             valores.gravaProcedimento(cmp, dbf.text(1).trimmed(), v);
+        }
+        // Values the programming could not carry, increments included, are refused before they
+        // are kept: the passes run after the commit.
+        try {
+            RulesCache regras(ctx);
+            Verifica_Faixa_Totais(tr, cmp, regras);
+        } catch (const Recusa &e) {
+            throw Recusa(QStringLiteral("Arquivo %1 não pode ser importado.\n\n").arg(QDir::toNativeSeparators(path)) +
+                         e.message());
         }
         Marca_Tabelas_Referencia(tr);
         uow.commit();

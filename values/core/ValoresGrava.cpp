@@ -4,6 +4,8 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/FaixaTotais.h"
+#include "programming/core/RulesCache.h"
 #include "programming/core/Historico.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
@@ -104,7 +106,8 @@ bool ValoresVigentes::grava(Progress &progress)
             valores.gravaProcedimento(m_cmp, codigoSemDigito(r[ColVal::Codigo]), v);
         }
         // Values the programming could not carry are refused before they are kept.
-        ArmazemProgramacao(tr).verificaFaixaValores(m_cmp);
+        RulesCache regras(m_ctx);
+        Verifica_Faixa_Totais(tr, m_cmp, regras);
         if (!Historico_Suspenso()) {
             RegistroHistorico h(tr, Origem_Usuario(m_ctx, OperacaoHistorico::ValoresProcedimento, m_cmp));
             antes.registraMudancas(tr, h);
