@@ -29,7 +29,21 @@ run() {
 # would fail it for Qt's leak, not ours. It runs apart, with every check but the leak check.
 # The Windows library check loads our seal library into a host built without the sanitizers,
 # which the sanitizer runtime refuses; the normal suite runs it.
+# The tests that stop a child with a signal (SIGINT, SIGTERM, SIGKILL, SIGSTOP) check how it ends;
+# at the exit of such a child the engine's threads are still winding down and LeakSanitizer's
+# tracer crashes there ("Tracer caught signal 11"), turning the child's status into 1. They run
+# apart too, children included, without the leak check; every other check stays. A new test that
+# signals a child belongs in this list.
+signalled='^(Processes\.(Signal[A-Za-z]*|AStoppedHolderMakesOthersWaitABoundedTime)'
+signalled+='|ImportTest\.SignalDuringTheValuesConsistencyKeepsTheTablesAndSaysWhatIsLeft'
+signalled+='|BackupRestore\.ARestoreStoppedMidwayLeavesAWholeDatabase'
+signalled+='|UpgradeTest\.KilledAtEveryStepBoundaryLeavesTheDatabaseAsItWas)$'
+apart="^ErrorNet\.|$signalled"
 status=0
-run -E '^(ErrorNet\.|lineseal\.windows$)' "$@" || status=$?
-ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 run -R '^ErrorNet\.' || status=$?
+run -E "^lineseal\.windows$|$apart" "$@" || status=$?
+# Those of the selection made by the arguments (all of them without any), by their exact names.
+names=$(ctest --test-dir "$build" -N "$@" | sed -n 's/^ *Test *#[0-9]*: //p' | grep -E "$apart" || true)
+if [ -n "$names" ]; then
+  ASAN_OPTIONS=$ASAN_OPTIONS:detect_leaks=0 run -R "^($(sed 's/\./\\./g' <<<"$names" | paste -sd'|'))$" || status=$?
+fi
 exit $status
