@@ -2,7 +2,10 @@
 #include "base/Encoding.h"
 #include "base/Session.h"
 #include "db/core/BulkWriter.h"
+#include "db/core/Database.h"
 #include "db/core/Query.h"
+
+#include <QMutex>
 
 #include <atomic>
 
@@ -109,26 +112,62 @@ RegistroHistorico::RegistroHistorico(Transaction &tr, OrigemHistorico origem) : 
 
 RegistroHistorico::~RegistroHistorico() = default;
 
+// The entry's number; its row is written by conclui, with its count, once it has items.
 void RegistroHistorico::cabecalho()
 {
     if (m_id != 0) return;
+    Query g(m_tr, QStringLiteral("select next value for S_HIST_GEN as ID from RDB$DATABASE"));
+    g.first();
+    m_id = g.integer(QStringLiteral("ID"));
+    g.close();
+}
+
+namespace
+{
+// Fewer items than this are written row by row at the end (see Escrita).
+constexpr size_t kPoucos = 64;
+
+// The item table's columns as the engine declares them: the same for every entry of a database.
+std::vector<ColumnType> tiposItem(Transaction &tr, const QStringList &colunas)
+{
+    static QMutex trava;
+    static QHash<QString, std::vector<ColumnType>> lidos;
+    const QString chave = tr.database().name() + QLatin1Char('\n') + colunas.join(QLatin1Char(','));
     {
-        Query g(m_tr, QStringLiteral("select next value for S_HIST_GEN as ID from RDB$DATABASE"));
-        g.first();
-        m_id = g.integer(QStringLiteral("ID"));
-        g.close();
+        QMutexLocker l(&trava);
+        const auto it = lidos.constFind(chave);
+        if (it != lidos.cend()) return *it;
     }
-    Query q(m_tr);
-    q.add(QStringLiteral(
-        "insert into S_HIST (HIS_ID, HIS_DATA, HIS_USUARIO, HIS_OPERACAO, HIS_CMP, HIS_UID, HIS_ITENS,"));
-    q.add(QStringLiteral("HIS_OBS) values (:ID, CURRENT_TIMESTAMP, :USUARIO, :OP, :CMP, :UID, 0, :OBS)"));
-    q.bind(QStringLiteral("ID"), m_id);
-    q.bind(QStringLiteral("USUARIO"), m_origem.usuario.trimmed().left(15));
-    q.bind(QStringLiteral("OP"), int(m_origem.operacao));
-    q.bind(QStringLiteral("CMP"), m_origem.cmp.isEmpty() ? QVariant() : QVariant(m_origem.cmp));
-    q.bind(QStringLiteral("UID"), m_origem.estab.trimmed().isEmpty() ? QVariant() : QVariant(m_origem.estab.trimmed()));
-    q.bind(QStringLiteral("OBS"), m_origem.obs.isEmpty() ? QVariant() : QVariant(m_origem.obs.left(120)));
-    q.exec();
+    std::vector<ColumnType> tipos = columnTypes(tr, QStringLiteral("S_HIST_ITEM"), colunas);
+    QMutexLocker l(&trava);
+    lidos.insert(chave, tipos);
+    return tipos;
+}
+} // namespace
+
+void RegistroHistorico::adiciona(Escrita &e, const QStringList &colunas, Row &&linha)
+{
+    ++m_itens;
+    if (e.writer) {
+        e.writer->add(linha);
+        return;
+    }
+    e.espera.push_back(std::move(linha));
+    if (e.espera.size() >= kPoucos) descarrega(e, colunas);
+}
+
+void RegistroHistorico::descarrega(Escrita &e, const QStringList &colunas)
+{
+    if (!e.writer && e.espera.empty()) return;
+    if (!e.writer) {
+        e.writer = std::make_unique<BulkWriter>(m_tr, insertSql(QStringLiteral("S_HIST_ITEM"), colunas),
+                                                tiposItem(m_tr, colunas));
+        // A few rows: the single row's statement, not one of many rows prepared for nothing.
+        if (e.espera.size() < kPoucos) e.writer->setBlockRows(1);
+    }
+    for (const Row &r : e.espera)
+        e.writer->add(r);
+    e.espera.clear();
 }
 
 void RegistroHistorico::programacao(const QString &uid, const QString &pa, const QString &tpfin,
@@ -136,11 +175,6 @@ void RegistroHistorico::programacao(const QString &uid, const QString &pa, const
                                     const std::optional<ValoresItemHistorico> &depois, const QString &detalhe)
 {
     cabecalho();
-    if (!m_programacao) {
-        const QStringList cols = kChave + kProgramacao;
-        m_programacao = std::make_unique<BulkWriter>(m_tr, insertSql(QStringLiteral("S_HIST_ITEM"), cols),
-                                                     columnTypes(m_tr, QStringLiteral("S_HIST_ITEM"), cols));
-    }
     Row r(size_t(kChave.size() + kProgramacao.size()));
     r[0].setNumber(double(m_id));
     texto(r[1], uid.trimmed());
@@ -155,19 +189,13 @@ void RegistroHistorico::programacao(const QString &uid, const QString &pa, const
     um(0, antes);
     um(1, depois);
     texto(r[10], detalhe.left(60));
-    m_programacao->add(r);
-    ++m_itens;
+    adiciona(m_programacao, kChave + kProgramacao, std::move(r));
 }
 
 void RegistroHistorico::valores(const QString &uid, const QString &pa, const ValoresProcedimentoHistorico &antes,
                                 const ValoresProcedimentoHistorico &depois, const QString &detalhe)
 {
     cabecalho();
-    if (!m_valores) {
-        const QStringList cols = kChave + kValores;
-        m_valores = std::make_unique<BulkWriter>(m_tr, insertSql(QStringLiteral("S_HIST_ITEM"), cols),
-                                                 columnTypes(m_tr, QStringLiteral("S_HIST_ITEM"), cols));
-    }
     Row r(size_t(kChave.size() + kValores.size()));
     r[0].setNumber(double(m_id));
     texto(r[1], uid.trimmed());
@@ -181,8 +209,7 @@ void RegistroHistorico::valores(const QString &uid, const QString &pa, const Val
     valor(r[10], antes.valor);
     valor(r[11], depois.valor);
     texto(r[12], detalhe.left(60));
-    m_valores->add(r);
-    ++m_itens;
+    adiciona(m_valores, kChave + kValores, std::move(r));
 }
 
 qint64 RegistroHistorico::abre()
@@ -191,63 +218,35 @@ qint64 RegistroHistorico::abre()
     return m_id;
 }
 
-namespace
-{
-QHash<QString, ValoresProcedimentoHistorico> valoresProprios(Transaction &tr, const QString &cmp)
-{
-    QHash<QString, ValoresProcedimentoHistorico> out;
-    Query q(tr, QStringLiteral("select VPA_PA, VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_TOTAL from S_VPA "
-                               "where VPA_CMP = :CMP"));
-    q.bind(QStringLiteral("CMP"), cmp);
-    q.open();
-    const auto valor = [&q](int i) {
-        return q.isNull(i) ? std::nullopt : std::optional<Money>(Money::fromDouble(q.dbl(i)));
-    };
-    while (q.next())
-        out.insert(q.str(0).trimmed(), {valor(1), valor(2), valor(3), valor(4)});
-    q.close();
-    return out;
-}
-
-bool iguais(const ValoresProcedimentoHistorico &a, const ValoresProcedimentoHistorico &b)
-{
-    return a.sa == b.sa && a.sh == b.sh && a.sp == b.sp && a.valor == b.valor;
-}
-} // namespace
-
-FotoValores::FotoValores(Transaction &tr, const QString &cmp) : m_cmp(cmp), m_antes(valoresProprios(tr, cmp)) {}
-
-void FotoValores::registraMudancas(Transaction &tr, RegistroHistorico &h) const
-{
-    const QHash<QString, ValoresProcedimentoHistorico> depois = valoresProprios(tr, m_cmp);
-    QStringList codigos = depois.keys();
-    for (auto it = m_antes.cbegin(); it != m_antes.cend(); ++it)
-        if (!depois.contains(it.key())) codigos << it.key();
-    codigos.sort();
-    for (const QString &pa : codigos) {
-        const ValoresProcedimentoHistorico a = m_antes.value(pa), d = depois.value(pa);
-        if (!iguais(a, d)) h.valores({}, pa, a, d, depois.contains(pa) ? QString() : QStringLiteral("excluído"));
-    }
-    h.conclui();
-}
-
 void RegistroHistorico::conclui(bool mesmoSemItens)
 {
-    if (mesmoSemItens) cabecalho();
-    if (m_programacao) m_programacao->flush();
-    if (m_valores) m_valores->flush();
-    if (m_id != 0 && m_itens == 0 && !mesmoSemItens) {
-        // Opened for a statement that found nothing to change.
-        Query q(m_tr, QStringLiteral("delete from S_HIST where HIS_ID = :ID"));
+    descarrega(m_programacao, kChave + kProgramacao);
+    descarrega(m_valores, kChave + kValores);
+    if (m_programacao.writer) m_programacao.writer->flush();
+    if (m_valores.writer) m_valores.writer->flush();
+    // An entry opened for a statement that found nothing to change is not written.
+    if (m_itens == 0 && !mesmoSemItens) return;
+    cabecalho();
+    if (!m_cabecalhoGravado) {
+        Query q(m_tr);
+        q.add(QStringLiteral(
+            "insert into S_HIST (HIS_ID, HIS_DATA, HIS_USUARIO, HIS_OPERACAO, HIS_CMP, HIS_UID, HIS_ITENS,"));
+        q.add(QStringLiteral("HIS_OBS) values (:ID, CURRENT_TIMESTAMP, :USUARIO, :OP, :CMP, :UID, :N, :OBS)"));
         q.bind(QStringLiteral("ID"), m_id);
+        q.bind(QStringLiteral("USUARIO"), m_origem.usuario.trimmed().left(15));
+        q.bind(QStringLiteral("OP"), int(m_origem.operacao));
+        q.bind(QStringLiteral("CMP"), m_origem.cmp.isEmpty() ? QVariant() : QVariant(m_origem.cmp));
+        q.bind(QStringLiteral("UID"),
+               m_origem.estab.trimmed().isEmpty() ? QVariant() : QVariant(m_origem.estab.trimmed()));
+        q.bind(QStringLiteral("N"), m_itens);
+        q.bind(QStringLiteral("OBS"), m_origem.obs.isEmpty() ? QVariant() : QVariant(m_origem.obs.left(120)));
         q.exec();
-        m_id = 0;
-        return;
+        m_cabecalhoGravado = true;
+    } else if (m_gravados != m_itens) {
+        Query q(m_tr, QStringLiteral("update S_HIST set HIS_ITENS = :N where HIS_ID = :ID"));
+        q.bind(QStringLiteral("N"), m_itens).bind(QStringLiteral("ID"), m_id);
+        q.exec();
     }
-    if (m_id == 0 || (m_gravados == m_itens && !mesmoSemItens)) return;
-    Query q(m_tr, QStringLiteral("update S_HIST set HIS_ITENS = :N where HIS_ID = :ID"));
-    q.bind(QStringLiteral("N"), m_itens).bind(QStringLiteral("ID"), m_id);
-    q.exec();
     m_gravados = m_itens;
 }
 

@@ -11,12 +11,14 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace pqx
 {
 
 class Transaction;
 class BulkWriter;
+struct Cell;
 class RegistroHistorico;
 struct AppContext;
 
@@ -73,20 +75,6 @@ struct ValoresProcedimentoHistorico {
     std::optional<Money> valor; // the single value (before SA/SH/SP existed)
 };
 
-// The own values of a competence's procedures (S_VPA: SA/SH/SP of the manager, or the single value)
-// as stored before a write of values; registraMudancas records every procedure the write changed.
-// Cheap next to the write (one reading of the competence's rows, before and after).
-class FotoValores
-{
-public:
-    FotoValores(Transaction &tr, const QString &cmp);
-    void registraMudancas(Transaction &tr, RegistroHistorico &h) const;
-
-private:
-    QString m_cmp;
-    QHash<QString, ValoresProcedimentoHistorico> m_antes;
-};
-
 class RegistroHistorico
 {
 public:
@@ -116,12 +104,21 @@ public:
     qint64 id() const { return m_id; }
 
 private:
+    // The items of one kind (programming or values): the first few wait, so that a small entry
+    // (an editor's save) is written row by row without preparing a statement of many rows.
+    struct Escrita {
+        std::unique_ptr<BulkWriter> writer;
+        std::vector<std::vector<Cell>> espera;
+    };
     void cabecalho();
+    void adiciona(Escrita &e, const QStringList &colunas, std::vector<Cell> &&linha);
+    void descarrega(Escrita &e, const QStringList &colunas);
     Transaction &m_tr;
     OrigemHistorico m_origem;
     qint64 m_id = 0;
+    bool m_cabecalhoGravado = false;
     qint64 m_itens = 0, m_gravados = 0;
-    std::unique_ptr<BulkWriter> m_programacao, m_valores;
+    Escrita m_programacao, m_valores;
 };
 
 } // namespace pqx

@@ -13,7 +13,8 @@ protected:
     void SetUp() override
     {
         ProfileDb::SetUp();
-        createRealTables(t.tx(), {QStringLiteral("S_COMPL_FEDERAL"), QStringLiteral("S_PROCED")});
+        createRealTables(t.tx(), {QStringLiteral("S_COMPL_FEDERAL"), QStringLiteral("S_PROCED"),
+                                  QStringLiteral("S_HIST"), QStringLiteral("S_HIST_ITEM")});
         for (const char *s :
              {"ALTER TABLE S_VPA ADD VPA_SA_GESTOR NUMERIC(15,2), ADD VPA_SH_GESTOR NUMERIC(15,2), "
               "ADD VPA_SP_GESTOR NUMERIC(15,2), ADD VPA_SA_FEDERAL NUMERIC(15,2), ADD VPA_SH_FEDERAL NUMERIC(15,2), "

@@ -3,6 +3,11 @@
 #include "db/core/Catalog.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
+#include "programming/core/Historico.h"
+
+#include <QHash>
+#include <QSet>
+#include <algorithm>
 
 namespace pqx
 {
@@ -65,11 +70,158 @@ void bindComplemento(Query &q, const ComplementoFederal &c)
     q.bind(QStringLiteral("FINANC"), c.financ).bind(QStringLiteral("RUBRICA"), c.rubrica);
 }
 
+// A row's amounts as stored (NULL absent): of S_VPA, or the SA/SH/SP of a complement row.
+using Montantes = std::vector<std::optional<Money>>;
+enum Vpa { Total, RefSP, RefSA, GestorSA, GestorSH, GestorSP, FederalSA, FederalSH, FederalSP, ColunasVpa };
+
+QHash<QString, Montantes> le(Transaction &tr, const QString &sql, const QString &cmp, int chaves, int montantes)
+{
+    QHash<QString, Montantes> out;
+    Query q(tr, sql);
+    q.bind(QStringLiteral("CMP"), cmp);
+    q.open();
+    while (q.next()) {
+        QStringList chave;
+        for (int i = 0; i < chaves; ++i)
+            chave << q.str(i).trimmed();
+        Montantes m(static_cast<size_t>(montantes));
+        for (int i = 0; i < montantes; ++i)
+            if (!q.isNull(chaves + i)) m[size_t(i)] = Money::fromDouble(q.dbl(chaves + i));
+        out.insert(chave.join(QLatin1Char('|')), std::move(m));
+    }
+    q.close();
+    return out;
+}
+
+QHash<QString, Montantes> leValores(Transaction &tr, const QString &cmp)
+{
+    return le(tr,
+              QStringLiteral("select VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, "
+                             "VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL from S_VPA where VPA_CMP = :CMP"),
+              cmp, 1, ColunasVpa);
+}
+
+QHash<QString, Montantes> leComplemento(Transaction &tr, const QString &cmp)
+{
+    return le(tr,
+              QStringLiteral("select FED_IBGE, FED_PROC, FED_TIPO_VALOR, FED_SA, FED_SH, FED_SP from S_COMPL_FEDERAL "
+                             "where FED_CMPT = :CMP"),
+              cmp, 3, 3);
+}
+
+// The keys of both readings, in order.
+QStringList chaves(const QHash<QString, Montantes> &antes, const QHash<QString, Montantes> &depois)
+{
+    QSet<QString> todas(antes.keyBegin(), antes.keyEnd());
+    for (auto it = depois.keyBegin(); it != depois.keyEnd(); ++it)
+        todas.insert(*it);
+    QStringList out(todas.cbegin(), todas.cend());
+    out.sort();
+    return out;
+}
+
+std::optional<Money> em(const Montantes *m, int i) { return m && i >= 0 ? m->at(size_t(i)) : std::nullopt; }
+
+// Whether two parts are alike: an empty amount counts as zero, as every reader of the values
+// takes it, so that a row written with zeros where it had none is no change.
+bool mesmos(const ValoresProcedimentoHistorico &a, const ValoresProcedimentoHistorico &b)
+{
+    const auto z = [](const std::optional<Money> &m) { return m.value_or(Money()); };
+    return z(a.sa) == z(b.sa) && z(a.sh) == z(b.sh) && z(a.sp) == z(b.sp) && z(a.valor) == z(b.valor);
+}
+
+// Columns of a row as a history item's SA, SH, SP and single value (-1: none).
+ValoresProcedimentoHistorico parteDe(const Montantes *m, int sa, int sh, int sp, int valor)
+{
+    return {em(m, sa), em(m, sh), em(m, sp), em(m, valor)};
+}
+
 } // namespace
+
+struct ArmazemValores::Historia {
+    OrigemHistorico origem;
+    // What each competence held before its first write; absent until then.
+    struct Foto {
+        std::optional<QHash<QString, Montantes>> valores, complemento;
+    };
+    std::map<QString, Foto> fotos;
+};
 
 ArmazemValores::ArmazemValores(Transaction &tr) : m_tr(tr) {}
 
 ArmazemValores::~ArmazemValores() = default;
+
+void ArmazemValores::registraComo(const OrigemHistorico &origem)
+{
+    if (Historico_Suspenso()) return;
+    m_historia = std::make_unique<Historia>();
+    m_historia->origem = origem;
+}
+
+void ArmazemValores::antesDeValores(const QString &cmp)
+{
+    if (!m_historia) return;
+    auto &f = m_historia->fotos[cmp].valores;
+    if (!f) f = leValores(m_tr, cmp);
+}
+
+void ArmazemValores::antesDeComplemento(const QString &cmp)
+{
+    if (!m_historia) return;
+    auto &f = m_historia->fotos[cmp].complemento;
+    if (!f) f = leComplemento(m_tr, cmp);
+}
+
+void ArmazemValores::conclui()
+{
+    for (auto &w : m_referencias)
+        if (w) w->flush();
+    if (!m_historia) return;
+    for (const auto &[cmp, foto] : m_historia->fotos) {
+        OrigemHistorico o = m_historia->origem;
+        o.cmp = cmp;
+        RegistroHistorico h(m_tr, o);
+        if (foto.valores) {
+            const QHash<QString, Montantes> &antes = *foto.valores;
+            const QHash<QString, Montantes> depois = leValores(m_tr, cmp);
+            for (const QString &pa : chaves(antes, depois)) {
+                const Montantes *a = antes.contains(pa) ? &*antes.constFind(pa) : nullptr;
+                const Montantes *d = depois.contains(pa) ? &*depois.constFind(pa) : nullptr;
+                // Own parts with the value in force, federal parts, reference parts: an item each.
+                const auto parte = [&](int sa, int sh, int sp, int valor, const QString &nome) {
+                    const ValoresProcedimentoHistorico va = parteDe(a, sa, sh, sp, valor);
+                    const ValoresProcedimentoHistorico vd = parteDe(d, sa, sh, sp, valor);
+                    if (mesmos(va, vd)) return;
+                    QStringList detalhe;
+                    if (!nome.isEmpty()) detalhe << nome;
+                    if (!d) detalhe << QStringLiteral("excluído");
+                    h.valores({}, pa, va, vd, detalhe.join(QStringLiteral(", ")));
+                };
+                parte(GestorSA, GestorSH, GestorSP, Total, {});
+                parte(FederalSA, FederalSH, FederalSP, -1, QStringLiteral("federal"));
+                parte(RefSA, -1, RefSP, -1, QStringLiteral("referência"));
+            }
+        }
+        if (foto.complemento) {
+            const QHash<QString, Montantes> &antes = *foto.complemento;
+            const QHash<QString, Montantes> depois = leComplemento(m_tr, cmp);
+            for (const QString &k : chaves(antes, depois)) {
+                const Montantes *a = antes.contains(k) ? &*antes.constFind(k) : nullptr;
+                const Montantes *d = depois.contains(k) ? &*depois.constFind(k) : nullptr;
+                const ValoresProcedimentoHistorico va{em(a, 0), em(a, 1), em(a, 2), {}};
+                const ValoresProcedimentoHistorico vd{em(d, 0), em(d, 1), em(d, 2), {}};
+                if (mesmos(va, vd) && a && d) continue;
+                const QStringList partes = k.split(QLatin1Char('|'));
+                QString detalhe = partes.value(2) == QLatin1String("01") ? QStringLiteral("complemento federal")
+                                                                         : QStringLiteral("complemento próprio");
+                if (!d) detalhe += QStringLiteral(", excluído");
+                h.valores(partes.value(0), partes.value(1), va, vd, detalhe);
+            }
+        }
+        h.conclui();
+    }
+    m_historia->fotos.clear();
+}
 
 Query &ArmazemValores::preparada(Sql s)
 {
@@ -121,16 +273,19 @@ bool ArmazemValores::temValores(const QString &cmp)
 
 void ArmazemValores::copiaCompetencia(const QString &origem, const QString &nova)
 {
+    antesDeValores(nova);
     copyRowsOfCompetence(m_tr, QStringLiteral("S_VPA"), QStringLiteral("VPA_CMP"), origem, nova);
 }
 
 void ArmazemValores::copiaComplementoCompetencia(const QString &origem, const QString &nova)
 {
+    antesDeComplemento(nova);
     copyRowsOfCompetence(m_tr, QStringLiteral("S_COMPL_FEDERAL"), QStringLiteral("FED_CMPT"), origem, nova);
 }
 
 void ArmazemValores::gravaProcedimento(const QString &cmp, const QString &pa, const ValoresLocais &v)
 {
+    antesDeValores(cmp);
     Query &q = preparada(Sql::Grava);
     bindValores(q, v);
     q.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("PA"), pa);
@@ -139,17 +294,20 @@ void ArmazemValores::gravaProcedimento(const QString &cmp, const QString &pa, co
 
 void ArmazemValores::excluiValoresLocais(const QString &cmp)
 {
+    antesDeValores(cmp);
     execSql(m_tr, QStringLiteral("Delete from S_VPA where VPA_CMP = :CMP"), {cmp});
 }
 
 void ArmazemValores::excluiComplementoMunicipio(const QString &cmp, const QString &ibge)
 {
+    antesDeComplemento(cmp);
     execSql(m_tr, QStringLiteral("delete from S_COMPL_FEDERAL where FED_CMPT = :CMP and FED_IBGE = :IBGE"),
             {cmp, ibge});
 }
 
 void ArmazemValores::incluiProcedimento(const QString &cmp, const QString &pa, const ValoresLocais &v)
 {
+    antesDeValores(cmp);
     Query &q = preparada(Sql::Inclui);
     bindValores(q, v);
     q.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("PA"), pa);
@@ -158,6 +316,7 @@ void ArmazemValores::incluiProcedimento(const QString &cmp, const QString &pa, c
 
 void ArmazemValores::alteraFederal(const QString &cmp, const QString &pa, Money sa, Money sh, Money sp)
 {
+    antesDeValores(cmp);
     Query &q = preparada(Sql::AlteraFederal);
     q.bindMoney(QStringLiteral("FSA"), sa).bindMoney(QStringLiteral("FSH"), sh).bindMoney(QStringLiteral("FSP"), sp);
     q.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("PA"), pa);
@@ -166,6 +325,7 @@ void ArmazemValores::alteraFederal(const QString &cmp, const QString &pa, Money 
 
 void ArmazemValores::alteraProprio(const QString &cmp, const QString &pa, const ValoresLocais &v)
 {
+    antesDeValores(cmp);
     Query &q = preparada(Sql::AlteraProprio);
     q.bindMoney(QStringLiteral("TOTAL"), v.total).bindMoney(QStringLiteral("SP"), v.sp);
     q.bindMoney(QStringLiteral("SA"), v.sa);
@@ -177,6 +337,7 @@ void ArmazemValores::alteraProprio(const QString &cmp, const QString &pa, const 
 
 bool ArmazemValores::incluiComplemento(const ComplementoFederal &c)
 {
+    antesDeComplemento(c.cmp);
     Query &q = preparada(Sql::IncluiComplemento);
     bindComplemento(q, c);
     try {
@@ -191,6 +352,7 @@ bool ArmazemValores::incluiComplemento(const ComplementoFederal &c)
 
 void ArmazemValores::copiaFederal(const QString &origem, const QString &alvo)
 {
+    antesDeValores(alvo);
     Query src(m_tr, QStringLiteral("select VPA_PA, VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL from S_VPA "
                                    "where VPA_CMP = :CMP and VPA_SA_FEDERAL+VPA_SH_FEDERAL+VPA_SP_FEDERAL > 0"));
     src.bind(QStringLiteral("CMP"), origem);
@@ -216,6 +378,7 @@ void ArmazemValores::copiaFederal(const QString &origem, const QString &alvo)
 
 void ArmazemValores::copiaComplementoFederal(const QString &origem, const QString &alvo)
 {
+    antesDeComplemento(alvo);
     const QString tipo = QStringLiteral("01");
     Query src(m_tr, QStringLiteral("select FED_IBGE, FED_PROC, FED_SA, FED_SH, FED_SP, FED_RUBRICA from "
                                    "S_COMPL_FEDERAL where FED_CMPT = :CMP and FED_TIPO_VALOR = :TIPO"));
@@ -247,6 +410,7 @@ void ArmazemValores::copiaComplementoFederal(const QString &origem, const QStrin
 void ArmazemValores::substituiComplementoUf(const QString &cmp, const QString &uf,
                                             const std::vector<ComplementoFederal> &linhas)
 {
+    antesDeComplemento(cmp);
     // Only the state's rows: other units' complement must survive.
     execSql(m_tr,
             QStringLiteral("DELETE FROM S_COMPL_FEDERAL WHERE FED_CMPT = :CMP AND "
@@ -262,6 +426,7 @@ void ArmazemValores::substituiComplementoUf(const QString &cmp, const QString &u
 void ArmazemValores::incluiReferencia(const QString &cmp, const QString &pa, std::optional<double> total, double sp,
                                       double sa, bool comValoresGestor)
 {
+    antesDeValores(cmp);
     std::unique_ptr<BulkWriter> &w = m_referencias[comValoresGestor ? 1 : 0];
     if (!w) {
         const QStringList cols{QStringLiteral("VPA_CMP"), QStringLiteral("VPA_PA"), QStringLiteral("VPA_TOTAL"),
@@ -290,6 +455,7 @@ void ArmazemValores::incluiReferencia(const QString &cmp, const QString &pa, std
 
 void ArmazemValores::excluiProcedimento(const QString &cmp, const QString &pa)
 {
+    antesDeValores(cmp);
     Query &q = preparada(Sql::Exclui);
     q.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("PA"), pa);
     q.exec();
@@ -297,16 +463,11 @@ void ArmazemValores::excluiProcedimento(const QString &cmp, const QString &pa)
 
 void ArmazemValores::alteraReferencia(const QString &cmp, const QString &pa, double total, double sp, double sa)
 {
+    antesDeValores(cmp);
     Query &q = preparada(Sql::AlteraReferencia);
     q.bind(QStringLiteral("TOTAL"), total).bind(QStringLiteral("SP"), sp).bind(QStringLiteral("SA"), sa);
     q.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("PA"), pa);
     q.exec();
-}
-
-void ArmazemValores::concluiConsistencia()
-{
-    for (auto &w : m_referencias)
-        if (w) w->flush();
 }
 
 } // namespace pqx

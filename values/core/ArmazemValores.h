@@ -5,7 +5,8 @@
 // It works in the transaction it is given and never commits. One lock: a writer that changes a
 // competence's values first locks its rows (bloqueiaCompetencia), so that another user's hold is
 // refused at once (LockConflictError) and the lock lasts until the transaction ends. Its
-// statements are prepared once per store object: a writer that changes many rows uses one object.
+// statements are prepared once per store object: a writer that changes many rows uses one object,
+// and calls conclui before its commit.
 //
 // The write operations, by who calls them:
 //   gravaProcedimento            one procedure's values (the values window's save, the S_VPA.DBF import)
@@ -16,7 +17,7 @@
 //   copiaFederal, copiaComplementoFederal   the federal values copied to a past competence
 //   copiaCompetencia, copiaComplementoCompetencia   a new competence made from the latest one
 //   substituiComplementoUf       the complement grid of the installation's state
-//   incluiReferencia, excluiProcedimento, alteraReferencia, concluiConsistencia
+//   incluiReferencia, excluiProcedimento, alteraReferencia
 //                                the corrections of the consistency against the national table
 #include "base/Money.h"
 
@@ -32,6 +33,7 @@ namespace pqx
 class Query;
 class Transaction;
 class BulkWriter;
+struct OrigemHistorico;
 
 // One procedure's row of S_VPA: the value in force and the reference parts (VPA_TOTAL, VPA_SP,
 // VPA_SA), the manager's own parts and the federal parts.
@@ -56,6 +58,17 @@ public:
     ~ArmazemValores();
     ArmazemValores(const ArmazemValores &) = delete;
     ArmazemValores &operator=(const ArmazemValores &) = delete;
+
+    // --- History ---------------------------------------------------------------------------
+    // Every change the writes of this object make is recorded (see Historico.h) as one entry of
+    // origem for each competence they changed, in the same transaction: a competence's values
+    // (own, federal, reference parts and the complement) are read before its first write and
+    // again by conclui, which records what differs. A user's action always names itself; the
+    // rollover's copy is no user's change and is not recorded.
+    void registraComo(const OrigemHistorico &origem);
+    // Writes what is left (the consistency's rows written in blocks, the history); every writer
+    // calls it before its commit.
+    void conclui();
 
     // --- Lock and look-ups ---------------------------------------------------------------
     // Locks the competence's rows of S_VPA (see above). Throws LockConflictError, DbError.
@@ -102,13 +115,12 @@ public:
     // --- The consistency against the national table -------------------------------------
     // Amounts as the national table holds them (double precision, kept exact). A procedure
     // missing from S_VPA: total absent for NULL; comValoresGestor writes zero manager and
-    // federal parts (otherwise they stay NULL). The rows are written in blocks: concluiConsistencia
-    // writes what is left and must come before the commit.
+    // federal parts (otherwise they stay NULL). The rows are written in blocks: conclui writes
+    // what is left.
     void incluiReferencia(const QString &cmp, const QString &pa, std::optional<double> total, double sp, double sa,
                           bool comValoresGestor);
     void excluiProcedimento(const QString &cmp, const QString &pa);
     void alteraReferencia(const QString &cmp, const QString &pa, double total, double sp, double sa);
-    void concluiConsistencia();
 
 private:
     enum class Sql {
@@ -124,7 +136,13 @@ private:
     };
     static QString texto(Sql s);
     Query &preparada(Sql s);
+    // Before a write of the competence's local values or of its complement: what they were, for
+    // the history.
+    void antesDeValores(const QString &cmp);
+    void antesDeComplemento(const QString &cmp);
+    struct Historia;
     Transaction &m_tr;
+    std::unique_ptr<Historia> m_historia; // while recording
     std::map<Sql, std::unique_ptr<Query>> m_preparadas;
     std::unique_ptr<BulkWriter> m_referencias[2]; // without and with the manager's parts
 };

@@ -1,6 +1,7 @@
 #include "values/core/Complement.h"
 #include "schema/core/CompetenciaTrabalho.h"
 #include "values/core/ArmazemValores.h"
+#include "programming/core/Historico.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
@@ -274,7 +275,10 @@ GravacaoCompl Grava_Complemento(AppContext &ctx, const ContextoCompl &c, const Q
                              valor(l.at(CplSA)), valor(l.at(CplSH)), valor(l.at(CplSP)), l.at(CplFinanc).left(2),
                              l.at(CplRubrica)});
         // Only the unit's rows: other units' complement is not in the grid and must survive.
-        ArmazemValores(tr).substituiComplementoUf(c.cmp, c.uf(), novas);
+        ArmazemValores valores(tr);
+        valores.registraComo(Origem_Usuario(ctx, OperacaoHistorico::ComplementoFederal, c.cmp));
+        valores.substituiComplementoUf(c.cmp, c.uf(), novas);
+        valores.conclui();
         uow.commit();
     }
     g.ok = true;

@@ -2,6 +2,7 @@
 #include "db/core/ReferenceTables.h"
 #include "values/core/ConsisteValores.h"
 #include "values/core/ArmazemValores.h"
+#include "programming/core/Historico.h"
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -126,6 +127,7 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
 
         // The new table's rows start with zero own and federal parts; the old table's leave them empty.
         ArmazemValores valores(tr);
+        valores.registraComo(Origem_Usuario(ctx, OperacaoHistorico::ConsistenciaValores, cmp));
 
         const QString proc = QStringLiteral(" - Proc: ");
         const QString comp = QStringLiteral("Competência: ") + cmp;
@@ -168,7 +170,7 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
                 ++r.mudancas;
             }
         }
-        valores.concluiConsistencia();
+        valores.conclui();
         RulesCache regras(ctx); // values the programming could not carry, increments included
         Verifica_Faixa_Totais(tr, cmp, regras);
         Marca_Tabelas_Referencia(tr);

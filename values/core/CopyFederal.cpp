@@ -5,6 +5,7 @@
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/Historico.h"
 #include "db/core/UnitOfWork.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
@@ -33,6 +34,7 @@ void Copia_Valores_Federais(AppContext &ctx, const QStringList &alvos, Progress 
         UnitOfWork uow(tr);
         const QString origem = CompetenciaTrabalho(tr).le();
         ArmazemValores valores(tr);
+        valores.registraComo(Origem_Usuario(ctx, OperacaoHistorico::CopiaFederal, origem));
         int n = 0;
         for (const QString &alvo : ordem) {
             progress.stopIfCancelled();
@@ -46,6 +48,7 @@ void Copia_Valores_Federais(AppContext &ctx, const QStringList &alvos, Progress 
             progress.setValue(++n);
         }
         progress.stopIfCancelled();
+        valores.conclui();
         Marca_Tabelas_Referencia(tr);
         uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());

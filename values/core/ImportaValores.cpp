@@ -233,7 +233,7 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const QByteArray &con
     try {
         UnitOfWork uow(tr);
         ArmazemValores valores(tr);
-        const FotoValores antes(tr, c);
+        valores.registraComo(Origem_Usuario(ctx, OperacaoHistorico::ImportacaoValores, c));
         for (const GestorArquivo &g : gestores) {
             if (!g.importar) continue;
             if (g.jaExiste) log << QStringLiteral("Excluindo Gestor ") + g.codigo + QStringLiteral(" ...");
@@ -318,14 +318,11 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const QByteArray &con
         }
         log << QStringLiteral("...Fim da primeira etapa de importação do arquivo!")
             << QStringLiteral("...Aguarde o termino do ajuste Orçamentário...");
+        valores.conclui();
         // Values the programming could not carry, its increments included, are refused here:
         // the passes run after the commit.
         RulesCache regras(ctx);
         Verifica_Faixa_Totais(tr, c, regras);
-        if (!Historico_Suspenso()) {
-            RegistroHistorico h(tr, Origem_Usuario(ctx, OperacaoHistorico::ImportacaoValores, c));
-            antes.registraMudancas(tr, h);
-        }
         Marca_Tabelas_Referencia(tr);
         uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());

@@ -1,5 +1,6 @@
 #include "values/core/ImportaVpa.h"
 #include "values/core/ArmazemValores.h"
+#include "programming/core/Historico.h"
 #include "db/core/ReferenceTables.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -38,6 +39,7 @@ ResultadoImportaVpa Importa_S_VPA(AppContext &ctx, const QString &cmp, const QSt
         ArmazemValores valores(tr);
         valores.bloqueiaCompetencia(cmp);
         bloqueando = false;
+        valores.registraComo(Origem_Usuario(ctx, OperacaoHistorico::ImportacaoValores, cmp));
         const QString path = Arquivo_S_VPA(folder);
         if (!QFileInfo::exists(path))
             throw Falha(QStringLiteral("Arquivo ") + path + QStringLiteral(" não encontrado!"));
@@ -67,6 +69,7 @@ ResultadoImportaVpa Importa_S_VPA(AppContext &ctx, const QString &cmp, const QSt
             v.sa = numero(dbf, 5);
             valores.gravaProcedimento(cmp, dbf.text(1).trimmed(), v);
         }
+        valores.conclui();
         // Values the programming could not carry, increments included, are refused before they
         // are kept: the passes run after the commit.
         try {

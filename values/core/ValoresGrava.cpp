@@ -78,10 +78,10 @@ bool ValoresVigentes::grava(Progress &progress)
     progress.setRange(m_rows.size());
     try {
         if (!m_edicao) m_edicao.emplace(tr);
-        const FotoValores antes(tr, m_cmp);
         // Only the procedures the grid holds are written: the competence's other rows (procedures the
         // grid does not list) keep their values, which price their programming.
         ArmazemValores valores(tr);
+        valores.registraComo(Origem_Usuario(m_ctx, OperacaoHistorico::ValoresProcedimento, m_cmp));
         for (int i = 0; i < m_rows.size(); ++i) {
             const QStringList &r = m_rows.at(i);
             if (r[ColVal::Codigo].isEmpty()) continue;
@@ -105,13 +105,10 @@ bool ValoresVigentes::grava(Progress &progress)
             }
             valores.gravaProcedimento(m_cmp, codigoSemDigito(r[ColVal::Codigo]), v);
         }
+        valores.conclui();
         // Values the programming could not carry are refused before they are kept.
         RulesCache regras(m_ctx);
         Verifica_Faixa_Totais(tr, m_cmp, regras);
-        if (!Historico_Suspenso()) {
-            RegistroHistorico h(tr, Origem_Usuario(m_ctx, OperacaoHistorico::ValoresProcedimento, m_cmp));
-            antes.registraMudancas(tr, h);
-        }
         Marca_Tabelas_Referencia(tr);
         m_edicao->commit();
         m_edicao.reset();
