@@ -143,7 +143,7 @@ void ArmazemProgramacao::alteraTipo(const QString &cmp, const ChaveItem &k, cons
     q.exec();
     if (antes && q.rowsAffected() > 0) {
         m_historico->programacao(k.uid, k.pa, novo, valoresDe(*antes), valoresDe(*antes),
-                                 QStringLiteral("financiamento: %1 → %2").arg(k.tpfin.trimmed(), novo.trimmed()));
+                                 QStringLiteral("financiamento: de %1 para %2").arg(k.tpfin.trimmed(), novo.trimmed()));
         m_historico->conclui();
     }
 }
@@ -157,7 +157,7 @@ void ArmazemProgramacao::alteraNivel(const QString &cmp, const ChaveItem &k, con
     q.exec();
     if (antes && q.rowsAffected() > 0) {
         m_historico->programacao(k.uid, k.pa, k.tpfin, valoresDe(*antes), valoresDe(*antes),
-                                 QStringLiteral("nível: %1 → %2").arg(antes->napu, napu.trimmed()));
+                                 QStringLiteral("nível: de %1 para %2").arg(antes->napu, napu.trimmed()));
         m_historico->conclui();
     }
 }

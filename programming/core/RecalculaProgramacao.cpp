@@ -469,11 +469,26 @@ const QString kValorOrcado =
 // stored increment goes away.
 QString semIncremento(const QStringList &estabs)
 {
-    return QStringLiteral(
-               "update S_IPU I set IPU_PC_INCR = 0, IPU_VL_INCR = 0, IPU_TT_O = %1 where I.IPU_CMP = :CMP%3 "
-               "and %2 and (I.IPU_PC_INCR is null or I.IPU_PC_INCR = 0) and (I.IPU_PC_INCR is distinct from 0 "
-               "or I.IPU_VL_INCR is distinct from 0 or I.IPU_TT_O is distinct from %1)")
+    return QStringLiteral("update S_IPU I set IPU_PC_INCR = 0, IPU_VL_INCR = 0, IPU_TT_O = %1 where I.IPU_CMP = :CMP%3 "
+                          "and %2 and (I.IPU_PC_INCR is null or I.IPU_PC_INCR = 0) and (I.IPU_PC_INCR is distinct "
+                          "from 0 or I.IPU_VL_INCR is distinct from 0 or I.IPU_TT_O is distinct from %1)")
         .arg(kValorOrcado, kProcedimento, recorte(estabs, QStringLiteral("I")));
+}
+
+// The history of the same statement, written before it: the items whose total changes.
+QString historicoSemIncremento(const QStringList &estabs)
+{
+    return QStringLiteral("insert into S_HIST_ITEM (HIT_HIS, HIT_UID, HIT_PA, HIT_TPFIN, HIT_QT_ANT, HIT_QT_NOVA, "
+                          "HIT_VU_ANT, HIT_VU_NOVO, HIT_VL_ANT, HIT_VL_NOVO, HIT_DETALHE) select :HIS, I.IPU_UID, "
+                          "I.IPU_PA, I.IPU_TPFIN, I.IPU_QT_O, I.IPU_QT_O, I.IPU_VU_O, I.IPU_VU_O, I.IPU_TT_O, %1, "
+                          "'sem incremento' from S_IPU I where I.IPU_CMP = :CMP%3 and %2 and (I.IPU_PC_INCR is null "
+                          "or I.IPU_PC_INCR = 0) and I.IPU_TT_O is distinct from %1")
+        .arg(kValorOrcado, kProcedimento, recorte(estabs, QStringLiteral("I")));
+}
+
+QString percentual(double p)
+{
+    return QString::number(p, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
 }
 } // namespace
 
@@ -522,6 +537,18 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
             own = std::make_unique<RulesCache>(ctx);
             rules = own.get();
         }
+        // The total with the increment is the item's total: its old and new are recorded.
+        std::optional<RegistroHistorico> hist;
+        if (!Historico_Suspenso())
+            hist.emplace(tr, Origem_Usuario(ctx, OperacaoHistorico::PassoIncrementos, cmp,
+                                            estabs.size() == 1 ? estabs.front() : QString()));
+        if (hist) {
+            Query h(tr, historicoSemIncremento(estabs));
+            h.bind(QStringLiteral("HIS"), hist->abre()).bind(QStringLiteral("CMP"), cmp);
+            bindRecorte(h, estabs);
+            h.exec();
+            hist->contaItens(h.rowsAffected());
+        }
         {
             Query s(tr, semIncremento(estabs));
             s.bind(QStringLiteral("CMP"), cmp);
@@ -557,7 +584,14 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
                 .bind(QStringLiteral("TPFIN"), it.tpfin);
             u.exec();
             ++r.alterados;
+            const double pcAntes = it.pc.value_or(0), ttAntes = it.tt.value_or(0);
+            if (hist && (pcAntes != pc || ttAntes != tt))
+                hist->programacao(it.uid, it.pa, it.tpfin,
+                                  ValoresItemHistorico{it.qt, it.vu, Money::fromDouble(ttAntes)},
+                                  ValoresItemHistorico{it.qt, it.vu, t.total},
+                                  QStringLiteral("incremento: de %1 para %2").arg(percentual(pcAntes), percentual(pc)));
         }
+        if (hist) hist->conclui();
         uow.commit();
         r.situacao = SituacaoPasso::Feito;
         r.avisos = leituras;

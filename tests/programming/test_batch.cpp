@@ -1,6 +1,8 @@
 // The batch routines that rewrite the values and increments of a whole competence.
 #include "RulesFixture.h"
 #include "programming/core/ApplyRules.h"
+#include "db/core/UnitOfWork.h"
+#include "programming/core/ConsultaHistorico.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "schema/core/updates/ValueCodec.h"
 
@@ -205,6 +207,29 @@ TEST_F(Batch, IncrementsOfEveryItem)
     EXPECT_EQ(stored("202603", "1000001", "030100000", "1"), QStringLiteral("50,00 200,00 7,00 1,00 2,00"));
     EXPECT_EQ(stored("202603", "1000001", "030101002", "1"), QStringLiteral("10,00 50,00 0,00 0,00 50,00"));
     EXPECT_EQ(stored("202603", "1000001", "030101001", "2"), QStringLiteral("10,00 30,00 56,00 16,80 46,80"));
+    // One entry of the pass with the total (with increment) before and after of what it changed.
+    {
+        ReadScope r(t.tx());
+        const std::vector<EntradaHistorico> e = Le_Historico(t.tx(), {});
+        ASSERT_EQ(e.size(), 1u);
+        EXPECT_EQ(e.front().operacao, OperacaoHistorico::PassoIncrementos);
+        QStringList itens;
+        for (const ItemHistorico &it : Itens_Historico(t.tx(), e.front().id)) {
+            const QStringList c = Colunas_Item_Historico(it);
+            itens << QStringLiteral("%1/%2 %3→%4 %5").arg(c[1], c[2], c[7], c[8], c[15]);
+        }
+        itens.sort();
+        EXPECT_EQ(itens.join(QLatin1Char('\n')).toStdString(),
+                  (QStringList{QStringLiteral("030101001/1 2,00→46,80 incremento: de 7,00% para 56,00%"),
+                               QStringLiteral("030101001/2 30,00→46,80 incremento: de 0,00% para 56,00%"),
+                               QStringLiteral("030101002/1 →50,00 sem incremento"),
+                               QStringLiteral("030101004/1 2,00→312,00 incremento: de 7,00% para 56,00%"),
+                               QStringLiteral("030101004/2 2,00→200,00 incremento: de 7,00% para 0,00%"),
+                               QStringLiteral("030101005/3 2,00→18,00 incremento: de 7,00% para 80,00%"),
+                               QStringLiteral("030501001/3 2,00→55,08 incremento: de 7,00% para 10,16%")})
+                      .join(QLatin1Char('\n'))
+                      .toStdString());
+    }
     // Nothing programmed in the competence: nothing to do, no message.
     EXPECT_TRUE(Aplica_Incrementos(ctx, QStringLiteral("209912")));
     EXPECT_TRUE(t.dialogs().entries().isEmpty());
