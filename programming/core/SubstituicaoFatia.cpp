@@ -1,6 +1,7 @@
 #include "programming/core/SubstituicaoFatia.h"
 #include "base/Encoding.h"
 #include "db/core/DbError.h"
+#include "db/core/Query.h"
 #include "programming/core/Historico.h"
 #include "programming/core/ApplyRules.h"
 
@@ -269,6 +270,10 @@ ResultadoSubstituicao SubstituicaoFatia::aplica(qsizetype quantos, const FonteIt
                            (op.mantemAcompanhamento || acompanhamento(g) == m_acompanhamentoVazio);
         acoes[size_t(i)] = igual ? Manter : Alterar;
     }
+    // A slice with nothing stored receives only new items: their history is read back from the
+    // rows written at the end, in one statement, rather than sent item by item.
+    const bool novosNoFim = m_historico && gravados() == 0;
+    qint64 inseridos = 0;
     m_atual = -1;
     res.excluidos = exclui();
     for (qsizetype i = 0; i < quantos; ++i) {
@@ -285,10 +290,16 @@ ResultadoSubstituicao SubstituicaoFatia::aplica(qsizetype quantos, const FonteIt
                 else
                     insere(l);
                 ++(alterando ? res.alterados : res.inseridos);
-                if (m_historico) {
+                if (novosNoFim) {
+                    ++inseridos;
+                } else if (m_historico) {
                     std::optional<ValoresItemHistorico> antes;
                     if (alterando) antes = gravado(procura(codifica(m_chave, l.chave)));
-                    m_historico->programacao(it.uid, it.pa, it.tpfin, antes, novos(it));
+                    // An item rewritten for its status or increment only: its amounts did not change.
+                    const ValoresItemHistorico depois = novos(it);
+                    if (!antes || antes->quantidade != depois.quantidade ||
+                        antes->valorUnitario != depois.valorUnitario || antes->valorOrcado != depois.valorOrcado)
+                        m_historico->programacao(it.uid, it.pa, it.tpfin, antes, depois);
                 }
             } catch (const DbError &e) {
                 using A = OpcoesSubstituicao::Acao;
@@ -302,8 +313,64 @@ ResultadoSubstituicao SubstituicaoFatia::aplica(qsizetype quantos, const FonteIt
         }
     }
     m_atual = -1;
+    if (novosNoFim && inseridos > 0) historicoDosNovos(inseridos);
     if (m_historico) m_historico->conclui();
     return res;
+}
+
+void SubstituicaoFatia::historicoDosNovos(qint64 n)
+{
+    if (m_insert) m_insert->flush();
+    // The rows this transaction wrote in the slice's competence and types, of its establishments
+    // when they are few enough to list.
+    QStringList tipos(m_tipos.cbegin(), m_tipos.cend()), estabs;
+    if (m_estabs.size() <= 1000) estabs = QStringList(m_estabs.cbegin(), m_estabs.cend());
+    QString onde = QStringLiteral(" from S_IPU where IPU_CMP = :CMP and RDB$RECORD_VERSION = CURRENT_TRANSACTION");
+    const auto lista = [&onde](const char *coluna, const char *marca, const QStringList &valores) {
+        if (valores.isEmpty()) return;
+        QStringList marcas;
+        for (qsizetype i = 0; i < valores.size(); ++i)
+            marcas << QStringLiteral(":%1%2").arg(QLatin1String(marca)).arg(i);
+        onde += QStringLiteral(" and %1 in (%2)").arg(QLatin1String(coluna), juntas(marcas));
+    };
+    lista("IPU_TPFIN", "T", tipos);
+    lista("IPU_UID", "E", estabs);
+    const auto liga = [&](Query &q) {
+        q.bind(QStringLiteral("CMP"), m_fatia.cmp);
+        for (qsizetype i = 0; i < tipos.size(); ++i)
+            q.bind(QStringLiteral("T%1").arg(i), tipos[i]);
+        for (qsizetype i = 0; i < estabs.size(); ++i)
+            q.bind(QStringLiteral("E%1").arg(i), estabs[i]);
+    };
+    const qint64 id = m_historico->abre();
+    execSql(m_tr, QStringLiteral("savepoint HIST_NOVOS"));
+    Query q(m_tr, QStringLiteral("insert into S_HIST_ITEM (HIT_HIS, HIT_UID, HIT_PA, HIT_TPFIN, HIT_QT_NOVA, "
+                                 "HIT_VU_NOVO, HIT_VL_NOVO) select :HIS, IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, "
+                                 "IPU_VU_O, IPU_VL_O") +
+                      onde);
+    q.bind(QStringLiteral("HIS"), id);
+    liga(q);
+    q.exec();
+    const bool exatos = q.rowsAffected() == n;
+    if (!exatos) execSql(m_tr, QStringLiteral("rollback to savepoint HIST_NOVOS"));
+    execSql(m_tr, QStringLiteral("release savepoint HIST_NOVOS"));
+    if (exatos) {
+        m_historico->contaItens(n);
+        return;
+    }
+    // Rows of other establishments written before in this transaction came along: the rows are
+    // read back and those of the slice recorded one by one.
+    Query r(m_tr, QStringLiteral("select IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, IPU_VL_O") + onde);
+    liga(r);
+    r.open();
+    while (r.next()) {
+        const QString uid = r.str(0).trimmed();
+        if (!m_estabs.isEmpty() && !m_estabs.contains(uid)) continue;
+        m_historico->programacao(uid, r.str(1).trimmed(), r.str(2).trimmed(), std::nullopt,
+                                 ValoresItemHistorico{qint64(std::llround(r.dbl(3))), Money::fromDouble(r.dbl(4)),
+                                                      Money::fromDouble(r.dbl(5))});
+    }
+    r.close();
 }
 
 void SubstituicaoFatia::altera(const Linha &l, bool mantemAcompanhamento)

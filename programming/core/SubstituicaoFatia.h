@@ -96,6 +96,9 @@ private:
     qint64 exclui();
     void altera(const Linha &l, bool mantemAcompanhamento);
     void insere(const Linha &l);
+    // The history of the n items a slice that had none stored received, read from the rows written
+    // (in one statement when they are exactly the slice's).
+    void historicoDosNovos(qint64 n);
     QByteArray chaveCodificada(const ChaveItem &k) const;
     // The stored quantity and values of an item, for the history.
     ValoresItemHistorico gravado(qsizetype i) const;

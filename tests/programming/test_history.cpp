@@ -115,6 +115,31 @@ TEST_F(History, EachOperationLeavesOneEntryWithItsOldAndNewValues)
          OperacaoHistorico::ImportacaoPqx,
          "",
          {QStringLiteral("1234567/030101002/1 →4 →5,00 →20,00")}},
+        {"import into an empty slice (its items read back from the rows written)",
+         [&] {
+             UnitOfWork uow(t.tx());
+             ArmazemProgramacao a(t.tx());
+             a.registraComo(Origem_Usuario(ctx, OperacaoHistorico::ImportacaoPqx, QStringLiteral("202603")));
+             // A row of the same type written before in the same transaction: not of this write.
+             a.alteraTipo(QStringLiteral("202603"),
+                          {QString::fromLatin1(kEstab), QStringLiteral("030101002"), QStringLiteral("1")},
+                          QStringLiteral("2"));
+             ItemProgramacao novo;
+             novo.uid = QStringLiteral("7654321");
+             novo.pa = QStringLiteral("030101001");
+             novo.tpfin = QStringLiteral("2");
+             novo.status = QStringLiteral("0");
+             novo.quantidade = 3;
+             novo.valorUnitario = Money::fromUnits(10);
+             novo.valorOrcado = Money::fromUnits(30);
+             novo.napu = QStringLiteral("4");
+             a.substituicao(Fatia{QStringLiteral("202603"), {novo.uid}, {QStringLiteral("2")}})->aplica({novo});
+             uow.commit();
+         },
+         OperacaoHistorico::ImportacaoPqx,
+         "",
+         {QStringLiteral("1234567/030101002/2 4→4 5,00→5,00 20,00→20,00 financiamento: de 1 para 2"),
+          QStringLiteral("7654321/030101001/2 →3 →10,00 →30,00")}},
     };
     for (const Case &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -127,10 +152,9 @@ TEST_F(History, EachOperationLeavesOneEntryWithItsOldAndNewValues)
         EXPECT_EQ(nova.usuario, QStringLiteral("MARIA"));
         EXPECT_EQ(nova.cmp, QStringLiteral("202603"));
         EXPECT_EQ(nova.estab, QString::fromLatin1(c.estab));
-        QStringList lidos = itens(nova.id);
+        // Only what changed: the editor's save also rewrites the other grids' increments.
+        const QStringList lidos = itens(nova.id);
         EXPECT_EQ(nova.itens, lidos.size());
-        if (c.op == OperacaoHistorico::GravacaoEditor) // the save also writes the other grids' increments
-            lidos = lidos.filter(QStringLiteral("030101001"));
         EXPECT_EQ(lidos.join(QLatin1Char('|')), c.itens.join(QLatin1Char('|')));
         t.tx().commit();
     }
