@@ -7,6 +7,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
+#include "schema/core/CompetenciaTrabalho.h"
 #include "session/core/Settings.h"
 #include "ui/core/Progress.h"
 
@@ -241,7 +242,9 @@ std::optional<CopiaSeguranca> Faz_Copia_Seguranca(AppContext &ctx, const QString
     c.arquivo = base + QStringLiteral(".GDB");
     c.data = agora;
     c.operacao = operacao;
-    c.competencia = ctx.session.Competencia_Atual;
+    c.competencia = ctx.session.Competencia_Atual.trimmed();
+    // Before the session is loaded (the upgrade at start) the database still says which it is.
+    if (c.competencia.isEmpty()) c.competencia = Competencia_Trabalho(ctx).trimmed();
     c.usuario = ctx.session.LM_USERNAME;
 
     progress.setText(QStringLiteral("Cópia de segurança do banco de dados"));

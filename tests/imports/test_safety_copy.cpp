@@ -108,6 +108,14 @@ TEST_F(SafetyCopyTest, ACopyBeforeAKitImportHoldsTheDatabaseAsItWasAndPutsItBack
     EXPECT_NE(linhasDe(depois.first().arquivo, QStringLiteral("S_PA")), antes);
 }
 
+// The upgrade at start copies before the session knows its competence: the database says it.
+TEST_F(SafetyCopyTest, ACopyBeforeTheSessionIsLoadedNamesTheDatabasesCompetence)
+{
+    session.Competencia_Atual.clear();
+    ASSERT_TRUE(copia().has_value());
+    EXPECT_EQ(Lista_Copias_Seguranca(banco()).first().competencia, QStringLiteral("202603"));
+}
+
 TEST_F(SafetyCopyTest, ACopyThatFailsStopsTheImportWithNothingChanged)
 {
     Kit().write(dir());
