@@ -475,17 +475,6 @@ QString semIncremento(const QStringList &estabs)
         .arg(kValorOrcado, kProcedimento, recorte(estabs, QStringLiteral("I")));
 }
 
-// The history of the same statement, written before it: the items whose total changes.
-QString historicoSemIncremento(const QStringList &estabs)
-{
-    return QStringLiteral("insert into S_HIST_ITEM (HIT_HIS, HIT_UID, HIT_PA, HIT_TPFIN, HIT_QT_ANT, HIT_QT_NOVA, "
-                          "HIT_VU_ANT, HIT_VU_NOVO, HIT_VL_ANT, HIT_VL_NOVO, HIT_DETALHE) select :HIS, I.IPU_UID, "
-                          "I.IPU_PA, I.IPU_TPFIN, I.IPU_QT_O, I.IPU_QT_O, I.IPU_VU_O, I.IPU_VU_O, I.IPU_TT_O, %1, "
-                          "'sem incremento' from S_IPU I where I.IPU_CMP = :CMP%3 and %2 and (I.IPU_PC_INCR is null "
-                          "or I.IPU_PC_INCR = 0) and I.IPU_TT_O is distinct from %1")
-        .arg(kValorOrcado, kProcedimento, recorte(estabs, QStringLiteral("I")));
-}
-
 QString percentual(double p)
 {
     return QString::number(p, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')) + QLatin1Char('%');
@@ -542,13 +531,6 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
         if (!Historico_Suspenso())
             hist.emplace(tr, Origem_Usuario(ctx, OperacaoHistorico::PassoIncrementos, cmp,
                                             estabs.size() == 1 ? estabs.front() : QString()));
-        if (hist) {
-            Query h(tr, historicoSemIncremento(estabs));
-            h.bind(QStringLiteral("HIS"), hist->abre()).bind(QStringLiteral("CMP"), cmp);
-            bindRecorte(h, estabs);
-            h.exec();
-            hist->contaItens(h.rowsAffected());
-        }
         {
             Query s(tr, semIncremento(estabs));
             s.bind(QStringLiteral("CMP"), cmp);
@@ -569,7 +551,15 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
             }
             const Money p = Percentual_Incremento_Item(*rules, it.tpfin, it.pa, it.uid, cmp);
             const bool semIncrementoGravado = !it.pc || *it.pc == 0;
-            if (p.raw() == 0 && semIncrementoGravado) continue; // written by kSemIncremento
+            if (p.raw() == 0 && semIncrementoGravado) { // written by kSemIncremento
+                // Its history from the item as read: no second reading of the competence.
+                const Money total = hist ? Calcula_Totais(it.qt, it.vu, Money()).total : Money();
+                if (hist && (!it.tt || Money::fromDouble(*it.tt) != total))
+                    hist->programacao(it.uid, it.pa, it.tpfin,
+                                      ValoresItemHistorico{it.qt, it.vu, Money::fromDouble(it.tt.value_or(0))},
+                                      ValoresItemHistorico{it.qt, it.vu, total}, QStringLiteral("sem incremento"));
+                continue;
+            }
             TotaisItem t = Calcula_Totais(it.qt, it.vu, p);
             t.valorIncr = Valor_Na_Faixa(t.valorIncr, QStringLiteral("valor do incremento"), it.uid, it.pa);
             t.total = Valor_Na_Faixa(t.total, QStringLiteral("valor total"), it.uid, it.pa);

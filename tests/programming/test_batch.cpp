@@ -222,7 +222,7 @@ TEST_F(Batch, IncrementsOfEveryItem)
         EXPECT_EQ(itens.join(QLatin1Char('\n')).toStdString(),
                   (QStringList{QStringLiteral("030101001/1 2,00→46,80 incremento: de 7,00% para 56,00%"),
                                QStringLiteral("030101001/2 30,00→46,80 incremento: de 0,00% para 56,00%"),
-                               QStringLiteral("030101002/1 →50,00 sem incremento"),
+                               QStringLiteral("030101002/1 0,00→50,00 sem incremento"),
                                QStringLiteral("030101004/1 2,00→312,00 incremento: de 7,00% para 56,00%"),
                                QStringLiteral("030101004/2 2,00→200,00 incremento: de 7,00% para 0,00%"),
                                QStringLiteral("030101005/3 2,00→18,00 incremento: de 7,00% para 80,00%"),
