@@ -1,7 +1,7 @@
 // bench_editor [benchmark options]: a fresh copy of the template filled with a competence of
 // 20,000 procedures, establishments with 2,000 programming items each (or PQX_BENCH_ESTABS
 // establishments of a state); then times the editor's loading in both modes, the save of every
-// row, and a typed code with Enter.
+// row as it was and with its quantities changed, and a typed code with Enter.
 #include "bench/support/BenchDb.h"
 #include "session/core/Settings.h"
 #include "RulesSchema.h"
@@ -165,6 +165,29 @@ void BM_Grava(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Grava)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// "&Gravar" after every programmed quantity above 1 went one up (one down the next time): each
+// such row is written and its history recorded.
+void BM_Grava_Alterado(benchmark::State &state)
+{
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto ed = std::make_unique<EditorPQX>(*w->ctx);
+        load(*ed, false);
+        const int passo = n++ % 2 ? -1 : 1;
+        for (int g = 0; g < 3; ++g)
+            for (int r = 1; r < ed->grade(g).rowCount(); ++r) {
+                const Quantidade q = ed->grade(g).linha(r).quantidade;
+                if (ed->grade(g).linha(r).programada() && q.valor() > 1)
+                    ed->grade(g).altera(r).quantidade = Quantidade::de(q.valor() + passo);
+            }
+        counters(state, *ed);
+        state.ResumeTiming();
+        ed->Grava();
+    }
+}
+BENCHMARK(BM_Grava_Alterado)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 // A procedure code typed on the PAB entry row and Enter, the establishment already shown.
 void BM_Digita_Codigo(benchmark::State &state)
