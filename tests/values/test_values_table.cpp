@@ -113,25 +113,44 @@ TEST_F(ValuesTable, SearchListsByRegisterTypeAndCompetence)
     EXPECT_TRUE(db.dialogs().entries().isEmpty()); // the window or the command shows them
 }
 
-TEST_F(ValuesTable, SecondUserGetsTheLockMessage)
+// The search locked the whole competence, so a second station could not save any procedure. A
+// save now locks only the procedures it changes: another procedure goes through, the one another
+// user is saving is refused with the lock message and stays as it was.
+TEST_F(ValuesTable, SavesOfDifferentProceduresGoThroughAndTheSameIsRefused)
 {
     proc(C, "010101001", "N", "01", 10, 0, 0);
+    proc(C, "010101002", "N", "01", 20, 0, 0);
     addVpa(db.tx(), vpa(C, QStringLiteral("010101001"), 1));
+    addVpa(db.tx(), vpa(C, QStringLiteral("010101002"), 2));
     db.tx().commit();
     AppContext ctx = db.ctx();
     ValoresVigentes v(ctx);
     ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
-
+    ASSERT_TRUE(v.grava(progress)); // the rows as the grid writes them
+    const auto sa = [&](const char *pa) {
+        Query q(db.tx(), QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = :P"));
+        q.bind(QStringLiteral("P"), QLatin1String(pa));
+        const QString r = q.first() ? q.money(QStringLiteral("VPA_SA_GESTOR")).format() : QString();
+        q.close();
+        db.tx().commit();
+        return r;
+    };
+    // Another station's save of 010101001 in progress.
     auto other = db.secondConnection();
-    ScriptedDialogs d2;
-    Session s2 = db.session();
-    AppContext ctx2{*other, d2, s2};
-    ValoresVigentes v2(ctx2);
-    EXPECT_EQ(v2.procura(C), ValoresVigentes::Resultado::Bloqueada);
-    EXPECT_TRUE(v2.mensagem().texto.startsWith(QStringLiteral("A Programação dessa competencia está sendo realizada")));
-    v.desfaz();
-    EXPECT_EQ(v2.procura(C), ValoresVigentes::Resultado::Ok);
-    v2.desfaz();
+    execSql(other->tx(), QStringLiteral("update S_VPA set VPA_SA_GESTOR = 5 where VPA_PA = '010101001'"));
+
+    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+    ASSERT_TRUE(v.defineValor(ColVal::ProprioSA, v.linhaDoCodigo(QStringLiteral("010101002")), Money::fromUnits(7)));
+    EXPECT_TRUE(v.grava(progress)) << v.mensagem().texto.toStdString();
+    EXPECT_EQ(sa("010101002"), QStringLiteral("7,00"));
+
+    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+    ASSERT_TRUE(v.defineValor(ColVal::ProprioSA, v.linhaDoCodigo(QStringLiteral("010101001")), Money::fromUnits(9)));
+    EXPECT_FALSE(v.grava(progress));
+    EXPECT_EQ(v.mensagem().texto, MSG_VALORES_BLOQUEADOS);
+    other->tx().rollback();
+    EXPECT_EQ(sa("010101001"), QStringLiteral("1,00"));
+    EXPECT_EQ(sa("010101002"), QStringLiteral("7,00"));
 }
 
 // "Gravar" deleted every value of the competence and wrote back the listed rows: a programmed
@@ -188,9 +207,9 @@ TEST_F(ValuesTable, SaveWhileTheProgrammingIsHeldSaysWhatWasNotPriced)
                                                  "locais e os incrementos. Grave novamente para concluir."));
 }
 
-// The federal complement window, opened from the values window, saved through the shared
-// transaction: its commit released the values window's lock while that window stayed in edit state.
-TEST_F(ValuesTable, ComplementSaveKeepsTheValuesWindowsLock)
+// The federal complement window, opened from the values window, saves through the shared
+// transaction: the values window stays able to save after it.
+TEST_F(ValuesTable, ComplementSaveLeavesTheValuesWindowSaving)
 {
     proc(C, "010101001", "N", "01", 10, 0, 0);
     addVpa(db.tx(), vpa(C, QStringLiteral("010101001"), 1));
@@ -200,13 +219,8 @@ TEST_F(ValuesTable, ComplementSaveKeepsTheValuesWindowsLock)
     ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
     ASSERT_TRUE(Grava_Complemento(ctx, ContextoCompl{C, QStringLiteral("355030")}, {}).ok);
 
-    auto other = db.secondConnection();
-    ScriptedDialogs d2;
-    Session s2 = db.session();
-    AppContext ctx2{*other, d2, s2};
-    ValoresVigentes v2(ctx2);
-    EXPECT_EQ(v2.procura(C), ValoresVigentes::Resultado::Bloqueada);
-    v.desfaz();
+    // The values window's own save still goes through after it.
+    EXPECT_TRUE(v.grava(progress)) << v.mensagem().texto.toStdString();
 }
 
 TEST_F(ValuesTable, SaveChecksEveryRowBeforeWritingAnything)

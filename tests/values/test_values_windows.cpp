@@ -216,7 +216,9 @@ TEST_F(ValuesWindows, OldValuesImportOnlyBefore201208)
 }
 
 // The search says why the grid cannot be edited: another user holds the competence.
-TEST_F(ValuesWindows, SearchOfACompetenceAnotherUserHoldsSaysSo)
+// The search no longer locks the competence: with another station's values window open on it,
+// this one opens it too (the save locks only the procedures it changes).
+TEST_F(ValuesWindows, SearchOfACompetenceAnotherStationHasOpenGoesThrough)
 {
     AppContext ctx = db.ctx();
     TF_cad_val w(ctx);
@@ -228,13 +230,10 @@ TEST_F(ValuesWindows, SearchOfACompetenceAnotherUserHoldsSaysSo)
     ValoresVigentes v2(ctx2);
     ASSERT_EQ(v2.procura(cmp), ValoresVigentes::Resultado::Ok);
     db.dialogs().clearEntries();
-    EXPECT_FALSE(w.Procura_BitBtnClick());
-    ASSERT_EQ(db.dialogs().entries().size(), 1);
-    EXPECT_EQ(db.dialogs().entries().first().kind, MsgKind::Error);
-    EXPECT_TRUE(db.dialogs().lastText().startsWith(QStringLiteral("A Programação dessa competencia está sendo "
-                                                                  "realizada por outro usuário!")));
+    EXPECT_TRUE(w.Procura_BitBtnClick());
+    for (const ScriptedDialogs::Entry &e : db.dialogs().entries())
+        EXPECT_NE(e.kind, MsgKind::Error) << e.text.toStdString();
     v2.desfaz();
-    ASSERT_TRUE(w.Procura_BitBtnClick());
 }
 
 // "Igualar" asks first; once done, the window says how to keep or drop the change.

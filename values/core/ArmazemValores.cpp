@@ -18,10 +18,21 @@ QString ArmazemValores::texto(Sql sql)
     case Sql::Existe:
         return QStringLiteral("Select VPA_TOTAL from S_VPA where VPA_CMP = :CMP and VPA_PA = :PA");
     case Sql::Grava:
-        return QStringLiteral("Update Or Insert Into S_VPA (VPA_SA_GESTOR, VPA_SH_GESTOR, VPA_SP_GESTOR, "
-                              "VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL, VPA_TOTAL, VPA_SP, VPA_SA, VPA_CMP, "
-                              "VPA_PA) Values (:OSA, :OSH, :OSP, :FSA, :FSH, :FSP, :TOTAL, :SP, :SA, :CMP, :PA) "
-                              "Matching (VPA_CMP, VPA_PA)");
+        // Only a row whose values change is written, and so locked.
+        return QStringLiteral("Update S_VPA set VPA_SA_GESTOR = :OSA, VPA_SH_GESTOR = :OSH, VPA_SP_GESTOR = :OSP, "
+                              "VPA_SA_FEDERAL = :FSA, VPA_SH_FEDERAL = :FSH, VPA_SP_FEDERAL = :FSP, VPA_TOTAL = "
+                              ":TOTAL, VPA_SP = :SP, VPA_SA = :SA where VPA_CMP = :CMP and VPA_PA = :PA and ("
+                              "VPA_SA_GESTOR is distinct from :OSA or VPA_SH_GESTOR is distinct from :OSH or "
+                              "VPA_SP_GESTOR is distinct from :OSP or VPA_SA_FEDERAL is distinct from :FSA or "
+                              "VPA_SH_FEDERAL is distinct from :FSH or VPA_SP_FEDERAL is distinct from :FSP or "
+                              "VPA_TOTAL is distinct from :TOTAL or VPA_SP is distinct from :SP or VPA_SA is "
+                              "distinct from :SA)");
+    case Sql::GravaSeNovo:
+        return QStringLiteral("Insert into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, VPA_SA_GESTOR, "
+                              "VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL) "
+                              "select :CMP, :PA, :TOTAL, :SP, :SA, :OSA, :OSH, :OSP, :FSA, :FSH, :FSP from "
+                              "RDB$DATABASE where not exists (select 1 from S_VPA where VPA_CMP = :CMP and VPA_PA = "
+                              ":PA)");
     case Sql::Inclui:
         return QStringLiteral("Insert into S_VPA (VPA_CMP, VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, VPA_SA_GESTOR, "
                               "VPA_SH_GESTOR, VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL) "
@@ -290,6 +301,11 @@ void ArmazemValores::gravaProcedimento(const QString &cmp, const QString &pa, co
     bindValores(q, v);
     q.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("PA"), pa);
     q.exec();
+    if (q.rowsAffected() > 0) return;
+    Query &i = preparada(Sql::GravaSeNovo);
+    bindValores(i, v);
+    i.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("PA"), pa);
+    i.exec();
 }
 
 void ArmazemValores::excluiValoresLocais(const QString &cmp)

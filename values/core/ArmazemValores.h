@@ -2,11 +2,12 @@
 // The values store: the only code that writes the local values table (S_VPA) and the federal
 // complement of other municipalities (S_COMPL_FEDERAL).
 //
-// It works in the transaction it is given and never commits. One lock: a writer that changes a
+// It works in the transaction it is given and never commits. One lock: a writer that replaces a
 // competence's values first locks its rows (bloqueiaCompetencia), so that another user's hold is
-// refused at once (LockConflictError) and the lock lasts until the transaction ends. Its
-// statements are prepared once per store object: a writer that changes many rows uses one object,
-// and calls conclui before its commit.
+// refused at once (LockConflictError) and the lock lasts until the transaction ends. A save of
+// procedures (gravaProcedimento) locks only the rows it changes, the same way, so that stations
+// saving different procedures do not stop each other. Its statements are prepared once per store
+// object: a writer that changes many rows uses one object, and calls conclui before its commit.
 //
 // The write operations, by who calls them:
 //   gravaProcedimento            one procedure's values (the values window's save, the S_VPA.DBF import)
@@ -82,7 +83,9 @@ public:
     bool temValores(const QString &cmp);
 
     // --- One procedure -------------------------------------------------------------------
-    // Writes every column of the procedure's row, over the stored one when there is one.
+    // Writes every column of the procedure's row, over the stored one when there is one. A stored
+    // row that already holds these values is left as it is, unlocked. Another user's hold on the
+    // row throws LockConflictError.
     void gravaProcedimento(const QString &cmp, const QString &pa, const ValoresLocais &v);
 
     // --- A values file -------------------------------------------------------------------
@@ -126,6 +129,7 @@ private:
     enum class Sql {
         Existe,
         Grava,
+        GravaSeNovo,
         Inclui,
         AlteraFederal,
         AlteraProprio,

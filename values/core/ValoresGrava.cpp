@@ -113,6 +113,10 @@ bool ValoresVigentes::grava(Progress &progress)
         m_edicao->commit();
         m_edicao.reset();
         Tabelas_Referencia_Gravadas(tr.database());
+    } catch (const LockConflictError &) { // another user saves one of these procedures
+        m_edicao.reset();
+        m_mensagem = {MsgKind::Error, MSG_VALORES_BLOQUEADOS, QStringLiteral("ERRO")};
+        return false;
     } catch (const DbError &) {
         m_edicao.reset();
         m_mensagem = {MsgKind::Error, QStringLiteral("ERRO AO ATUALIZAR VALOR!"), QStringLiteral("ERRO")};

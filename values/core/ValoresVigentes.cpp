@@ -134,23 +134,17 @@ ValoresVigentes::Resultado ValoresVigentes::procura(const QString &cmp)
     Transaction &tr = m_ctx.dm.tx();
     m_mensagem = {MsgKind::Information, {}, {}};
     auto erro = [this](const QString &texto) { m_mensagem = {MsgKind::Error, texto, {}}; };
+    // Nothing is locked here: the save locks the procedures it changes (see ArmazemValores.h).
     m_edicao.reset();
     m_edicao.emplace(tr, UnitOfWork::Fresh);
-    try {
-        ArmazemValores(tr).bloqueiaCompetencia(cmp);
-    } catch (const LockConflictError &) {
-        m_edicao.reset();
-        erro(QStringLiteral("A Programação dessa competencia está sendo realizada por outro usuário!\r\r"
-                            "                    Enquanto isso a ficha ficará BLOQUEADA."));
-        return Resultado::Bloqueada;
-    } catch (const DbError &e) { // not a lock: said as it is
-        m_edicao.reset();
-        erro(QStringLiteral("Não foi possível ler a tabela de valores da competência %1: %2").arg(cmp, e.message()));
-        return Resultado::Erro;
-    }
     Resultado r;
     try {
         r = carregaLinhas(cmp);
+    } catch (const DbError &e) {
+        m_edicao.reset();
+        m_rows.clear();
+        erro(QStringLiteral("Não foi possível ler a tabela de valores da competência %1: %2").arg(cmp, e.message()));
+        return Resultado::Erro;
     } catch (const ChavesIndisponiveis &e) {
         m_edicao.reset();
         m_rows.clear();

@@ -33,11 +33,15 @@ int Procura_Linha_Valor(const QList<QStringList> &linhas, const QString &texto, 
 
 inline const QString MSG_SEM_TABELA_VALORES =
     QStringLiteral("Não foram encontrados procedimentos na tabela, por favor, importe a base KWT");
+// A save refused because another user is saving one of its procedures.
+inline const QString MSG_VALORES_BLOQUEADOS =
+    QStringLiteral("A Programação dessa competencia está sendo realizada por outro usuário!\r\r"
+                   "                    Enquanto isso a ficha ficará BLOQUEADA.");
 
 class ValoresVigentes
 {
 public:
-    enum class Resultado { Ok, Bloqueada, SemProcedimentos, Erro };
+    enum class Resultado { Ok, SemProcedimentos, Erro };
 
     explicit ValoresVigentes(AppContext &ctx);
 
@@ -45,8 +49,9 @@ public:
     // MSG_SEM_TABELA_VALORES).
     QStringList competencias();
 
-    // Locks the competence and loads its grid. What the search tells the user (lock refused, no
-    // procedures, unreadable keys, consultation only) comes back in mensagem().
+    // Loads the competence's grid (locking nothing: the save locks the procedures it changes).
+    // What the search tells the user (no procedures, unreadable keys, consultation only) comes
+    // back in mensagem().
     Resultado procura(const QString &cmp);
     // The grid only, without locking (command line, Excel, CSV); an Erro leaves its reason in
     // mensagem().

@@ -398,10 +398,6 @@ bool TF_cad_val::Procura_BitBtnClick()
     const ValoresVigentes::Resultado r = m_val.procura(m_cmp->currentData().toString());
     if (const Aviso &m = m_val.mensagem(); !m.texto.isEmpty()) mostra(m_ctx.dialogs, {m});
     QApplication::restoreOverrideCursor();
-    if (r == ValoresVigentes::Resultado::Bloqueada) {
-        m_cmp->setFocus();
-        return false;
-    }
     if (r != ValoresVigentes::Resultado::Ok) {
         if (r == ValoresVigentes::Resultado::SemProcedimentos) m_procura->setEnabled(false);
         return false;
