@@ -10,6 +10,7 @@
 #include "exchange/core/ArquivosGerados.h"
 #include "programming/core/ApplyRules.h"
 #include "programming/core/RecalculaProgramacao.h"
+#include "session/core/Etapas.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 #include "values/core/ValuesFile.h"
@@ -302,6 +303,7 @@ ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados,
             r.avisos << v.avisos;
         }
         if (r.valores) {
+            Registra_Etapa(ctx, cmp, Etapa::ExportaKwt, r.itens, QFileInfo(r.arquivoProgramacao).fileName());
             r.avisos << Aviso{MsgKind::Information,
                               Texto_Arquivos_Gerados(MSG_ARQUIVOS_GERADOS, {r.arquivoProgramacao, r.arquivoValores}),
                               QStringLiteral("SUCESSO")};
@@ -320,6 +322,7 @@ ResultadoExportacaoKwt Exporta_Kwt(AppContext &ctx, const QStringList &marcados,
     }
     if (!r.arquivoValores.isEmpty()) r.valores = Grava_Valores_Antigos(ctx, r.arquivoValores, cmp, r.avisos);
     if (r.programacao && r.valores) {
+        Registra_Etapa(ctx, cmp, Etapa::ExportaKwt, r.itens, QFileInfo(r.arquivoProgramacao).fileName());
         r.avisos << Aviso{MsgKind::Information,
                           Texto_Arquivos_Gerados(MSG_ARQUIVOS_GERADOS, {r.arquivoProgramacao, r.arquivoValores}),
                           QStringLiteral("SUCESSO")};

@@ -7,10 +7,12 @@
 #include "db/core/UnitOfWork.h"
 #include "exchange/core/ArquivoPqx.h"
 #include "exchange/core/ArquivosGerados.h"
+#include "session/core/Etapas.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -162,6 +164,7 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
         return naoGerado();
     }
     r.gerado = true;
+    Registra_Etapa(ctx, cmp, Etapa::ExportaPqx, r.registros, QFileInfo(r.arquivo).fileName());
     r.avisos << Aviso{MsgKind::Information, Texto_Arquivos_Gerados(MSG_PQX_GERADO, {r.arquivo}), {}};
     return r;
 }

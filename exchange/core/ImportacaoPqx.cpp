@@ -16,10 +16,12 @@
 #include "programming/core/RulesCache.h"
 #include "programming/core/SubstituicaoFatia.h"
 #include "schema/core/upgrade/Upgrade.h"
+#include "session/core/Etapas.h"
 #include "session/core/Relatorio.h"
 #include "ui/core/Dialogs.h"
 #include "ui/core/Progress.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace pqx
@@ -375,6 +377,8 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
                 return !progress.cancelled();
             };
             if (!subst->aplica(quantas, item, op).completa) throw Cancelado();
+            Registra_Etapa(m_ctx.dm.tx(), cmp, Etapa::ImportaPqx, m_ctx.session.LM_USERNAME, qint64(quantas),
+                           QFileInfo(m_arquivo).fileName());
             uow.commit();
         } catch (const ConnectionLostError &e) {
             throw FalhaImportacao(e.message()); // no line of the file is to blame

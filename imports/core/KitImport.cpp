@@ -1,6 +1,7 @@
 #include "db/core/ReferenceTables.h"
 #include "schema/core/CompetenciaTrabalho.h"
 #include "session/core/CopiaSeguranca.h"
+#include "session/core/Etapas.h"
 #include "imports/core/KitImport.h"
 #include "base/Helpers.h"
 #include "session/core/StatusValues.h"
@@ -666,6 +667,7 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
             RulesCache::invalidate();
             throw;
         }
+        Registra_Etapa(tr, cmp, Etapa::ImportaKit, ctx.session.LM_USERNAME, 0, QDir(folder).dirName());
         uow.commit();
         Tabelas_Referencia_Gravadas(tr.database());
         run.m_load = nullptr;

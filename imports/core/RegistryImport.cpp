@@ -1,6 +1,7 @@
 #include "imports/core/RegistryImport.h"
 #include "schema/core/CompetenciaTrabalho.h"
 #include "session/core/CopiaSeguranca.h"
+#include "session/core/Etapas.h"
 #include "base/Encoding.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -660,6 +661,7 @@ QString Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGaug
         }
         if (g.cancelled()) throw Cancelado();
         g.total.setValue(total);
+        Registra_Etapa(tr, C, Etapa::ImportaRegistro, ctx.session.LM_USERNAME, 0, QDir(folder).dirName());
         uow.commit();
     }
     RulesCache::invalidate();

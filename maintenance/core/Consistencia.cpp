@@ -11,6 +11,7 @@
 #include "programming/core/Eligibility.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
+#include "session/core/Etapas.h"
 #include "base/Falha.h"
 #include "ui/core/Progress.h"
 
@@ -512,6 +513,10 @@ void Executa_Consistencia(AppContext &ctx, Progress &progress, ResultadoConsiste
             Verificador(ctx, *rules, progress, r, cmp).run();
         }
         if (progress.cancelled()) throw Cancelado{};
+        const qint64 avisos = r.programacao.avisos();
+        const qint64 rejeicoes = r.valores.size() + r.programacao.size() - avisos;
+        Registra_Etapa(tr, cmp, Etapa::Consistencia, ctx.session.LM_USERNAME, rejeicoes,
+                       Resumo_Consistencia(r.valores.size(), r.programacao.size() - avisos, avisos));
         uow.commit();
         r.concluida = true;
     } catch (const Cancelado &) {
@@ -530,6 +535,15 @@ void Executa_Consistencia(AppContext &ctx, Progress &progress, ResultadoConsiste
         esvazia(r);
         throw Falha(QStringLiteral("!Falta de memoria! Muitos erros para apresentar!"));
     }
+}
+
+QString Resumo_Consistencia(qint64 valores, qint64 rejeicoes, qint64 avisos)
+{
+    if (valores + rejeicoes + avisos == 0) return QStringLiteral("sem achados");
+    return QStringLiteral("%1 na tabela de valores, %2 rejeições, %3 advertências")
+        .arg(valores)
+        .arg(rejeicoes)
+        .arg(avisos);
 }
 
 bool Conclui_Consistencia(Session &session, const ResultadoConsistencia &r)

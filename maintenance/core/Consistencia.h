@@ -38,6 +38,8 @@ ResultadoConsistencia Executa_Consistencia(AppContext &ctx, Progress &progress, 
 // The same into r, whose lists a window may page through while the check runs.
 void Executa_Consistencia(AppContext &ctx, Progress &progress, ResultadoConsistencia &r, RuleSource *rules = nullptr);
 
+// What a run found, as its record keeps it: "sem achados", or the count of each kind.
+QString Resumo_Consistencia(qint64 valores, qint64 rejeicoes, qint64 avisos);
 // After a finished run: findings in a run opened by the export set the consistency mode to
 // "ERRO". Returns true when the window should close itself (opened by the export and nothing
 // found). The caller shows MSG_CONSISTENCIA_CONCLUIDA, then MSG_CONSISTENCIA_COM_ACHADOS when

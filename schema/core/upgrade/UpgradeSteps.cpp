@@ -84,6 +84,7 @@ const QList<UpgradeStep> &upgradeSteps()
         {"4.04.E", "4.03.D", "4.04.E", false, false, false, &U::step404E},
         {"5.00.A", "4.04.E", "5.00.A", false, false, false, &U::step500A},
         {"5.01.A", "5.00.A", "5.01.A", true, false, false, &U::step501A},
+        {"5.01.B", "5.01.A", "5.01.B", true, false, false, &U::step501B},
     };
     return steps;
 }
@@ -752,6 +753,19 @@ StepResult Upgrader::step501A()
         if (!tem) m_ddl.run(QStringLiteral("CREATE SEQUENCE S_HIST_GEN"));
     }
     mark(QStringLiteral("5.01.A")); // no notice: nothing for the user to do
+    return StepResult::Done;
+}
+
+// When the month's work was last done and what it found: one row per competence and kind of work,
+// replaced by each run (session/core/Etapas.h).
+StepResult Upgrader::step501B()
+{
+    m_ddl.createTableIfAbsent(
+        QStringLiteral("S_ETAPA"),
+        QStringLiteral("(ETA_CMP CHAR(6) NOT NULL, ETA_TIPO SMALLINT NOT NULL, "
+                       "ETA_DATA TIMESTAMP NOT NULL, ETA_USUARIO VARCHAR(15), ETA_QTD INTEGER, "
+                       "ETA_RESUMO VARCHAR(200), CONSTRAINT S_ETAPA01 PRIMARY KEY (ETA_CMP, ETA_TIPO))"));
+    mark(QStringLiteral("5.01.B")); // no notice: nothing for the user to do
     return StepResult::Done;
 }
 

@@ -85,6 +85,7 @@ public:
     StepResult step404E();
     StepResult step500A();
     StepResult step501A();
+    StepResult step501B();
 
 private:
     AppContext &m_ctx;
