@@ -1,6 +1,8 @@
 // The application shell on the command line: the status values of the control record as info
-// lines, and the menu items a user may use.
+// lines, the month's panel, and the menu items a user may use.
 #include "access/core/Permissions.h"
+#include "db/core/DbError.h"
+#include "reports/core/PainelMes.h"
 #include "session/core/MenuTree.h"
 #include "session/core/StatusValues.h"
 #include "cli/Cli.h"
@@ -36,6 +38,23 @@ int runInfo(Env &env)
     return Done;
 }
 
+// The main window's panel as text. Due steps are not a failure: only a database that cannot be
+// read is.
+int runStatus(Env &env)
+{
+    if (!env.args.isEmpty()) return env.usage();
+    if (!env.open()) return Failed;
+    AppContext ctx = env.ctx();
+    try {
+        for (const QString &l : Texto_Painel(Le_Painel_Mes(ctx)))
+            env.out << l << Qt::endl;
+    } catch (const DbError &e) {
+        env.dialogs.error(e.message());
+        return Failed;
+    }
+    return Done;
+}
+
 int runMenus(Env &env)
 {
     if (!env.args.isEmpty()) return env.usage();
@@ -52,6 +71,10 @@ void addAppCommands(Commands &c)
 {
     c.add(QStringLiteral("info"), QString(),
           QStringLiteral("mostra os valores do sistema (competência, versão, gestor)"), runInfo);
+    c.add(QStringLiteral("status"), QString(),
+          QStringLiteral("mostra onde está o trabalho da competência: cada etapa do mês com sua situação, e o "
+                         "programado por tipo de financiamento diante dos limites"),
+          runStatus);
     c.add(QStringLiteral("menus"), QString(), QStringLiteral("lista os itens de menu que o usuário pode usar"),
           runMenus);
 }

@@ -53,6 +53,30 @@ protected:
     QString path(const char *name) { return dir.filePath(QString::fromLatin1(name)); }
 };
 
+// The month's panel: steps due are no failure.
+TEST_F(ReportsCli, StatusPrintsThePanel)
+{
+    t.dm().Desconecta_Banco();
+    QProcess p;
+    p.start(test::binDir() + QStringLiteral("/pqxzel-cli"),
+            {QStringLiteral("--db"), t.folder(), QStringLiteral("--user"), QStringLiteral("mestre"),
+             QStringLiteral("--password"), QStringLiteral("m"), QStringLiteral("status")});
+    p.waitForFinished(120000);
+    t.dm().Conecta_Banco();
+    const QStringList linhas =
+        QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    ASSERT_EQ(linhas.size(), 12) << linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linhas[0], QStringLiteral("Competência 03/2026 - Município 355030 - SAO PAULO"));
+    EXPECT_TRUE(
+        linhas[5].startsWith(QStringLiteral("Programação: feito - 2 de 2 estabelecimentos com programação (0 sem)")))
+        << linhas[5].toStdString();
+    EXPECT_EQ(linhas[6],
+              QStringLiteral("Consistência: pendente - não executada. Execute a consistência da programação"));
+    EXPECT_EQ(linhas[9], QStringLiteral("PAB: programado 30,00, sem limite financeiro cadastrado"));
+    EXPECT_EQ(linhas[10], QStringLiteral("MAC: programado 100,00, limite 1.234,56"));
+}
+
 TEST_F(ReportsCli, WritesTheThreeReportsAndTheMirrorTextFile)
 {
     CliRun r =
