@@ -1,4 +1,7 @@
 #include "app/gui/TF_GAMENU.h"
+#include "app/gui/PainelMesWidget.h"
+#include "db/core/DbError.h"
+#include "reports/core/PainelMes.h"
 #include "ui/gui/Acao.h"
 #include "ui/gui/Acessibilidade.h"
 #include "access/core/Permissions.h"
@@ -19,8 +22,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QSet>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 namespace pqx
 {
@@ -64,6 +69,17 @@ const StatusLabel kStatus[] = {
     {"RAINHA_LABEL", "Versão do BDKWT"}, {"LM_USERNAME", "Usuário"},
     {"Versao_Label", "Versão"},
 };
+// Items whose windows change what the month's panel shows.
+bool mudaPainel(const QString &item)
+{
+    static const QSet<QString> itens{
+        QStringLiteral("CONGES"),  QStringLiteral("CONFIN"),   QStringLiteral("UTLCMP"), QStringLiteral("UTLKWT"),
+        QStringLiteral("UTLCNS"),  QStringLiteral("UTLIMP"),   QStringLiteral("UTLVAL"), QStringLiteral("UTLBKP"),
+        QStringLiteral("UTLCONS"), QStringLiteral("UTLEXC"),   QStringLiteral("UTLCOR"), QStringLiteral("UTLEPR"),
+        QStringLiteral("UTLITP"),  QStringLiteral("UTLCOPIA"), QStringLiteral("UTLNVL"), QStringLiteral("ORCCAD"),
+        QStringLiteral("ORCIMP"),  QStringLiteral("ORCEXP"),   QStringLiteral("ORCKWT")};
+    return itens.contains(item);
+}
 } // namespace
 
 TF_GAMENU::TF_GAMENU(AppContext &ctx, const MenuActions &menus, const UpgradeHooks &upgrade, QWidget *parent)
@@ -76,6 +92,13 @@ TF_GAMENU::TF_GAMENU(AppContext &ctx, const MenuActions &menus, const UpgradeHoo
     aplicaFormatos();
     Instala_Acessibilidade(); // before any window is made, so a screen reader hears what each combo is for
     setCentralWidget(new Fundo(this));
+    // Shown once the user has logged in and the database is at the current version.
+    m_painelMes = new PainelMesWidget(centralWidget());
+    m_painelMes->hide();
+    auto *layout = new QVBoxLayout(centralWidget());
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->addWidget(m_painelMes);
+    connect(m_painelMes, &PainelMesWidget::aberto, this, &TF_GAMENU::abrePasso);
     m_panel = new QLabel(centralWidget());
     m_panel->setObjectName(QStringLiteral("Panel_Mensagem"));
     m_panel->setAlignment(Qt::AlignCenter);
@@ -227,11 +250,35 @@ void TF_GAMENU::executaItem(const QString &itemName)
         return;
     }
     mostraStatus();
+    if (mudaPainel(itemName)) atualizaPainel();
     // A close asked for while the item's window was open goes on once that window has gone.
     if (m_fecharDepois) {
         m_fecharDepois = false;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
+}
+
+void TF_GAMENU::atualizaPainel()
+{
+    try {
+        m_painelMes->mostra(Le_Painel_Mes(m_ctx));
+    } catch (const DbError &e) {
+        m_painelMes->mostraFalha(e.message());
+    }
+    m_painelMes->show();
+}
+
+void TF_GAMENU::abrePasso(const QString &itemName)
+{
+    QAction *a = m_actions.value(itemName);
+    if (!a) return;
+    // Only what the menu would open: an item the user was not granted stays closed.
+    if (!a->isEnabled() || !a->isVisible()) {
+        m_ctx.dialogs.info(QStringLiteral("Seu usuário não tem acesso a esta opção: ") +
+                           QString(a->text()).remove(QLatin1Char('&')));
+        return;
+    }
+    a->trigger();
 }
 
 void TF_GAMENU::centraPainel()

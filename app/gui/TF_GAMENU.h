@@ -15,6 +15,7 @@ namespace pqx
 {
 
 class Permissions;
+class PainelMesWidget;
 
 class TF_GAMENU : public QMainWindow
 {
@@ -51,6 +52,12 @@ public:
 
     QAction *menuItem(const QString &name) const { return m_actions.value(name); }
 
+    // The month's panel in the central area, read again from the database.
+    void atualizaPainel();
+    PainelMesWidget *painelMes() const { return m_painelMes; }
+    // A step of the panel chosen: its menu item, when the user may use it.
+    void abrePasso(const QString &itemName);
+
 protected:
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
@@ -68,6 +75,7 @@ private:
     QHash<QString, QAction *> m_actions;
     QHash<QString, QLabel *> m_labels;
     QLabel *m_panel = nullptr;
+    PainelMesWidget *m_painelMes = nullptr;
     bool m_started = false;
     bool m_ended = false;
     bool m_stopBeforeLogin = false;

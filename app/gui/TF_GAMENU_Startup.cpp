@@ -97,6 +97,7 @@ bool TF_GAMENU::FormActivate()
     } catch (const DbError &e) {
         m_ctx.dialogs.error(QStringLiteral("Erro ao ler as permissões do usuário: ") + e.message());
     }
+    atualizaPainel();
     return true;
 }
 

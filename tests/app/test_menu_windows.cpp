@@ -54,6 +54,10 @@ TEST(JanelasDoMenu, EveryWindowFitsTheScreenAndNamesItsControls)
     main.resize(1366, 728);
     main.show();
     main.Muda_Label_CMP();
+    // The main window itself, with its month's panel.
+    main.atualizaPainel();
+    for (const QString &f : faltasDeAcesso(main))
+        ADD_FAILURE() << "F_GAMENU: " << f.toStdString();
     // Items that end the program or leave the database.
     const QStringList fora{QStringLiteral("Sair1"), QStringLiteral("UTLBCO")};
     int vistas = 0;

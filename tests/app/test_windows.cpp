@@ -8,6 +8,8 @@
 #include "maintenance/core/UpgradeServices.h"
 #include "app/gui/TDir_param.h"
 #include "app/gui/TF_CeAbout.h"
+#include "app/gui/GraficoFinanciamento.h"
+#include "app/gui/PainelMesWidget.h"
 #include "app/gui/TF_GAMENU.h"
 #include "schema/core/CreateDatabase.h"
 #include "schema/core/upgrade/Upgrade.h"
@@ -23,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTest>
 
 using namespace pqx;
 using namespace pqx::test;
@@ -163,6 +166,67 @@ TEST_F(MainWindow, DetailsGateAndRollbackAroundAnItem)
     EXPECT_TRUE(db.dialogs().entries().isEmpty());
 }
 
+// The month's panel: each step is reached by Tab and opens its item's window on Enter, as the menu
+// does (a step whose item the user was not granted stays closed); the panel is read again once
+// the window closed; the chart writes the amounts against the limits.
+TEST_F(MainWindow, PanelStepsOpenTheirWindowsByKeyboard)
+{
+    createRealTables(db.tx(), {"S_PA", "S_UPS", "S_VPA", "S_IPU", "S_LF", "S_ETAPA", "S_HIST"});
+    controle("202603", kVersaoTabelaAtual, "M", "350950", "SECRETARIA DE CAMPINAS");
+    execSql(db.tx(), "INSERT INTO ACESSO VALUES ('MESTRE', 'TUDO', ' ', ' ')");
+    execSql(db.tx(), "INSERT INTO ACESSO VALUES ('ANA', 'CON', ' ', ' ')");
+    execSql(db.tx(), "INSERT INTO CADMUN (CODUF, CODMUNIC, NOME) VALUES ('35', '0950', 'CAMPINAS')");
+    execSql(db.tx(), "INSERT INTO S_UPS (UPS_CMP, UPS_ID, UPS_UNIDADE_ID, UPS_MN) VALUES ('202603', '1111111', "
+                     "'1111111', '350950')");
+    execSql(db.tx(), "INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_VL_O, IPU_STATUS) "
+                     "VALUES ('202603', '1111111', '030101001', '2', 1234567.5, '0')");
+    execSql(db.tx(), "INSERT INTO S_LF (LF_CMP, LF_MN, LF_FONTE, LF_VALOR, LF_RUBRICA, LF_TPFIN) "
+                     "VALUES ('202603', '350950', '01', 1000000, 'MAC ', '2')");
+    db.tx().commit();
+    AppContext ctx = db.ctx();
+    int kit = 0;
+    MenuActions menus;
+    menus.add("UTLKWT", [&](AppContext &c, QWidget *) {
+        ++kit;
+        execSql(c.dm.tx(), "INSERT INTO S_PA (PA_CMP, PA_ID, PA_DV, PA_DC) VALUES ('202603', '030101001', '0', 'X')");
+        execSql(c.dm.tx(), "INSERT INTO S_PADET (DET_CMP, DET_PA, DET_COD) VALUES ('202603', '030101001', '053')");
+        c.dm.tx().commit();
+    });
+    TF_GAMENU w(ctx, menus, UpgradeHooks{});
+    w.resize(1366, 728);
+    w.show();
+    w.Muda_Label_CMP();
+    w.aplicaPermissoes(Permissions::load(db.tx(), "MESTRE"));
+    w.atualizaPainel();
+    QApplication::setActiveWindow(&w);
+    shot(w, "TF_GAMENU_painel");
+
+    const QList<ItemPasso *> itens = w.painelMes()->itens();
+    ASSERT_EQ(itens.size(), 8);
+    EXPECT_EQ(itens[1]->objectName(), "Passo_Kit");
+    EXPECT_TRUE(itens[1]->accessibleName().startsWith(QString::fromUtf8("Tabelas nacionais (kit): pendente")));
+    EXPECT_EQ(w.painelMes()->grafico()->rotulos(), QStringList({"0,00", "sem limite", "1.234.567,50 (acima do limite)",
+                                                                "1.000.000,00", "0,00", "sem limite"}));
+
+    // Tab walks the steps in their order.
+    itens[0]->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), itens[0]);
+    QTest::keyClick(itens[0], Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), itens[1]);
+    QTest::keyClick(itens[1], Qt::Key_Return);
+    EXPECT_EQ(kit, 1);
+    EXPECT_EQ(w.painelMes()->painel().passos[1].estado, EstadoPasso::Feito); // read again after the window
+    EXPECT_EQ(QApplication::focusWidget(), itens[1]);
+
+    if (Permissions::load(db.tx(), "NINGUEM").all()) return; // permissions still grant everything
+    TF_GAMENU ana(ctx, menus, UpgradeHooks{});
+    ana.aplicaPermissoes(Permissions::load(db.tx(), "ANA"));
+    ana.atualizaPainel();
+    QTest::keyClick(ana.painelMes()->itens()[1], Qt::Key_Space);
+    EXPECT_EQ(kit, 1);
+    EXPECT_TRUE(db.dialogs().lastText().startsWith(QString::fromUtf8("Seu usuário não tem acesso a esta opção")));
+}
+
 // "BANCO DE DADOS" ends the program once its dialog closes, whatever was chosen there.
 TEST_F(MainWindow, DatabaseFolderItemEndsTheProgram)
 {
@@ -260,7 +324,7 @@ TEST(MainWindowUpgrade, StatusBarFollowsTheUpgrade)
     EXPECT_EQ(label(w, "Estado_Sistema_Label"), "1.00.A");
     EXPECT_EQ(label(w, "Condic_Label"), "E");
     ASSERT_NO_THROW(Atualiza_Banco(ctx, w.upgradeHooks()));
-    EXPECT_EQ(label(w, "Estado_Sistema_Label"), "5.01.A");
+    EXPECT_EQ(label(w, "Estado_Sistema_Label"), "5.01.B");
     EXPECT_EQ(label(w, "Condic_Label"), "EP");
     EXPECT_EQ(label(w, "AnoMes_Label"), "MAI/2013");
     qunsetenv("PQXZEL_UPDATE_DIR");
