@@ -2,9 +2,11 @@
 #include "db/core/Database.h"
 #include "db/core/Query.h"
 #include "programming/core/RuleSource.h"
+#include "ui/core/Grafico.h"
 #include "ui/core/Progress.h"
 
 #include <QHash>
+#include <QMap>
 
 namespace pqx
 {
@@ -80,6 +82,36 @@ bool loadAcomp(Transaction &tr, const QString &inicio, const QString &cmpTrabalh
     return true;
 }
 
+QVector<Item> Grafico_Acompanhamento(const DataSource &d, int ultima, double w, double h)
+{
+    if (ultima < 0) return {};
+    // The establishment's rows end at `ultima`; its quantities summed by month over its procedures.
+    const QString uid = d.value(ultima, 1).toString();
+    struct Mes {
+        double programado = 0, apresentado = 0, aprovado = 0;
+    };
+    QMap<QString, Mes> meses;
+    for (int r = ultima; r >= 0 && d.value(r, 1).toString() == uid; --r) {
+        Mes &m = meses[d.value(r, 0).toString()];
+        m.programado += d.value(r, 3).toDouble();
+        m.apresentado += d.value(r, 4).toDouble();
+        m.aprovado += d.value(r, 5).toDouble();
+    }
+    QStringList pontos;
+    SerieLinhas programado{{QStringLiteral("Programado"), QStringLiteral("#2e75b6")}, {}, true, false};
+    SerieLinhas apresentado{{QStringLiteral("Apresentado"), QStringLiteral("#d9730d")}, {}, true, true};
+    SerieLinhas aprovado{{QStringLiteral("Aprovado"), QStringLiteral("#2f9e44")}, {}, false, false};
+    for (auto it = meses.cbegin(); it != meses.cend(); ++it) {
+        pontos << it.key().mid(4, 2) + QLatin1Char('/') + it.key().left(4);
+        programado.valores << it->programado;
+        apresentado.valores << it->apresentado;
+        aprovado.valores << it->aprovado;
+    }
+    return Linhas(QStringLiteral("Quantidades por mês: produção x programação - Estabelecimento ") + uid, w, h, pontos,
+                  {programado, apresentado, aprovado},
+                  [](double v) { return formatMask(QVariant(qint64(std::llround(v))), QStringLiteral("##,###,##0")); });
+}
+
 std::unique_ptr<Report> buildAcompReport(DataSource data, const ReportHeading &heading, const QString &cmpTrabalho)
 {
     auto r = std::make_unique<Report>();
@@ -126,6 +158,8 @@ std::unique_ptr<Report> buildAcompReport(DataSource data, const ReportHeading &h
     ph.elements << hline(0, y + 9.5, width);
     ph.height = y + 10.5;
 
+    // Each establishment's rows end with the chart of its months.
+    const int gEstab = rep.addGroup([](const DataSource &d, int row) { return d.value(row, 1).toString(); }, false);
     const int g =
         rep.addGroup([](const DataSource &d,
                         int row) { return d.value(row, 1).toString() + QLatin1Char('|') + d.value(row, 2).toString(); },
@@ -161,6 +195,12 @@ std::unique_ptr<Report> buildAcompReport(DataSource data, const ReportHeading &h
                                      Align::Right, small),
                                  c.coluna);
     }
+    constexpr double kAlturaGrafico = 62;
+    Band &gf = rep.addBand(BandKind::GroupFooter, kAlturaGrafico + 8, gEstab);
+    gf.elements << drawing(0, 4, width, kAlturaGrafico, [width](const Context &c) {
+        return Grafico_Acompanhamento(c.data(), c.row, width, kAlturaGrafico);
+    });
+
     // Before they are measured: the places the heading's characters give.
     constexpr double cw = 10 * 0.6 * 25.4 / 72; // mm of one Courier New 10 character
     rep.colocaColunas({8 * cw, 6 * cw, 6 * cw, 6 * cw, 4 * cw, 17 * cw, 14 * cw, 13 * cw, 5 * cw});

@@ -23,6 +23,10 @@ QString acompCompetenciaInicial(const QString &cmp, int meses);
 bool loadAcomp(Transaction &tr, const QString &inicio, const QString &cmpTrabalho, const QSet<QString> &marcados,
                report::DataSource &out, Progress *progress = nullptr);
 
+// The line chart that closes an establishment's rows (its last row is `ultima`): the quantities
+// programmed, presented and approved of each month, summed over its procedures.
+QVector<report::Item> Grafico_Acompanhamento(const report::DataSource &d, int ultima, double w, double h);
+
 std::unique_ptr<report::Report> buildAcompReport(report::DataSource data, const ReportHeading &heading,
                                                  const QString &cmpTrabalho);
 

@@ -2,6 +2,7 @@
 #include "db/core/Database.h"
 #include "db/core/Query.h"
 #include "session/core/Municipio.h"
+#include "ui/core/Grafico.h"
 
 #include <QHash>
 
@@ -90,6 +91,30 @@ void loadLimFin(Transaction &tr, DataSource &d, const QString &cmp, const QStrin
 
 } // namespace
 
+QVector<Item> Grafico_Limite_Financeiro(const DataSource &d, const QString &municipio, const QString &mask, double w,
+                                        double h)
+{
+    QVector<GrupoBarras> grupos;
+    for (int r = 0; r < d.rowCount(); ++r) {
+        const QVariant lf = d.value(r, QStringLiteral("VL_LF")), orc = d.value(r, QStringLiteral("VL_ORCADO"));
+        GrupoBarras g;
+        g.rotulo = d.value(r, QStringLiteral("CDN_IT")).toString() + QStringLiteral(" - ") +
+                   d.value(r, QStringLiteral("CDN_DSCR")).toString();
+        g.valores = {lf.isNull() ? std::nullopt : std::optional<double>(lf.toDouble()), orc.toDouble()};
+        g.textos = {lf.isNull() ? QStringLiteral("sem limite") : formatMask(lf, mask),
+                    formatMask(QVariant(orc.toDouble()), mask)};
+        if (!lf.isNull() && Money::fromDouble(orc.toDouble()) > Money::fromDouble(lf.toDouble())) {
+            g.destaque = 1;
+            g.textoDestaque = QStringLiteral("acima do limite");
+        }
+        grupos << g;
+    }
+    return Barras(QStringLiteral("Limite Financeiro x Programado - ") + municipio, w, h,
+                  {{QStringLiteral("Limite financeiro"), QStringLiteral("#9ea7b0")},
+                   {QStringLiteral("Programado"), QStringLiteral("#2e75b6")}},
+                  grupos);
+}
+
 std::unique_ptr<Report> buildLimFinReport(Transaction &tr, const ReportHeading &heading, const QString &cmp,
                                           const QString &municipioText)
 {
@@ -149,6 +174,13 @@ std::unique_ptr<Report> buildLimFinReport(Transaction &tr, const ReportHeading &
                         cProgramado, 2.5, [sOrc, mask](const Context &c) { return formatMask(c.sum(sOrc), mask); },
                         Align::Right, bold());
     rep.colocaColunas({10, 0, 55, 55});
+
+    // Below the table: the limit and the programmed amount of each type side by side.
+    constexpr double kAlturaGrafico = 100;
+    Band &graf = rep.addBand(BandKind::Appendix, kAlturaGrafico + 10);
+    graf.elements << drawing(0, 8, 190, kAlturaGrafico, [mask, municipio = municipioText.trimmed()](const Context &c) {
+        return Grafico_Limite_Financeiro(c.data(), municipio, mask, 190, kAlturaGrafico);
+    });
 
     Band &pf = rep.addBand(BandKind::PageFooter, 8);
     const QString when = rep.printedAt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));

@@ -19,6 +19,11 @@ enum class LimFinField { None, Competencia, Municipio };
 // The checks of "Imprimir": the refusal message and where the focus goes, or None.
 LimFinField checkLimFin(const QString &cmp, const QString &municipio, QString *message);
 
+// The bar chart below the table: the limit and the programmed amount of each financing type side by
+// side, a programmed amount over its limit in red and named so.
+QVector<report::Item> Grafico_Limite_Financeiro(const report::DataSource &d, const QString &municipio,
+                                                const QString &mask, double w, double h);
+
 // The report, its query run with competence, "0", municipality, competence, municipality.
 // municipioText is what the municipality box shows (its first six characters are the code).
 std::unique_ptr<report::Report> buildLimFinReport(Transaction &tr, const ReportHeading &heading, const QString &cmp,

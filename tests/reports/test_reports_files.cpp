@@ -171,6 +171,55 @@ TEST_F(ReportFiles, MirrorColumnsHoldTheirWidestTexts)
         << texto.simplified().toStdString();
 }
 
+// The charts below the tables are painted with them: their titles, legends and labels read back
+// from the PDF after the tables; the text export keeps the tables alone.
+TEST_F(ReportFiles, ChartsReadBackBelowTheTables)
+{
+    const QString pdftotext = peer("pdftotext");
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    limite(c, QStringLiteral("355030"), QStringLiteral("1"), 1000, QStringLiteral("PAB "));
+    producao(QStringLiteral("202601"), QStringLiteral("1111111"), QStringLiteral("030101001"), 7, 70);
+    producao(QStringLiteral("202602"), QStringLiteral("1111111"), QStringLiteral("030101001"), 1200, 12000);
+    producao(QStringLiteral("202602"), QStringLiteral("2222222"), QStringLiteral("030101001"), 5, 50);
+    t.tx().commit();
+    QString why;
+
+    auto lim = buildLimFinReport(t.tx(), loadReportHeading(t.tx()), c, QStringLiteral("355030 - SAO PAULO"));
+    const QString pdf = dir.filePath(QStringLiteral("limite.pdf"));
+    ASSERT_TRUE(writePdf(*lim, lim->paginate(), pdf, &why)) << why.toStdString();
+    const QString texto = run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(inOrder(texto, {QStringLiteral("Valor Programado"), QStringLiteral("3.101,50"),
+                                QStringLiteral("Limite Financeiro x Programado - 355030 - SAO PAULO"),
+                                QStringLiteral("Limite financeiro"), QStringLiteral("Programado"),
+                                QStringLiteral("acima do limite")}))
+        << texto.toStdString();
+    const qsizetype grafico = texto.indexOf(QStringLiteral("Limite Financeiro x Programado"));
+    for (const char *rotulo :
+         {"1.000,00", "3.001,50", "1.234,56", "100,00", "sem limite", "1 - PAB", "2 - MAC", "3 - FAEC"})
+        EXPECT_GT(texto.indexOf(QString::fromUtf8(rotulo), grafico), grafico) << rotulo;
+    // Only the over-limit bar (PAB) is named so, besides the legend.
+    EXPECT_EQ(texto.count(QStringLiteral("acima do limite")), 2);
+    EXPECT_FALSE(toText(lim->paginate()).contains(QStringLiteral("Limite Financeiro x Programado")));
+
+    DataSource a;
+    ASSERT_TRUE(
+        loadAcomp(t.tx(), QStringLiteral("202601"), c, {QStringLiteral("1111111"), QStringLiteral("2222222")}, a));
+    auto acomp = buildAcompReport(std::move(a), loadReportHeading(t.tx()), c);
+    dispoeColunas(*acomp);
+    ASSERT_TRUE(writePdf(*acomp, pdf, &why)) << why.toStdString();
+    const QString acompanhamento = run(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    // Each establishment's chart follows its rows, with its months and quantities.
+    EXPECT_TRUE(inOrder(acompanhamento,
+                        {QStringLiteral("202602"), QStringLiteral("1.200"),
+                         QStringLiteral("Quantidades por mês: produção x programação - Estabelecimento 1111111"),
+                         QStringLiteral("Programado"), QStringLiteral("Apresentado"), QStringLiteral("Aprovado"),
+                         QStringLiteral("01/2026"), QStringLiteral("02/2026"),
+                         QStringLiteral("Quantidades por mês: produção x programação - Estabelecimento 2222222"),
+                         QStringLiteral("02/2026")}))
+        << acompanhamento.toStdString();
+    EXPECT_FALSE(toText(acomp->paginate()).contains(QStringLiteral("Quantidades por mês")));
+}
+
 TEST_F(ReportFiles, CsvOpensInLibreOfficeWithOneColumnPerField)
 {
     const QString soffice = peer("soffice").isEmpty() ? peer("libreoffice") : peer("soffice");

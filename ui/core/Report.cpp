@@ -85,6 +85,18 @@ Element hline(double x, double y, double w)
     return e;
 }
 
+Element drawing(double x, double y, double w, double h, DrawFn fn)
+{
+    Element e;
+    e.kind = Element::Drawing;
+    e.x = x;
+    e.y = y;
+    e.w = w;
+    e.h = h;
+    e.draw = std::move(fn);
+    return e;
+}
+
 Font bold(double points)
 {
     Font f;
@@ -120,6 +132,9 @@ public:
             case BandKind::Summary:
                 m_summary = i;
                 break;
+            case BandKind::Appendix:
+                m_appendix = i;
+                break;
             case BandKind::Detail:
                 m_details << i;
                 break;
@@ -152,6 +167,7 @@ public:
             for (int g = ng - 1; g >= 0; --g)
                 emitBand(m_groupFooters.value(g, -1), -1, ng);
             emitBand(m_summary, -1, ng);
+            emitBand(m_appendix, -1, ng);
             finishPage();
             return m_pages;
         }
@@ -198,13 +214,14 @@ public:
         for (int g = ng - 1; g >= 0; --g)
             emitBand(m_groupFooters.value(g, -1), last, ng);
         emitBand(m_summary, last, ng);
+        emitBand(m_appendix, last, ng);
         finishPage();
         return m_pages;
     }
 
 private:
     const Report &m_r;
-    int m_pageHeader = -1, m_pageFooter = -1, m_summary = -1;
+    int m_pageHeader = -1, m_pageFooter = -1, m_summary = -1, m_appendix = -1;
     QVector<int> m_details;
     QHash<int, int> m_groupHeaders, m_groupFooters;
     QVector<Page> m_pages;
@@ -234,6 +251,16 @@ private:
         pb.items.reserve(b.elements.size());
         for (const Element &e : b.elements) {
             if (e.visible && !e.visible(ctx)) continue;
+            if (e.kind == Element::Drawing) {
+                if (!e.draw) continue;
+                for (Item d : e.draw(ctx)) {
+                    d.x += m_r.page.marginLeft + e.x;
+                    d.y += y + e.y;
+                    d.drawing = true;
+                    pb.items.push_back(std::move(d));
+                }
+                continue;
+            }
             Item it;
             it.kind = e.kind;
             it.x = m_r.page.marginLeft + e.x;

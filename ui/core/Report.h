@@ -38,7 +38,8 @@ private:
 };
 
 enum class Align { Left, Center, Right };
-enum class BandKind { PageHeader, GroupHeader, Detail, GroupFooter, Summary, PageFooter };
+// Appendix: printed once after the summary, below the tables (a report's chart).
+enum class BandKind { PageHeader, GroupHeader, Detail, GroupFooter, Summary, Appendix, PageFooter };
 
 struct Font {
     QString family = QStringLiteral("Arial");
@@ -69,10 +70,14 @@ struct Context {
 };
 
 using TextFn = std::function<QString(const Context &)>;
+struct Item;
+// The items of a drawing (a chart) made from the data, in mm from the drawing element's corner.
+using DrawFn = std::function<QVector<Item>(const Context &)>;
 using MoneyFn = std::function<Money(const DataSource &, int row)>;
 
 struct Element {
-    enum Kind { Text, Line } kind = Text;
+    // Rect: filled in font.color. Drawing: the items `draw` makes, placed where the element stands.
+    enum Kind { Text, Line, Rect, Drawing } kind = Text;
     double x = 0, y = 0, w = 0, h = 5; // mm inside the band; a line is drawn from (x,y) to (x+w,y+h)
     Font font;
     Align align = Align::Left;
@@ -81,6 +86,7 @@ struct Element {
     // The report's columns it stands in, from `coluna` to `ateColuna` (Report::colunas); when
     // they are laid out it takes their place instead of x and w. -1: its own place.
     int coluna = -1, ateColuna = -1;
+    DrawFn draw;
 };
 
 struct Band {
@@ -125,6 +131,8 @@ struct Item {
     Align align = Align::Left;
     QString text;
     int coluna = -1, ateColuna = -1; // the report's columns it stands in; -1 for none
+    double pen = 0;                  // a line's width in mm (0: 0.2); lines and rectangles take font.color
+    bool drawing = false;            // made by a drawing: painted, left out of the text export
 };
 
 struct PlacedBand {
@@ -183,6 +191,7 @@ public:
 Element text(double x, double y, double w, const QString &s, Align a = Align::Left, Font f = {});
 Element field(double x, double y, double w, TextFn fn, Align a = Align::Left, Font f = {});
 Element hline(double x, double y, double w);
+Element drawing(double x, double y, double w, double h, DrawFn fn);
 Font bold(double points = 10);
 // The element placed in the report's columns `de` to `ate` (just `de` when ate < 0).
 Element emColuna(Element e, int de, int ate = -1);

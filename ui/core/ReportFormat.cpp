@@ -98,7 +98,7 @@ QString toText(const QVector<Page> &pages)
         for (const PlacedBand &b : pages[p].bands) {
             QMap<int, QVector<const Item *>> byLine; // half-millimetre rows
             for (const Item &it : b.items)
-                if (it.kind == Element::Text) byLine[int(std::lround(it.y * 2))].push_back(&it);
+                if (it.kind == Element::Text && !it.drawing) byLine[int(std::lround(it.y * 2))].push_back(&it);
             for (auto &items : byLine) {
                 std::sort(items.begin(), items.end(), [](const Item *a, const Item *b) { return a->x < b->x; });
                 QString line;

@@ -146,8 +146,17 @@ void paintPage(QPainter &p, const Page &page, double dpm, GlyphCache *cache)
     for (const PlacedBand &b : page.bands) {
         for (const Item &it : b.items) {
             if (it.kind == Element::Line) {
-                p.setPen(line);
+                if (it.pen > 0 || !it.font.color.isEmpty())
+                    p.setPen(QPen(it.font.color.isEmpty() ? QColor(Qt::black) : QColor(it.font.color),
+                                  (it.pen > 0 ? it.pen : 0.2) * dpm, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                else
+                    p.setPen(line);
                 p.drawLine(QPointF(it.x * dpm, it.y * dpm), QPointF((it.x + it.w) * dpm, (it.y + it.h) * dpm));
+                continue;
+            }
+            if (it.kind == Element::Rect) {
+                p.fillRect(QRectF(it.x * dpm, it.y * dpm, it.w * dpm, it.h * dpm),
+                           it.font.color.isEmpty() ? QColor(Qt::black) : QColor(it.font.color));
                 continue;
             }
             GlyphCache::Face &f = cache->face(it.font);
