@@ -83,6 +83,12 @@ bool setUp()
 void guardaRelatorios(const QString &dir)
 {
     Transaction &tr = w->dm->tx();
+    if (!tableExists(tr, QStringLiteral("S_CDN"))) {
+        test::createRealTables(tr, {QStringLiteral("S_CDN")});
+        for (const auto &[it, d] : {std::pair{"1", "PAB"}, std::pair{"2", "MAC"}, std::pair{"3", "FAEC"}})
+            execSql(tr, QStringLiteral("insert into S_CDN (CDN_TB, CDN_IT, CDN_DSCR) values ('48', :I, :D)"),
+                    {QString::fromLatin1(it), QString::fromLatin1(d)});
+    }
     execSql(tr, QStringLiteral("delete from CADMUN where CODUF = '35' and CODMUNIC = '5030'"));
     execSql(tr, QStringLiteral("insert into CADMUN (CODUF, CODMUNIC, NOME) values ('35', '5030', 'SAO PAULO')"));
     for (const auto &[tp, rubrica, valor] :
