@@ -1,4 +1,5 @@
 #include "app/gui/AppMenu.h"
+#include "base/Competencia.h"
 #include "access/gui/AccessMenu.h"
 #include "app/gui/TDir_param.h"
 #include "app/gui/TF_CeAbout.h"
@@ -47,7 +48,7 @@ void procedimentos(AppContext &ctx, QWidget *parent)
         const QString value = Consulta_Tabela(ctx, QStringLiteral("PA"), parent);
         if (value.isEmpty()) return;
         // Seven-character codes before the unified table of 200801, nine from then on.
-        const int len = ctx.session.Competencia_Atual.compare(QLatin1String("200801")) < 0 ? 7 : 9;
+        const int len = Competencia::de(ctx.session.Competencia_Atual) < Calendario::inicioTabelaUnificada ? 7 : 9;
         TFCons_Proced w(ctx, ctx.session.Ano_Atual + ctx.session.Mes_Atual, value.left(len), parent);
         w.exec();
     }

@@ -1,4 +1,5 @@
 #include "exchange/core/ExportaKwt.h"
+#include "base/Competencia.h"
 #include "base/Encoding.h"
 #include "base/Helpers.h"
 #include "base/OutputFile.h"
@@ -30,7 +31,8 @@ AberturaKwt Abre_Exportacao_Kwt(AppContext &ctx, const std::function<bool()> &ab
 {
     Session &s = ctx.session;
     const QString cmp = s.Competencia_Atual;
-    if (cmp >= QLatin1String("201508") && !s.Versao_BDKWT.startsWith(cmp)) return AberturaKwt::KitInvalido;
+    if (Competencia::de(cmp) >= Calendario::inicioEletivasFederais && !s.Versao_BDKWT.startsWith(cmp))
+        return AberturaKwt::KitInvalido;
     avisar(
         {{MsgKind::Information, QStringLiteral("O sistema irá preparar a base para consistência e exportação"), {}}});
     PassosRecalculo passos;

@@ -1,5 +1,6 @@
 // The values half of the consistency check: the manager's own and federal parts of the local
 // values, and the federal complement recorded for the other municipalities of the federal unit.
+#include "base/Competencia.h"
 #include "db/core/Query.h"
 #include "schema/core/updates/ValueCodec.h"
 #include "maintenance/core/ConsistenciaInterna.h"
@@ -75,7 +76,7 @@ void regrasProprias(const Linha &l, const QString &c, const std::function<void(c
     if (l.proprioSA.raw() < 0) add(QStringLiteral("Valor proprio Ambulatorial NEGATIVO"));
     if (l.proprioSP.raw() < 0) add(QStringLiteral("Valor proprio S.P. NEGATIVO"));
     if (l.proprioSH.raw() < 0) add(QStringLiteral("Valor proprio S.H. NEGATIVO"));
-    if (c <= QLatin1String("201508")) {
+    if (Competencia::de(c) <= Calendario::inicioEletivasFederais) {
         if (l.proprioSP.raw() > 0) add(QStringLiteral("Vlr.proprio S.P. nao deve ser Inf.nesta compt."));
         if (l.proprioSH.raw() > 0) add(QStringLiteral("Vlr.proprio S.H. nao deve ser Inf.nesta compt."));
     }

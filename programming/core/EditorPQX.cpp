@@ -1,4 +1,5 @@
 #include "programming/core/EditorPQX.h"
+#include "base/Competencia.h"
 #include "schema/core/CompetenciaTrabalho.h"
 #include "programming/core/ArmazemProgramacao.h"
 #include "base/Helpers.h"
@@ -355,7 +356,7 @@ bool naLista(int g, const LinhaPA &l, const QString &cmp, bool v305, bool *marca
         return l.t->detalhe053;
     }
     if (base) return true;
-    if (cmp >= QLatin1String("200801")) return l.cnrac || l.eletivaDoc;
+    if (Competencia::de(cmp) >= Calendario::inicioTabelaUnificada) return l.cnrac || l.eletivaDoc;
     const QString &id = l.t->id;
     return id == QLatin1String("2601101") || id == QLatin1String("2601103") || id == QLatin1String("2601104");
 }

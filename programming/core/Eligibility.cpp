@@ -1,4 +1,5 @@
 #include "programming/core/Eligibility.h"
+#include "base/Competencia.h"
 #include "base/Session.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RuleDecisions.h"
@@ -64,7 +65,7 @@ bool Pode_Programar(const ChecagemComum &comum, RuleSource &src, const QString &
             reject(MSG_REJ_CBO, true);
     }
     if (!comum.tipoPrestador) reject(MSG_REJ_TIPO_PRESTADOR, true);
-    if (code == QLatin1String("1703101") && cmp < QLatin1String("200801")) {
+    if (code == QLatin1String("1703101") && Competencia::de(cmp) < Calendario::inicioTabelaUnificada) {
         const QString nh = dados.nivelHierarquia;
         if (financ == kPAB && isOneOf(nh, {"03", "04", "06", "07", "08"}))
             reject(QStringLiteral(
@@ -155,7 +156,8 @@ Money Valor_Unitario_Programacao(RuleSource &src, const QString &financ, const Q
 {
     if (financ == kFAEC) {
         if (zeroSecundario053 && src.Secundario_Detalhe_053(code, cmp)) return Money();
-        if (cmp <= QLatin1String("201509")) return src.Valor_Tabela_Procedimento(cmp, code, QStringLiteral("TOTAL"));
+        if (Competencia::de(cmp) <= Calendario::fimFaecPelaTabela)
+            return src.Valor_Tabela_Procedimento(cmp, code, QStringLiteral("TOTAL"));
     }
     return src.Valor_Local_Procedimento(cmp, code, QStringLiteral("TOTAL"));
 }

@@ -1,4 +1,5 @@
 #include "programming/core/RecalculaProgramacao.h"
+#include "base/Competencia.h"
 #include "base/Session.h"
 #include "db/core/Catalog.h"
 #include "db/core/DataModule.h"
@@ -248,7 +249,7 @@ QString precificados(const ValueSource &s, const QString &tipos, const QString &
 QString itensPrecificados(const QString &cmp, FonteValores fonte)
 {
     if (fonte == FonteValores::Nacional) return precificados(kNational, QString(), QStringLiteral("C1"));
-    const ValueSource &faec = cmp > QLatin1String("201509") ? kLocal : kNational;
+    const ValueSource &faec = Competencia::de(cmp) > Calendario::fimFaecPelaTabela ? kLocal : kNational;
     return precificados(kLocal, QStringLiteral(" and I.IPU_TPFIN <> '3'"), QStringLiteral("C1")) +
            QStringLiteral(" union all ") +
            precificados(faec, QStringLiteral(" and I.IPU_TPFIN = '3'"), QStringLiteral("C2"));
@@ -445,13 +446,14 @@ ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const 
                                                estabs, MSG_ERRO_VALORES_PAB_MAC);
     if (pabMac.situacao == SituacaoPasso::Bloqueado || pabMac.situacao == SituacaoPasso::Cancelado) return pabMac;
     // FAEC: the national value up to 201509, the local value after.
-    const PassSql faecPass{cmp > QLatin1String("201509") ? kLocal : kNational, QStringLiteral("= '3'"), false};
+    const PassSql faecPass{Competencia::de(cmp) > Calendario::fimFaecPelaTabela ? kLocal : kNational,
+                           QStringLiteral("= '3'"), false};
     static const PassStatements faecLocal = passOf({kLocal, QStringLiteral("= '3'"), false});
     static const PassStatements faecNational = passOf({kNational, QStringLiteral("= '3'"), false});
     const ResultadoPasso faec = updateValues(ctx, tr,
-                                             !estabs.isEmpty()               ? passOf(faecPass, estabs)
-                                             : cmp > QLatin1String("201509") ? faecLocal
-                                                                             : faecNational,
+                                             !estabs.isEmpty() ? passOf(faecPass, estabs)
+                                             : Competencia::de(cmp) > Calendario::fimFaecPelaTabela ? faecLocal
+                                                                                                    : faecNational,
                                              cmp, estabs, MSG_ERRO_VALORES_FAEC);
     ResultadoPasso r{faec.situacao, pabMac.alterados + faec.alterados, pabMac.avisos + faec.avisos};
     if (pabMac.situacao != SituacaoPasso::Feito) r.situacao = pabMac.situacao;

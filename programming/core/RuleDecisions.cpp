@@ -1,4 +1,5 @@
 #include "programming/core/RuleDecisions.h"
+#include "base/Competencia.h"
 #include "programming/core/RuleSource.h"
 
 namespace pqx
@@ -25,9 +26,10 @@ bool Regra_Vigente(const QString &rule, const QString &cmp)
 bool Isencao_3802_3806_Vigente(const QString &cmp) { return cmp >= QLatin1String("202507"); }
 bool Periodo_Sem_Eletivas(const QString &cmp)
 {
-    return cmp >= QLatin1String("202207") && cmp < QLatin1String("202303");
+    return Competencia::de(cmp) > Calendario::fimFederalAntesPt90 &&
+           Competencia::de(cmp) < Calendario::inicioEletivasPt90;
 }
-bool CNRAC_Por_Codigo(const QString &cmp) { return cmp < QLatin1String("200801"); }
+bool CNRAC_Por_Codigo(const QString &cmp) { return Competencia::de(cmp) < Calendario::inicioTabelaUnificada; }
 bool Habilitacao_1515_3805_Vigente(const QString &cmp) { return cmp >= QLatin1String("202603"); }
 bool Incremento_Estabelecimento_Vigente(const QString &cmp) { return cmp >= QLatin1String("202511"); }
 

@@ -1,4 +1,5 @@
 #include "programming/core/RuleSource.h"
+#include "base/Competencia.h"
 #include "base/Session.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
@@ -110,7 +111,9 @@ bool RuleSource::chavesLeemIncrementos() const
 int RuleSource::gestaoSemTabela(const QString &code, const QString &financ) const
 {
     const Session &s = m_ctx.session;
-    if (s.Estado_Sistema < QLatin1String("2.00.C") || s.Competencia_Atual < QLatin1String("200906")) return 1;
+    if (s.Estado_Sistema < QLatin1String("2.00.C") ||
+        Competencia::de(s.Competencia_Atual) < Calendario::inicioCondicoesPacto)
+        return 1;
     if (code.mid(6, 3) == QLatin1String("000")) return 1;
     const QString c = s.Condicao_Gestao;
     if (c == QLatin1String("EP") || c == QLatin1String("MN") || c == QLatin1String("PG")) return 1;

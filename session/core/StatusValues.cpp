@@ -1,4 +1,5 @@
 #include "session/core/StatusValues.h"
+#include "base/Competencia.h"
 #include "schema/core/CompetenciaTrabalho.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -84,7 +85,7 @@ void Atualiza_Condicao_Gestao(AppContext &ctx)
         s.Condicao_Gestao = s.Tipo_Gestao;
         // The pact-era conditions exist only from table version 2.00.C and competence 200906.
         if (s.Estado_Sistema.compare(QLatin1String("2.00.C")) < 0 ||
-            s.Competencia_Atual.compare(QLatin1String("200906")) < 0)
+            Competencia::de(s.Competencia_Atual) < Calendario::inicioCondicoesPacto)
             return;
         if (s.Condicao_Gestao == QLatin1String("E")) {
             s.Condicao_Gestao = QStringLiteral("EP");

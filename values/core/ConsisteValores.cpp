@@ -1,3 +1,4 @@
+#include "base/Competencia.h"
 #include "session/core/Relatorio.h"
 #include "db/core/ReferenceTables.h"
 #include "values/core/ConsisteValores.h"
@@ -21,7 +22,7 @@ namespace pqx
 
 QString Tabela_Consistencia(const QString &cmp)
 {
-    return cmp < QLatin1String("201208") ? QStringLiteral("S_PA") : QStringLiteral("S_PROCED");
+    return Competencia::de(cmp) < Calendario::inicioTabelaProced ? QStringLiteral("S_PA") : QStringLiteral("S_PROCED");
 }
 
 QString Valor_Curto(double v)
@@ -109,7 +110,7 @@ ConsistenciaValores Consiste_Valores_Tabela(AppContext &ctx, const QString &cmp,
     std::vector<Linha> linhas;
     Log log(ctx.session, r.arquivo, r.linhas);
     const Regras regras = regrasDe(proced);
-    const bool ate201509 = cmp <= QLatin1String("201509");
+    const bool ate201509 = Competencia::de(cmp) <= Calendario::fimFaecPelaTabela;
     bool lendo = true;
     try {
         UnitOfWork uow(tr);

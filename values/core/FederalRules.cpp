@@ -1,4 +1,5 @@
 #include "values/core/FederalRules.h"
+#include "base/Competencia.h"
 #include "schema/core/updates/ValueCodec.h"
 
 #include <QFile>
@@ -106,10 +107,11 @@ bool Valor_Federal_Valido(const QString &maximo, Money refSH, Money refSP, const
     const bool hospitalar = fedSH > Money() && fedSP > Money();
     // The professional part may not get a smaller share than the hospital part.
     if (hospitalar && parcela(fedSP, refSP) < parcela(fedSH, refSH)) return false;
-    if (competencia >= QLatin1String("201508") && competencia <= QLatin1String("202308")) {
+    if (Competencia::de(competencia) >= Calendario::inicioEletivasFederais &&
+        Competencia::de(competencia) <= Calendario::fimLimiteValorReferencia) {
         if (fedSA > refSA || fedSH > refSH || fedSP > refSP) return false;
     }
-    if (competencia >= QLatin1String("202309") && semMaximo && hospitalar) {
+    if (Competencia::de(competencia) > Calendario::fimLimiteValorReferencia && semMaximo && hospitalar) {
         if (fedSA > refSA * 4 || fedSH > refSH * 4 || fedSP > refSP * 4) return false;
     }
     if (!semMaximo && hospitalar) {
@@ -177,7 +179,9 @@ bool Eh_Eletiva(const QString &e)
 
 bool Federal_Suspenso(const QString &codigo, const QString &competencia)
 {
-    if (!(competencia > QLatin1String("201907") && competencia < QLatin1String("202303"))) return false;
+    if (!(Competencia::de(competencia) > Calendario::fimSemFederalCatarata &&
+          Competencia::de(competencia) < Calendario::inicioEletivasPt90))
+        return false;
     return codigo == QLatin1String("040505009-7") || codigo == QLatin1String("040505010-0") ||
            codigo == QLatin1String("040505011-9") || codigo == QLatin1String("040505037-2");
 }

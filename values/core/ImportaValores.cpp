@@ -1,4 +1,5 @@
 #include "values/core/ImportaValores.h"
+#include "base/Competencia.h"
 #include "schema/core/CompetenciaTrabalho.h"
 #include "values/core/ArquivoValores.h"
 #include "values/core/ArmazemValores.h"
@@ -259,7 +260,7 @@ bool Importa_Valores(AppContext &ctx, const QString &path, const QByteArray &con
             const QString &k = reg.competencia, &p = reg.procedimento, &d = reg.digito, &u = reg.municipio,
                           &t = reg.tipo;
             Money sa = reg.sa, sh = reg.sh, sp = reg.sp;
-            if (k <= QLatin1String("201508") && t == QLatin1String("02")) sh = sp = Money();
+            if (Competencia::de(k) <= Calendario::inicioEletivasFederais && t == QLatin1String("02")) sh = sp = Money();
             const bool federal = t == QLatin1String("01");
             const Money osa = federal ? Money() : sa, osh = federal ? Money() : sh, osp = federal ? Money() : sp;
             const Money fsa = federal ? sa : Money(), fsh = federal ? sh : Money(), fsp = federal ? sp : Money();

@@ -1,4 +1,7 @@
 #include "values/core/ListaEletivas.h"
+#include "base/Competencia.h"
+#include "base/OutputFile.h"
+#include "base/TextFile.h"
 #include "base/Encoding.h"
 #include "programming/core/Consultas.h"
 
@@ -18,7 +21,7 @@ LinhaEletiva cinco(LinhaEletiva l)
 }
 } // namespace
 
-bool Percentuais_Na_Lista(const QString &cmp) { return cmp >= QLatin1String("202310"); }
+bool Percentuais_Na_Lista(const QString &cmp) { return Competencia::de(cmp) >= Calendario::inicioPercentuaisAmpliados; }
 
 LinhaEletiva Titulos_Lista_Eletivas(const QString &cmp)
 {

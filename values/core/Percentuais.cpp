@@ -1,4 +1,5 @@
 #include "values/core/Percentuais.h"
+#include "base/Competencia.h"
 
 namespace pqx
 {
@@ -40,7 +41,8 @@ std::optional<Money> Le_Percentual(const QString &texto)
 
 FormatoPerc Formato_Percentuais(const QString &cmp)
 {
-    return {cmp >= QLatin1String("201508"), cmp >= QLatin1String("201706")};
+    return {Competencia::de(cmp) >= Calendario::inicioEletivasFederais,
+            Competencia::de(cmp) >= Calendario::retornoComplementoFederal};
 }
 
 PercentuaisFederais Percentuais_Do_Pedido(const CamposPerc &c, bool usaLista)
@@ -67,8 +69,8 @@ ChecagemPerc Verifica_Percentuais(const QString &cmp, bool pedeMunicipio, const 
 {
     if (pedeMunicipio && c.municipio.trimmed().isEmpty())
         return falha(CampoPerc::Municipio, QStringLiteral("Informe um municipio! "));
-    const bool antes201508 = cmp < QLatin1String("201508");
-    const bool ate202309 = cmp <= QLatin1String("202309");
+    const bool antes201508 = Competencia::de(cmp) < Calendario::inicioEletivasFederais;
+    const bool ate202309 = Competencia::de(cmp) < Calendario::inicioPercentuaisAmpliados;
     // Component II of one part, then component III of the same part.
     auto componente2 = [&](CampoPerc campo, const QString &texto, int limite202310) -> ChecagemPerc {
         const QString p = parte(campo);
@@ -111,7 +113,7 @@ SaidaPercLista Verifica_Perc_Lista(const QString &cmp, char campo, const QString
                                      : QStringLiteral("Prof.");
     const std::optional<Money> v = Le_Percentual(texto);
     if (!v) return {false, false, invalido(p)};
-    const bool de202310 = cmp >= QLatin1String("202310");
+    const bool de202310 = Competencia::de(cmp) >= Calendario::inicioPercentuaisAmpliados;
     const bool maximoZero = maximo && maximo->trimmed().toInt() == 0;
     const QString naoAceita = QStringLiteral("Perc. ") + p +
                               (campo == 'A' ? QStringLiteral(" inválido! Procedimento não aceita percentual Federal.")

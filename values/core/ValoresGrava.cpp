@@ -1,4 +1,5 @@
 // The save of the values window and the updates that only change its grid.
+#include "base/Competencia.h"
 #include "db/core/DataModule.h"
 #include "db/core/ReferenceTables.h"
 #include "db/core/DbError.h"
@@ -47,7 +48,7 @@ std::optional<ValoresVigentes::Recusa> ValoresVigentes::valida() const
         const Money z;
         if (*v[ColVal::ProprioSA] < z)
             return Recusa{i, QStringLiteral("Valor Ambulatorial Próprio Inválido para o Procedimento ") + code};
-        if (m_cmp > QLatin1String("201508")) {
+        if (Competencia::de(m_cmp) > Calendario::inicioEletivasFederais) {
             const Money sp = *v[ColVal::ProprioSP], sh = *v[ColVal::ProprioSH];
             if (sp < z || (sp > z && *v[ColVal::RefSP] == z))
                 return Recusa{i, QStringLiteral("Valor S.P. Próprio Inválido para o Procedimento ") + code};
@@ -207,12 +208,14 @@ bool ValoresVigentes::copiaDe(const QString &s)
     const bool origemAntes = s < corte();
     for (QStringList &r : m_rows) {
         if (r[ColVal::Codigo].isEmpty()) continue;
-        if (r[ColVal::Financiamento] == QLatin1String("FAEC") && !(m_cmp > QLatin1String("201509"))) continue;
+        if (r[ColVal::Financiamento] == QLatin1String("FAEC") &&
+            !(Competencia::de(m_cmp) > Calendario::fimFaecPelaTabela))
+            continue;
         const auto it = origem.constFind(codigoSemDigito(r[ColVal::Codigo]));
         if (it == origem.constEnd()) continue;
         const Origem &o = *it;
         r[ColVal::ProprioSA] = Texto_Valor(origemAntes ? o.total - o.paTotal : o.g[0]);
-        const bool antes1509 = m_cmp < QLatin1String("201509");
+        const bool antes1509 = Competencia::de(m_cmp) < Calendario::fimFaecPelaTabela;
         r[ColVal::ProprioSH] = antes1509 ? kZero : Texto_Valor(o.g[1]);
         r[ColVal::ProprioSP] = antes1509 ? kZero : Texto_Valor(o.g[2]);
         r[ColVal::ProprioHosp] = Texto_Valor(o.g[1] + o.g[2]);

@@ -1,4 +1,5 @@
 #include "values/core/ValoresVigentes.h"
+#include "base/Competencia.h"
 #include "values/core/ArmazemValores.h"
 
 #include <QRegularExpression>
@@ -162,7 +163,8 @@ ValoresVigentes::Resultado ValoresVigentes::procura(const QString &cmp)
         m_consulta = true;
         m_mensagem = {MsgKind::Information, QStringLiteral("Competência diferente da atual! permite apenas consulta"),
                       QStringLiteral("Informação!")};
-    } else if (cmp >= QLatin1String("201508") && m_ctx.session.Versao_BDKWT.left(6) < QLatin1String("201508")) {
+    } else if (Competencia::de(cmp) >= Calendario::inicioEletivasFederais &&
+               m_ctx.session.Versao_BDKWT.left(6) < Calendario::inicioEletivasFederais.aaaamm()) {
         m_consulta = true;
         m_mensagem = {MsgKind::Information,
                       QStringLiteral("BDKWT Antigo! permite apenas consulta!, Favor Atualizar o BDKWT para a "
@@ -243,8 +245,10 @@ ValoresVigentes::Resultado ValoresVigentes::carregaLinhas(const QString &cmp)
         q.add(QStringLiteral("Left Outer Join S_PORTARIAPNRF P on P.COMP_INI <= A.PA_CMP AND P.COMP_FIM >= A.PA_CMP "
                              "AND P.PROCEDIMENTO = A.PA_ID||A.PA_DV"));
     q.add(QStringLiteral("where A.PA_CMP = :CMP AND PA_TPREG <> ''"));
-    const bool todosHospAmb = cmp >= QLatin1String("201509") && cmp <= QLatin1String("201706");
-    const bool todos = cmp >= QLatin1String("202207") && cmp < QLatin1String("202303");
+    const bool todosHospAmb = Competencia::de(cmp) >= Calendario::fimFaecPelaTabela &&
+                              Competencia::de(cmp) <= Calendario::retornoComplementoFederal;
+    const bool todos =
+        Competencia::de(cmp) > Calendario::fimFederalAntesPt90 && Competencia::de(cmp) < Calendario::inicioEletivasPt90;
     // The listing rules below, also asked of the database so that unlisted rows are not fetched.
     const QString amb = QStringLiteral("(POSITION('01' IN PA_TPREG) > 0 OR POSITION('02' IN PA_TPREG) > 0 OR "
                                        "POSITION('06' IN PA_TPREG) > 0 OR POSITION('07' IN PA_TPREG) > 0 OR "
@@ -259,8 +263,10 @@ ValoresVigentes::Resultado ValoresVigentes::carregaLinhas(const QString &cmp)
     q.bind(QStringLiteral("CMP"), cmp);
     q.open();
     const QString atual = m_ctx.session.Competencia_Atual;
-    const bool eletivaN = !(atual >= QLatin1String("202207") && atual <= QLatin1String("202302")) &&
-                          atual > QLatin1String("201512") && atual < QLatin1String("201706");
+    const bool eletivaN =
+        !(Competencia::de(atual) > Calendario::fimFederalAntesPt90 && atual <= QLatin1String("202302")) &&
+        Competencia::de(atual) > Calendario::fimFederalPt2676 &&
+        Competencia::de(atual) < Calendario::retornoComplementoFederal;
     while (q.next()) {
         const QString id = q.str(QStringLiteral("PA_ID")).trimmed();
         if (!Eh_Procedimento(id)) continue;
@@ -326,9 +332,10 @@ bool ValoresVigentes::podeEditar(int col, int row) const
     const QStringList &r = m_rows.at(row);
     if (m_antesCorte) return col == ColVal::VigenteSA;
     bool local = false;
-    const bool faecFechado = r[ColVal::Financiamento] == QLatin1String("FAEC") && !(m_cmp > QLatin1String("201509"));
+    const bool faecFechado =
+        r[ColVal::Financiamento] == QLatin1String("FAEC") && !(Competencia::de(m_cmp) > Calendario::fimFaecPelaTabela);
     if (!faecFechado && m_ctx.session.Tipo_Gestao != QLatin1String("C")) {
-        const bool depois = m_cmp >= QLatin1String("201508");
+        const bool depois = Competencia::de(m_cmp) >= Calendario::inicioEletivasFederais;
         local = col == ColVal::ProprioSA ||
                 (col == ColVal::ProprioSH && depois && Le_Valor(r[ColVal::RefSH]).value_or(Money()) > Money()) ||
                 (col == ColVal::ProprioSP && depois && Le_Valor(r[ColVal::RefSP]).value_or(Money()) > Money());
@@ -374,12 +381,13 @@ ValoresVigentes::Cor ValoresVigentes::cor(int row) const
     if (row < 0 || row >= m_rows.size()) return c;
     const QStringList &r = m_rows.at(row);
     const QString fin = r[ColVal::Financiamento];
-    const bool depois1509 = m_cmp > QLatin1String("201509");
+    const bool depois1509 = Competencia::de(m_cmp) > Calendario::fimFaecPelaTabela;
     auto v = [&](int col) { return Le_Valor(r[col]).value_or(Money()); };
     if (fin == QLatin1String("FAEC") && !depois1509) c = Cor::Aqua;
     if (!m_antesCorte) {
         Money proprio = v(ColVal::ProprioSA);
-        if (m_cmp >= QLatin1String("201509")) proprio += v(ColVal::ProprioSH) + v(ColVal::ProprioSP);
+        if (Competencia::de(m_cmp) >= Calendario::fimFaecPelaTabela)
+            proprio += v(ColVal::ProprioSH) + v(ColVal::ProprioSP);
         if (fin == QLatin1String("MAC") && proprio > Money()) c = Cor::Amarelo;
         if (fin == QLatin1String("FAEC") && depois1509 && proprio > Money()) c = Cor::Aqua;
     }
@@ -392,7 +400,8 @@ ValoresVigentes::Cor ValoresVigentes::cor(int row) const
         return Valor_Federal_Valido(m, v(ColVal::RefSH), v(ColVal::RefSP), m_cmp, Money(), Money(),
                                     v(ColVal::FederalSP), v(ColVal::FederalSH));
     };
-    if ((e == QLatin1String("2") || e == QLatin1String("3")) && m_cmp < QLatin1String("201508"))
+    if ((e == QLatin1String("2") || e == QLatin1String("3")) &&
+        Competencia::de(m_cmp) < Calendario::inicioEletivasFederais)
         c = valido() ? Cor::Prata : Cor::Vermelho;
     if (e == QLatin1String("S") && m_cmp >= QLatin1String("202401")) c = valido() ? Cor::Prata : Cor::Vermelho;
     return c;
@@ -407,14 +416,15 @@ QString ValoresVigentes::legenda(Legenda l) const
             return QStringLiteral("Eletiva com valores federais, conforme PRT TRUV/TZ 3.245 09 set. 2025.");
         if (c >= QLatin1String("202501"))
             return QStringLiteral("Eletiva com valores federais, conforme PRT TRUV/TZ 3245/2024.");
-        if (c >= QLatin1String("202303"))
+        if (Competencia::de(c) >= Calendario::inicioEletivasPt90)
             return QStringLiteral("Eletiva com valores federais, conforme PT/GM/TZ 90 de 03/02/2023");
-        if (c > QLatin1String("201512"))
+        if (Competencia::de(c) > Calendario::fimFederalPt2676)
             return QStringLiteral("Valores federais, até a compt 12/2015 conforme PT/GM/TZ 2676 de 05/12/2014");
-        if (c >= QLatin1String("201508")) return QStringLiteral("Procedimento de Eletiva que aceita valor federal");
+        if (Competencia::de(c) >= Calendario::inicioEletivasFederais)
+            return QStringLiteral("Procedimento de Eletiva que aceita valor federal");
         return QStringLiteral("Procedimento Componente 2 e 3 de Eletiva que aceita valor federal");
     case Legenda::Faec:
-        return c > QLatin1String("201508")
+        return Competencia::de(c) > Calendario::inicioEletivasFederais
                    ? QStringLiteral("Procedimento FAEC com valor unitário Vigente MAIOR que o de referência")
                    : QStringLiteral("Procedimento FAEC não pode ter seu valor unitário alterado");
     case Legenda::Mac:

@@ -1,6 +1,7 @@
 #pragma once
 // The local values of procedures of one competence as the values window holds them: the grid of
 // texts, the competence lock, the checks and the save, the updates that only touch the grid.
+#include "base/Competencia.h"
 #include "base/Session.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
@@ -77,7 +78,7 @@ public:
     Cor cor(int row) const;
     enum class Legenda { Eletiva, Faec, Mac };
     QString legenda(Legenda l) const;
-    bool faecHabilitado() const { return m_cmp > QLatin1String("201508"); }
+    bool faecHabilitado() const { return Competencia::de(m_cmp) > Calendario::inicioEletivasFederais; }
 
     // First refused row and its message, in the order of the save's checks.
     struct Recusa {

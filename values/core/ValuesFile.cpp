@@ -1,4 +1,5 @@
 #include "values/core/ValuesFile.h"
+#include "base/Competencia.h"
 #include "schema/core/CompetenciaTrabalho.h"
 #include "base/Helpers.h"
 #include "base/OutputFile.h"
@@ -36,16 +37,31 @@ const QString kProblemaMunicipios =
 const QString kProblema201212 =
     QStringLiteral("Problemas encontrados no banco de dados, verifique o cadastro de valores");
 
-bool entre(const QString &c, const char *a, const char *b) { return c >= QLatin1String(a) && c <= QLatin1String(b); }
+bool entre(const QString &c, Competencia a, Competencia b)
+{
+    const Competencia k = Competencia::de(c);
+    return k >= a && k <= b;
+}
 
 // Competences whose federal parts of elective "S" go into the file.
-bool janelaFederalVTP(const QString &w) { return entre(w, "201508", "201512") || w >= QLatin1String("201707"); }
+bool janelaFederalVTP(const QString &w)
+{
+    return entre(w, Calendario::inicioEletivasFederais, Calendario::fimFederalPt2676) ||
+           Competencia::de(w) > Calendario::retornoComplementoFederal;
+}
 
 // Competences between 202207 and 202302 take no federal record and refuse none.
-bool semFederalNaJanela(const QString &w) { return w > QLatin1String("202206") && w < QLatin1String("202303"); }
+bool semFederalNaJanela(const QString &w)
+{
+    return Competencia::de(w) > Calendario::fimFederalAntesPt90 && Competencia::de(w) < Calendario::inicioEletivasPt90;
+}
 
 // Competences whose federal complements of elective "S" of the other municipalities go into the file.
-bool complementoS(const QString &w) { return entre(w, "201508", "201512") || w >= QLatin1String("201706"); }
+bool complementoS(const QString &w)
+{
+    return entre(w, Calendario::inicioEletivasFederais, Calendario::fimFederalPt2676) ||
+           Competencia::de(w) >= Calendario::retornoComplementoFederal;
+}
 
 QString componente(const QString &eletiva)
 {
@@ -54,7 +70,7 @@ QString componente(const QString &eletiva)
 
 QString componenteS(const QString &w)
 {
-    return w >= QLatin1String("202303") ? QStringLiteral("0080") : QStringLiteral("0066");
+    return Competencia::de(w) >= Calendario::inicioEletivasPt90 ? QStringLiteral("0080") : QStringLiteral("0066");
 }
 
 struct Controle {
@@ -122,11 +138,13 @@ QString Competencia_Regras_VTP(const AppContext &ctx, const QString &competencia
 
 void Ajusta_Federal_VTP(ValoresProcedimentoVTP &v, const QString &w)
 {
-    const bool federalNulo = (w > QLatin1String("202206") && w < QLatin1String("202303")) ||
-                             (w > QLatin1String("201512") && w < QLatin1String("201707"));
+    const bool federalNulo =
+        (Competencia::de(w) > Calendario::fimFederalAntesPt90 && Competencia::de(w) < Calendario::inicioEletivasPt90) ||
+        (Competencia::de(w) > Calendario::fimFederalPt2676 &&
+         Competencia::de(w) <= Calendario::retornoComplementoFederal);
     static const QStringList semFederal = {QStringLiteral("0405050097"), QStringLiteral("0405050100"),
                                            QStringLiteral("0405050119"), QStringLiteral("0405050372")};
-    if (federalNulo || (w <= QLatin1String("201907") && semFederal.contains(v.codigo)))
+    if (federalNulo || (Competencia::de(w) <= Calendario::fimSemFederalCatarata && semFederal.contains(v.codigo)))
         v.federalSA = v.federalSH = v.federalSP = Money();
 }
 
@@ -135,7 +153,7 @@ QString Recusa_Valores_VTP(const ValoresProcedimentoVTP &lido, const QString &w)
     ValoresProcedimentoVTP v = lido;
     Ajusta_Federal_VTP(v, w);
     const QString &r = v.codigo;
-    if (w <= QLatin1String("201508") && v.proprioSH + v.proprioSP > Money())
+    if (Competencia::de(w) <= Calendario::inicioEletivasFederais && v.proprioSH + v.proprioSP > Money())
         return QStringLiteral("Procedimento %1: complemento próprio de S.H. ou S.P. não é aceito até a "
                               "competência 08/2015.")
             .arg(r);
@@ -146,7 +164,7 @@ QString Recusa_Valores_VTP(const ValoresProcedimentoVTP &lido, const QString &w)
         return Valor_Federal_Valido(v.maximo, v.refSH, v.refSP, v.competenciaValor, v.federalSA, v.refSA, v.federalSP,
                                     v.federalSH);
     };
-    if (e23 && w <= QLatin1String("201507")) {
+    if (e23 && Competencia::de(w) < Calendario::inicioEletivasFederais) {
         if (!federalValido()) return QStringLiteral("Valor federal inválido para o procedimento %1.").arg(r);
         return Motivo_Valores_VTP(r, v.federalSA, v.federalSH, v.federalSP);
     }
@@ -179,7 +197,7 @@ QString Recusa_Complemento_VTP(const QString &ibge, const QString &procedimento,
                    QLatin1Char(')');
         return Motivo_Valores_VTP(procedimento, sa, sh, sp);
     }
-    if (e23 && (eletiva == QLatin1String("2") || w <= QLatin1String("201507")) && valido)
+    if (e23 && (eletiva == QLatin1String("2") || Competencia::de(w) < Calendario::inicioEletivasFederais) && valido)
         return Motivo_Valores_VTP(procedimento, sa, sh, sp);
     return {};
 }
@@ -278,7 +296,7 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
 
         const QString &e = v.eletiva;
         const bool e23 = e == QLatin1String("2") || e == QLatin1String("3");
-        const bool federal = (e23 && w <= QLatin1String("201507")) ||
+        const bool federal = (e23 && Competencia::de(w) < Calendario::inicioEletivasFederais) ||
                              (e == QLatin1String("S") && janelaFederal && !semFederalNaJanela(w));
         if (federal &&
             !out.registro(c, r, mun, QStringLiteral("01"), v.federalSA, v.federalSH, v.federalSP, QStringLiteral("04"),
@@ -292,7 +310,8 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
     }
 
     progress.setText(QStringLiteral("....Aguarde (4/4)...."));
-    if (ctr.tipo != QLatin1String("M") && (w <= QLatin1String("201512") || w >= QLatin1String("201706"))) {
+    if (ctr.tipo != QLatin1String("M") && (Competencia::de(w) <= Calendario::fimFederalPt2676 ||
+                                           Competencia::de(w) >= Calendario::retornoComplementoFederal)) {
         Query f(tr);
         f.add(QStringLiteral("SELECT DISTINCT FED_CMPT, FED_IBGE, FED_PROC, FED_TIPO_VALOR, FED_SA, FED_SH, FED_SP, "
                              "FED_FINANC, FED_RUBRICA,  PA_ELETIVA, PA_SH, PA_SP, PA_SA"));
@@ -320,7 +339,8 @@ void montaArquivo(AppContext &ctx, Transaction &tr, const QString &c, const QStr
                 out.falha(recusa);
                 return;
             }
-            if (e == QLatin1String("2") || (e == QLatin1String("3") && w <= QLatin1String("201507"))) {
+            if (e == QLatin1String("2") ||
+                (e == QLatin1String("3") && Competencia::de(w) < Calendario::inicioEletivasFederais)) {
                 if (Valor_Federal_Valido(QString(), rSH, rSP, fc, sa, rSA, sp, sh) &&
                     !out.registro(c, proc, ibge, QStringLiteral("01"), sa, sh, sp, QStringLiteral("04"),
                                   QStringLiteral("04") + componente(e)))
@@ -464,7 +484,7 @@ ExportacaoValores Exporta_Arquivo_Valores(AppContext &ctx, const QString &path, 
 {
     ExportacaoValores r;
     const QString atual = ctx.session.Competencia_Atual;
-    if (atual >= QLatin1String("201508") && ctx.session.Versao_BDKWT.left(6) != atual) {
+    if (Competencia::de(atual) >= Calendario::inicioEletivasFederais && ctx.session.Versao_BDKWT.left(6) != atual) {
         r.desfecho = ExportacaoValores::Desfecho::BdkwtInvalido;
         return r;
     }

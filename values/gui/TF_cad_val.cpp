@@ -1,4 +1,5 @@
 #include "values/gui/TF_cad_val.h"
+#include "base/Competencia.h"
 #include "ui/gui/Acao.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -493,7 +494,7 @@ void TF_cad_val::reject()
 void TF_cad_val::Imp_VPA_BitBtnClick()
 {
     const QString cmp = m_cmp->currentData().toString();
-    if (cmp >= QLatin1String("201208")) {
+    if (Competencia::de(cmp) >= Calendario::inicioTabelaProced) {
         m_ctx.dialogs.error(
             QStringLiteral("ATENÇÃO : Funcionalidade não permitida para a competencia Ago/2012 em diante!"));
         return;
@@ -565,11 +566,13 @@ void TF_cad_val::Copia_valores_locais_de_comp_anterior_BitBtnClick()
 bool TF_cad_val::federalBloqueado()
 {
     const QString atual = m_ctx.session.Competencia_Atual;
-    if (atual > QLatin1String("202206") && atual < QLatin1String("202303")) {
+    if (Competencia::de(atual) > Calendario::fimFederalAntesPt90 &&
+        Competencia::de(atual) < Calendario::inicioEletivasPt90) {
         m_ctx.dialogs.info(QStringLiteral("Desabilitar as críticas/regras da Política Nacional de Cirurgias Eletivas"));
         return true;
     }
-    if (atual > QLatin1String("201512") && atual < QLatin1String("201706")) {
+    if (Competencia::de(atual) > Calendario::fimFederalPt2676 &&
+        Competencia::de(atual) < Calendario::retornoComplementoFederal) {
         m_ctx.dialogs.info(QStringLiteral("A PT/GM/TZ 2676 de 05/12/2014 Art. 4º, Define o fim após\ra competência de "
                                           "Dez/2015 para os valores federais!"));
         return true;
