@@ -1,5 +1,6 @@
 #include "base/TextFile.h"
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,6 +35,14 @@ TextFileRead readTextFile(const QString &path)
     }
     if (f.error() != QFileDevice::NoError) r.message = QStringLiteral("Erro na abertura/leitura do LEIA-ME");
     return r;
+}
+
+void writeTextFile(const QString &path, const QStringList &lines)
+{
+    QByteArray bytes;
+    for (const QString &l : lines)
+        bytes += toAnsi(l) + "\r\n";
+    OutputFile::save(path, bytes);
 }
 
 QString leiamePath(const QString &programFolder)

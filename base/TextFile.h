@@ -1,5 +1,6 @@
 #pragma once
-// Reading a text file for the viewers: the read-me beside the program and any file the user picks.
+// Text files of lines: reading one for the viewers (the read-me beside the program and any file the
+// user picks), and writing the listings the other programs read.
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,10 @@ struct TextFileRead {
 // Missing: "Arquivo <path> não encontrado" and no lines. A failure while opening or reading:
 // "Erro na abertura/leitura do LEIA-ME", with the lines read so far. Windows-1252 text.
 TextFileRead readTextFile(const QString &path);
+
+// Lines in Windows-1252, each ended by CR LF, through the output writer: the file is replaced only
+// when complete. Throws OutputError.
+void writeTextFile(const QString &path, const QStringList &lines);
 
 // The read-me beside the executables.
 QString leiamePath(const QString &programFolder);

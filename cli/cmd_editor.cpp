@@ -1,5 +1,7 @@
 // listing: the programming editor's loading without a window, written as its text listing.
 #include "cli/Cli.h"
+#include "base/OutputFile.h"
+#include "base/TextFile.h"
 #include "db/core/DbError.h"
 #include "db/core/UnitOfWork.h"
 #include "programming/core/Consultas.h"
@@ -37,32 +39,21 @@ int runListing(Env &env)
         return Usage;
     }
     const QString path = env.args.first();
-    if (!env.open(QStringLiteral("ORCCAD"))) return 1;
+    if (!env.open(QStringLiteral("ORCCAD"))) return Failed;
     if (env.session.Competencia_Atual.size() != 6) {
         env.err << "Erro: competência atual não encontrada no banco (S_CTR)" << Qt::endl;
-        return 1;
+        return Failed;
     }
     AppContext ctx = env.ctx();
     UnitOfWork leitura(env.dm->tx()); // nothing is kept: the loading's row locks end with the command
     TextProgress progress;
-    int rc = 0;
-    try {
-        EditorPQX ed(ctx);
-        ed.progresso = &progress;
-        ed.Modo_Possiveis = possiveis;
-        if (!abreEditor(env, ed, estab)) {
-            rc = 1;
-        } else if (QString erro; !Gera_Arquivo_Possiveis(ed, path, &erro)) {
-            env.err << "Erro: " << erro << Qt::endl;
-            rc = 1;
-        } else {
-            env.out << "Arquivo texto gerado com sucesso: " << path << Qt::endl;
-        }
-    } catch (const DbError &e) {
-        env.err << "Erro: " << e.message() << Qt::endl;
-        rc = 1;
-    }
-    return rc;
+    EditorPQX ed(ctx);
+    ed.progresso = &progress;
+    ed.Modo_Possiveis = possiveis;
+    if (!abreEditor(env, ed, estab)) return Failed;
+    Gera_Arquivo_Possiveis(ed, path);
+    env.out << "Arquivo texto gerado com sucesso: " << path << Qt::endl;
+    return Done;
 }
 
 QString competencia(Env &env)
@@ -79,30 +70,21 @@ int runTotals(Env &env)
         env.err << "Erro: uso: totals --estab CODIGO [ARQUIVO]" << Qt::endl;
         return Usage;
     }
-    if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return 1;
+    if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return Failed;
     AppContext ctx = env.ctx();
     UnitOfWork leitura(env.dm->tx()); // nothing is kept: the loading's row locks end with the command
-    try {
-        EditorPQX ed(ctx);
-        if (!abreEditor(env, ed, estab)) return 1;
-        const QStringList linhas = Totaliza_Grupos(ctx, ed.Competencia_Editor, ed.codigo, ed.nomeFantasia);
-        if (env.args.isEmpty()) {
-            for (const QString &l : linhas)
-                env.out << l << Qt::endl;
-            return 0;
-        }
-        const QString path = env.args.first(); // the name given, as the other commands write theirs
-        QString erro;
-        if (!Grava_Linhas(path, linhas, &erro)) {
-            env.err << "Erro: " << erro << Qt::endl;
-            return 1;
-        }
-        env.out << path << Qt::endl;
-    } catch (const DbError &e) {
-        env.err << "Erro: " << e.message() << Qt::endl;
-        return 1;
+    EditorPQX ed(ctx);
+    if (!abreEditor(env, ed, estab)) return Failed;
+    const QStringList linhas = Totaliza_Grupos(ctx, ed.Competencia_Editor, ed.codigo, ed.nomeFantasia);
+    if (env.args.isEmpty()) {
+        for (const QString &l : linhas)
+            env.out << l << Qt::endl;
+        return Done;
     }
-    return 0;
+    const QString path = env.args.first(); // the name given, as the other commands write theirs
+    writeTextFile(path, linhas);
+    env.out << path << Qt::endl;
+    return Done;
 }
 
 int runAverage(Env &env)
@@ -112,27 +94,22 @@ int runAverage(Env &env)
         env.err << "Erro: uso: average --estab CODIGO PROCEDIMENTO" << Qt::endl;
         return Usage;
     }
-    if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return 1;
+    if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return Failed;
     AppContext ctx = env.ctx();
     UnitOfWork leitura(env.dm->tx()); // nothing is kept: the loading's row locks end with the command
-    try {
-        EditorPQX ed(ctx);
-        if (!abreEditor(env, ed, estab)) return 1;
-        const QString code = env.args.first().trimmed();
-        const QString descricao = ed.rules().Descricao_Procedimento(code, ed.Competencia_Editor);
-        if (descricao == MSG_PROC_NAO_ENCONTRADO) {
-            env.dialogs.error(
-                QStringLiteral("Procedimento %1 não encontrado na competência %2").arg(code, ed.Competencia_Editor));
-            return 1;
-        }
-        const QString texto = code + QStringLiteral(" - ") + descricao;
-        for (const QString &l : Valor_Medio(ctx, ed.codigo, ed.nomeFantasia, texto))
-            env.out << l << Qt::endl;
-    } catch (const DbError &e) {
-        env.err << "Erro: " << e.message() << Qt::endl;
-        return 1;
+    EditorPQX ed(ctx);
+    if (!abreEditor(env, ed, estab)) return Failed;
+    const QString code = env.args.first().trimmed();
+    const QString descricao = ed.rules().Descricao_Procedimento(code, ed.Competencia_Editor);
+    if (descricao == MSG_PROC_NAO_ENCONTRADO) {
+        env.dialogs.error(
+            QStringLiteral("Procedimento %1 não encontrado na competência %2").arg(code, ed.Competencia_Editor));
+        return Failed;
     }
-    return 0;
+    const QString texto = code + QStringLiteral(" - ") + descricao;
+    for (const QString &l : Valor_Medio(ctx, ed.codigo, ed.nomeFantasia, texto))
+        env.out << l << Qt::endl;
+    return Done;
 }
 
 int runConsultProc(Env &env)
@@ -142,34 +119,28 @@ int runConsultProc(Env &env)
         env.err << "Erro: uso: consult-proc CODIGO [--cmp AAAAMM]" << Qt::endl;
         return Usage;
     }
-    if (!env.open()) return 1;
+    if (!env.open()) return Failed;
     if (cmp.isEmpty()) cmp = competencia(env);
-    if (cmp.isEmpty()) return 1;
+    if (cmp.isEmpty()) return Failed;
     AppContext ctx = env.ctx();
-    ReadScope leitura(env.dm->tx());
-    try {
-        const ConsultaProcedimento c = Consulta_Procedimento(ctx, cmp, env.args.first().trimmed());
-        if (!c.encontrado) {
-            env.dialogs.error(QStringLiteral("Procedimento %1 não encontrado na competência %2")
-                                  .arg(env.args.first().trimmed(), cmp));
-            return 1;
-        }
-        for (const QString &l : c.memo)
-            env.out << l << Qt::endl;
-        const QPair<QString, QStringList> listas[] = {{QStringLiteral("Habilitação"), c.habilitacoes},
-                                                      {QStringLiteral("Serv. Class."), c.servicos},
-                                                      {QStringLiteral("CBO´S"), c.cbos},
-                                                      {QStringLiteral("Tipo Prest."), c.tiposPrestador}};
-        for (const auto &l : listas) {
-            env.out << l.first << Qt::endl;
-            for (const QString &x : l.second)
-                env.out << x << Qt::endl;
-        }
-    } catch (const DbError &e) {
-        env.err << "Erro: " << e.message() << Qt::endl;
-        return 1;
+    const ConsultaProcedimento c = Consulta_Procedimento(ctx, cmp, env.args.first().trimmed());
+    if (!c.encontrado) {
+        env.dialogs.error(
+            QStringLiteral("Procedimento %1 não encontrado na competência %2").arg(env.args.first().trimmed(), cmp));
+        return Failed;
     }
-    return 0;
+    for (const QString &l : c.memo)
+        env.out << l << Qt::endl;
+    const QPair<QString, QStringList> listas[] = {{QStringLiteral("Habilitação"), c.habilitacoes},
+                                                  {QStringLiteral("Serv. Class."), c.servicos},
+                                                  {QStringLiteral("CBO´S"), c.cbos},
+                                                  {QStringLiteral("Tipo Prest."), c.tiposPrestador}};
+    for (const auto &l : listas) {
+        env.out << l.first << Qt::endl;
+        for (const QString &x : l.second)
+            env.out << x << Qt::endl;
+    }
+    return Done;
 }
 
 int runDeleteProgramming(Env &env)
@@ -184,30 +155,20 @@ int runDeleteProgramming(Env &env)
         env.err << "Erro: uso: delete-programming --estab CODIGO --financ PAB,MAC,FAEC" << Qt::endl;
         return Usage;
     }
-    if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return 1;
+    if (!env.open(QStringLiteral("ORCCAD")) || competencia(env).isEmpty()) return Failed;
     AppContext ctx = env.ctx();
     UnitOfWork trabalho(env.dm->tx());
-    int rc = 0;
-    try {
-        EditorPQX ed(ctx);
-        if (!abreEditor(env, ed, estab)) {
-            rc = 1;
-        } else {
-            auto tem = [&](const char *t) { return tipos.contains(QString::fromLatin1(t)); };
-            // Declined (without --yes) or failed: nothing was deleted.
-            if (!ed.Exclui_Programacao(tem("PAB"), tem("MAC"), tem("FAEC"))) rc = 1;
-            mostra(env.dialogs, ed.avisos());
-        }
-    } catch (const DbError &e) {
-        env.err << "Erro: " << e.message() << Qt::endl;
-        rc = 1;
-    }
+    EditorPQX ed(ctx);
+    if (!abreEditor(env, ed, estab)) return Failed;
+    auto tem = [&](const char *t) { return tipos.contains(QString::fromLatin1(t)); };
+    // Declined (without --yes) or failed: nothing was deleted.
+    const bool excluiu = ed.Exclui_Programacao(tem("PAB"), tem("MAC"), tem("FAEC"));
+    mostra(env.dialogs, ed.avisos());
+    if (!excluiu) return Failed;
     // Commit-retaining kept the transaction: end it so the rows are free.
-    if (rc == 0) {
-        trabalho.commit();
-        env.out << "Programação excluída: " << estab << " " << tipos.join(QLatin1Char(',')) << Qt::endl;
-    }
-    return rc;
+    trabalho.commit();
+    env.out << "Programação excluída: " << estab << " " << tipos.join(QLatin1Char(',')) << Qt::endl;
+    return Done;
 }
 
 int runConsultEstab(Env &env)
@@ -216,31 +177,25 @@ int runConsultEstab(Env &env)
         env.err << "Erro: uso: consult-estab CODIGO" << Qt::endl;
         return Usage;
     }
-    if (!env.open(QStringLiteral("HLPCONUPS"))) return 1;
+    if (!env.open(QStringLiteral("HLPCONUPS"))) return Failed;
     AppContext ctx = env.ctx();
-    ReadScope leitura(env.dm->tx());
-    try {
-        const ConsultaUps c = Consulta_UPS(ctx, env.args.first().trimmed());
-        if (!c.encontrado) {
-            env.dialogs.error(QStringLiteral("Estabelecimento %1 não encontrado").arg(env.args.first().trimmed()));
-            return 1;
-        }
-        env.out << "Código: " << env.args.first().trimmed() << Qt::endl;
-        env.out << "Razão Social: " << c.razaoSocial << Qt::endl;
-        env.out << "Nome Fantasia: " << c.nomeFantasia << Qt::endl;
-        env.out << "CNPJ/CPF: " << c.cgcCpf << Qt::endl;
-        for (const auto &d : c.dados)
-            env.out << d.first << ": " << d.second << Qt::endl;
-        for (const QList<QStringList> *g : {&c.cbo, &c.servicos, &c.habilitacoes}) {
-            env.out << Qt::endl;
-            for (const QStringList &l : *g)
-                env.out << l.join(QStringLiteral(" | ")) << Qt::endl;
-        }
-    } catch (const DbError &e) {
-        env.err << "Erro: " << e.message() << Qt::endl;
-        return 1;
+    const ConsultaUps c = Consulta_UPS(ctx, env.args.first().trimmed());
+    if (!c.encontrado) {
+        env.dialogs.error(QStringLiteral("Estabelecimento %1 não encontrado").arg(env.args.first().trimmed()));
+        return Failed;
     }
-    return 0;
+    env.out << "Código: " << env.args.first().trimmed() << Qt::endl;
+    env.out << "Razão Social: " << c.razaoSocial << Qt::endl;
+    env.out << "Nome Fantasia: " << c.nomeFantasia << Qt::endl;
+    env.out << "CNPJ/CPF: " << c.cgcCpf << Qt::endl;
+    for (const auto &d : c.dados)
+        env.out << d.first << ": " << d.second << Qt::endl;
+    for (const QList<QStringList> *g : {&c.cbo, &c.servicos, &c.habilitacoes}) {
+        env.out << Qt::endl;
+        for (const QStringList &l : *g)
+            env.out << l.join(QStringLiteral(" | ")) << Qt::endl;
+    }
+    return Done;
 }
 
 } // namespace

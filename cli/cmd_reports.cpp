@@ -1,5 +1,7 @@
 // report limits|mirror|followup: the three reports to PDF, CSV or text, gated like their menu items.
 #include "cli/Cli.h"
+#include "base/OutputFile.h"
+#include "base/TextFile.h"
 #include "exchange/core/FiltroEstabelecimentos.h"
 #include "reports/core/Acompanhamento.h"
 #include "reports/core/Espelho.h"
@@ -136,11 +138,11 @@ int runMirror(Env &env)
     }
     if (!o.txt.isEmpty()) {
         const QString path = espelhoTextName(o.txt);
-        QString why;
-        if (!writeEspelhoText(
-                path, espelhoTextLines(data, cmp, env.session.Versao_Sistema, QDateTime::currentDateTime()), &why)) {
-            env.dialogs.error(why);
-            return 1;
+        try {
+            writeTextFile(path, espelhoTextLines(data, cmp, env.session.Versao_Sistema, QDateTime::currentDateTime()));
+        } catch (const OutputError &e) {
+            env.dialogs.error(e.message());
+            return Failed;
         }
         env.dialogs.info(msg::arquivoGerado(path));
     }

@@ -407,18 +407,4 @@ QString Nome_Arquivo_TXT(const QString &chosen)
     return n + QStringLiteral(".TXT");
 }
 
-bool Grava_Linhas(const QString &path, const QStringList &lines, QString *erro)
-{
-    QByteArray bytes;
-    for (const QString &l : lines)
-        bytes += toAnsi(l) + "\r\n";
-    try {
-        OutputFile::save(path, bytes);
-    } catch (const OutputError &e) {
-        if (erro) *erro = e.message();
-        return false;
-    }
-    return true;
-}
-
 } // namespace pqx

@@ -41,8 +41,5 @@ QStringList Valor_Medio(AppContext &ctx, const QString &estab, const QString &no
 // The name written for a name chosen in "Gerar Arquivo" of the totals: a name ending in ".txt" (any
 // case) as it is, else the file name cut at its first "." plus ".TXT" (folders keep their dots).
 QString Nome_Arquivo_TXT(const QString &chosen);
-// Memo lines as a text file (Windows-1252, CRLF), replacing the file; false when it cannot be
-// written, with *erro naming the file and the cause.
-bool Grava_Linhas(const QString &path, const QStringList &lines, QString *erro = nullptr);
 
 } // namespace pqx

@@ -1,4 +1,6 @@
 // The text file of possible and programmed procedures with the rejections ("Gerar Arq.").
+#include "base/OutputFile.h"
+#include "base/TextFile.h"
 #include "base/Formats.h"
 #include "programming/core/Consultas.h"
 #include "programming/core/EditorPQX.h"
@@ -113,13 +115,11 @@ QStringList Linhas_Arquivo_Possiveis(const EditorPQX &ed, const QString &dataHor
     return out;
 }
 
-bool Gera_Arquivo_Possiveis(const EditorPQX &ed, const QString &path, QString *erro)
+void Gera_Arquivo_Possiveis(const EditorPQX &ed, const QString &path)
 {
     const QDateTime now = QDateTime::currentDateTime();
-    return Grava_Linhas(
-        path,
-        Linhas_Arquivo_Possiveis(ed, now.toString(kFormatoData) + QLatin1Char(' ') + now.toString(kFormatoHoraLonga)),
-        erro);
+    writeTextFile(path, Linhas_Arquivo_Possiveis(ed, now.toString(kFormatoData) + QLatin1Char(' ') +
+                                                         now.toString(kFormatoHoraLonga)));
 }
 
 } // namespace pqx

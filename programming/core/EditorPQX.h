@@ -228,7 +228,7 @@ QString Resumo_Gravacao(const QString &estab, const int gravados[3], Money total
 // The text file of possible and programmed procedures with the rejections, from the editor's
 // current grids; lines without their ends.
 QStringList Linhas_Arquivo_Possiveis(const EditorPQX &ed, const QString &dataHora);
-// Writes that file (Windows-1252, CRLF) through a temporary file; false when it cannot be written.
-bool Gera_Arquivo_Possiveis(const EditorPQX &ed, const QString &path, QString *erro = nullptr);
+// Writes that file (Windows-1252, CRLF) through the output writer; throws OutputError.
+void Gera_Arquivo_Possiveis(const EditorPQX &ed, const QString &path);
 
 } // namespace pqx

@@ -1,4 +1,6 @@
 #include "programming/gui/TFCons_Proced.h"
+#include "base/OutputFile.h"
+#include "base/TextFile.h"
 #include "ui/gui/Janela.h"
 #include "ui/gui/Acao.h"
 #include "db/core/DbError.h"
@@ -125,8 +127,11 @@ void TF_Memo::Gerar_Arquivo()
         m_ctx.dialogs.saveFile(QStringLiteral("Gerar Arquivo"), QStringLiteral("Arquivo Texto (*.txt)|*.txt"));
     if (chosen.isEmpty()) return;
     const QString path = Nome_Arquivo_TXT(chosen);
-    QString erro;
-    if (!Grava_Linhas(path, m_lines, &erro)) m_ctx.dialogs.error(erro);
+    try {
+        writeTextFile(path, m_lines);
+    } catch (const OutputError &e) {
+        m_ctx.dialogs.error(e.message());
+    }
 }
 
 } // namespace pqx

@@ -1,4 +1,5 @@
 #include "programming/gui/TF_CAD_FCO.h"
+#include "base/OutputFile.h"
 #include "ui/gui/Janela.h"
 #include "base/IniFile.h"
 #include "db/core/Consulta.h"
@@ -290,7 +291,14 @@ void TF_CAD_FCO::Gerar_ArqClick()
     if (chosen.isEmpty()) return;
     bool gravado = false;
     QString erro;
-    guarded([&] { gravado = Gera_Arquivo_Possiveis(m_model, consultaFileName(chosen), &erro); });
+    guarded([&] {
+        try {
+            Gera_Arquivo_Possiveis(m_model, consultaFileName(chosen));
+            gravado = true;
+        } catch (const OutputError &e) {
+            erro = e.message();
+        }
+    });
     if (gravado)
         m_ctx.dialogs.info(QStringLiteral("Arquivo texto gerado com sucesso"));
     else

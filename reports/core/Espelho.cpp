@@ -285,18 +285,4 @@ QStringList espelhoTextLines(const DataSource &d, const QString &cmp, const QStr
     return out;
 }
 
-bool writeEspelhoText(const QString &path, const QStringList &lines, QString *error)
-{
-    QByteArray bytes;
-    for (const QString &l : lines)
-        bytes += toAnsi(l) + "\r\n";
-    try {
-        OutputFile::save(path, bytes);
-    } catch (const OutputError &e) {
-        if (error) *error = e.message();
-        return false;
-    }
-    return true;
-}
-
 } // namespace pqx

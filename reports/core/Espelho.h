@@ -34,9 +34,7 @@ QString espelhoTextName(const QString &chosen);
 // The lines of the mirror text file (without line ends).
 QStringList espelhoTextLines(const report::DataSource &data, const QString &cmp, const QString &versao,
                              const QDateTime &now);
-// Writes them in Windows-1252 with CR LF, complete or not at all. False with *error, the message
-// naming the file and the cause.
-bool writeEspelhoText(const QString &path, const QStringList &lines, QString *error);
+// (writeTextFile writes them.)
 
 namespace msg
 {

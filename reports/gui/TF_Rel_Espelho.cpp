@@ -1,4 +1,6 @@
 #include "reports/gui/TF_Rel_Espelho.h"
+#include "base/OutputFile.h"
+#include "base/TextFile.h"
 #include "ui/gui/Acao.h"
 #include "db/core/DataModule.h"
 #include "exchange/gui/FiltroEstabelecimentosWidget.h"
@@ -96,10 +98,11 @@ bool TF_Rel_Espelho::ImprimirClick()
                                               QStringLiteral("Espelho.txt"));
         if (path.isEmpty()) return false;
         path = espelhoTextName(path);
-        QString why;
-        if (!writeEspelhoText(
-                path, espelhoTextLines(data, cmp, m_ctx.session.Versao_Sistema, QDateTime::currentDateTime()), &why)) {
-            m_ctx.dialogs.error(why);
+        try {
+            writeTextFile(path,
+                          espelhoTextLines(data, cmp, m_ctx.session.Versao_Sistema, QDateTime::currentDateTime()));
+        } catch (const OutputError &e) {
+            m_ctx.dialogs.error(e.message());
             return false;
         }
         m_ctx.dialogs.info(msg::arquivoGerado(path));

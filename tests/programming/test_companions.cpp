@@ -1,5 +1,7 @@
 // The editor's companions: deletion of the stored programming, totals by group, average values
 // and the procedure consultation.
+#include "base/OutputFile.h"
+#include "base/TextFile.h"
 #include "EditorFixture.h"
 #include "programming/core/Consultas.h"
 #include "tests/support/RealSchema.h"
@@ -100,8 +102,8 @@ TEST_F(Companions, TextFileNamesCutAtTheFirstDotOfTheFileName)
     for (const auto &c : cases)
         EXPECT_EQ(Nome_Arquivo_TXT(QString::fromLatin1(c.chosen)), QString::fromLatin1(c.written));
     QTemporaryDir dir;
-    EXPECT_TRUE(Grava_Linhas(dir.filePath(QStringLiteral("x.TXT")), {QStringLiteral("Competência")}));
-    EXPECT_FALSE(Grava_Linhas(dir.filePath(QStringLiteral("nada/x.TXT")), {QStringLiteral("x")}));
+    EXPECT_NO_THROW(writeTextFile(dir.filePath(QStringLiteral("x.TXT")), {QStringLiteral("Competência")}));
+    EXPECT_THROW(writeTextFile(dir.filePath(QStringLiteral("nada/x.TXT")), {QStringLiteral("x")}), OutputError);
 }
 
 TEST_F(Companions, AverageValuesAcrossCompetences)

@@ -1,4 +1,5 @@
 // The browse queries, the percentage checks and the elective procedure list, without windows.
+#include "base/OutputFile.h"
 #include "values/core/ListaEletivas.h"
 #include "db/core/UnitOfWork.h"
 #include "programming/core/Localiza.h"
@@ -237,7 +238,7 @@ TEST(ElectiveList, IncludeRefusesARepeatedCodeAndSaveSortsWhatTheBulkApplication
     EXPECT_EQ(Mensagem_Inclusao(InclusaoEletiva::JaInformado), QStringLiteral("PROCEDIMENTO JÁ INFORMADO!"));
     EXPECT_EQ(Linhas_Do_Codigo(l, QStringLiteral("0401010010")), QList<int>{2});
 
-    ASSERT_TRUE(Grava_Lista_Eletivas(path, l));
+    Grava_Lista_Eletivas(path, l);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Procedimento;Descri\xe7\xe3o;% Amb.;% Hosp.;% Prof.\r\n"
@@ -252,7 +253,7 @@ TEST(ElectiveList, IncludeRefusesARepeatedCodeAndSaveSortsWhatTheBulkApplication
     // Before 202310 the list has no percentage titles.
     EXPECT_EQ(Carrega_Lista_Eletivas(path, QStringLiteral("202309")).at(0),
               (QStringList{"Procedimento", "Descrição", "", "", ""}));
-    EXPECT_FALSE(Grava_Lista_Eletivas(dir.filePath(QStringLiteral("sem/pasta/lista.txt")), l));
+    EXPECT_THROW(Grava_Lista_Eletivas(dir.filePath(QStringLiteral("sem/pasta/lista.txt")), l), OutputError);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 // The three reports' data and layout, the mirror text file and the text viewers' reading.
+#include "base/OutputFile.h"
+#include "base/TextFile.h"
 #include "reports/core/Acompanhamento.h"
 #include "reports/core/Espelho.h"
 #include "reports/core/LimiteFinanceiro.h"
@@ -229,8 +231,7 @@ TEST_F(Mirror, TextFileHasItsFixedLayout)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("espelho.txt"));
-    QString why;
-    ASSERT_TRUE(writeEspelhoText(path, lines, &why)) << why.toStdString();
+    writeTextFile(path, lines);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();

@@ -45,15 +45,15 @@ QList<LinhaEletiva> Carrega_Lista_Eletivas(const QString &path, const QString &c
     return out;
 }
 
-bool Grava_Lista_Eletivas(const QString &path, QList<LinhaEletiva> linhas, QString *erro)
+void Grava_Lista_Eletivas(const QString &path, QList<LinhaEletiva> linhas)
 {
-    if (linhas.isEmpty()) return false;
-    std::stable_sort(linhas.begin() + 1, linhas.end(),
-                     [](const LinhaEletiva &a, const LinhaEletiva &b) { return a.value(0) < b.value(0); });
+    if (!linhas.isEmpty())
+        std::stable_sort(linhas.begin() + 1, linhas.end(),
+                         [](const LinhaEletiva &a, const LinhaEletiva &b) { return a.value(0) < b.value(0); });
     QStringList texto;
     for (const LinhaEletiva &l : linhas)
         texto << cinco(l).join(QLatin1Char(';'));
-    return Grava_Linhas(path, texto, erro);
+    writeTextFile(path, texto);
 }
 
 InclusaoEletiva Inclui_Eletiva(QList<LinhaEletiva> &linhas, const LinhaEletiva &linha)

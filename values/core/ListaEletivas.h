@@ -20,9 +20,8 @@ bool Percentuais_Na_Lista(const QString &cmp); // the percentage columns and fie
 // first (each split at ";", five cells). A missing file gives only the title row.
 QList<LinhaEletiva> Carrega_Lista_Eletivas(const QString &path, const QString &cmp);
 // Sorts the data rows by the code and writes the whole grid (title row included), cells joined by
-// ";", Windows-1252, CRLF; the file is replaced only when complete. False when it cannot be written,
-// with *erro naming the file and the cause.
-bool Grava_Lista_Eletivas(const QString &path, QList<LinhaEletiva> linhas, QString *erro = nullptr);
+// ";", Windows-1252, CRLF; the file is replaced only when complete. Throws OutputError.
+void Grava_Lista_Eletivas(const QString &path, QList<LinhaEletiva> linhas);
 
 enum class InclusaoEletiva { Incluida, NaoPreenchido, JaInformado };
 // "Incluir": "PROCEDIMENTO NÃO PREENCHIDO!" for an empty code, "PROCEDIMENTO JÁ INFORMADO!" for a

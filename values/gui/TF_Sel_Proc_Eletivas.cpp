@@ -1,4 +1,5 @@
 #include "values/gui/TF_Sel_Proc_Eletivas.h"
+#include "base/OutputFile.h"
 #include "ui/gui/Acao.h"
 #include "db/core/UnitOfWork.h"
 #include "db/core/DataModule.h"
@@ -231,9 +232,10 @@ void TF_Sel_Proc_Eletivas::ExcluirClick()
 
 bool TF_Sel_Proc_Eletivas::SalvarClick()
 {
-    QString erro;
-    if (!Grava_Lista_Eletivas(m_arquivo, m_linhas, &erro)) {
-        m_ctx.dialogs.error(erro);
+    try {
+        Grava_Lista_Eletivas(m_arquivo, m_linhas);
+    } catch (const OutputError &e) {
+        m_ctx.dialogs.error(e.message());
         return false;
     }
     accept();
