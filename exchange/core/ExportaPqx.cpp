@@ -23,6 +23,12 @@ namespace pqx
 ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QStringList &estabs, Progress &progress,
                                    const QString &arquivo)
 {
+    return Exporta_PQX(ctx, cmp, estabs, progress, [&arquivo] { return arquivo; });
+}
+
+ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QStringList &estabs, Progress &progress,
+                                   const std::function<QString()> &escolheArquivo)
+{
     ResultadoExportacaoPqx r;
     const auto erro = [&r](const QString &texto) { r.avisos << Aviso{MsgKind::Error, texto, {}}; };
     auto naoGerado = [&]() {
@@ -123,8 +129,7 @@ ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QS
     content = QByteArray();
     const qint64 tamanho = rascunho.size();
 
-    QString chosen = arquivo;
-    if (chosen.isEmpty()) chosen = ctx.dialogs.saveFile(QStringLiteral("Exportação da PQX"), FILTRO_ARQUIVO_PQX);
+    const QString chosen = escolheArquivo();
     if (chosen.isEmpty()) {
         r.registros = 0;
         return naoGerado();

@@ -7,6 +7,7 @@
 #include "ui/core/Aviso.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace pqx
 {
@@ -21,9 +22,13 @@ struct ResultadoExportacaoPqx {
     QList<Aviso> avisos;
 };
 
-// estabs: establishment codes (the marked list items). arquivo empty: the save dialog asks.
+// estabs: establishment codes (the marked list items). escolheArquivo gives the name to write,
+// asked only once there is something to write; empty: the export ends as not generated.
 ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QStringList &estabs, Progress &progress,
-                                   const QString &arquivo = {});
+                                   const std::function<QString()> &escolheArquivo);
+// The same with the name given.
+ResultadoExportacaoPqx Exporta_PQX(AppContext &ctx, const QString &cmp, const QStringList &estabs, Progress &progress,
+                                   const QString &arquivo);
 
 inline const QString MSG_PQX_GERADO = QStringLiteral("Arquivo gerado com sucesso");
 inline const QString MSG_PQX_NAO_GERADO = QStringLiteral("Arquivo PQX não foi gerado");

@@ -194,7 +194,7 @@ qsizetype ImportacaoAcompanhamento::Importa(Progress &progress)
 
 QString ImportacaoAcompanhamento::Grava_Rejeicoes(const QString &escolhido)
 {
-    return Grava_Relatorio_Rejeicoes(m_ctx, m_arquivo, m_rejeicoes, escolhido);
+    return Grava_Relatorio_Rejeicoes(m_arquivo, m_rejeicoes, escolhido);
 }
 
 } // namespace pqx

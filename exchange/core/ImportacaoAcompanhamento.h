@@ -37,8 +37,9 @@ public:
     // none was chosen (nothing changed). A refused filter (Recusa), a database failure (DbError)
     // or a cancel (Cancelado) leaves the stored follow-up as it was.
     qsizetype Importa(Progress &progress);
-    // The rejection report; empty when no name was chosen. Throws Falha when it was not written.
-    QString Grava_Rejeicoes(const QString &escolhido = {});
+    // The rejection report under the name the caller chose; the path written. Throws Falha when it
+    // was not written.
+    QString Grava_Rejeicoes(const QString &escolhido);
 
     const QString &arquivo() const { return m_arquivo; }
     const QList<LinhaAcompanhamentoGrade> &linhas() const { return m_linhas; }

@@ -422,7 +422,7 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
 
 QString ImportacaoPqx::Grava_Rejeicoes(const QString &escolhido)
 {
-    return Grava_Relatorio_Rejeicoes(m_ctx, m_arquivo, m_rejeicoes, escolhido);
+    return Grava_Relatorio_Rejeicoes(m_arquivo, m_rejeicoes, escolhido);
 }
 
 } // namespace pqx

@@ -67,8 +67,9 @@ public:
     // rows), FalhaImportacao (a write failed; names the item), DbError, Cancelado. After the commit it returns the rows
     // written and what the passes did.
     ResultadoImportacaoPqx Importa(Progress &progress);
-    // The rejection report; empty when no name was chosen. Throws Falha when it was not written.
-    QString Grava_Rejeicoes(const QString &escolhido = {});
+    // The rejection report under the name the caller chose; the path written. Throws Falha when it
+    // was not written.
+    QString Grava_Rejeicoes(const QString &escolhido);
 
     const QString &arquivo() const { return m_arquivo; }
     // The lines read, in the file's order; a line is made when asked for (the grid asks only for

@@ -105,14 +105,9 @@ QByteArray Texto_Relatorio_Rejeicoes(const QDateTime &agora, const QString &arqu
     return out;
 }
 
-QString Grava_Relatorio_Rejeicoes(AppContext &ctx, const QString &arquivoImportado, const ListaRejeicoesArquivo &linhas,
-                                  const QString &escolhido)
+QString Grava_Relatorio_Rejeicoes(const QString &arquivoImportado, const ListaRejeicoesArquivo &linhas,
+                                  const QString &chosen)
 {
-    QString chosen = escolhido;
-    if (chosen.isEmpty())
-        chosen = ctx.dialogs.saveFile(QStringLiteral("Procedimentos Rejeitados"),
-                                      QStringLiteral("Procedimentos Rejeitados (*.REJ)|*.REJ"));
-    if (chosen.isEmpty()) return {};
     const QString path = Nome_Arquivo_Rej(chosen);
     try {
         const HeldFile importado(arquivoImportado, HeldFile::Kind::Open); // never over the file it lists

@@ -50,10 +50,10 @@ private:
 // The report text: header lines and one line per row of the list (CRLF, Windows-1252).
 QByteArray Texto_Relatorio_Rejeicoes(const QDateTime &agora, const QString &arquivoImportado,
                                      const ListaRejeicoesArquivo &linhas);
-// Asks for the name (save dialog) unless given, applies the .rej rule and replaces the file.
-// Empty result: no name was chosen. Throws Falha when the file could not be written.
-QString Grava_Relatorio_Rejeicoes(AppContext &ctx, const QString &arquivoImportado, const ListaRejeicoesArquivo &linhas,
-                                  const QString &escolhido = {});
+// Applies the .rej rule to the name the caller chose and replaces the file; the path written.
+// Throws Falha when the file could not be written.
+QString Grava_Relatorio_Rejeicoes(const QString &arquivoImportado, const ListaRejeicoesArquivo &linhas,
+                                  const QString &chosen);
 
 // Financing of the import check boxes and rows: "PAB", "MAC", "FAEC"; anything else "ERRO".
 QString Nome_Financiamento_Arquivo(const QString &codigo);

@@ -205,9 +205,12 @@ bool ImportacaoJanela::aplicaFiltro(const std::function<void()> &aplica)
 
 bool ImportacaoJanela::Gera_RejeicoesClick()
 {
+    const QString chosen = m_ctx.dialogs.saveFile(QStringLiteral("Procedimentos Rejeitados"),
+                                                  QStringLiteral("Procedimentos Rejeitados (*.REJ)|*.REJ"));
+    if (chosen.isEmpty()) return false;
     QString path;
     try {
-        path = gravaRejeicoes();
+        path = gravaRejeicoes(chosen);
     } catch (const Falha &e) {
         m_ctx.dialogs.falha(e);
         return false;

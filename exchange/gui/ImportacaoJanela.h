@@ -46,7 +46,7 @@ protected:
     virtual bool filtra(bool mostraMensagem) = 0;
     virtual bool importa(Progress &p) = 0;
     virtual const ListaRejeicoesArquivo &rejeicoes() const = 0;
-    virtual QString gravaRejeicoes() = 0;
+    virtual QString gravaRejeicoes(const QString &escolhido) = 0;
     virtual QString arquivo() const = 0;
     // Runs the logic's filter; a refusal or a failure is shown and the code box takes the focus.
     bool aplicaFiltro(const std::function<void()> &aplica);

@@ -48,7 +48,9 @@ bool TF_EXPORTA::Exporta_BitBtnClick()
     m_exporta->setEnabled(false);
     cancelRequested() = false;
     GaugeProgress progress(m_gauge);
-    const auto r = Exporta_PQX(m_ctx, m_filtro->logica().competencia(), m_filtro->Marcados(), progress);
+    const auto r = Exporta_PQX(m_ctx, m_filtro->logica().competencia(), m_filtro->Marcados(), progress, [this] {
+        return m_ctx.dialogs.saveFile(QStringLiteral("Exportação da PQX"), FILTRO_ARQUIVO_PQX);
+    });
     m_gauge->setVisible(false);
     m_exporta->setEnabled(true);
     mostra(m_ctx.dialogs, r.avisos);

@@ -19,7 +19,7 @@ protected:
     bool filtra(bool mostraMensagem) override;
     bool importa(Progress &p) override;
     const ListaRejeicoesArquivo &rejeicoes() const override { return m_logica.rejeicoes(); }
-    QString gravaRejeicoes() override { return m_logica.Grava_Rejeicoes(); }
+    QString gravaRejeicoes(const QString &escolhido) override { return m_logica.Grava_Rejeicoes(escolhido); }
     QString arquivo() const override { return m_logica.arquivo(); }
 
 private:

@@ -31,6 +31,11 @@ class Pqx : public ExchangeDb
 {
 protected:
     NullProgress progress;
+    int perguntas = 0; // times the export asked for the file name
+    std::function<QString()> dialogo = [this] {
+        ++perguntas;
+        return t.dialogs().saveFile({}, {});
+    };
     void SetUp() override
     {
         ExchangeDb::SetUp();
@@ -99,7 +104,7 @@ TEST_F(Pqx, ExportWritesMarkedEstablishmentsInCodeOrder)
     item(QStringLiteral("1234567"), kProc1, QStringLiteral("1"), 5, 1.0, QStringLiteral("202602")); // other cmp
     commit();
     t.dialogs().queueFile(path(QStringLiteral("saida.txt")));
-    const auto r = Exporta_PQX(ctx, kCmp, {QStringLiteral("7654321"), QStringLiteral("1234567")}, progress);
+    const auto r = Exporta_PQX(ctx, kCmp, {QStringLiteral("7654321"), QStringLiteral("1234567")}, progress, dialogo);
     ASSERT_TRUE(r.gerado);
     EXPECT_EQ(r.arquivo, path(QStringLiteral("saida.PQX")));
     EXPECT_EQ(textos(r.avisos), QStringList{MSG_PQX_GERADO + QLatin1Char('\n') + QDir::toNativeSeparators(r.arquivo) +
@@ -119,17 +124,18 @@ TEST_F(Pqx, ExportThatWritesNothingLeavesNoFile)
     item(QStringLiteral("1234567"), kProc1, QStringLiteral("1"));
     commit();
     // Nothing marked.
-    auto r = Exporta_PQX(ctx, kCmp, {}, progress);
+    auto r = Exporta_PQX(ctx, kCmp, {}, progress, dialogo);
     EXPECT_FALSE(r.gerado);
     EXPECT_EQ(textos(r.avisos),
               (QStringList{QStringLiteral("Nenhum Estabelecimento Selecionado"), MSG_PQX_NAO_GERADO}));
     // No programming for the marked establishment: the dialog is not even shown.
-    r = Exporta_PQX(ctx, kCmp, {QStringLiteral("7654321")}, progress);
+    r = Exporta_PQX(ctx, kCmp, {QStringLiteral("7654321")}, progress, dialogo);
     EXPECT_FALSE(r.gerado);
     EXPECT_EQ(textos(r.avisos), QStringList{MSG_PQX_NAO_GERADO});
     EXPECT_TRUE(t.dialogs().texts().isEmpty());
+    EXPECT_EQ(perguntas, 0);
     // The dialog cancelled.
-    EXPECT_FALSE(Exporta_PQX(ctx, kCmp, {QStringLiteral("1234567")}, progress).gerado);
+    EXPECT_FALSE(Exporta_PQX(ctx, kCmp, {QStringLiteral("1234567")}, progress, dialogo).gerado);
     // A folder that does not exist: the system's message, and no file.
     const QString bad = path(QStringLiteral("nao/existe/x"));
     r = Exporta_PQX(ctx, kCmp, {QStringLiteral("1234567")}, progress, bad);
