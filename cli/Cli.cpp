@@ -45,7 +45,7 @@ bool entradaComum(Env &env, const QString &path)
     try {
         checkRegularFile(path);
     } catch (const Falha &f) {
-        env.dialogs.falha(f);
+        falhou(env, f);
         return false;
     }
     return true;
@@ -55,6 +55,18 @@ int statusCancelado()
 {
     const int sig = Sinal_Recebido();
     return sig ? Status_Sinal(sig) : Failed;
+}
+
+int falhou(Env &env, const Falha &f, const QString &antes, const QString &depois)
+{
+    env.dialogs.message(tipoDaFalha(f), antes + f.message() + depois);
+    return Failed;
+}
+
+int falhou(Env &env, const OutputError &e)
+{
+    env.dialogs.error(e.message());
+    return Failed;
 }
 
 Command &Command::withFilter()
@@ -191,7 +203,7 @@ int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, cons
     const std::vector<Passo> pendentes = r.pendentes();
     if (pendentes.empty() && !consistenciaPendente) {
         env.dialogs.info(sucesso);
-        return 0;
+        return Done;
     }
     QStringList comandos;
     QStringList faltou;
@@ -212,7 +224,7 @@ int fimComRecalculo(Env &env, const QString &sucesso, const QString &feito, cons
     env.dialogs.warning(feito + QStringLiteral(", mas ") + faltou.join(QStringLiteral(" e ")) +
                         QStringLiteral(". Para concluir, execute ") + comandos.join(QStringLiteral(" e ")) +
                         QLatin1Char('.'));
-    return cancelado ? statusCancelado() : 1;
+    return cancelado ? statusCancelado() : Failed;
 }
 
 bool Env::connect()

@@ -9,6 +9,7 @@
 #include "exchange/core/FiltroEstabelecimentos.h"
 #include "maintenance/core/Consistencia.h"
 #include "ui/core/Dialogs.h"
+#include "base/OutputFile.h"
 
 #include <QCommandLineParser>
 #include <QHash>
@@ -75,6 +76,13 @@ struct Env {
 bool entradaComum(Env &env, const QString &path);
 // Exit status of a command that stopped on a cancel: 128 + the signal, 1 when no signal came.
 int statusCancelado();
+
+// The one printer of a failure that ends a command (main's handler and the commands that name
+// their work around it): a refusal as a warning, anything else as an error, between the command's
+// own words when it gives them. Returns Failed.
+int falhou(Env &env, const Falha &f, const QString &antes = {}, const QString &depois = {});
+// A file that could not be written, the same way (always an error).
+int falhou(Env &env, const OutputError &e);
 
 // The one ending of a command whose writes are committed and which then ran the passes after a
 // write: sucesso when every pass asked for was done (exit 0); otherwise feito, the passes left

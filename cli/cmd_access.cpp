@@ -50,7 +50,7 @@ bool login(Env &env, const QString &menuItem)
         }
         return true;
     } catch (const DbError &e) {
-        env.dialogs.error(e.message());
+        falhou(env, e);
         return false;
     }
 }

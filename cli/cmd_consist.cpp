@@ -21,7 +21,7 @@ std::optional<ResultadoConsistencia> consistencia(Env &env, AppContext &ctx)
         return std::nullopt;
     } catch (const Falha &e) {
         mostra(env.dialogs, r.avisos);
-        env.dialogs.falha(e);
+        falhou(env, e);
         return std::nullopt;
     }
     mostra(env.dialogs, r.avisos);
@@ -39,16 +39,16 @@ int runConsist(Env &env)
     const QString rej = env.option(QStringLiteral("--rej"));
     if (!env.args.isEmpty()) {
         env.err << "Erro: uso: pqxzel-cli consist [--rej ARQUIVO]" << Qt::endl;
-        return 1;
+        return Failed;
     }
-    if (!env.open(QStringLiteral("UTLCONS"))) return 1;
+    if (!env.open(QStringLiteral("UTLCONS"))) return Failed;
     AppContext ctx = env.ctx();
     if (const DetalhesCmp d = Verifica_Detalhes_CMP(ctx); !d) {
         if (d.aviso) env.dialogs.message(d.aviso->tipo, d.aviso->texto);
-        return 1;
+        return Failed;
     }
     const std::optional<ResultadoConsistencia> feita = consistencia(env, ctx);
-    if (!feita) return 1;
+    if (!feita) return Failed;
     const ResultadoConsistencia &r = *feita;
     auto linha = [&env](const Achado &a) {
         env.out << a.financ << ';' << a.unidade << ';' << a.procedimento << ';' << a.mensagem << Qt::endl;
@@ -59,10 +59,9 @@ int runConsist(Env &env)
         linha(a);
     if (!rej.isEmpty()) {
         try {
-            if (Grava_Rejeicoes(env.session, r, rej).isEmpty()) return 1;
+            if (Grava_Rejeicoes(env.session, r, rej).isEmpty()) return Failed;
         } catch (const OutputError &e) {
-            env.dialogs.error(e.message());
-            return 1;
+            return falhou(env, e);
         }
         env.dialogs.info(MSG_REJEICOES_GRAVADAS);
     }

@@ -56,7 +56,7 @@ int fimCorrecao(Env &env, const std::function<void(ResultadoCorrecao &)> &corrig
     else if (!r.relatorio.isEmpty())
         env.dialogs.info(msg::verifiqueRelatorio(r.relatorio));
     env.out << "Itens verificados: " << r.lidos << Qt::endl << "Itens alterados: " << r.alterados << Qt::endl;
-    return r.ok ? 0 : 1;
+    return r.ok ? Done : Failed;
 }
 
 int runFixUnregistered(Env &env)
@@ -64,7 +64,7 @@ int runFixUnregistered(Env &env)
     const bool todos = env.flag(QStringLiteral("--todos"));
     const QStringList escolhidas = env.args;
     env.args.clear();
-    if (!env.open(QStringLiteral("UTLEXC"))) return 1;
+    if (!env.open(QStringLiteral("UTLEXC"))) return Failed;
     AppContext ctx = env.ctx();
     QList<EntradaSemCadastro> lista;
     try {
@@ -77,11 +77,11 @@ int runFixUnregistered(Env &env)
     }
     if (lista.isEmpty()) {
         env.dialogs.info(msg::semFichaSemCadastro());
-        return 0;
+        return Done;
     }
     for (const EntradaSemCadastro &e : lista)
         env.out << e.competencia << ':' << e.estab << "  " << e.texto() << Qt::endl;
-    if (!todos && escolhidas.isEmpty()) return 0;
+    if (!todos && escolhidas.isEmpty()) return Done;
     QList<EntradaSemCadastro> marcadas;
     for (const QString &s : escolhidas) {
         const EntradaSemCadastro e{s.section(QLatin1Char(':'), 0, 0).trimmed(),
@@ -96,15 +96,15 @@ int runFixUnregistered(Env &env)
     if (!env.dialogs.askYesNo(
             QStringLiteral("Excluir a programação de %1 estabelecimento(s) sem cadastro?").arg(marcadas.size()),
             QStringLiteral("AVISO")))
-        return 1;
+        return Failed;
     try {
-        if (!Exclui_Programacao_Estab(ctx, marcadas)) return 1;
+        if (!Exclui_Programacao_Estab(ctx, marcadas)) return Failed;
     } catch (const DbError &) {
         env.dialogs.error(msg::problemasExcluir());
-        return 1;
+        return Failed;
     }
     env.dialogs.info(msg::programacaoExcluida());
-    return 0;
+    return Done;
 }
 
 int runFixFinancing(Env &env)
@@ -115,7 +115,7 @@ int runFixFinancing(Env &env)
         return Usage;
     }
     const QString cmp = env.args.takeFirst();
-    if (!env.open(QStringLiteral("UTLCOR"))) return 1;
+    if (!env.open(QStringLiteral("UTLCOR"))) return Failed;
     AppContext ctx = env.ctx();
     RulesCache rules(ctx);
     TextProgress progress;
@@ -125,7 +125,7 @@ int runFixFinancing(Env &env)
 int runFixLevel(Env &env)
 {
     if (!noExtraArgs(env)) return Usage;
-    if (!env.open(QStringLiteral("UTLNVL"))) return 1;
+    if (!env.open(QStringLiteral("UTLNVL"))) return Failed;
     AppContext ctx = env.ctx();
     TextProgress progress;
     const QString cmp = competenciaAtual(env);
@@ -135,7 +135,7 @@ int runFixLevel(Env &env)
 int runFixMissing(Env &env)
 {
     if (!noExtraArgs(env)) return Usage;
-    if (!env.open(QStringLiteral("UTLEPR"))) return 1;
+    if (!env.open(QStringLiteral("UTLEPR"))) return Failed;
     AppContext ctx = env.ctx();
     competenciaAtual(env);
     // The window's confirmation field: only a confirmed run goes on.
@@ -144,21 +144,18 @@ int runFixMissing(Env &env)
                                           QStringLiteral("AVISO"));
     if (!sim) {
         env.dialogs.info(msg::confirmacaoNecessaria());
-        return 1;
+        return Failed;
     }
     TextProgress progress;
     ResultadoCorrecao r;
     try {
         r = Exclui_Procedimentos_Inexistentes(ctx, progress);
-    } catch (const DbError &e) {
-        env.dialogs.error(e.message());
-        return 1;
     } catch (const Cancelado &) {
         env.dialogs.warning(msg::exclusaoCancelada());
-        return 1;
+        return Failed;
     }
     env.out << "Itens verificados: " << r.lidos << Qt::endl << "Itens excluídos: " << r.alterados << Qt::endl;
-    return 0;
+    return Done;
 }
 
 int runCompare(Env &env)
@@ -184,19 +181,19 @@ int runCompare(Env &env)
         return Usage;
     }
     const QString c1 = env.args.at(0), c2 = env.args.at(1);
-    if (!env.open(kMenuComparacao)) return 1;
+    if (!env.open(kMenuComparacao)) return Failed;
     AppContext ctx = env.ctx();
     TextProgress progress;
     const ResultadoComparacao r = Compara_Tabelas(ctx, c1, c2, op, progress);
     if (!r.ok) {
         env.dialogs.error(r.erro);
-        return 1;
+        return Failed;
     }
     env.dialogs.info(QStringLiteral("Fim da comparação. Verifique arquivo ") + r.arquivo);
     env.out << r.arquivo << Qt::endl;
     for (const QString &l : r.resumo)
         env.out << l << Qt::endl;
-    return 0;
+    return Done;
 }
 
 } // namespace

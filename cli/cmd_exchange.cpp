@@ -45,7 +45,7 @@ int runExport(Env &env)
     const std::optional<Filtro> f = env.filtro();
     QString file;
     if (!f || !fileArgument(env, file)) return env.usage();
-    if (!env.open(QStringLiteral("ORCEXP"))) return 1;
+    if (!env.open(QStringLiteral("ORCEXP"))) return Failed;
     AppContext ctx = env.ctx();
     // A refused filter or a read failure propagates and ends the command as a failure.
     FiltroEstabelecimentos filtro(ctx);
@@ -61,10 +61,10 @@ int runExport(Env &env)
     // Why nothing was written ends a failure; the file and its count end a success.
     if (!r.gerado) {
         mostra(env.dialogs, r.avisos);
-        return 1;
+        return Failed;
     }
     env.out << r.arquivo << ": " << r.registros << " registros" << Qt::endl;
-    return 0;
+    return Done;
 }
 
 void printRejeicoes(Env &env, const ListaRejeicoesArquivo &rej)
@@ -82,7 +82,7 @@ int runImport(Env &env)
     const QString rejFile = env.option(QStringLiteral("--rejeicoes"));
     QString file;
     if (!f || !financOption(env, financ) || !fileArgument(env, file)) return env.usage();
-    if (!entradaComum(env, file) || !env.open(QStringLiteral("ORCIMP"))) return 1;
+    if (!entradaComum(env, file) || !env.open(QStringLiteral("ORCIMP"))) return Failed;
     AppContext ctx = env.ctx();
     ImportacaoPqx imp(ctx);
     TextProgress progress;
@@ -99,10 +99,9 @@ int runImport(Env &env)
     } catch (const LockConflictError &) {
         env.dialogs.warning(MSG_PQX_BLOQUEADA);
         env.dialogs.error(MSG_PQX_IMPOSSIVEL);
-        return 1;
+        return Failed;
     } catch (const FalhaImportacao &e) {
-        env.dialogs.error(QStringLiteral("Problemas para importar arquivo: ") + e.message());
-        return 1;
+        return falhou(env, e, QStringLiteral("Problemas para importar arquivo: "));
     } catch (const Cancelado &) {
         env.dialogs.warning(QStringLiteral("Importação cancelada. A programação ficou como estava."));
         return statusCancelado();
@@ -118,7 +117,7 @@ int runFollowup(Env &env)
     QSet<QString> financ;
     QString file;
     if (!f || !financOption(env, financ) || !fileArgument(env, file)) return env.usage();
-    if (!entradaComum(env, file) || !env.open(QStringLiteral("UTLIMP"))) return 1;
+    if (!entradaComum(env, file) || !env.open(QStringLiteral("UTLIMP"))) return Failed;
     AppContext ctx = env.ctx();
     ImportacaoAcompanhamento imp(ctx);
     TextProgress progress;
@@ -128,10 +127,10 @@ int runFollowup(Env &env)
     const qsizetype escolhidas = imp.Importa(progress);
     if (escolhidas == 0) {
         env.dialogs.warning(QStringLiteral("Nenhuma linha do arquivo foi escolhida pelo filtro: nada foi importado."));
-        return 1;
+        return Failed;
     }
     env.out << MSG_ACOMPANHAMENTO_GRAVADO << ": " << escolhidas << " linhas de " << total << Qt::endl;
-    return 0;
+    return Done;
 }
 
 } // namespace

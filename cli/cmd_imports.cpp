@@ -40,20 +40,12 @@ int importaKit(Env &env, AppContext &ctx, const QString &folder)
     try {
         r = Importa_Tabelas_KWT(ctx, folder, {arquivo, total});
     } catch (const CompetenciaForaDoKit &e) {
-        env.dialogs.warning(e.message() + QStringLiteral(": nada foi importado."));
-        return 1;
-    } catch (const ImportError &e) {
-        env.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
-        return 1;
-    } catch (const DbError &e) {
-        env.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
-        return 1;
+        return falhou(env, e, {}, QStringLiteral(": nada foi importado."));
     } catch (const Cancelado &) {
         env.dialogs.warning(QStringLiteral("Importação cancelada: nada foi importado."));
         return statusCancelado();
     } catch (const Falha &e) {
-        env.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
-        return 1;
+        return falhou(env, e, QStringLiteral("Importação cancelada: "));
     }
     env.dialogs.info(r.carga);
     for (const QString &f : r.falhasConsistencia)
@@ -66,7 +58,7 @@ int importaKit(Env &env, AppContext &ctx, const QString &folder)
         // The tables are in; what the consistency changed could not be logged.
         env.dialogs.warning(QStringLiteral("Importação Concluida, mas o relatório da consistência de valores não "
                                            "foi gravado."));
-        return 1;
+        return Failed;
     }
     return fimComRecalculo(env, QStringLiteral("Importação Concluida!"), QStringLiteral("Tabelas nacionais gravadas"),
                            r.recalculo, r.consistenciaCancelada);
@@ -80,7 +72,7 @@ int runImportKit(Env &env)
     int rc = Done;
     const QString folder = folderArg(env, &rc);
     if (folder.isEmpty()) return rc;
-    if (!env.open(QStringLiteral("UTLKWT"))) return 1;
+    if (!env.open(QStringLiteral("UTLKWT"))) return Failed;
     AppContext ctx = env.ctx();
     ctx.session.Competencia_Atual = Competencia_Trabalho(ctx);
     return importaKit(env, ctx, folder);
@@ -91,7 +83,7 @@ int runImportRegistry(Env &env)
     int rc = Done;
     const QString folder = folderArg(env, &rc);
     if (folder.isEmpty()) return rc;
-    if (!env.open(QStringLiteral("UTLCNS"))) return 1;
+    if (!env.open(QStringLiteral("UTLCNS"))) return Failed;
     AppContext ctx = env.ctx();
     NullProgress arquivo;
     TextProgress total;
@@ -99,35 +91,33 @@ int runImportRegistry(Env &env)
     try {
         carga = Importa_Registro_RZOL(ctx, folder, {arquivo, total});
     } catch (const ImportError &e) {
-        env.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
-        return 1;
+        return falhou(env, e, QStringLiteral("Importação cancelada: "));
     } catch (const DbError &e) {
-        env.dialogs.error(QStringLiteral("Importação cancelada: ") + e.message());
-        return 1;
+        return falhou(env, e, QStringLiteral("Importação cancelada: "));
     } catch (const Cancelado &) {
         env.dialogs.warning(QStringLiteral("Importação cancelada: nada foi importado."));
         return statusCancelado();
     }
     env.dialogs.info(carga);
     env.dialogs.info(QStringLiteral("Importação Concluida!"));
-    return 0;
+    return Done;
 }
 
 int runConsistValues(Env &env)
 {
     if (!env.args.isEmpty()) return env.usage();
-    if (!env.open(QStringLiteral("CONSISTNCIAENTRETABELASNACIONALELOCALDEVALORESDEPROCEDIMENTO1"))) return 1;
+    if (!env.open(QStringLiteral("CONSISTNCIAENTRETABELASNACIONALELOCALDEVALORESDEPROCEDIMENTO1"))) return Failed;
     AppContext ctx = env.ctx();
     const QString cmp = Competencia_Trabalho(ctx);
     if (cmp.isEmpty()) {
         env.dialogs.error(QStringLiteral("Informe a Competência Atual!"));
-        return 1;
+        return Failed;
     }
     ctx.session.Competencia_Atual = cmp;
     ConsistenciaValores r = Consiste_Valores_Tabela(ctx, cmp, Tabela_Consistencia(cmp));
     if (!r.ok) {
         env.dialogs.error(r.falha);
-        return 1;
+        return Failed;
     }
     env.dialogs.info(MSG_CONSISTENCIA_VALORES_CONCLUIDA);
     if (!r.relatorioGravado) env.dialogs.error(r.falhaRelatorio);

@@ -29,15 +29,15 @@ int runExportKwt(Env &env)
     }
     if (!QDir(pasta).exists()) {
         env.err << "Erro: pasta não encontrada: " << pasta << Qt::endl;
-        return 1;
+        return Failed;
     }
-    if (!env.open(QStringLiteral("ORCKWT"))) return 1;
+    if (!env.open(QStringLiteral("ORCKWT"))) return Failed;
     AppContext ctx = env.ctx();
     if (!todos) {
         const QString recusa = Recusa_Filtro(item, env.session.Tipo_Gestao);
         if (!recusa.isEmpty()) {
             env.dialogs.warning(recusa);
-            return 1;
+            return Failed;
         }
     }
 
@@ -45,10 +45,10 @@ int runExportKwt(Env &env)
         ctx, [&] { return consistencia(env, ctx).has_value(); },
         [&env](const QList<Aviso> &avisos) { mostra(env.dialogs, avisos); });
     if (abertura == AberturaKwt::KitInvalido) mostra(env.dialogs, {Aviso_BDKWT_Invalido(env.session)});
-    if (abertura != AberturaKwt::Pronta && abertura != AberturaKwt::ProntaComAchados) return 1;
+    if (abertura != AberturaKwt::Pronta && abertura != AberturaKwt::ProntaComAchados) return Failed;
 
     QStringList marcados;
-    try {
+    {
         UnitOfWork uow(env.dm->tx());
         Transaction &tr = uow.tx();
         const Selecao selecao =
@@ -56,9 +56,6 @@ int runExportKwt(Env &env)
         for (const EstabelecimentoLista &e : Estabelecimentos_Com_Programacao(tr, env.session.Competencia_Atual, true))
             if (selecao.contem(e.codigo)) marcados << e.codigo;
         uow.commit();
-    } catch (const Falha &e) {
-        env.dialogs.falha(e);
-        return 1;
     }
 
     TextProgress progress;

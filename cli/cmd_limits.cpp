@@ -26,14 +26,9 @@ int runLimits(Env &env)
         env.dialogs.error(QStringLiteral("Argumento desconhecido: ") + env.args.first());
         return Usage;
     }
-    if (!env.open(QStringLiteral("CONFIN"))) return 1;
-    try {
-        printLimits(env);
-    } catch (const DbError &e) {
-        env.dialogs.error(e.message());
-        return 1;
-    }
-    return 0;
+    if (!env.open(QStringLiteral("CONFIN"))) return Failed;
+    printLimits(env);
+    return Done;
 }
 
 int runLimitsSet(Env &env)
@@ -48,17 +43,17 @@ int runLimitsSet(Env &env)
         return Usage;
     }
     e.valor = env.args.first();
-    if (!env.open(QStringLiteral("CONFIN"))) return 1;
+    if (!env.open(QStringLiteral("CONFIN"))) return Failed;
     AppContext ctx = env.ctx();
     Transaction &tr = env.dm->tx();
-    try {
+    {
         ReadScope leitura(tr); // the limits are written by Grava_Limites, in a unit of its own
         // As the window's municipality field: an unknown code is refused before the line is added.
         if (!e.municipio.isEmpty()) {
             e.nome = Nome_Municipio(tr, e.municipio);
             if (e.nome == naoEncontrado()) {
                 env.dialogs.warning(QStringLiteral("Por Favor, Digite um Municipio válido"));
-                return 1;
+                return Failed;
             }
         }
         if (financ == QLatin1String("PAB"))
@@ -74,21 +69,18 @@ int runLimitsSet(Env &env)
         const ResultadoLimite r = Inclui_Linha_Limite(linhas, e);
         if (!r.ok) {
             env.dialogs.warning(r.mensagem);
-            return 1;
+            return Failed;
         }
         try {
             Grava_Limites(ctx, linhas);
         } catch (const Falha &err) {
             env.dialogs.error(msg::limitesNaoGravados(err.message()));
-            return 1;
+            return Failed;
         }
         env.dialogs.info(msg::limitesGravados());
         printLimits(env);
-    } catch (const DbError &err) {
-        env.dialogs.error(err.message());
-        return 1;
     }
-    return 0;
+    return Done;
 }
 
 int runCopyFederal(Env &env)
@@ -103,7 +95,7 @@ int runCopyFederal(Env &env)
                               QStringLiteral(" (use 201207 a 201211)"));
             return Usage;
         }
-    if (!env.open(QStringLiteral("UTLCOPIA"))) return 1;
+    if (!env.open(QStringLiteral("UTLCOPIA"))) return Failed;
     AppContext ctx = env.ctx();
     TextProgress progress;
     QStringList log;
@@ -119,12 +111,11 @@ int runCopyFederal(Env &env)
         return statusCancelado();
     } catch (const Falha &e) {
         imprimeLog();
-        env.dialogs.falha(e);
-        return 1;
+        return falhou(env, e);
     }
     imprimeLog();
     env.dialogs.info(msg::copiaFederalSucesso(), QStringLiteral("SUCESSO"));
-    return 0;
+    return Done;
 }
 
 } // namespace

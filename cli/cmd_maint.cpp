@@ -30,22 +30,16 @@ int runBackup(Env &env)
 {
     const QString file = backupFileArg(env, "backup");
     if (file.isEmpty()) return Usage;
-    if (!env.open(QStringLiteral("UTLBKP"))) return 1;
+    if (!env.open(QStringLiteral("UTLBKP"))) return Failed;
     try {
         backupDatabase(env.dm->db().name(), file, env.dm->db().credentials(),
                        [&env](const QString &l) { env.out << l << Qt::endl; });
     } catch (const Cancelado &) {
         env.err << "Backup cancelado: o arquivo " << QDir::toNativeSeparators(file) << " não foi gravado." << Qt::endl;
         return statusCancelado();
-    } catch (const DbError &e) {
-        env.dialogs.error(e.message());
-        return 1;
-    } catch (const OutputError &e) {
-        env.dialogs.error(e.message());
-        return 1;
     }
     env.dialogs.info(QStringLiteral("Backup concluído com sucesso!"));
-    return 0;
+    return Done;
 }
 
 int runRestore(Env &env)
@@ -62,7 +56,7 @@ int runRestore(Env &env)
     }
     const QString file = n > 0 ? QString() : backupFileArg(env, "restore");
     if (n == 0 && file.isEmpty()) return Usage;
-    if (!env.open(QStringLiteral("UTLBKP"))) return 1;
+    if (!env.open(QStringLiteral("UTLBKP"))) return Failed;
     TextProgress progress;
     AppContext ctx = env.ctx();
     const auto linha = [&env](const QString &l) { env.out << l << Qt::endl; };
@@ -74,15 +68,9 @@ int runRestore(Env &env)
     } catch (const Cancelado &) {
         env.err << "Restauração cancelada: o banco de dados ficou como estava." << Qt::endl;
         return statusCancelado();
-    } catch (const DbError &e) {
-        env.dialogs.error(e.message());
-        return 1;
-    } catch (const Recusa &e) {
-        env.dialogs.falha(e);
-        return 1;
     }
     env.dialogs.info(QStringLiteral("Restauração Concluída com Sucesso"));
-    return 0;
+    return Done;
 }
 
 int runRollover(Env &env)
@@ -96,31 +84,26 @@ int runRollover(Env &env)
         return Usage;
     }
     const QString cmp = env.args.first();
-    if (!env.open(QStringLiteral("UTLCMP"))) return 1;
+    if (!env.open(QStringLiteral("UTLCMP"))) return Failed;
     AppContext ctx = env.ctx();
-    try {
-        const RolloverResult r = Altera_Competencia(ctx, cmp.left(4), cmp.mid(4, 2).toInt(), !semTabelas);
-        if (r != RolloverResult::Done) {
-            env.dialogs.info(Texto_Recusa_Competencia(r));
-            return 1;
-        }
-    } catch (const DbError &e) {
-        env.dialogs.error(e.message());
-        return 1;
+    const RolloverResult r = Altera_Competencia(ctx, cmp.left(4), cmp.mid(4, 2).toInt(), !semTabelas);
+    if (r != RolloverResult::Done) {
+        env.dialogs.info(Texto_Recusa_Competencia(r));
+        return Failed;
     }
     env.out << "Competência atual: " << env.session.Competencia_Atual << Qt::endl;
-    return 0;
+    return Done;
 }
 
 // The safety copies, newest first: the number restore --copia takes, date, operation, size.
 int runCopies(Env &env)
 {
     if (!env.args.isEmpty()) return env.usage();
-    if (!env.open(QStringLiteral("UTLBKP"))) return 1;
+    if (!env.open(QStringLiteral("UTLBKP"))) return Failed;
     const QString nome = env.dm->db().name();
     if (Pasta_Copias(nome).isEmpty()) {
         env.dialogs.info(QStringLiteral("As cópias de segurança de um banco num servidor não ficam neste computador."));
-        return 0;
+        return Done;
     }
     const QList<CopiaSeguranca> lista = Lista_Copias_Seguranca(nome);
     if (lista.isEmpty())
@@ -129,7 +112,7 @@ int runCopies(Env &env)
         env.out << c.numero << "  " << Texto_Data_Copia(c) << "  " << Texto_Tamanho_Copia(c) << "  "
                 << (c.operacao.isEmpty() ? QStringLiteral("?") : c.operacao) << "  " << c.competencia << "  "
                 << c.usuario << Qt::endl;
-    return 0;
+    return Done;
 }
 
 } // namespace

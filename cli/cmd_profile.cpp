@@ -35,16 +35,16 @@ int runProfile(Env &env)
         env.dialogs.error(QStringLiteral("Argumento desconhecido: ") + env.args.first());
         return Usage;
     }
-    if (!env.open(QStringLiteral("CONGES"))) return 1;
+    if (!env.open(QStringLiteral("CONGES"))) return Failed;
     const Profile p = loadProfile(env.dm->tx());
     const bool saving = !tipo.isEmpty() || !nome.isEmpty() || !mn.isEmpty() || !rzol.isEmpty() || txt;
     if (!saving) {
         if (!p.exists) {
             env.dialogs.warning(QStringLiteral("Perfil do gestor não cadastrado"));
-            return 1;
+            return Failed;
         }
         print(env, p);
-        return 0;
+        return Done;
     }
     // As the window: the stored profile, with what was given typed over it.
     ProfileInput in;
@@ -61,15 +61,15 @@ int runProfile(Env &env)
         r = saveProfile(ctx, in);
     } catch (const DbError &e) {
         env.dialogs.error(msg::perfilNaoGravado(e.message()));
-        return 1;
+        return Failed;
     }
     if (!r.saved) {
         env.dialogs.warning(r.recusa);
-        return 1;
+        return Failed;
     }
     env.dialogs.info(msg::perfilGravado());
     print(env, loadProfile(env.dm->tx()));
-    return 0;
+    return Done;
 }
 
 } // namespace

@@ -95,11 +95,11 @@ int runLimits(Env &env)
         env.dialogs.warning(message);
         return Usage;
     }
-    if (!env.open(QStringLiteral("RELLFP"))) return 1;
+    if (!env.open(QStringLiteral("RELLFP"))) return Failed;
     Transaction &tr = env.dm->tx();
     if (!limFinCompetencias(tr).contains(cmp)) {
         env.dialogs.warning(QStringLiteral("Não há limite financeiro na competência ") + cmp);
-        return 1;
+        return Failed;
     }
     QString text;
     for (const QString &m : limFinMunicipios(tr, cmp))
@@ -107,7 +107,7 @@ int runLimits(Env &env)
     if (text.isEmpty()) {
         env.dialogs.warning(QStringLiteral("Não há limite financeiro do município ") + mun +
                             QStringLiteral(" na competência ") + cmp);
-        return 1;
+        return Failed;
     }
     auto r = buildLimFinReport(tr, loadReportHeading(tr), cmp, text);
     return write(env, *r, o) ? 0 : 1;
@@ -124,17 +124,17 @@ int runMirror(Env &env)
         env.dialogs.warning(msg::escolhaCompetencia());
         return Usage;
     }
-    if (!env.open(QStringLiteral("RELESP"))) return 1;
+    if (!env.open(QStringLiteral("RELESP"))) return Failed;
     Transaction &tr = env.dm->tx();
     if (todos)
         for (const EstabelecimentoLista &e : Estabelecimentos_Com_Programacao(tr, cmp))
             codes.insert(e.codigo);
     TextProgress progress;
     report::DataSource data;
-    if (!loadEspelho(tr, cmp, codes, data, &progress)) return 1;
+    if (!loadEspelho(tr, cmp, codes, data, &progress)) return Failed;
     if (data.rowCount() == 0) {
         env.dialogs.warning(msg::semPqx());
-        return 1;
+        return Failed;
     }
     if (!o.txt.isEmpty()) {
         const QString path = espelhoTextName(o.txt);
@@ -146,7 +146,7 @@ int runMirror(Env &env)
         }
         env.dialogs.info(msg::arquivoGerado(path));
     }
-    if (o.pdf.isEmpty() && o.csv.isEmpty()) return 0;
+    if (o.pdf.isEmpty() && o.csv.isEmpty()) return Done;
     auto r = buildEspelhoReport(std::move(data), loadReportHeading(tr));
     return write(env, *r, o, false) ? 0 : 1;
 }
@@ -157,13 +157,13 @@ int runFollowup(Env &env)
     bool mesesOk = false;
     if (meses.trimmed().toInt(&mesesOk) < 1 || !mesesOk) {
         env.err << "Erro: --meses pede um número de meses maior que zero, não \"" << meses << "\"" << Qt::endl;
-        return 2;
+        return Usage;
     }
     Outputs o;
     bool todos = false;
     QSet<QString> codes;
     if (!takeOutputs(env, o) || !takeEstabs(env, &todos, &codes) || !noExtraArgs(env)) return Usage;
-    if (!env.open(QStringLiteral("RELACO"))) return 1;
+    if (!env.open(QStringLiteral("RELACO"))) return Failed;
     Transaction &tr = env.dm->tx();
     const QString cmp = loadProfile(tr).competencia.trimmed();
     if (todos)
@@ -171,10 +171,10 @@ int runFollowup(Env &env)
             codes.insert(e.codigo);
     TextProgress progress;
     report::DataSource data;
-    if (!loadAcomp(tr, acompCompetenciaInicial(cmp, acompMeses(meses)), cmp, codes, data, &progress)) return 1;
+    if (!loadAcomp(tr, acompCompetenciaInicial(cmp, acompMeses(meses)), cmp, codes, data, &progress)) return Failed;
     if (data.rowCount() == 0) {
         env.dialogs.warning(msg::semProducao());
-        return 1;
+        return Failed;
     }
     auto r = buildAcompReport(std::move(data), loadReportHeading(tr), cmp);
     return write(env, *r, o) ? 0 : 1;

@@ -128,14 +128,14 @@ int runEligibility(Env &env)
         env.err << "Erro: informe ao menos um código de procedimento" << Qt::endl;
         return Usage;
     }
-    if (!env.open(QStringLiteral("ORCCAD")) || !needCompetence(env)) return 1;
+    if (!env.open(QStringLiteral("ORCCAD")) || !needCompetence(env)) return Failed;
     AppContext ctx = env.ctx();
     RulesCache rules(ctx);
     DadosEstabelecimento dados;
-    if (!findEstab(env, rules, estab, dados)) return 1;
+    if (!findEstab(env, rules, estab, dados)) return Failed;
     for (const QString &code : env.args)
         eligibilityOf(env, rules, code.trimmed(), estab, financ, dados);
-    return 0;
+    return Done;
 }
 
 int runIncrement(Env &env)
@@ -147,17 +147,17 @@ int runIncrement(Env &env)
         return Usage;
     }
     const QString code = env.args.first().trimmed();
-    if (!env.open(QStringLiteral("ORCCAD")) || !needCompetence(env)) return 1;
+    if (!env.open(QStringLiteral("ORCCAD")) || !needCompetence(env)) return Failed;
     AppContext ctx = env.ctx();
     RulesCache rules(ctx);
     DadosEstabelecimento dados;
-    if (!findEstab(env, rules, estab, dados)) return 1;
+    if (!findEstab(env, rules, estab, dados)) return Failed;
     const QString cmp = env.session.Competencia_Atual;
     const QString desc =
         (code.size() == 7 || code.size() == 9) ? rules.Descricao_Procedimento(code, cmp) : MSG_PROC_NAO_ENCONTRADO;
     if (desc.startsWith(QLatin1String("ERRO"))) {
         env.err << "Erro: " << desc << Qt::endl;
-        return 1;
+        return Failed;
     }
     // An aggregate carries no increment of its own.
     Money pct;
@@ -166,7 +166,7 @@ int runIncrement(Env &env)
         pct = Incremento_Procedimento(rules, financ, code, estab, cmp);
     }
     env.out << Percentual_Texto(pct) << Qt::endl;
-    return 0;
+    return Done;
 }
 
 // The pass's messages (a lock, a failure) come before the command's ending.
@@ -178,29 +178,29 @@ bool feito(Env &env, const ResultadoPasso &r)
 
 int runApplyValues(Env &env)
 {
-    if (!env.open(QStringLiteral("UTLVAL")) || !needCompetence(env)) return 1;
+    if (!env.open(QStringLiteral("UTLVAL")) || !needCompetence(env)) return Failed;
     AppContext ctx = env.ctx();
-    if (!feito(env, Aplica_Valores_Locais(ctx, env.session.Competencia_Atual))) return 1;
+    if (!feito(env, Aplica_Valores_Locais(ctx, env.session.Competencia_Atual))) return Failed;
     env.out << "Valores locais aplicados na competência " << env.session.Competencia_Atual << Qt::endl;
-    return 0;
+    return Done;
 }
 
 int runApplyIncrements(Env &env)
 {
-    if (!env.open(QStringLiteral("UTLVAL")) || !needCompetence(env)) return 1;
+    if (!env.open(QStringLiteral("UTLVAL")) || !needCompetence(env)) return Failed;
     AppContext ctx = env.ctx();
-    if (!feito(env, Aplica_Incrementos(ctx, env.session.Competencia_Atual))) return 1;
+    if (!feito(env, Aplica_Incrementos(ctx, env.session.Competencia_Atual))) return Failed;
     env.out << "Incrementos aplicados na competência " << env.session.Competencia_Atual << Qt::endl;
-    return 0;
+    return Done;
 }
 
 int runApplyFinancing(Env &env)
 {
-    if (!env.open(QStringLiteral("UTLVAL")) || !needCompetence(env)) return 1;
+    if (!env.open(QStringLiteral("UTLVAL")) || !needCompetence(env)) return Failed;
     AppContext ctx = env.ctx();
-    if (!feito(env, Ajusta_Tipo_Financ_No_S_IPU(ctx))) return 1;
+    if (!feito(env, Ajusta_Tipo_Financ_No_S_IPU(ctx))) return Failed;
     env.out << "Tipo de financiamento ajustado na programação" << Qt::endl;
-    return 0;
+    return Done;
 }
 
 } // namespace

@@ -63,10 +63,10 @@ bool readInput(Env &env, const QString &path, QByteArray &bytes, bool sealing)
         if (sealing) OutputFile::checkTarget(path);
         bytes = readWholeText(path, kSealLayout);
     } catch (const OutputError &e) {
-        env.dialogs.error(e.message());
+        falhou(env, e);
         return false;
     } catch (const Falha &f) {
-        env.dialogs.falha(f);
+        falhou(env, f);
         return false;
     }
     return true;
@@ -76,9 +76,9 @@ int runSeal(Env &env)
 {
     QString path;
     if (!takeFileArgument(env, "seal", path)) return Usage;
-    if (!libraryVersionOk(env)) return 1;
+    if (!libraryVersionOk(env)) return Failed;
     QByteArray bytes;
-    if (!readInput(env, path, bytes, true)) return 1;
+    if (!readInput(env, path, bytes, true)) return Failed;
     // Sealed on a copy beside it that replaces the file only when whole.
     try {
         OutputFile out(path);
@@ -89,34 +89,27 @@ int runSeal(Env &env)
         if (!cha(kEmptyKey, kTamanhoSeloVTP, copy.constData())) {
             out.cancel();
             env.dialogs.error(QStringLiteral("Não foi possível selar o arquivo %1: %2").arg(path, systemError(errno)));
-            return 1;
+            return Failed;
         }
         out.commit();
     } catch (const OutputError &e) {
-        env.dialogs.error(e.message());
-        return 1;
+        return falhou(env, e);
     }
     env.dialogs.info(QStringLiteral("Arquivo %1 selado.").arg(path));
-    return 0;
+    return Done;
 }
 
 int runVerify(Env &env)
 {
     QString path;
     if (!takeFileArgument(env, "verify", path)) return Usage;
-    if (!libraryVersionOk(env)) return 1;
+    if (!libraryVersionOk(env)) return Failed;
     QByteArray bytes;
-    if (!readInput(env, path, bytes, false)) return 1;
-    QList<qint64> bad;
-    try {
-        bad = Linhas_Selo_Invalido(path);
-    } catch (const Falha &f) {
-        env.dialogs.falha(f);
-        return 1;
-    }
+    if (!readInput(env, path, bytes, false)) return Failed;
+    const QList<qint64> bad = Linhas_Selo_Invalido(path);
     if (bad.isEmpty()) {
         env.dialogs.info(QStringLiteral("Arquivo %1: o selo de todas as linhas confere.").arg(path));
-        return 0;
+        return Done;
     }
     QStringList numbers;
     for (qsizetype i = 0; i < bad.size() && i < kListedLines; ++i)
@@ -127,7 +120,7 @@ int runVerify(Env &env)
             .arg(QString::number(bad.size()), QString::number(lineCount(bytes)), numbers.join(QStringLiteral(", ")));
     env.dialogs.error(
         QStringLiteral("O arquivo %1 foi alterado depois de selado ou não está selado%2.").arg(path, where));
-    return 1;
+    return Failed;
 }
 
 } // namespace

@@ -18,7 +18,7 @@ static int runUpgrade(Env &env)
 {
     const QString kit = env.option(QStringLiteral("--kit"));
     // The start-up runs the upgrade for whichever user logged in.
-    if (!env.open()) return 1;
+    if (!env.open()) return Failed;
     AppContext ctx = env.ctx();
     UpgradeHooks hooks = upgradeServices();
     if (!kit.isEmpty()) {
@@ -45,7 +45,7 @@ static int runUpgrade(Env &env)
     try {
         r = Atualiza_Banco(ctx, hooks);
     } catch (const FalhaAtualizacao &f) {
-        env.err << "Erro: " << f.message() << Qt::endl;
+        falhou(env, f);
         pedidos(f.parcial());
         return Sinal_Recebido() ? statusCancelado() : Failed;
     }

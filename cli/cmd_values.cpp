@@ -32,7 +32,7 @@ int runValuesExport(Env &env)
         env.err << "uso: pqxzel-cli values-export ARQUIVO" << Qt::endl;
         return Usage;
     }
-    if (!env.open(QStringLiteral("UTLVTP"))) return 1;
+    if (!env.open(QStringLiteral("UTLVTP"))) return Failed;
     AppContext ctx = env.ctx();
     TextProgress progress;
     const ExportacaoValores r = Exporta_Arquivo_Valores(ctx, env.args.first(), progress);
@@ -51,7 +51,7 @@ int runGrid(Env &env, const char *command, bool excel)
         return Usage;
     }
     if (!competenciaValida(env, cmpOpt.trimmed())) return Usage;
-    if (!env.open(QStringLiteral("UTLVAL"))) return 1;
+    if (!env.open(QStringLiteral("UTLVAL"))) return Failed;
     AppContext ctx = env.ctx();
     const QString cmp = cmpOpt.isEmpty() ? env.session.Competencia_Atual : cmpOpt;
     ValoresVigentes v(ctx);
@@ -61,11 +61,11 @@ int runGrid(Env &env, const char *command, bool excel)
             QStringLiteral(
                 "Não foram encontrados procedimentos na tabela, por favor, importe a base KWT da competência: ") +
             cmp);
-        return 1;
+        return Failed;
     }
     if (r != ValoresVigentes::Resultado::Ok) {
         env.dialogs.message(v.mensagem().tipo, v.mensagem().texto, v.mensagem().titulo);
-        return 1;
+        return Failed;
     }
     QString erro;
     QString written = env.args.first();
@@ -73,11 +73,11 @@ int runGrid(Env &env, const char *command, bool excel)
                           : Exporta_Csv_Valores(v.linhas(), written, &erro);
     if (!ok) {
         env.dialogs.error(erro);
-        return 1;
+        return Failed;
     }
     env.dialogs.info(QStringLiteral("%1 procedimentos da competência %2 gravados em %3")
                          .arg(QString::number(v.linhas().size()), cmp, written));
-    return 0;
+    return Done;
 }
 
 int runValuesXls(Env &env) { return runGrid(env, "values-xls", true); }
@@ -99,7 +99,7 @@ int runValuesSet(Env &env)
         std::any_of(std::begin(opcoes), std::end(opcoes), [](const Opcao &o) { return !o.texto.isNull(); });
     if (env.args.size() != 1 || env.args.first().trimmed().isEmpty() || !algum) {
         env.err << "uso: pqxzel-cli values-set CODIGO [--cmp AAAAMM] [--sa V] [--sh V] [--sp V]" << Qt::endl;
-        return 2;
+        return Usage;
     }
     if (!competenciaValida(env, cmpOpt)) return Usage;
     // Every value is read before the competence is locked: a bad one changes nothing.
@@ -109,25 +109,25 @@ int runValuesSet(Env &env)
         const AmountRead r = Money::read(opcoes[k].texto, AmountForm::Typed, AmountRange::numeric(15, 2).nonNegative());
         if (!r.ok()) {
             env.dialogs.error(r.message(QLatin1String(opcoes[k].nome)));
-            return 2;
+            return Usage;
         }
         // The values file carries hundredths: a third decimal would be lost there.
         if (const auto c = r.value().centsRefusal(opcoes[k].texto, QLatin1String(opcoes[k].nome))) {
             env.dialogs.error(*c);
-            return 2;
+            return Usage;
         }
         valores[k] = r.value();
     }
-    if (!env.open(QStringLiteral("UTLVAL"))) return 1;
+    if (!env.open(QStringLiteral("UTLVAL"))) return Failed;
     AppContext ctx = env.ctx();
     const QString cmp = cmpOpt.isEmpty() ? env.session.Competencia_Atual : cmpOpt;
     ValoresVigentes v(ctx);
     const ValoresVigentes::Resultado procura = v.procura(cmp);
     if (!v.mensagem().texto.isEmpty()) env.dialogs.message(v.mensagem().tipo, v.mensagem().texto, v.mensagem().titulo);
-    if (procura != ValoresVigentes::Resultado::Ok) return 1;
+    if (procura != ValoresVigentes::Resultado::Ok) return Failed;
     if (v.somenteConsulta()) {
         v.desfaz();
-        return 1;
+        return Failed;
     }
     const QString codigo = env.args.first().trimmed();
     const int row = v.linhaDoCodigo(codigo);
@@ -135,7 +135,7 @@ int runValuesSet(Env &env)
         v.desfaz();
         env.dialogs.error(
             QStringLiteral("O procedimento %1 não está na tabela de valores da competência %2").arg(codigo, cmp));
-        return 1;
+        return Failed;
     }
     for (int k = 0; k < 3; ++k) {
         if (opcoes[k].texto.isNull()) continue;
@@ -145,7 +145,7 @@ int runValuesSet(Env &env)
             env.dialogs.error(
                 QStringLiteral("O valor %1 do procedimento %2 não pode ser alterado na competência %3")
                     .arg(QString::fromLatin1(opcoes[k].nome + 2).toUpper(), v.linhas().at(row).value(0), cmp));
-            return 1;
+            return Failed;
         }
     }
     TextProgress progress;
@@ -154,7 +154,7 @@ int runValuesSet(Env &env)
         if (!v.mensagem().texto.isEmpty())
             env.dialogs.message(v.mensagem().tipo, v.mensagem().texto, v.mensagem().titulo);
         v.desfaz();
-        return 1;
+        return Failed;
     }
     // Values saved but not priced into the programming (another user holds it) is not done.
     return fimComRecalculo(env, QStringLiteral("Valores gravados!"), QStringLiteral("Valores gravados"), v.recalculo());
@@ -170,7 +170,7 @@ int runValuesImport(Env &env)
         return Usage;
     }
     const QString path = env.args.first().trimmed();
-    if (!entradaComum(env, path) || !env.open(QStringLiteral("UTLITP"))) return 1;
+    if (!entradaComum(env, path) || !env.open(QStringLiteral("UTLITP"))) return Failed;
     AppContext ctx = env.ctx();
     const EstadoValores e = Le_Estado_Valores(ctx);
     QStringList log;

@@ -187,8 +187,9 @@ int main(int argc, char **argv)
         env.err << "Operação cancelada" << Qt::endl;
         rc = cli::statusCancelado();
     } catch (const Falha &e) {
-        env.dialogs.falha(e);
-        rc = cli::Failed;
+        rc = cli::falhou(env, e);
+    } catch (const OutputError &e) {
+        rc = cli::falhou(env, e);
     } catch (const std::exception &e) {
         env.err << "Erro: " << QString::fromUtf8(e.what()) << Qt::endl;
         rc = cli::Failed;
