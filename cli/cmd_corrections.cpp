@@ -66,15 +66,7 @@ int runFixUnregistered(Env &env)
     env.args.clear();
     if (!env.open(QStringLiteral("UTLEXC"))) return Failed;
     AppContext ctx = env.ctx();
-    QList<EntradaSemCadastro> lista;
-    try {
-        UnitOfWork uow(env.dm->tx());
-        lista = Lista_Estab_Sem_Cadastro(uow.tx());
-        uow.commit();
-    } catch (const DbError &e) {
-        env.dialogs.error(e.message());
-        return 1;
-    }
+    const QList<EntradaSemCadastro> lista = Lista_Estab_Sem_Cadastro(ctx);
     if (lista.isEmpty()) {
         env.dialogs.info(msg::semFichaSemCadastro());
         return Done;

@@ -44,13 +44,16 @@ QString contagem(qint64 n) { return Money::fromCents(n * 100).format(0); }
 
 } // namespace
 
-QStringList Competencias_Tabela(Transaction &tr)
+QStringList Competencias_Tabela(AppContext &ctx)
 {
-    Query q(tr, QStringLiteral("Select Distinct PA_CMP from S_PA order by PA_CMP DESC"));
+    UnitOfWork uow(ctx.dm.tx());
+    Query q(uow.tx(), QStringLiteral("Select Distinct PA_CMP from S_PA order by PA_CMP DESC"));
     QStringList v;
     q.open();
     while (q.next())
         v << q.str(QStringLiteral("PA_CMP")).trimmed();
+    q.close();
+    uow.commit();
     return v;
 }
 

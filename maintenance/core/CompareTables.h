@@ -32,8 +32,8 @@ struct ResultadoComparacao {
     QString erro;       // why the report could not be written (ok false)
 };
 
-// Competences of the procedure table, newest first.
-QStringList Competencias_Tabela(Transaction &tr);
+// Competences of the procedure table, newest first; read in a unit of its own. Throws DbError.
+QStringList Competencias_Tabela(AppContext &ctx);
 // "PCA"/"PCF" -> "PAB", "PCM"/"PRD" -> "MAC", "EST"/"REA" -> "FAEC"; others as stored.
 QString Tipo_Financ_Comparacao(const QString &ctf);
 

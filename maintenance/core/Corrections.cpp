@@ -84,9 +84,10 @@ QString EntradaSemCadastro::texto() const
     return QStringLiteral("Competencia: ") + competencia + QStringLiteral(" - Código RZOL: ") + estab;
 }
 
-QList<EntradaSemCadastro> Lista_Estab_Sem_Cadastro(Transaction &tr)
+QList<EntradaSemCadastro> Lista_Estab_Sem_Cadastro(AppContext &ctx)
 {
-    Query q(tr);
+    UnitOfWork uow(ctx.dm.tx());
+    Query q(uow.tx());
     q.add(QStringLiteral("Select distinct i.IPU_CMP, i.IPU_UID"));
     q.add(QStringLiteral("From   S_IPU i"));
     q.add(QStringLiteral("Where  not exists (select 1 from S_UPS u"));
@@ -96,6 +97,8 @@ QList<EntradaSemCadastro> Lista_Estab_Sem_Cadastro(Transaction &tr)
     q.open();
     while (q.next())
         v.push_back({q.str(QStringLiteral("IPU_CMP")).trimmed(), q.str(QStringLiteral("IPU_UID")).trimmed()});
+    q.close();
+    uow.commit();
     return v;
 }
 

@@ -26,8 +26,8 @@ struct EntradaSemCadastro {
 };
 
 // Every (competence, establishment) of the programming with no S_UPS row of that competence,
-// in competence and establishment order.
-QList<EntradaSemCadastro> Lista_Estab_Sem_Cadastro(Transaction &tr);
+// in competence and establishment order; read in a unit of its own. Throws DbError.
+QList<EntradaSemCadastro> Lista_Estab_Sem_Cadastro(AppContext &ctx);
 // Deletes the programming of the entries in one transaction; false when there is none. A database
 // error rolls back and is thrown (DbError). The caller says msg::programacaoExcluida(), or
 // msg::problemasExcluir() for the error.

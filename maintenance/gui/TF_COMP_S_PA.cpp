@@ -4,7 +4,6 @@
 #include "base/Helpers.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
-#include "db/core/UnitOfWork.h"
 #include "ui/gui/GaugeProgress.h"
 #include "ui/gui/TextViewers.h"
 #include "ui/core/Dialogs.h"
@@ -52,9 +51,7 @@ TF_COMP_S_PA::TF_COMP_S_PA(AppContext &ctx, QWidget *parent) : QDialog(parent), 
 
     QStringList cmps{QString()};
     try {
-        UnitOfWork uow(ctx.dm.tx());
-        cmps << Competencias_Tabela(uow.tx());
-        uow.commit();
+        cmps << Competencias_Tabela(ctx);
     } catch (const DbError &e) {
         ctx.dialogs.error(e.message());
     }

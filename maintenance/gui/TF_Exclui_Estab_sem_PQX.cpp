@@ -2,7 +2,6 @@
 #include "ui/gui/Acao.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
-#include "db/core/UnitOfWork.h"
 #include "ui/core/Dialogs.h"
 
 #include <QApplication>
@@ -67,9 +66,7 @@ void TF_Exclui_Estab_sem_PQX::Timer1Timer()
     m_carregado = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        UnitOfWork uow(m_ctx.dm.tx());
-        m_entradas = Lista_Estab_Sem_Cadastro(uow.tx());
-        uow.commit();
+        m_entradas = Lista_Estab_Sem_Cadastro(m_ctx);
     } catch (const DbError &e) {
         QApplication::restoreOverrideCursor();
         m_ctx.dialogs.error(e.message());

@@ -7,6 +7,7 @@
 #include "db/core/Consulta.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
+#include "db/core/UnitOfWork.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RuleSource.h"
 
@@ -47,7 +48,8 @@ QStringList lista(Transaction &tr, const QString &sql, const QString &cmp, const
 ConsultaProcedimento Consulta_Procedimento(AppContext &ctx, const QString &cmp, const QString &code)
 {
     ConsultaProcedimento r;
-    Transaction &tr = ctx.dm.tx();
+    const ReadScope leitura(ctx.dm.tx());
+    Transaction &tr = leitura.tx();
     Query pa(tr);
     pa.add(Parametros_Texto(QStringLiteral("select PA_CPX, PA_CTF, PA_DV, PA_TOTAL from S_PA where PA_CMP = :CMP and "
                                            "PA_ID = :PA")));
@@ -224,7 +226,8 @@ ConsultaUps Consulta_UPS(AppContext &ctx, const QString &code)
 {
     ConsultaUps r;
     const QString cmp = ctx.session.Competencia_Atual;
-    Transaction &tr = ctx.dm.tx();
+    const ReadScope leitura(ctx.dm.tx());
+    Transaction &tr = leitura.tx();
     Query q(tr);
     q.add(QStringLiteral("select U.*, C.CDN_DSCR DTP, M.NOME from S_UPS U"));
     q.add(QStringLiteral("left join S_CDN C on C.CDN_TB = '02' and C.CDN_IT = U.UPS_TP"));

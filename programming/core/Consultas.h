@@ -15,6 +15,7 @@ struct ConsultaProcedimento {
     QStringList memo;
     QStringList habilitacoes, servicos, cbos, tiposPrestador; // sorted
 };
+// Reads in a scope of its own. Throws DbError.
 ConsultaProcedimento Consulta_Procedimento(AppContext &ctx, const QString &cmp, const QString &code);
 
 // The registration data of an establishment ("Consulta RZOL"); encontrado false when no row.
@@ -24,6 +25,7 @@ struct ConsultaUps {
     QList<QPair<QString, QString>> dados;           // label, value of the first tab (address hidden from 201511)
     QList<QStringList> cbo, servicos, habilitacoes; // title row first
 };
+// Reads in a scope of its own. Throws DbError.
 ConsultaUps Consulta_UPS(AppContext &ctx, const QString &code);
 // Labels of the first tab for the competence (the address and provider type go from 201511).
 QStringList Rotulos_UPS(const QString &cmp);

@@ -1,7 +1,6 @@
 #include "programming/gui/TF_CONS_UPS.h"
 #include "ui/gui/Janela.h"
 #include "ui/gui/Acao.h"
-#include "db/core/UnitOfWork.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "programming/core/Consultas.h"
@@ -167,7 +166,6 @@ bool TF_CONS_UPS::procura(const QString &codigo, bool avisa)
     ConsultaUps c;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        ReadScope leitura(m_ctx.dm.tx());
         c = Consulta_UPS(m_ctx, codigo);
     } catch (const DbError &e) {
         QApplication::restoreOverrideCursor();

@@ -154,12 +154,12 @@ TEST_F(Corrections, UnregisteredEstablishmentsOverEveryCompetence)
     ipu("202603", "2222222", "030101001", "1");
     ups("202603", "3333333");
     ipu("202603", "3333333", "030101001", "1");
-    const QList<EntradaSemCadastro> lista = Lista_Estab_Sem_Cadastro(t.tx());
+    AppContext ctx = t.ctx();
+    const QList<EntradaSemCadastro> lista = Lista_Estab_Sem_Cadastro(ctx);
     ASSERT_EQ(lista, (QList<EntradaSemCadastro>{{QStringLiteral("202603"), QStringLiteral("1111111")},
                                                 {QStringLiteral("202603"), QStringLiteral("2222222")}}));
     EXPECT_EQ(lista.first().texto(), QStringLiteral("Competencia: 202603 - Código RZOL: 1111111"));
 
-    AppContext ctx = t.ctx();
     // An entry text is data, never SQL: a quote deletes nothing and breaks nothing.
     ASSERT_TRUE(Exclui_Programacao_Estab(ctx, {lista.first(), {QStringLiteral("202603"), QStringLiteral("' or ''")}}));
     EXPECT_FALSE(Exclui_Programacao_Estab(ctx, {}));
