@@ -121,13 +121,16 @@ bool Exclui_Programacao_Estab(AppContext &ctx, const QList<EntradaSemCadastro> &
 
 // --- Financing type and level corrections -------------------------------------------------
 
-QStringList Competencias_Programadas(Transaction &tr)
+QStringList Competencias_Programadas(AppContext &ctx)
 {
-    Query q(tr, QStringLiteral("Select Distinct IPU_CMP from S_IPU order by IPU_CMP DESC"));
+    UnitOfWork uow(ctx.dm.tx());
+    Query q(uow.tx(), QStringLiteral("Select Distinct IPU_CMP from S_IPU order by IPU_CMP DESC"));
     QStringList v;
     q.open();
     while (q.next())
         v << q.str(QStringLiteral("IPU_CMP")).left(6).trimmed();
+    q.close();
+    uow.commit();
     return v;
 }
 

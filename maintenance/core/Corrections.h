@@ -35,8 +35,8 @@ bool Exclui_Programacao_Estab(AppContext &ctx, const QList<EntradaSemCadastro> &
 
 // --- Financing type and level corrections -------------------------------------------------
 
-// Competences of the programming, newest first.
-QStringList Competencias_Programadas(Transaction &tr);
+// Competences of the programming, newest first; read in a unit of its own. Throws DbError.
+QStringList Competencias_Programadas(AppContext &ctx);
 
 struct ResultadoCorrecao {
     bool ok = false;

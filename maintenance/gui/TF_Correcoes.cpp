@@ -2,7 +2,6 @@
 #include "ui/gui/Acao.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
-#include "db/core/UnitOfWork.h"
 #include "maintenance/core/Corrections.h"
 #include "ui/gui/GaugeProgress.h"
 #include "programming/core/RulesCache.h"
@@ -26,10 +25,7 @@ namespace
 QStringList competenciasProgramadas(AppContext &ctx)
 {
     try {
-        UnitOfWork uow(ctx.dm.tx());
-        const QStringList v = Competencias_Programadas(uow.tx());
-        uow.commit();
-        return v;
+        return Competencias_Programadas(ctx);
     } catch (const DbError &e) {
         ctx.dialogs.error(e.message());
         return {};
