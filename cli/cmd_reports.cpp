@@ -77,8 +77,9 @@ bool write(Env &env, report::Report &r, const Outputs &o, bool textIsReport = tr
         const bool ok = texto ? report::writePdf(r, pages, o.pdf, &why) : report::writePdf(r, o.pdf, &why, &paginas);
         if (!ok) return fail();
     }
-    if (!o.csv.isEmpty() && !report::writeTextFileAnsi(o.csv, report::toCsv(r), &why)) return fail();
-    if (texto && !report::writeTextFileAnsi(o.txt, report::toText(pages), &why)) return fail();
+    // A file that cannot be written ends the command through the one printer.
+    if (!o.csv.isEmpty()) report::writeTextFileAnsi(o.csv, report::toCsv(r));
+    if (texto) report::writeTextFileAnsi(o.txt, report::toText(pages));
     if (o.pdf.isEmpty() && !texto) paginas = r.paginate([](report::Page &&) {});
     env.out << "Paginas: " << paginas << Qt::endl;
     return true;

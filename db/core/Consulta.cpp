@@ -144,15 +144,9 @@ QByteArray consultaFileContent(const QString &header, const QList<QStringList> &
     return toAnsi(text);
 }
 
-bool writeConsultaFile(const QString &path, const QString &header, const QList<QStringList> &rows, QString *error)
+void writeConsultaFile(const QString &path, const QString &header, const QList<QStringList> &rows)
 {
-    try {
-        OutputFile::save(path, consultaFileContent(header, rows));
-    } catch (const OutputError &e) {
-        if (error) *error = e.message();
-        return false;
-    }
-    return true;
+    OutputFile::save(path, consultaFileContent(header, rows));
 }
 
 } // namespace pqx

@@ -54,9 +54,7 @@ QString consultaFileHeader(const QDateTime &now, const QString &title, const QSt
 // Header, an empty line, one line per row (each cell as " " + text + "   "), two empty lines;
 // Windows-1252 with CRLF.
 QByteArray consultaFileContent(const QString &header, const QList<QStringList> &rows);
-// Replaces the file with that content; false when it cannot be written, with *error naming the
-// file and the cause.
-bool writeConsultaFile(const QString &path, const QString &header, const QList<QStringList> &rows,
-                       QString *error = nullptr);
+// Replaces the file with that content. Throws OutputError, naming the file and the cause.
+void writeConsultaFile(const QString &path, const QString &header, const QList<QStringList> &rows);
 
 } // namespace pqx

@@ -1,6 +1,7 @@
 #include "programming/core/ConsultaHistorico.h"
 #include "access/core/Permissions.h"
 #include "base/Falha.h"
+#include "base/OutputFile.h"
 #include "base/Session.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
@@ -231,8 +232,11 @@ qint64 Exporta_Historico_Csv(Transaction &tr, const FiltroHistorico &f, const QS
             }
         }
     }
-    QString erro;
-    if (!report::writeTextFileAnsi(arquivo, out, &erro)) throw Falha(erro);
+    try {
+        report::writeTextFileAnsi(arquivo, out);
+    } catch (const OutputError &e) {
+        throw Falha(e.message());
+    }
     return n;
 }
 

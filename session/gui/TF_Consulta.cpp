@@ -1,5 +1,6 @@
 #include "session/gui/TF_Consulta.h"
 #include "ui/gui/Janela.h"
+#include "base/OutputFile.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "ui/core/Dialogs.h"
@@ -177,9 +178,10 @@ void TF_Consulta::Gerar_Arquivo()
     const QString path = consultaFileName(chosen);
     const QString header =
         consultaFileHeader(QDateTime::currentDateTime(), m_def.caption, m_ctx.session.Versao_Sistema);
-    QString erro;
-    if (!writeConsultaFile(path, header, gridRows(), &erro)) {
-        m_ctx.dialogs.error(erro);
+    try {
+        writeConsultaFile(path, header, gridRows());
+    } catch (const OutputError &e) {
+        m_ctx.dialogs.error(e.message());
         return;
     }
     m_ctx.dialogs.info(QStringLiteral("Arquivo texto gerado com sucesso"));

@@ -226,8 +226,7 @@ TEST_F(ReportFiles, CsvOpensInLibreOfficeWithOneColumnPerField)
     if (soffice.isEmpty()) GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) not installed";
     auto r = espelho();
     const QString csv = dir.filePath(QStringLiteral("espelho.csv"));
-    QString why;
-    ASSERT_TRUE(writeTextFileAnsi(csv, toCsv(*r), &why)) << why.toStdString();
+    writeTextFileAnsi(csv, toCsv(*r));
     const QString out = dir.filePath(QStringLiteral("out"));
     QDir().mkpath(out);
     // Read as ";"-separated Windows-1252, written back separated by tabs in UTF-8.

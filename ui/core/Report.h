@@ -207,8 +207,8 @@ QString formatMask(Money v, const QString &mask);
 // items placed by their position, pages separated by a form feed.
 QString toCsv(const Report &r, QChar sep = QLatin1Char(';'));
 QString toText(const QVector<Page> &pages);
-// Writes an export in Windows-1252 through the output writer; false with *error, the message
-// naming the file and the cause.
-bool writeTextFileAnsi(const QString &path, const QString &text, QString *error = nullptr);
+// Writes an export in Windows-1252 through the output writer. Throws OutputError, whose message
+// names the file and the cause.
+void writeTextFileAnsi(const QString &path, const QString &text);
 
 } // namespace pqx::report

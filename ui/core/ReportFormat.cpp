@@ -121,15 +121,6 @@ QString toText(const QVector<Page> &pages)
     return lines.join(QStringLiteral("\r\n")) + (lines.isEmpty() ? QString() : QStringLiteral("\r\n"));
 }
 
-bool writeTextFileAnsi(const QString &path, const QString &text, QString *error)
-{
-    try {
-        OutputFile::save(path, toAnsi(text));
-    } catch (const OutputError &e) {
-        if (error) *error = e.message();
-        return false;
-    }
-    return true;
-}
+void writeTextFileAnsi(const QString &path, const QString &text) { OutputFile::save(path, toAnsi(text)); }
 
 } // namespace pqx::report

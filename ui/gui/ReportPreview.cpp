@@ -1,5 +1,6 @@
 #include "ui/gui/ReportPreview.h"
 #include "base/Falha.h"
+#include "base/OutputFile.h"
 #include "ui/paint/ReportPainter.h"
 
 #include <QAction>
@@ -61,8 +62,11 @@ void exportCsv(Dialogs &dialogs, const Report &report)
         withSuffix(dialogs.saveFile(QStringLiteral("Exportar CSV"), QStringLiteral("Arquivo CSV (*.csv)")),
                    QStringLiteral(".csv"));
     if (path.isEmpty()) return;
-    QString why;
-    if (!writeTextFileAnsi(path, toCsv(report), &why)) failed(dialogs, why);
+    try {
+        writeTextFileAnsi(path, toCsv(report));
+    } catch (const OutputError &e) {
+        failed(dialogs, e.message());
+    }
 }
 
 void exportText(Dialogs &dialogs, const QVector<Page> &pages)
@@ -71,8 +75,11 @@ void exportText(Dialogs &dialogs, const QVector<Page> &pages)
         withSuffix(dialogs.saveFile(QStringLiteral("Exportar Texto"), QStringLiteral("Arquivo texto (*.txt)")),
                    QStringLiteral(".txt"));
     if (path.isEmpty()) return;
-    QString why;
-    if (!writeTextFileAnsi(path, toText(pages), &why)) failed(dialogs, why);
+    try {
+        writeTextFileAnsi(path, toText(pages));
+    } catch (const OutputError &e) {
+        failed(dialogs, e.message());
+    }
 }
 
 void showPreview(QWidget *parent, Dialogs &dialogs, const ReportBuilder &rawBuild)

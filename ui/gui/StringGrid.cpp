@@ -1,6 +1,6 @@
 #include "ui/gui/StringGrid.h"
 #include "base/Encoding.h"
-#include "base/OutputFile.h"
+#include "base/TextFile.h"
 
 #include <QEvent>
 #include <QFile>
@@ -412,22 +412,16 @@ int StringGrid::topRow() const
     return r < 0 ? -1 : r + m_fixedRows;
 }
 
-bool StringGrid::saveToFile(const QString &path, QChar delimiter, QString *error) const
+void StringGrid::saveToFile(const QString &path, QChar delimiter) const
 {
-    QByteArray bytes;
+    QStringList lines;
     for (int r = 0; r < rowCount(); ++r) {
         QStringList fields;
         for (const QString &t : rowTexts(r))
             fields << quoteField(t, delimiter);
-        bytes += toAnsi(fields.join(delimiter)) + "\r\n";
+        lines << fields.join(delimiter);
     }
-    try {
-        OutputFile::save(path, bytes);
-    } catch (const OutputError &e) {
-        if (error) *error = e.message();
-        return false;
-    }
-    return true;
+    writeTextFile(path, lines);
 }
 
 bool StringGrid::loadFromFile(const QString &path, QChar delimiter)

@@ -85,9 +85,9 @@ public:
     int gridRow(int tableRow) const { return tableRow < 0 ? -1 : tableRow + m_fixedRows; }
 
     // Delimited text, one line per row including the title row, Windows-1252, CRLF. Fields that
-    // hold the delimiter or a quote are quoted. False on a write or read error (*error names the
-    // file and the cause).
-    bool saveToFile(const QString &path, QChar delimiter = QLatin1Char(';'), QString *error = nullptr) const;
+    // hold the delimiter or a quote are quoted. Saving throws OutputError; loading is false on a
+    // read error.
+    void saveToFile(const QString &path, QChar delimiter = QLatin1Char(';')) const;
     bool loadFromFile(const QString &path, QChar delimiter = QLatin1Char(';'));
 
 protected:

@@ -1,4 +1,5 @@
 #include "base/Encoding.h"
+#include "base/OutputFile.h"
 #include "ui/gui/StringGrid.h"
 
 #include <QFile>
@@ -89,7 +90,7 @@ TEST(StringGrid, SavesAndLoadsDelimitedText)
     g.setCell(1, 0, QStringLiteral("Descrição"));
     g.appendRow({QStringLiteral("01"), QStringLiteral("a;b \"c\"")});
     g.setFixedRows(1);
-    ASSERT_TRUE(g.saveToFile(path));
+    g.saveToFile(path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), toAnsi(QStringLiteral("Código;Descrição\r\n01;\"a;b \"\"c\"\"\"\r\n")));
@@ -101,7 +102,7 @@ TEST(StringGrid, SavesAndLoadsDelimitedText)
     EXPECT_EQ(h.cell(1, 0), QStringLiteral("Descrição"));
     EXPECT_EQ(h.cell(1, 1), QStringLiteral("a;b \"c\""));
     EXPECT_FALSE(h.loadFromFile(dir.path() + QStringLiteral("/nada.txt")));
-    EXPECT_FALSE(g.saveToFile(dir.path() + QStringLiteral("/sem/pasta.txt")));
+    EXPECT_THROW(g.saveToFile(dir.path() + QStringLiteral("/sem/pasta.txt")), OutputError);
 }
 
 // An amount, a code or a title is never cut: a column is at least as wide as its widest text in
