@@ -201,9 +201,10 @@ BulkWriter::~BulkWriter()
     for (auto &s : m_stmts) {
         if (s->meta) s->meta->release();
         if (s->stmt) {
+            // Also while a stop signal unwinds the work: nothing may leave a destructor.
             try {
                 fb::call([&](ThrowStatusWrapper &st) { s->stmt->free(&st); });
-            } catch (const DbError &) {
+            } catch (...) {
                 s->stmt->release();
             }
         }
