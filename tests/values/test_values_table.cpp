@@ -153,6 +153,54 @@ TEST_F(ValuesTable, SavesOfDifferentProceduresGoThroughAndTheSameIsRefused)
     EXPECT_EQ(sa("010101002"), QStringLiteral("7,00"));
 }
 
+// With no lock from the search to the save, the save wrote every row of its grid, so a procedure
+// another station saved meanwhile went back to what this window had read. A row this window did
+// not change keeps the other station's values; a row both changed is refused and nothing is written.
+TEST_F(ValuesTable, ASaveKeepsWhatAnotherStationSavedSinceTheSearch)
+{
+    proc(C, "010101001", "N", "01", 10, 0, 0);
+    proc(C, "010101002", "N", "01", 20, 0, 0);
+    addVpa(db.tx(), vpa(C, QStringLiteral("010101001"), 1));
+    addVpa(db.tx(), vpa(C, QStringLiteral("010101002"), 2));
+    db.tx().commit();
+    AppContext ctx = db.ctx();
+    ValoresVigentes v(ctx);
+    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+    ASSERT_TRUE(v.grava(progress)); // the rows as the grid writes them
+    const auto sa = [&](const char *pa) {
+        Query q(db.tx(), QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = :P"));
+        q.bind(QStringLiteral("P"), QLatin1String(pa));
+        const QString r = q.first() ? q.money(QStringLiteral("VPA_SA_GESTOR")).format() : QString();
+        q.close();
+        db.tx().commit();
+        return r;
+    };
+    auto other = db.secondConnection();
+    const auto outraEstacaoGrava = [&](const char *valor) {
+        execSql(
+            other->tx(),
+            QStringLiteral("update S_VPA set VPA_SA_GESTOR = %1 where VPA_PA = '010101001'").arg(QLatin1String(valor)));
+        other->tx().commit();
+    };
+
+    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+    outraEstacaoGrava("5");
+    ASSERT_TRUE(v.defineValor(ColVal::ProprioSA, v.linhaDoCodigo(QStringLiteral("010101002")), Money::fromUnits(7)));
+    EXPECT_TRUE(v.grava(progress)) << v.mensagem().texto.toStdString();
+    EXPECT_EQ(sa("010101001"), QStringLiteral("5,00"));
+    EXPECT_EQ(sa("010101002"), QStringLiteral("7,00"));
+
+    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+    outraEstacaoGrava("6");
+    ASSERT_TRUE(v.defineValor(ColVal::ProprioSA, v.linhaDoCodigo(QStringLiteral("010101001")), Money::fromUnits(9)));
+    ASSERT_TRUE(v.defineValor(ColVal::ProprioSA, v.linhaDoCodigo(QStringLiteral("010101002")), Money::fromUnits(8)));
+    EXPECT_FALSE(v.grava(progress));
+    EXPECT_EQ(v.mensagem().texto, MSG_VALORES_ALTERADOS.arg(
+                                      v.linhas().at(v.linhaDoCodigo(QStringLiteral("010101001"))).at(ColVal::Codigo)));
+    EXPECT_EQ(sa("010101001"), QStringLiteral("6,00"));
+    EXPECT_EQ(sa("010101002"), QStringLiteral("7,00"));
+}
+
 // "Gravar" deleted every value of the competence and wrote back the listed rows: a programmed
 // procedure the grid does not list lost its value, and the re-pricing set its items to 0.
 TEST_F(ValuesTable, SaveWritesOnlyWhatTheGridHolds)

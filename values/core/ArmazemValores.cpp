@@ -260,6 +260,31 @@ bool ArmazemValores::existe(const QString &cmp, const QString &pa)
     return achou;
 }
 
+QHash<QString, ValoresLocais> ArmazemValores::leCompetencia(const QString &cmp)
+{
+    QHash<QString, ValoresLocais> linhas;
+    Query q(m_tr, QStringLiteral("select VPA_PA, VPA_TOTAL, VPA_SP, VPA_SA, VPA_SA_GESTOR, VPA_SH_GESTOR, "
+                                 "VPA_SP_GESTOR, VPA_SA_FEDERAL, VPA_SH_FEDERAL, VPA_SP_FEDERAL from S_VPA "
+                                 "where VPA_CMP = :CMP"));
+    q.bind(QStringLiteral("CMP"), cmp);
+    q.open();
+    while (q.next()) {
+        ValoresLocais v;
+        v.total = q.money(QStringLiteral("VPA_TOTAL"));
+        v.sp = q.money(QStringLiteral("VPA_SP"));
+        v.sa = q.money(QStringLiteral("VPA_SA"));
+        v.saGestor = q.money(QStringLiteral("VPA_SA_GESTOR"));
+        v.shGestor = q.money(QStringLiteral("VPA_SH_GESTOR"));
+        v.spGestor = q.money(QStringLiteral("VPA_SP_GESTOR"));
+        v.saFederal = q.money(QStringLiteral("VPA_SA_FEDERAL"));
+        v.shFederal = q.money(QStringLiteral("VPA_SH_FEDERAL"));
+        v.spFederal = q.money(QStringLiteral("VPA_SP_FEDERAL"));
+        linhas.insert(q.str(QStringLiteral("VPA_PA")).trimmed(), v);
+    }
+    q.close();
+    return linhas;
+}
+
 bool ArmazemValores::temFederal(const QString &cmp)
 {
     Query q(m_tr, QStringLiteral("select VPA_CMP from S_VPA where VPA_CMP = :CMP and "

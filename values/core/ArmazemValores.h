@@ -22,6 +22,7 @@
 //                                the corrections of the consistency against the national table
 #include "base/Money.h"
 
+#include <QHash>
 #include <QString>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@ struct ValoresLocais {
     Money total, sp, sa;
     Money saGestor, shGestor, spGestor;
     Money saFederal, shFederal, spFederal;
+    bool operator==(const ValoresLocais &) const = default;
 };
 
 // One row of S_COMPL_FEDERAL.
@@ -75,6 +77,9 @@ public:
     // Locks the competence's rows of S_VPA (see above). Throws LockConflictError, DbError.
     void bloqueiaCompetencia(const QString &cmp);
     bool existe(const QString &cmp, const QString &pa);
+    // The competence's rows as they stand, by procedure (without check digit): a save compares them
+    // with what its window read, so that a row another station changed meanwhile is not overwritten.
+    QHash<QString, ValoresLocais> leCompetencia(const QString &cmp);
     // Whether any procedure of the competence has federal values.
     bool temFederal(const QString &cmp);
     // Whether the competence has any complement row.

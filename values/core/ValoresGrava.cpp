@@ -66,6 +66,24 @@ std::optional<ValoresVigentes::Recusa> ValoresVigentes::valida() const
     return std::nullopt;
 }
 
+ValoresLocais ValoresVigentes::valoresDaLinha(const QStringList &r) const
+{
+    ValoresLocais v;
+    if (m_antesCorte) {
+        v.total = *Le_Valor(r[ColVal::VigenteSA]);
+    } else {
+        v.saGestor = *Le_Valor(r[ColVal::ProprioSA]);
+        v.shGestor = *Le_Valor(r[ColVal::ProprioSH]);
+        v.spGestor = *Le_Valor(r[ColVal::ProprioSP]);
+        v.saFederal = *Le_Valor(r[ColVal::FederalSA]);
+        v.shFederal = *Le_Valor(r[ColVal::FederalSH]);
+        v.spFederal = *Le_Valor(r[ColVal::FederalSP]);
+        v.total = (*Le_Valor(r[ColVal::RefSA]) + v.saGestor)
+                      .checkedIn(AmountRange::doublePrecision(), QStringLiteral("Valor Vigente"));
+    }
+    return v;
+}
+
 bool ValoresVigentes::grava(Progress &progress)
 {
     m_mensagem = {MsgKind::Information, {}, {}};
@@ -82,6 +100,7 @@ bool ValoresVigentes::grava(Progress &progress)
         // Only the procedures the grid holds are written: the competence's other rows (procedures the
         // grid does not list) keep their values, which price their programming.
         ArmazemValores valores(tr);
+        const QHash<QString, ValoresLocais> atuais = valores.leCompetencia(m_cmp);
         valores.registraComo(Origem_Usuario(m_ctx, OperacaoHistorico::ValoresProcedimento, m_cmp));
         for (int i = 0; i < m_rows.size(); ++i) {
             const QStringList &r = m_rows.at(i);
@@ -91,20 +110,19 @@ bool ValoresVigentes::grava(Progress &progress)
                 return false;
             }
             progress.setValue(i + 1);
-            ValoresLocais v;
-            if (m_antesCorte) {
-                v.total = *Le_Valor(r[ColVal::VigenteSA]);
-            } else {
-                v.saGestor = *Le_Valor(r[ColVal::ProprioSA]);
-                v.shGestor = *Le_Valor(r[ColVal::ProprioSH]);
-                v.spGestor = *Le_Valor(r[ColVal::ProprioSP]);
-                v.saFederal = *Le_Valor(r[ColVal::FederalSA]);
-                v.shFederal = *Le_Valor(r[ColVal::FederalSH]);
-                v.spFederal = *Le_Valor(r[ColVal::FederalSP]);
-                v.total = (*Le_Valor(r[ColVal::RefSA]) + v.saGestor)
-                              .checkedIn(AmountRange::doublePrecision(), QStringLiteral("Valor Vigente"));
+            const QString pa = codigoSemDigito(r[ColVal::Codigo]);
+            const ValoresLocais v = valoresDaLinha(r);
+            // A row another station saved after this window read it: kept as it is when this window
+            // did not change it, refused when both did (the last save would silently win).
+            const auto agora = atuais.constFind(pa), antes = m_banco.constFind(pa);
+            const bool mudouLa = (agora == atuais.cend()) != (antes == m_banco.cend()) ||
+                                 (agora != atuais.cend() && !(*agora == *antes));
+            if (mudouLa) {
+                const auto lido = m_lidos.constFind(r[ColVal::Codigo]);
+                if (lido != m_lidos.cend() && *lido == v) continue;
+                throw pqx::Recusa(MSG_VALORES_ALTERADOS.arg(r[ColVal::Codigo]));
             }
-            valores.gravaProcedimento(m_cmp, codigoSemDigito(r[ColVal::Codigo]), v);
+            valores.gravaProcedimento(m_cmp, pa, v);
         }
         valores.conclui();
         // Values the programming could not carry are refused before they are kept.

@@ -194,6 +194,23 @@ ValoresVigentes::Resultado ValoresVigentes::carrega(const QString &cmp)
 
 ValoresVigentes::Resultado ValoresVigentes::carregaLinhas(const QString &cmp)
 {
+    m_banco.clear();
+    m_lidos.clear();
+    const Resultado r = carregaGrade(cmp);
+    if (r != Resultado::Ok) return r;
+    m_banco = ArmazemValores(m_ctx.dm.tx()).leCompetencia(cmp);
+    for (const QStringList &linha : std::as_const(m_rows)) {
+        if (linha[ColVal::Codigo].isEmpty()) continue;
+        try {
+            m_lidos.insert(linha[ColVal::Codigo], valoresDaLinha(linha));
+        } catch (const AmountError &) { // the save refuses such a row; it counts as changed here
+        }
+    }
+    return r;
+}
+
+ValoresVigentes::Resultado ValoresVigentes::carregaGrade(const QString &cmp)
+{
     m_cmp = cmp;
     m_rows.clear();
     m_consulta = false;

@@ -5,9 +5,11 @@
 #include "base/Session.h"
 #include "programming/core/RecalculaProgramacao.h"
 #include "db/core/UnitOfWork.h"
+#include "values/core/ArmazemValores.h"
 #include "values/core/FederalRules.h"
 #include "values/core/ValuesFile.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,10 @@ inline const QString MSG_SEM_TABELA_VALORES =
 inline const QString MSG_VALORES_BLOQUEADOS =
     QStringLiteral("A Programação dessa competencia está sendo realizada por outro usuário!\r\r"
                    "                    Enquanto isso a ficha ficará BLOQUEADA.");
+// A save refused because another station saved a procedure this window changed too (%1: its code).
+inline const QString MSG_VALORES_ALTERADOS =
+    QStringLiteral("Os valores do procedimento %1 foram gravados por outro usuário depois que esta tabela foi "
+                   "aberta. Nada foi gravado: pesquise a competência novamente e refaça a alteração.");
 
 class ValoresVigentes
 {
@@ -112,8 +118,14 @@ private:
     Aviso m_mensagem{MsgKind::Information, {}, {}};
     // The competence's values stay locked from procura until grava commits them or desfaz.
     std::optional<UnitOfWork> m_edicao;
+    // What the search read, to tell at the save a row this window changed from one another station
+    // changed meanwhile: the stored rows by procedure, and each grid row's values as first shown.
+    QHash<QString, ValoresLocais> m_banco;
+    QHash<QString, ValoresLocais> m_lidos;
     QString corte() const;
     Resultado carregaLinhas(const QString &cmp);
+    Resultado carregaGrade(const QString &cmp);
+    ValoresLocais valoresDaLinha(const QStringList &r) const;
 };
 
 // The grid as an Excel 2.1 worksheet and as ";"-separated text with the grid's titles. The
