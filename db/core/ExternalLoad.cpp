@@ -367,7 +367,7 @@ void ExternalLoad::dropDeclared()
             Transaction t(m_db);
             execSql(t, QStringLiteral("DROP TABLE ") + name);
             t.commit();
-        } catch (const DbError &) {
+        } catch (...) { // a cancel too: this runs from the destructor
         }
     }
     m_declared.clear();

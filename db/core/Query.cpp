@@ -115,7 +115,7 @@ struct Query::Impl {
         if (rs) {
             try {
                 fb::call([&](ThrowStatusWrapper &st) { rs->close(&st); });
-            } catch (const DbError &) {
+            } catch (...) { // also a cancel raised by a stop signal: this runs in destructors
                 rs->release();
             }
             rs = nullptr;
@@ -138,7 +138,7 @@ struct Query::Impl {
         if (stmt) {
             try {
                 fb::call([&](ThrowStatusWrapper &st) { stmt->free(&st); });
-            } catch (const DbError &) {
+            } catch (...) { // as above
                 stmt->release();
             }
             stmt = nullptr;
