@@ -57,6 +57,29 @@ protected:
                                   QLatin1String(tpreg), sa, sh, sp, QLatin1String(ctf)));
         db.tx().commit();
     }
+    // Two procedures with local values, saved once as the grid writes them.
+    void doisProcedimentosGravados()
+    {
+        proc(C, "010101001", "N", "01", 10, 0, 0);
+        proc(C, "010101002", "N", "01", 20, 0, 0);
+        addVpa(db.tx(), vpa(C, QStringLiteral("010101001"), 1));
+        addVpa(db.tx(), vpa(C, QStringLiteral("010101002"), 2));
+        db.tx().commit();
+        AppContext ctx = db.ctx();
+        ValoresVigentes v(ctx);
+        ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+        ASSERT_TRUE(v.grava(progress));
+    }
+    // A procedure's stored own SA value, formatted; empty when it has no row.
+    QString sa(const char *pa)
+    {
+        Query q(db.tx(), QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = :P"));
+        q.bind(QStringLiteral("P"), QLatin1String(pa));
+        const QString r = q.first() ? q.money(QStringLiteral("VPA_SA_GESTOR")).format() : QString();
+        q.close();
+        db.tx().commit();
+        return r;
+    }
     QStringList codes(const ValoresVigentes &v)
     {
         QStringList out;
@@ -118,23 +141,9 @@ TEST_F(ValuesTable, SearchListsByRegisterTypeAndCompetence)
 // user is saving is refused with the lock message and stays as it was.
 TEST_F(ValuesTable, SavesOfDifferentProceduresGoThroughAndTheSameIsRefused)
 {
-    proc(C, "010101001", "N", "01", 10, 0, 0);
-    proc(C, "010101002", "N", "01", 20, 0, 0);
-    addVpa(db.tx(), vpa(C, QStringLiteral("010101001"), 1));
-    addVpa(db.tx(), vpa(C, QStringLiteral("010101002"), 2));
-    db.tx().commit();
+    doisProcedimentosGravados();
     AppContext ctx = db.ctx();
     ValoresVigentes v(ctx);
-    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
-    ASSERT_TRUE(v.grava(progress)); // the rows as the grid writes them
-    const auto sa = [&](const char *pa) {
-        Query q(db.tx(), QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = :P"));
-        q.bind(QStringLiteral("P"), QLatin1String(pa));
-        const QString r = q.first() ? q.money(QStringLiteral("VPA_SA_GESTOR")).format() : QString();
-        q.close();
-        db.tx().commit();
-        return r;
-    };
     // Another station's save of 010101001 in progress.
     auto other = db.secondConnection();
     execSql(other->tx(), QStringLiteral("update S_VPA set VPA_SA_GESTOR = 5 where VPA_PA = '010101001'"));
@@ -158,23 +167,9 @@ TEST_F(ValuesTable, SavesOfDifferentProceduresGoThroughAndTheSameIsRefused)
 // not change keeps the other station's values; a row both changed is refused and nothing is written.
 TEST_F(ValuesTable, ASaveKeepsWhatAnotherStationSavedSinceTheSearch)
 {
-    proc(C, "010101001", "N", "01", 10, 0, 0);
-    proc(C, "010101002", "N", "01", 20, 0, 0);
-    addVpa(db.tx(), vpa(C, QStringLiteral("010101001"), 1));
-    addVpa(db.tx(), vpa(C, QStringLiteral("010101002"), 2));
-    db.tx().commit();
+    doisProcedimentosGravados();
     AppContext ctx = db.ctx();
     ValoresVigentes v(ctx);
-    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
-    ASSERT_TRUE(v.grava(progress)); // the rows as the grid writes them
-    const auto sa = [&](const char *pa) {
-        Query q(db.tx(), QStringLiteral("select VPA_SA_GESTOR from S_VPA where VPA_PA = :P"));
-        q.bind(QStringLiteral("P"), QLatin1String(pa));
-        const QString r = q.first() ? q.money(QStringLiteral("VPA_SA_GESTOR")).format() : QString();
-        q.close();
-        db.tx().commit();
-        return r;
-    };
     auto other = db.secondConnection();
     const auto outraEstacaoGrava = [&](const char *valor) {
         execSql(
