@@ -5,7 +5,7 @@
 // the panel's picture and the two reports with charts on these volumes.
 #include "app/gui/PainelMesWidget.h"
 #include "app/gui/TF_GAMENU.h"
-#include "bench/support/BenchDb.h"
+#include "bench/support/ExchangeBenchDb.h"
 #include "db/core/Catalog.h"
 #include "db/core/Query.h"
 #include "reports/core/Acompanhamento.h"
@@ -39,22 +39,7 @@ bool setUp()
     w->session.LM_USERNAME = QStringLiteral("MESTRE");
     QElapsedTimer t;
     t.start();
-    const int estabs = bench::estabelecimentos() * 5 / 4;
-    const bool ok = w->abreGerado(QStringLiteral("exchange-%1").arg(estabs), [estabs] {
-        test::createExchangeTables(w->dm->tx(), kCmp);
-        test::GenParams p;
-        p.competencias = {kCmp};
-        p.procedimentos = 20000;
-        p.estabelecimentos = estabs;
-        p.itensPorEstab = 34;
-        p.seed = 7;
-        test::generateRulesData(w->dm->tx(), p);
-        execSql(w->dm->tx(), QStringLiteral("update S_IPU I set IPU_VU_O = coalesce((select V.VPA_TOTAL from S_VPA V "
-                                            "where V.VPA_CMP = I.IPU_CMP and V.VPA_PA = I.IPU_PA), I.IPU_VU_O)"));
-        execSql(w->dm->tx(), QStringLiteral("update S_IPU set IPU_VL_O = IPU_QT_O * IPU_VU_O"));
-        w->dm->tx().commit();
-        return true;
-    });
+    const bool ok = bench::abreBancoTroca(*w, kCmp);
     if (!ok) return false;
     // A state's manager whose establishments all lie in its state, with limits: the panel's widest
     // sums (the copy is changed, never the kept database).

@@ -8,7 +8,7 @@
 // its time and, with /usr/bin/time -v, its peak memory.
 #include "base/IniFile.h"
 #include "base/Session.h"
-#include "bench/support/BenchDb.h"
+#include "bench/support/ExchangeBenchDb.h"
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "exchange/core/ArquivoAcompanhamento.h"
@@ -63,24 +63,7 @@ bool setUp()
     w->session.Condicao_Gestao = QStringLiteral("PA");
     QElapsedTimer t;
     t.start();
-    // Four establishments in five have registry data and items: 3,750 make 3,000 with items.
-    const int estabs = bench::estabelecimentos() * 5 / 4;
-    const bool ok = w->abreGerado(QStringLiteral("exchange-%1").arg(estabs), [estabs] {
-        test::createExchangeTables(w->dm->tx(), kCmp);
-        test::GenParams p;
-        p.competencias = {kCmp};
-        p.procedimentos = 20000;
-        p.estabelecimentos = estabs;
-        p.itensPorEstab = 34;
-        p.seed = 7;
-        test::generateRulesData(w->dm->tx(), p);
-        // As an installation stores it: unit values from the local table, budget = quantity x unit value.
-        execSql(w->dm->tx(), QStringLiteral("update S_IPU I set IPU_VU_O = coalesce((select V.VPA_TOTAL from S_VPA V "
-                                            "where V.VPA_CMP = I.IPU_CMP and V.VPA_PA = I.IPU_PA), I.IPU_VU_O)"));
-        execSql(w->dm->tx(), QStringLiteral("update S_IPU set IPU_VL_O = IPU_QT_O * IPU_VU_O"));
-        w->dm->tx().commit();
-        return true;
-    });
+    const bool ok = bench::abreBancoTroca(*w, kCmp);
     if (!ok) return false;
     w->itens = count("select count(*) N from S_IPU");
     Query q(w->dm->tx(), QStringLiteral("select distinct IPU_UID from S_IPU"));
