@@ -258,7 +258,12 @@ bool Env::connect()
     return ok;
 }
 
-bool Env::open(const QString &menuItem) { return connect() && login(*this, menuItem); }
+bool Env::open(const QString &item)
+{
+    if (!connect() || !login(*this, item)) return false;
+    menuItem = item;
+    return true;
+}
 
 // Options of several words never reach the parser.
 static bool severalWords(const Command *c, const QString &name)

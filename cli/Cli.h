@@ -46,6 +46,7 @@ struct Env {
     QTextStream out{stdout};
     QTextStream err{stderr};
     int mensagensAposSinal = 0; // messages printed after a stop signal came (a command's ending)
+    QString menuItem;           // the item open() let the user in for: what the statements' trace names
 
     AppContext ctx() { return {*dm, dialogs, session}; }
     // Opens the database in dbFolder: the folder as a path, then "localhost:" + folder; then the

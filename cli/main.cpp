@@ -1,19 +1,23 @@
 // pqxzel-cli [--db FOLDER] [--user NAME --password PASS] [--yes|--no] COMMAND [ARGS...]
+#include "access/core/Papeis.h"
 #include "base/IniFile.h"
 #include "cli/Cli.h"
 #include "session/core/CopiaSeguranca.h"
 #include "db/core/Attachments.h"
 #include "db/core/DataModule.h"
 #include "db/core/EmbeddedEngine.h"
+#include "db/core/ObservaSql.h"
 #include "db/core/StopSignals.h"
 #include "session/core/Settings.h"
 #include "ui/core/Progress.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 using namespace pqx;
 
@@ -171,6 +175,43 @@ int main(int argc, char **argv)
         env.err << Qt::endl;
         if (Sinal_Recebido() && !e.isQuestion) ++env.mensagensAposSinal;
     });
+    // The roles' table checked against what the command really does (the test suite sets these):
+    // PQXZEL_RASTRO_SQL names a file that gets every statement prepared after the menu item it
+    // ran under; with PQXZEL_VERIFICA_PAPEIS a statement that needs more than the item's role
+    // stops the command with exit status 3.
+    QFile rastro(qEnvironmentVariable("PQXZEL_RASTRO_SQL"));
+    if (!rastro.fileName().isEmpty() && !rastro.open(QIODevice::WriteOnly | QIODevice::Append))
+        rastro.setFileName(QString());
+    const bool verifica = !qEnvironmentVariableIsEmpty("PQXZEL_VERIFICA_PAPEIS");
+    std::optional<QSet<QString>> existentes;
+    bool lendoObjetos = false;
+    if (rastro.isOpen() || verifica)
+        Define_Observador_Sql([&](const QString &sql) {
+            if (lendoObjetos) return;
+            if (rastro.isOpen()) {
+                rastro.write((env.menuItem + QLatin1Char('\t') + sql.simplified() + QLatin1Char('\n')).toUtf8());
+                rastro.flush();
+            }
+            if (!verifica || env.menuItem.isEmpty() || !env.dm) return;
+            if (!existentes) {
+                lendoObjetos = true;
+                try {
+                    existentes = objetosExistentes(env.dm->tx());
+                } catch (const Falha &) {
+                }
+                lendoObjetos = false;
+                if (!existentes) return;
+            }
+            const QList<Privilegio> fora = foraDoPapel(env.menuItem, sql, *existentes);
+            if (fora.isEmpty()) return;
+            QStringList nomes;
+            for (const Privilegio &p : fora)
+                nomes << p.direito + QLatin1Char(' ') + p.objeto;
+            env.err << "Erro: " << env.menuItem << " precisa de " << nomes.join(QStringLiteral(", "))
+                    << ", fora do papel " << papelDoItem(env.menuItem) << ": " << sql.simplified() << Qt::endl;
+            env.err.flush();
+            std::_Exit(3);
+        });
     // A database held by a stopped process: the wait is said, and bounded (PQXZEL.ini [IB] ESPERA).
     Define_Espera_Conexao(loadAttachWait());
     Ao_Esperar_Conexao([&env](int waited, int limit) {

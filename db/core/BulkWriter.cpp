@@ -2,6 +2,7 @@
 #include "base/Encoding.h"
 #include "db/core/Database.h"
 #include "db/core/FbStatus.h"
+#include "db/core/ObservaSql.h"
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 
@@ -106,8 +107,10 @@ void Cell::setText(const char *p, qsizetype n)
 
 std::vector<ColumnType> columnTypes(Transaction &tr, const QString &table, const QStringList &columns)
 {
-    const QByteArray sql = toAnsi(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                                  QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE 1 = 0"));
+    const QString text = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") +
+                         table + QStringLiteral(" WHERE 1 = 0");
+    Observa_Sql(text);
+    const QByteArray sql = toAnsi(text);
     IAttachment *att = tr.database().attachment();
     ITransaction *tra = tr.handle();
     std::vector<ColumnType> out;
@@ -240,6 +243,7 @@ BulkWriter::Stmt &BulkWriter::statementFor(int rows)
         }
         sql += QStringLiteral("END");
     }
+    Observa_Sql(sql);
     const QByteArray text = toAnsi(sql);
     IAttachment *att = m_tr.database().attachment();
     ITransaction *tra = m_tr.handle();
@@ -388,6 +392,7 @@ void readEncoded(Transaction &tr, const QString &namedSql, const std::vector<Col
             throw DbError(QStringLiteral("Falta o valor do parâmetro %1: %2").arg(n, namedSql));
         params << namedParams.at(k);
     }
+    Observa_Sql(parsed.sql);
     const QByteArray text = toAnsi(parsed.sql);
     IAttachment *att = tr.database().attachment();
     ITransaction *tra = tr.handle();

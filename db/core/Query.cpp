@@ -2,6 +2,7 @@
 #include "db/core/Database.h"
 #include "base/Encoding.h"
 #include "db/core/FbStatus.h"
+#include "db/core/ObservaSql.h"
 
 #include <QHash>
 #include <cstring>
@@ -211,11 +212,14 @@ Query &Query::bind(int position, const QVariant &value)
     return *this;
 }
 
+void Query::prepare() { prepareIfNeeded(); }
+
 void Query::prepareIfNeeded()
 {
     const ParsedSql &p = parsedOf(d.get(), sql());
     if (d->stmt && d->preparedText == p.sql) return;
     d->releaseStatement();
+    Observa_Sql(p.sql);
     const QByteArray text = toAnsi(p.sql);
     ITransaction *tra = m_tr.handle();
     IAttachment *att = m_tr.database().attachment();

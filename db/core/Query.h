@@ -45,9 +45,10 @@ public:
     Query &bindNull(const QString &name) { return bind(name, QVariant()); }
     QStringList parameterNames() const; // distinct names in order of first use
 
-    void exec(); // runs the statement; for a SELECT, opens and closes it at once
-    void open(); // opens a cursor (runs a non-SELECT as exec)
-    bool next(); // fetches the next row; false at the end
+    void prepare(); // compiles the statement without running it; the engine checks privileges here
+    void exec();    // runs the statement; for a SELECT, opens and closes it at once
+    void open();    // opens a cursor (runs a non-SELECT as exec)
+    bool next();    // fetches the next row; false at the end
     void close();
     bool isOpen() const;
     int rowsAffected() const { return m_affected; }
