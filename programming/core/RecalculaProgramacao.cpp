@@ -87,37 +87,54 @@ ResultadoRecalculo Recalcula_Programacao(AppContext &ctx, const QString &cmp, co
         if (passos.antes) passos.antes(p);
         out = passo();
     };
-    roda(passos.valores, Passo::Valores, r.valores, [&] { return Aplica_Valores_Locais(ctx, cmp, passos.estabs); });
+    roda(passos.valores, Passo::Valores, r.valores,
+         [&] { return Aplica_Valores_Locais(ctx, cmp, passos.estabs, passos.procedimentos); });
     roda(passos.tipoFinanciamento, Passo::TipoFinanciamento, r.tipoFinanciamento, [&] {
         return passos.estabs.isEmpty() ? Ajusta_Tipo_Financ_No_S_IPU(ctx)
                                        : Ajusta_Tipo_Financ_No_S_IPU(ctx, cmp, passos.estabs);
     });
     roda(passos.incrementos, Passo::Incrementos, r.incrementos,
-         [&] { return Aplica_Incrementos(ctx, cmp, passos.regras, passos.estabs); });
+         [&] { return Aplica_Incrementos(ctx, cmp, passos.regras, passos.estabs, passos.procedimentos); });
     return r;
 }
 
 namespace
 {
 
-// A slice of more establishments than this is read as the whole competence (one statement's list).
+// A slice of more establishments (or procedures) than this is read without that limit (one
+// statement's list).
 constexpr qsizetype kMaxRecorte = 1000;
 
-// " and ALIAS.IPU_UID in (:U0, ...)" for the establishments of a slice; empty for every item.
-QString recorte(const QStringList &estabs, const QString &alias)
+// The items a pass reaches: of these establishments and of these procedures (empty: any).
+struct Recorte {
+    QStringList estabs, procs;
+};
+
+// " and ALIAS.IPU_UID in (:U0, ...) and ALIAS.IPU_PA in (:PX0, ...)"; empty for every item.
+QString recorte(const Recorte &r, const QString &alias)
 {
-    if (estabs.isEmpty() || estabs.size() > kMaxRecorte) return {};
-    QStringList ps;
-    for (qsizetype i = 0; i < estabs.size(); ++i)
-        ps << QStringLiteral(":U%1").arg(i);
-    return QStringLiteral(" and %1.IPU_UID in (%2)").arg(alias, ps.join(QStringLiteral(", ")));
+    QString out;
+    const auto lista = [&](const QStringList &valores, const char *coluna, const char *nome) {
+        if (valores.isEmpty() || valores.size() > kMaxRecorte) return;
+        QStringList ps;
+        for (qsizetype i = 0; i < valores.size(); ++i)
+            ps << QStringLiteral(":%1%2").arg(QLatin1String(nome)).arg(i);
+        out += QStringLiteral(" and %1.%2 in (%3)").arg(alias, QLatin1String(coluna), ps.join(QStringLiteral(", ")));
+    };
+    lista(r.estabs, "IPU_UID", "U");
+    lista(r.procs, "IPU_PA", "PX");
+    return out;
 }
 
-void bindRecorte(Query &q, const QStringList &estabs)
+void bindRecorte(Query &q, const Recorte &r)
 {
-    if (estabs.isEmpty() || estabs.size() > kMaxRecorte) return;
-    for (qsizetype i = 0; i < estabs.size(); ++i)
-        q.bind(QStringLiteral("U%1").arg(i), estabs.at(i));
+    const auto lista = [&](const QStringList &valores, const char *nome) {
+        if (valores.isEmpty() || valores.size() > kMaxRecorte) return;
+        for (qsizetype i = 0; i < valores.size(); ++i)
+            q.bind(QStringLiteral("%1%2").arg(QLatin1String(nome)).arg(i), valores.at(i));
+    };
+    lista(r.estabs, "U");
+    lista(r.procs, "PX");
 }
 
 // Amounts are compared and written as four-decimal fixed point (NUMERIC(18,4)), the scale the
@@ -192,10 +209,10 @@ QString ownDifference(const PassSql &p)
 // statements, so that no subquery reads a row its own statement has changed: first the items of
 // selected codes that do not differ themselves (none of them comes to differ by the rewrite), then
 // the items that differ.
-QStringList passStatements(const PassSql &p, const QStringList &estabs, const QString &start)
+QStringList passStatements(const PassSql &p, const Recorte &fatia, const QString &start)
 {
     const QString head = start.arg(newUnitValue(p.source), newBudgetValue(p.source)) +
-                         QStringLiteral(" where I.IPU_CMP = :CMP") + recorte(estabs, QStringLiteral("I")) +
+                         QStringLiteral(" where I.IPU_CMP = :CMP") + recorte(fatia, QStringLiteral("I")) +
                          QStringLiteral(" and ") + kProcedimento;
     const QString own = ownDifference(p);
     const QString selected =
@@ -203,7 +220,7 @@ QStringList passStatements(const PassSql &p, const QStringList &estabs, const QS
                        "J.IPU_CMP = I.IPU_CMP%6 and J.IPU_PA = I.IPU_PA and J.IPU_TPFIN %4 and %5)")
             .arg(QLatin1String(p.source.table), QLatin1String(p.source.cmp), QLatin1String(p.source.code), p.financing,
                  differs(QStringLiteral("J"), QStringLiteral("V.") + QLatin1String(p.source.value)),
-                 recorte(estabs, QStringLiteral("J")));
+                 recorte(fatia, QStringLiteral("J")));
     const QString types = p.everyType ? QString() : QStringLiteral(" and I.IPU_TPFIN ") + p.financing;
     return {head + types + QStringLiteral(" and not (I.IPU_TPFIN %1 and %2) and %3").arg(p.financing, own, selected),
             head + QStringLiteral(" and I.IPU_TPFIN %1 and %2").arg(p.financing, own)};
@@ -212,10 +229,10 @@ QStringList passStatements(const PassSql &p, const QStringList &estabs, const QS
 // Whether any item of the pass's types differs, that is whether the pass has anything to rewrite.
 // Usually none does (a file read back, a second run), and this one reading costs far less than
 // the test of every item's code.
-QString anyDifference(const PassSql &p, const QStringList &estabs)
+QString anyDifference(const PassSql &p, const Recorte &fatia)
 {
     return QStringLiteral("select first 1 1 N from S_IPU I where I.IPU_CMP = :CMP%4 and I.IPU_TPFIN %1 and %2 and %3")
-        .arg(p.financing, kProcedimento, ownDifference(p), recorte(estabs, QStringLiteral("I")));
+        .arg(p.financing, kProcedimento, ownDifference(p), recorte(fatia, QStringLiteral("I")));
 }
 
 struct PassStatements {
@@ -224,10 +241,9 @@ struct PassStatements {
     QStringList history; // one for each update, run before it
 };
 
-PassStatements passOf(const PassSql &p, const QStringList &estabs = {})
+PassStatements passOf(const PassSql &p, const Recorte &fatia = {})
 {
-    return {anyDifference(p, estabs), passStatements(p, estabs, kSetValues),
-            passStatements(p, estabs, kHistoryOfValues)};
+    return {anyDifference(p, fatia), passStatements(p, fatia, kSetValues), passStatements(p, fatia, kHistoryOfValues)};
 }
 
 // The largest amount the columns take, compared as the engine's double: an integer quantity times
@@ -264,14 +280,14 @@ void bindPrecificados(Query &q, const QString &cmp, FonteValores fonte)
 // One pass of new unit values over the whole competence, committed together. A lock stops the
 // whole routine; any other database error is shown and the next pass still runs.
 ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatements &pass, const QString &cmp,
-                            const QStringList &estabs, const QString &errorMessage)
+                            const Recorte &fatia, const QString &errorMessage)
 {
     ResultadoPasso r;
     try {
         UnitOfWork uow(tr);
         Query probe(tr, pass.probe);
         probe.bind(QStringLiteral("CMP"), cmp);
-        bindRecorte(probe, estabs);
+        bindRecorte(probe, fatia);
         const bool differs = probe.first();
         probe.close();
         if (differs) {
@@ -279,20 +295,20 @@ ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatemen
             std::optional<RegistroHistorico> hist;
             if (!Historico_Suspenso())
                 hist.emplace(tr, Origem_Usuario(ctx, OperacaoHistorico::PassoValores, cmp,
-                                                estabs.size() == 1 ? estabs.front() : QString()));
+                                                fatia.estabs.size() == 1 ? fatia.estabs.front() : QString()));
             for (qsizetype k = 0; k < pass.updates.size(); ++k) {
                 if (hist) {
                     Query h(tr, pass.history.at(k));
                     h.bind(QStringLiteral("HIS"), hist->abre());
                     h.bind(QStringLiteral("CMP"), cmp);
-                    bindRecorte(h, estabs);
+                    bindRecorte(h, fatia);
                     h.exec();
                     hist->contaItens(h.rowsAffected());
                 }
                 const QString &sql = pass.updates.at(k);
                 u.setSql(sql);
                 u.bind(QStringLiteral("CMP"), cmp);
-                bindRecorte(u, estabs);
+                bindRecorte(u, fatia);
                 u.exec();
                 r.alterados += u.rowsAffected();
             }
@@ -427,8 +443,11 @@ Money Valor_Na_Faixa(Money valor, const QString &coluna, const QString &uid, con
             .arg(coluna, pa, uid, valor.format(), Money::fromRaw(AmountRange::doublePrecision().maxRaw()).format()));
 }
 
-ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const QStringList &estabs)
+ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const QStringList &estabs,
+                                     const QStringList &procedimentos)
 {
+    const Recorte fatia{estabs, procedimentos};
+    const bool todos = recorte(fatia, QStringLiteral("I")).isEmpty();
     Transaction &tr = ctx.dm.vlrTx();
     // A value the items cannot carry is refused before anything of the pass is written.
     try {
@@ -442,8 +461,8 @@ ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const 
     }
     const PassSql pabMacPass{kLocal, QStringLiteral("in ('1', '2')"), true};
     static const PassStatements pabMacSql = passOf(pabMacPass);
-    const ResultadoPasso pabMac = updateValues(ctx, tr, estabs.isEmpty() ? pabMacSql : passOf(pabMacPass, estabs), cmp,
-                                               estabs, MSG_ERRO_VALORES_PAB_MAC);
+    const ResultadoPasso pabMac =
+        updateValues(ctx, tr, todos ? pabMacSql : passOf(pabMacPass, fatia), cmp, fatia, MSG_ERRO_VALORES_PAB_MAC);
     if (pabMac.situacao == SituacaoPasso::Bloqueado || pabMac.situacao == SituacaoPasso::Cancelado) return pabMac;
     // FAEC: the national value up to 201509, the local value after.
     const PassSql faecPass{Competencia::de(cmp) > Calendario::fimFaecPelaTabela ? kLocal : kNational,
@@ -451,10 +470,10 @@ ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const 
     static const PassStatements faecLocal = passOf({kLocal, QStringLiteral("= '3'"), false});
     static const PassStatements faecNational = passOf({kNational, QStringLiteral("= '3'"), false});
     const ResultadoPasso faec = updateValues(ctx, tr,
-                                             !estabs.isEmpty() ? passOf(faecPass, estabs)
+                                             !todos ? passOf(faecPass, fatia)
                                              : Competencia::de(cmp) > Calendario::fimFaecPelaTabela ? faecLocal
                                                                                                     : faecNational,
-                                             cmp, estabs, MSG_ERRO_VALORES_FAEC);
+                                             cmp, fatia, MSG_ERRO_VALORES_FAEC);
     ResultadoPasso r{faec.situacao, pabMac.alterados + faec.alterados, pabMac.avisos + faec.avisos};
     if (pabMac.situacao != SituacaoPasso::Feito) r.situacao = pabMac.situacao;
     return r;
@@ -469,12 +488,12 @@ const QString kValorOrcado =
 // Most items have no increment. Those stored without one get its columns in one statement (only
 // where a column would change); the loop then writes only the items with an increment or whose
 // stored increment goes away.
-QString semIncremento(const QStringList &estabs)
+QString semIncremento(const Recorte &fatia)
 {
     return QStringLiteral("update S_IPU I set IPU_PC_INCR = 0, IPU_VL_INCR = 0, IPU_TT_O = %1 where I.IPU_CMP = :CMP%3 "
                           "and %2 and (I.IPU_PC_INCR is null or I.IPU_PC_INCR = 0) and (I.IPU_PC_INCR is distinct "
                           "from 0 or I.IPU_VL_INCR is distinct from 0 or I.IPU_TT_O is distinct from %1)")
-        .arg(kValorOrcado, kProcedimento, recorte(estabs, QStringLiteral("I")));
+        .arg(kValorOrcado, kProcedimento, recorte(fatia, QStringLiteral("I")));
 }
 
 QString percentual(double p)
@@ -483,8 +502,10 @@ QString percentual(double p)
 }
 } // namespace
 
-ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules, const QStringList &estabs)
+ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules, const QStringList &estabs,
+                                  const QStringList &procedimentos)
 {
+    const Recorte fatia{estabs, procedimentos};
     ResultadoPasso r;
     struct Item {
         QString uid, pa, tpfin;
@@ -501,9 +522,9 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
             Query q(tr);
             q.add(QStringLiteral("select IPU_UID, IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, IPU_PC_INCR, IPU_VL_INCR, "
                                  "IPU_TT_O from S_IPU I"));
-            q.add(QStringLiteral("where IPU_CMP = :CMP") + recorte(estabs, QStringLiteral("I")));
+            q.add(QStringLiteral("where IPU_CMP = :CMP") + recorte(fatia, QStringLiteral("I")));
             q.bind(QStringLiteral("CMP"), cmp);
-            bindRecorte(q, estabs);
+            bindRecorte(q, fatia);
             q.open();
             enum { UID, PA, TPFIN, QT, VU, PC, VI, TT };
             const auto stored = [&](int i) {
@@ -534,9 +555,9 @@ ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSourc
             hist.emplace(tr, Origem_Usuario(ctx, OperacaoHistorico::PassoIncrementos, cmp,
                                             estabs.size() == 1 ? estabs.front() : QString()));
         {
-            Query s(tr, semIncremento(estabs));
+            Query s(tr, semIncremento(fatia));
             s.bind(QStringLiteral("CMP"), cmp);
-            bindRecorte(s, estabs);
+            bindRecorte(s, fatia);
             s.exec();
             r.alterados += s.rowsAffected();
         }
@@ -627,13 +648,14 @@ ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx, const QString &cmp, 
     ResultadoPasso r;
     Transaction &tr = ctx.dm.tx();
     // A slice: its items in its competence only.
-    const bool naFatia = !cmp.isEmpty() && !recorte(estabs, QStringLiteral("i")).isEmpty();
+    const Recorte estabelecimentos{estabs, {}};
+    const bool naFatia = !cmp.isEmpty() && !recorte(estabelecimentos, QStringLiteral("i")).isEmpty();
     const QString fatia =
-        naFatia ? QStringLiteral(" and i.IPU_CMP = :CMP") + recorte(estabs, QStringLiteral("i")) : QString();
+        naFatia ? QStringLiteral(" and i.IPU_CMP = :CMP") + recorte(estabelecimentos, QStringLiteral("i")) : QString();
     const auto bindFatia = [&](Query &q) {
         if (!naFatia) return;
         q.bind(QStringLiteral("CMP"), cmp);
-        bindRecorte(q, estabs);
+        bindRecorte(q, estabelecimentos);
     };
     try {
         UnitOfWork uow(tr);

@@ -62,6 +62,9 @@ struct PassosRecalculo {
     // The establishments a slice write touched: the passes then read and write their items only,
     // whatever the size of the competence. Empty: every item.
     QStringList estabs;
+    // The procedures whose values a save changed: the values and increments passes then reach
+    // their items only, so that an editor holding other items does not stop them. Empty: every item.
+    QStringList procedimentos;
 };
 
 // Runs the passes asked for, in the order values, financing type, increments; a pass that fails
@@ -73,13 +76,15 @@ ResultadoRecalculo Recalcula_Programacao(AppContext &ctx, const QString &cmp, co
 // The passes one by one (the command line runs them alone).
 // Unit and budget values from the local table (national table for FAEC up to 201509). PAB/MAC
 // and FAEC are committed apart: a failure of the FAEC part leaves the PAB/MAC part written.
-// estabs, in each: only the items of these establishments (empty: every item).
-ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const QStringList &estabs = {});
+// estabs and procedimentos, in each: only the items of these establishments and procedures
+// (empty: every item).
+ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const QStringList &estabs = {},
+                                     const QStringList &procedimentos = {});
 // Items whose financing type is "0" or "E" move to the type their procedure now gives (every
 // competence, or those of estabs in cmp); changes are logged to PAxIPU.TXT after the commit.
 ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx, const QString &cmp = {}, const QStringList &estabs = {});
 // Increment percentage, increment value and total of every single-procedure item of the competence.
 ResultadoPasso Aplica_Incrementos(AppContext &ctx, const QString &cmp, RuleSource *rules = nullptr,
-                                  const QStringList &estabs = {});
+                                  const QStringList &estabs = {}, const QStringList &procedimentos = {});
 
 } // namespace pqx

@@ -227,7 +227,8 @@ TEST_F(ValuesTable, SaveWritesOnlyWhatTheGridHolds)
 }
 
 // With an editor holding the programming, the save said "Valores gravados!" although the items
-// kept their old prices: the ending names what is left, and the command then exits 1.
+// kept their old prices: the ending names what is left, and the command then exits 1. The next
+// save of the window does what was left.
 TEST_F(ValuesTable, SaveWhileTheProgrammingIsHeldSaysWhatWasNotPriced)
 {
     proc(C, "010101001", "N", "01", 10, 0, 0);
@@ -248,6 +249,19 @@ TEST_F(ValuesTable, SaveWhileTheProgrammingIsHeldSaysWhatWasNotPriced)
     EXPECT_EQ(v.mensagem().tipo, MsgKind::Warning);
     EXPECT_EQ(v.mensagem().texto, QStringLiteral("Valores gravados, mas não foram aplicados na programação os valores "
                                                  "locais e os incrementos. Grave novamente para concluir."));
+    // Saving again, with nothing changed, re-prices what the first save left.
+    editor->tx().rollback();
+    ASSERT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+    ASSERT_TRUE(v.grava(progress));
+    EXPECT_TRUE(v.recalculo().ok());
+    EXPECT_EQ(v.mensagem().texto, QStringLiteral("Valores gravados!"));
+    Query q(db.tx(), QStringLiteral("SELECT IPU_VU_O, IPU_VL_O FROM S_IPU"));
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.money(QStringLiteral("IPU_VU_O")).format() + QLatin1Char('|') +
+                  q.money(QStringLiteral("IPU_VL_O")).format(),
+              QStringLiteral("11,00|110,00"));
+    q.close();
+    db.tx().commit();
 }
 
 // The federal complement window, opened from the values window, saves through the shared

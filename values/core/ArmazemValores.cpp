@@ -319,18 +319,19 @@ void ArmazemValores::copiaComplementoCompetencia(const QString &origem, const QS
     copyRowsOfCompetence(m_tr, QStringLiteral("S_COMPL_FEDERAL"), QStringLiteral("FED_CMPT"), origem, nova);
 }
 
-void ArmazemValores::gravaProcedimento(const QString &cmp, const QString &pa, const ValoresLocais &v)
+bool ArmazemValores::gravaProcedimento(const QString &cmp, const QString &pa, const ValoresLocais &v)
 {
     antesDeValores(cmp);
     Query &q = preparada(Sql::Grava);
     bindValores(q, v);
     q.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("PA"), pa);
     q.exec();
-    if (q.rowsAffected() > 0) return;
+    if (q.rowsAffected() > 0) return true;
     Query &i = preparada(Sql::GravaSeNovo);
     bindValores(i, v);
     i.bind(QStringLiteral("CMP"), cmp).bind(QStringLiteral("PA"), pa);
     i.exec();
+    return i.rowsAffected() > 0;
 }
 
 void ArmazemValores::excluiValoresLocais(const QString &cmp)

@@ -90,8 +90,9 @@ public:
     // --- One procedure -------------------------------------------------------------------
     // Writes every column of the procedure's row, over the stored one when there is one. A stored
     // row that already holds these values is left as it is, unlocked. Another user's hold on the
-    // row throws LockConflictError.
-    void gravaProcedimento(const QString &cmp, const QString &pa, const ValoresLocais &v);
+    // row throws LockConflictError. True when the row was written (its procedure's items are then
+    // to be re-priced).
+    bool gravaProcedimento(const QString &cmp, const QString &pa, const ValoresLocais &v);
 
     // --- A values file -------------------------------------------------------------------
     void excluiValoresLocais(const QString &cmp);

@@ -95,6 +95,7 @@ bool ValoresVigentes::grava(Progress &progress)
     Transaction &tr = m_ctx.dm.tx();
     progress.setText(QStringLiteral("Aguarde, Salvando a tabela de valores"));
     progress.setRange(m_rows.size());
+    QStringList alterados; // procedures whose row this save wrote
     try {
         if (!m_edicao) m_edicao.emplace(tr);
         // Only the procedures the grid holds are written: the competence's other rows (procedures the
@@ -122,7 +123,7 @@ bool ValoresVigentes::grava(Progress &progress)
                 if (lido != m_lidos.cend() && *lido == v) continue;
                 throw pqx::Recusa(MSG_VALORES_ALTERADOS.arg(r[ColVal::Codigo]));
             }
-            valores.gravaProcedimento(m_cmp, pa, v);
+            if (valores.gravaProcedimento(m_cmp, pa, v)) alterados << pa;
         }
         valores.conclui();
         // Values the programming could not carry are refused before they are kept.
@@ -149,7 +150,19 @@ bool ValoresVigentes::grava(Progress &progress)
         m_mensagem = {MsgKind::Error, e.message(), QStringLiteral("ERRO")};
         return false;
     }
-    m_recalculo = Recalcula_Programacao(m_ctx, m_cmp, Passos_Valores_Programacao(progress));
+    // Only the items of the procedures saved are re-priced: an editor holding other items does not
+    // stop it.
+    if (m_cmpPendente != m_cmp) m_pendentes.clear();
+    m_cmpPendente = m_cmp;
+    m_pendentes += alterados;
+    m_pendentes.removeDuplicates();
+    m_recalculo = {};
+    if (!m_pendentes.isEmpty()) {
+        PassosRecalculo passos = Passos_Valores_Programacao(progress);
+        passos.procedimentos = m_pendentes;
+        m_recalculo = Recalcula_Programacao(m_ctx, m_cmp, passos);
+        if (m_recalculo.ok()) m_pendentes.clear();
+    }
     m_rows.clear();
     if (m_recalculo.ok())
         m_mensagem = {MsgKind::Information, QStringLiteral("Valores gravados!"), QStringLiteral("PQX-ZEL")};

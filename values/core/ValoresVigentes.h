@@ -115,6 +115,10 @@ private:
     bool m_consulta = false;
     QList<QStringList> m_rows;
     ResultadoRecalculo m_recalculo;
+    // The procedures saved whose items are not yet re-priced (another user held some): the next
+    // save re-prices them with its own, as its warning promises.
+    QString m_cmpPendente;
+    QStringList m_pendentes;
     Aviso m_mensagem{MsgKind::Information, {}, {}};
     // The competence's values stay locked from procura until grava commits them or desfaz.
     std::optional<UnitOfWork> m_edicao;
