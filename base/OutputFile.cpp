@@ -263,10 +263,10 @@ void OutputFile::putFile(int in, qint64 &offset, qint64 size)
     }
 }
 
-QString OutputFile::handOver()
+QString OutputFile::handOver(Sync sync)
 {
     if (!m_error && drain()) {
-        const int err = fs::syncAndClose(m_fd);
+        const int err = sync == Sync::Yes ? fs::syncAndClose(m_fd) : fs::close(m_fd);
         m_fd = -1;
         if (err != 0) fail(OutputStep::Sync, err);
     }

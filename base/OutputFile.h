@@ -93,7 +93,12 @@ public:
     void putFile(int in, qint64 &offset, qint64 size);
     // For an outside producer (the backup service, the seal library): what was written so far is
     // flushed and the temporary file is closed; the producer then writes at the returned path.
-    QString handOver();
+    // Without sync the bytes are not forced to the disk first: a scratch file read at once (the
+    // bulk loads), which a crash makes worthless anyway.
+    enum class Sync { Yes, No };
+    QString handOver(Sync sync = Sync::Yes);
+    // The temporary file the bytes go to until the commit (empty before create).
+    const QString &temporaryPath() const { return m_temp; }
     // Flushes, syncs, closes and renames over the target. Throws OutputError; the target is then
     // untouched and the temporary file gone.
     void commit();

@@ -70,6 +70,16 @@ QByteArray numberText(const ColumnType &t, double v)
     return n < 0 ? '-' + digits : digits;
 }
 
+// The external table's columns: per column a null flag and the value as text.
+QStringList definitions(const std::vector<ColumnType> &types)
+{
+    QStringList defs;
+    for (size_t i = 0; i < types.size(); ++i)
+        defs << QStringLiteral("N%1 CHAR(1) CHARACTER SET NONE").arg(i)
+             << QStringLiteral("V%1 CHAR(%2) CHARACTER SET NONE").arg(i).arg(textWidth(types[i]));
+    return defs;
+}
+
 QString quoted(const QString &s)
 {
     return QLatin1Char('\'') + QString(s).replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
@@ -102,8 +112,7 @@ public:
     {
         m_cut.resize(m_types.size(), false);
         m_nullSeen.assign(m_types.size(), false);
-        for (const ColumnType &t : m_types)
-            m_width += 1 + int(textWidth(t));
+        ownLayout();
     }
 
     void add(const Cell *cells) override
@@ -116,7 +125,14 @@ public:
                 m_held.emplace_back(cells, cells + m_types.size());
                 return;
             }
-            m_file = newFile(m_load->folder(), !serverOf(m_tr.database().name()).isEmpty());
+            if (auto p = m_load->takePrepared(m_table); p && usePrepared(*p)) {
+                m_file = std::move(p->file);
+                m_external = p->name;
+            } else {
+                ownLayout();
+                m_external.clear();
+                m_file = newFile(m_load->folder(), !serverOf(m_tr.database().name()).isEmpty());
+            }
             for (const Row &r : m_held)
                 write(r.data());
             m_held.clear();
@@ -149,12 +165,48 @@ private:
         return *m_writer;
     }
 
+    // A record of our columns only, in their order.
+    void ownLayout()
+    {
+        m_offset.clear();
+        m_slot.clear();
+        m_width = 0;
+        for (size_t i = 0; i < m_types.size(); ++i) {
+            m_offset.push_back(m_width);
+            m_slot.push_back(int(i));
+            m_width += 1 + int(textWidth(m_types[i]));
+        }
+    }
+
+    // The prepared table's record, every column of the table, when it has each of ours with the
+    // same type; the columns this load leaves out stay blank and are not read.
+    bool usePrepared(const ExternalLoad::Prepared &p)
+    {
+        std::vector<int> offset, slot;
+        for (size_t i = 0; i < m_types.size(); ++i) {
+            const qsizetype k = p.columns.indexOf(m_columns[qsizetype(i)].toUpper());
+            if (k < 0 || textWidth(p.types[size_t(k)]) != textWidth(m_types[i])) return false;
+            int at = 0;
+            for (qsizetype j = 0; j < k; ++j)
+                at += 1 + int(textWidth(p.types[size_t(j)]));
+            offset.push_back(at);
+            slot.push_back(int(k));
+        }
+        int width = 0;
+        for (const ColumnType &t : p.types)
+            width += 1 + int(textWidth(t));
+        m_offset = std::move(offset);
+        m_slot = std::move(slot);
+        m_width = width;
+        return true;
+    }
+
     // One record: per column a null flag ('0' null, '1' a value) and the value, blank-padded.
     const char *encode(const Cell *cells)
     {
         m_record.assign(size_t(m_width), ' ');
-        char *o = m_record.data();
         for (size_t i = 0; i < m_types.size(); ++i) {
+            char *o = m_record.data() + m_offset[i];
             const ColumnType &t = m_types[i];
             const Cell &c = cells[i];
             const unsigned w = textWidth(t);
@@ -168,7 +220,6 @@ private:
                                : numberText(t, c.kind == Cell::Number ? c.number : c.text.trimmed().toDouble());
                 std::memcpy(o + 1, v.constData(), size_t(std::min<qsizetype>(v.size(), w)));
             }
-            o += 1 + w;
         }
         return m_record.data();
     }
@@ -187,21 +238,19 @@ private:
     {
         if (!m_buffer.isEmpty()) m_file->put(m_buffer);
         m_buffer.clear();
-        const QString path = m_file->handOver();
-        QStringList defs, exprs;
+        const QString path = m_file->handOver(OutputFile::Sync::No);
+        QStringList exprs;
         for (size_t i = 0; i < m_types.size(); ++i) {
             const ColumnType &t = m_types[i];
-            defs << QStringLiteral("N%1 CHAR(1) CHARACTER SET NONE").arg(i)
-                 << QStringLiteral("V%1 CHAR(%2) CHARACTER SET NONE").arg(i).arg(textWidth(t));
-            const QString v = QStringLiteral("V%1").arg(i);
+            const QString v = QStringLiteral("V%1").arg(m_slot[i]);
             // A VARCHAR gets its text without the padding, as the row statement writes it.
             QString e = t.type == SQL_TEXT      ? v
                         : t.type == SQL_VARYING ? QStringLiteral("TRIM(TRAILING FROM %1)").arg(v)
                                                 : QStringLiteral("CAST(%1 AS %2)").arg(v, t.sqlType());
-            if (m_nullSeen[i]) e = QStringLiteral("CASE WHEN N%1 = '1' THEN %2 END").arg(i).arg(e);
+            if (m_nullSeen[i]) e = QStringLiteral("CASE WHEN N%1 = '1' THEN %2 END").arg(m_slot[i]).arg(e);
             exprs << e;
         }
-        const QString external = m_load->declare(path, defs);
+        const QString external = m_external.isEmpty() ? m_load->declare(path, definitions(m_types)) : m_external;
         const QString sql =
             QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
                 .arg(m_table, m_columns.join(QStringLiteral(", ")), exprs.join(QStringLiteral(", ")), external);
@@ -227,8 +276,8 @@ private:
         Row r(m_types.size());
         QByteArray rec;
         while ((rec = f.read(m_width)).size() == m_width) {
-            const char *p = rec.constData();
             for (size_t i = 0; i < m_types.size(); ++i) {
+                const char *p = rec.constData() + m_offset[i];
                 const ColumnType &t = m_types[i];
                 const unsigned w = textWidth(t);
                 if (*p == '0')
@@ -237,7 +286,6 @@ private:
                     r[i].setText(p + 1, w);
                 else
                     r[i].setNumber(QByteArray(p + 1, w).trimmed().toDouble());
-                p += 1 + w;
             }
             writer().add(r);
         }
@@ -252,10 +300,13 @@ private:
     std::vector<bool> m_cut;
     bool m_skipDuplicates;
     int m_blockRows;
-    int m_width = 0;
+    int m_width = 0;           // bytes of a record
+    std::vector<int> m_offset; // per column, where its null flag lies in a record
+    std::vector<int> m_slot;   // per column, its number in the external table (N<slot>, V<slot>)
     std::vector<bool> m_nullSeen;
     std::vector<Row> m_held;
     std::unique_ptr<OutputFile> m_file;
+    QString m_external; // the table prepared over m_file, if any
     std::string m_record;
     QByteArray m_buffer;
     qint64 m_pending = 0, m_loaded = 0;
@@ -346,11 +397,67 @@ ExternalLoad::ExternalLoad(Database &db) : m_db(db)
 
 ExternalLoad::~ExternalLoad() { dropDeclared(); }
 
+QString ExternalLoad::newName() const
+{
+    return kPrefix + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFULL, 16)
+                         .toUpper()
+                         .rightJustified(10, QLatin1Char('0'));
+}
+
+void ExternalLoad::prepare(const QStringList &tables)
+{
+    if (!m_active) return;
+    const bool server = !serverOf(m_db.name()).isEmpty();
+    std::vector<std::unique_ptr<Prepared>> made;
+    try {
+        Transaction t(m_db);
+        for (const QString &table : tables) {
+            auto p = std::make_unique<Prepared>();
+            p->table = table.toUpper();
+            {
+                Query q(t, QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :T "
+                                          "ORDER BY RDB$FIELD_POSITION"));
+                q.bind(QStringLiteral("T"), p->table);
+                q.open();
+                while (q.next())
+                    p->columns << q.str(0).trimmed();
+                q.close();
+            }
+            if (p->columns.isEmpty()) continue; // not in this database yet
+            p->types = columnTypes(t, p->table, p->columns);
+            p->file = newFile(m_folder, server);
+            p->name = newName();
+            execSql(t, QStringLiteral("CREATE TABLE ") + p->name + QStringLiteral(" EXTERNAL FILE ") +
+                           quoted(p->file->temporaryPath()) + QStringLiteral(" (") +
+                           definitions(p->types).join(QStringLiteral(", ")) + QLatin1Char(')'));
+            made.push_back(std::move(p));
+        }
+        t.commit();
+    } catch (const DbError &) {
+        return; // each load declares its own
+    } catch (const OutputError &) {
+        return;
+    }
+    for (auto &p : made) {
+        m_declared << p->name;
+        m_prepared.push_back(std::move(p));
+    }
+}
+
+std::unique_ptr<ExternalLoad::Prepared> ExternalLoad::takePrepared(const QString &table)
+{
+    for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
+        if ((*it)->table.compare(table, Qt::CaseInsensitive) != 0) continue;
+        std::unique_ptr<Prepared> p = std::move(*it);
+        m_prepared.erase(it);
+        return p;
+    }
+    return nullptr;
+}
+
 QString ExternalLoad::declare(const QString &file, const QStringList &columnDefinitions)
 {
-    const QString name = kPrefix + QString::number(QRandomGenerator::global()->generate64() & 0xFFFFFFFFFFULL, 16)
-                                       .toUpper()
-                                       .rightJustified(10, QLatin1Char('0'));
+    const QString name = newName();
     Transaction t(m_db);
     execSql(t, QStringLiteral("CREATE TABLE ") + name + QStringLiteral(" EXTERNAL FILE ") + quoted(file) +
                    QStringLiteral(" (") + columnDefinitions.join(QStringLiteral(", ")) + QLatin1Char(')'));

@@ -11,6 +11,8 @@
 // the row statements as before.
 #include "db/core/BulkWriter.h"
 
+#include "base/OutputFile.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -55,14 +57,34 @@ public:
     // its own; returns its name. Throws DbError.
     QString declare(const QString &file, const QStringList &columnDefinitions);
 
+    // Declares now, in one transaction, an external table over every column of each of these
+    // tables, for their loads to come (a load writes its columns there and leaves the others
+    // blank). Call it before the import writes: a declaration committed while the import's changed
+    // pages wait in the engine's cache makes the engine write them all out then, one synchronous
+    // write each. A load without a prepared table declares its own when it needs it, as every load
+    // does when this fails.
+    void prepare(const QStringList &tables);
+
+    // The file and the external table prepared for table, taken once; null when none.
+    struct Prepared {
+        QString table;
+        QStringList columns; // every column of the table, in its order
+        std::vector<ColumnType> types;
+        std::unique_ptr<OutputFile> file;
+        QString name;
+    };
+    std::unique_ptr<Prepared> takePrepared(const QString &table);
+
 private:
     void dropDeclared();
     void removeLeftovers();
+    QString newName() const;
 
     Database &m_db;
     bool m_active = false;
     QString m_folder, m_road;
     QStringList m_declared;
+    std::vector<std::unique_ptr<Prepared>> m_prepared;
 };
 
 // The folder where the engine may read the program's load files, for a database name: the

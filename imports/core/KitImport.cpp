@@ -621,6 +621,11 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
         ExternalLoad carga(tr.database());
         r.carga = carga.road();
         run.m_load = &carga;
+        // The tables that may be large, declared before the import writes anything.
+        carga.prepare({QStringLiteral("S_PA"), QStringLiteral("S_PROCED"), QStringLiteral("S_PACBO"),
+                       QStringLiteral("S_PASRV"), QStringLiteral("S_CDN"), QStringLiteral("S_PATP"),
+                       QStringLiteral("CADMUN"), QStringLiteral("S_PAHA"), QStringLiteral("S_PADET"),
+                       QStringLiteral("S_PAREGR")});
         UnitOfWork uow(tr, UnitOfWork::Fresh); // nothing of another window's work rides on this import
         run.leCatalogo();
         if (!run.importaPA())

@@ -226,6 +226,9 @@ QString Importa_Registro_RZOL(AppContext &ctx, const QString &folder, ImportGaug
         ExternalLoad cargaExterna(tr.database());
         ExternalLoad *carga = &cargaExterna;
         road = cargaExterna.road();
+        // The tables that may be large, declared before the import writes anything.
+        cargaExterna.prepare({QStringLiteral("S_UPS"), QStringLiteral("S_EMU"), QStringLiteral("S_SRV"),
+                              QStringLiteral("NVMUX041"), QStringLiteral("S_UPSHA"), QStringLiteral("S_PROFTERC")});
         UnitOfWork uow(tr, UnitOfWork::Fresh);
 
         // Municipalities.
