@@ -24,7 +24,9 @@ aleatória guardada em /etc/pqxzel/servidor.ini (só o root lê); cria a pasta d
 servidor; abre o servidor para a rede; cria o banco com "pqxzel-cli --db HOST:/pasta create";
 e mostra o que cada estação escreve no seu PQXZEL.ini. Pode ser executado de novo: o que já está
 feito fica como está. A senha do SYSDBA, a autenticação e a criptografia do servidor não mudam; o
-usuário novo não é administrador, só pode criar bancos (o do programa e suas restaurações).
+usuário novo não é administrador, só pode criar bancos (o do programa e suas restaurações), e o
+servidor passa a abrir e criar bancos indicados por caminho só na pasta do banco
+(DatabaseAccess = Restrict PASTA em firebird.conf; os apelidos de databases.conf continuam valendo).
 Para trocar a senha do usuário: apague /etc/pqxzel/servidor.ini e execute de novo.
 TXT
 }
@@ -83,15 +85,31 @@ say "rede e porta do servidor ($conf)"
 new_conf=$(mktemp)
 # Only the listening address and port change; authentication, wire encryption and the security
 # database stay as the system has them.
-awk -v local="$so_local" -v port="$porta" '
+# Databases are opened and created by path only in the program's folder (and in the folders an
+# earlier Restrict already named): the program's user may create databases for its restores, and
+# this keeps them there.
+awk -v local="$so_local" -v port="$porta" -v pasta="$pasta" '
     /^[[:space:]]*RemoteBindAddress[[:space:]]*=/ { next }
     /^[[:space:]]*RemoteServicePort[[:space:]]*=/ { next }
+    /^[[:space:]]*DatabaseAccess[[:space:]]*=/ {
+        v = $0
+        sub(/^[^=]*=[[:space:]]*/, "", v)
+        if (tolower(v) ~ /^restrict[[:space:]]/) { sub(/^[^[:space:]]+[[:space:]]+/, "", v); antes = antes ";" v }
+        next
+    }
     /^# pqxzel:/ { next }
     { print }
     END {
         print "# pqxzel: office-server.sh"
         if (local == 1) print "RemoteBindAddress = localhost"
         if (port != 3050) print "RemoteServicePort = " port
+        lista = pasta
+        n = split(antes, parte, ";")
+        for (i = 1; i <= n; i++) {
+            gsub(/^[[:space:]]+|[[:space:]]+$/, "", parte[i])
+            if (parte[i] != "" && parte[i] != pasta) lista = lista ";" parte[i]
+        }
+        print "DatabaseAccess = Restrict " lista
     }' "$conf" >"$new_conf"
 changed=0
 if ! cmp -s "$new_conf" "$conf"; then
