@@ -30,11 +30,11 @@ struct Definicao {
 // clang-format off
 const Definicao kPapeis[] = {
     // Filled below: the main window shows every person the month's programming and values.
-    {"PQX_ENTRADA", "entrar no programa e ver o painel do mês", {}, {}},
+    // The marker of the reference tables is read by every cache over them.
+    {"PQX_ENTRADA", "entrar no programa e ver o painel do mês", {}, {{"G_TABELAS_REF", "G"}}},
     {"PQX_LEITURA", "consultas, relatórios e exportações",
-     {"RELLFP", "RELESP", "RELACO", "CONSISTNCIAENTRETABELASNACIONALELOCALDEVALORESDEPROCEDIMENTO1",
-      "COMPARATIVOENTRETABELADEPROCEDIMENTODESTACOMPETENCIAEDACOMPETENCIAANTERIOR1", "HLPCON", "HLPCONUPS",
-      "HLPCONTAB", "UTLHIS", "ORCEXP", "ORCKWT", "UTLVTP", "UTLCONS", "CONSEN"},
+     {"RELLFP", "RELESP", "RELACO", "COMPARATIVOENTRETABELADEPROCEDIMENTODESTACOMPETENCIAEDACOMPETENCIAANTERIOR1", "HLPCON", "HLPCONUPS",
+      "HLPCONTAB", "UTLHIS", "ORCEXP", "UTLVTP", "CONSEN"},
      {{"CADMUN", "S"}, {"LVMUXKWT1", "S"}, {"NVMUX026", "S"}, {"NVMUX041", "S"}, {"S_CDN", "S"},
       {"S_COMPL_FEDERAL", "S"}, {"S_DEPARA", "S"}, {"S_EMU", "S"}, {"S_ESTAB_INC", "S"}, {"S_HIST", "S"},
       {"S_HIST_ITEM", "S"}, {"S_IPU", "S"}, {"S_LF", "S"}, {"S_PA", "S"}, {"S_PACBO", "S"}, {"S_PADET", "S"},
@@ -42,18 +42,21 @@ const Definicao kPapeis[] = {
       {"S_PORTARIAPNRF", "S"}, {"S_PRD", "S"}, {"S_PROCED", "S"}, {"S_PROC_ESTAB_INC", "S"}, {"S_PROFTERC", "S"},
       {"S_RUB", "S"}, {"S_SRV", "S"}, {"S_TABUNIF", "S"}, {"S_UPS", "S"}, {"S_UPSAUT", "S"}, {"S_UPSHA", "S"},
       {"S_VPA", "S"}}},
-    {"PQX_PROGRAMACAO", "elaborar, importar e corrigir a programação",
-     {"ORCCAD", "ORCIMP", "UTLEXC", "UTLCOR", "UTLEPR", "UTLNVL"},
-     {{"CADMUN", "S"}, {"S_CDN", "S"}, {"S_EMU", "S"}, {"S_ESTAB_INC", "S"}, {"S_HIST", "SI"},
+    // The consistency (also run by the export to the KWT) marks the programming it checks.
+    {"PQX_PROGRAMACAO", "elaborar, importar, consistir e corrigir a programação",
+     {"ORCCAD", "ORCIMP", "UTLEXC", "UTLCOR", "UTLEPR", "UTLNVL", "UTLCONS", "ORCKWT"},
+     {{"S_ETAPA", "SIU"}, {"S_COMPL_FEDERAL", "S"}, {"CADMUN", "S"}, {"S_CDN", "S"}, {"S_EMU", "S"}, {"S_ESTAB_INC", "S"}, {"S_HIST", "SI"},
       {"S_HIST_ITEM", "SI"}, {"S_HIST_GEN", "G"}, {"S_IPU", "SIUD"}, {"S_LF", "S"}, {"S_PA", "S"},
       {"S_PACBO", "S"}, {"S_PADET", "S"}, {"S_PAHA", "S"}, {"S_PAIN", "S"}, {"S_PANH", "S"}, {"S_PAREGR", "S"},
       {"S_PASRV", "S"}, {"S_PATP", "S"}, {"S_PORTARIAPNRF", "S"}, {"S_PROCED", "S"}, {"S_PROC_ESTAB_INC", "S"},
       {"S_RUB", "S"}, {"S_SRV", "S"}, {"S_TABUNIF", "S"}, {"S_UPS", "S"}, {"S_UPSAUT", "S"}, {"S_UPSHA", "S"},
       {"S_VPA", "S"}}},
+    // The consistency between the national and local values completes the local table; new
+    // values are carried into the programming.
     {"PQX_VALORES", "valores dos procedimentos e limites financeiros",
-     {"UTLVAL", "UTLITP", "CONFIN", "UTLCOPIA"},
-     {{"CADMUN", "S"}, {"S_COMPL_FEDERAL", "SIUD"}, {"S_CTR", "SIU"}, {"S_HIST", "SI"}, {"S_HIST_ITEM", "SI"},
-      {"S_HIST_GEN", "G"}, {"S_IPU", "S"}, {"S_LF", "SIUD"}, {"S_PA", "S"}, {"S_PADET", "S"}, {"S_RUB", "S"},
+     {"UTLVAL", "UTLITP", "CONFIN", "UTLCOPIA", "CONSISTNCIAENTRETABELASNACIONALELOCALDEVALORESDEPROCEDIMENTO1"},
+     {{"S_ETAPA", "SIU"}, {"S_PROCED", "S"}, {"CADMUN", "S"}, {"S_COMPL_FEDERAL", "SIUD"}, {"S_CTR", "SIU"}, {"S_HIST", "SI"}, {"S_HIST_ITEM", "SI"},
+      {"S_HIST_GEN", "G"}, {"S_IPU", "SU"}, {"S_LF", "SIUD"}, {"S_PA", "S"}, {"S_PADET", "S"}, {"S_RUB", "S"},
       {"S_TABUNIF", "S"}, {"S_VPA", "SIUD"}}},
     {"PQX_MANUTENCAO", "tabelas nacionais, competência, perfil e manutenção do banco",
      {"UTLKWT", "UTLCNS", "UTLIMP", "UTLCMP", "UTLBKP", "UTLBCO", "CONGES"},
@@ -116,7 +119,7 @@ QList<Papel> monta()
                 const Privilegio ler{x.objeto, QStringLiteral("SELECT")};
                 if (!leitura.contains(ler)) leitura << ler;
             }
-    out.first().privilegios = leitura;
+    out.first().privilegios << leitura;
     return out;
 }
 

@@ -41,7 +41,8 @@ TEST(Papeis, GrantsReachTheRolesOfTheirItems)
         // A row grants its module too; an item whose menus no row names is out of reach.
         {{{"ORC", "CAD", ""}}, {e, QStringLiteral("PQX_PROGRAMACAO")}},
         {{{"HLPCONUPS", "", ""}}, {e}},
-        {{{"UTL", "", ""}, {"UTLCONS", "", ""}}, {e, QStringLiteral("PQX_LEITURA")}},
+        {{{"UTL", "", ""}, {"UTLCONS", "", ""}}, {e, QStringLiteral("PQX_PROGRAMACAO")}},
+        {{{"REL", "ESP", ""}}, {e, QStringLiteral("PQX_LEITURA")}},
         {{{"CON", "", ""}, {"CON", "USU", ""}}, {e, QStringLiteral("PQX_USUARIOS")}},
     };
     for (const Caso &c : casos) {
