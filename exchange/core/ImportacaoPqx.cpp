@@ -356,6 +356,9 @@ ResultadoImportacaoPqx ImportacaoPqx::Importa(Progress &progress)
         const Linha &l = m_linhas[escolhidas[size_t(k)]];
         return std::array<quint32, 3>{l.uid, l.pa, l.tpfin};
     };
+    // The rules the check read are let go before the stored slice is read, so that a state's file
+    // does not hold both; the passes after the write read what they need again.
+    m_rules.reset();
     // Every establishment of the file replaced at once: worth a copy to go back to.
     if (m_item == ItemFiltro::Todos) Faz_Copia_Seguranca(m_ctx, OperacaoCopia::ImportacaoPqx, progress);
     {

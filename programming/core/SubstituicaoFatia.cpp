@@ -114,10 +114,9 @@ void SubstituicaoFatia::bloqueia(bool competencia)
     const int wUid = m_chave[0].encodedWidth(), wPa = m_chave[1].encodedWidth();
     m_wChave = wChave;
     m_wValores = wValores;
-    m_wRegistro = wChave + wValores + wAcomp + wIncr;
+    m_wRegistro = wChave + wValores + 1 + wIncr;
     for (size_t i = 0; i < m_duplo.size(); ++i)
         m_duplo[i] = m_valores[1 + i].sqlType().startsWith(QLatin1String("DOUBLE"));
-    m_wAcompanhamento = wAcomp;
 
     // Only the slice's items are kept; the lock reaches the slice's establishments (the whole
     // competence when asked, or when they are too many for one statement's list).
@@ -145,7 +144,10 @@ void SubstituicaoFatia::bloqueia(bool competencia)
             };
             if (!m_estabs.isEmpty() && !m_estabs.contains(campo(r, wUid))) return;
             if (!m_tipos.isEmpty() && !m_tipos.contains(campo(r + wUid + wPa, m_chave[2].encodedWidth()))) return;
-            m_registros.append(r, m_wRegistro);
+            const char *acomp = r + wChave + wValores;
+            m_registros.append(r, wChave + wValores);
+            m_registros.append(std::memcmp(acomp, m_acompanhamentoVazio.constData(), size_t(wAcomp)) == 0 ? '1' : '0');
+            m_registros.append(acomp + wAcomp, wIncr);
         },
         params);
     m_registros.squeeze();
@@ -267,7 +269,7 @@ ResultadoSubstituicao SubstituicaoFatia::aplica(qsizetype quantos, const FonteIt
         // then see the same rows either way.
         const bool igual = valores(g) == codifica(m_valores, l.valores) &&
                            incrementos(g) == codifica(m_incrementos, l.incrementos) &&
-                           (op.mantemAcompanhamento || acompanhamento(g) == m_acompanhamentoVazio);
+                           (op.mantemAcompanhamento || semAcompanhamento(g));
         acoes[size_t(i)] = igual ? Manter : Alterar;
     }
     // A slice with nothing stored receives only new items: their history is read back from the

@@ -71,20 +71,18 @@ private:
     SubstituicaoFatia(Transaction &tr, const Fatia &f);
     void bloqueia(bool competencia);
 
-    // The slice's stored items, as read: key, programmed, follow-up and increment columns encoded
-    // one after the other, a record of fixed width each, all in one buffer (a whole state's
-    // competence holds a million of them), found by key through an open-addressing table.
+    // The slice's stored items, as read: key, programmed and increment columns encoded one after
+    // the other, with one byte saying whether the follow-up columns are empty between the last
+    // two (they are only ever compared with empty), a record of fixed width each, all in one
+    // buffer (a whole state's competence holds a million of them), found by key through an
+    // open-addressing table.
     const char *registro(qsizetype i) const { return m_registros.constData() + i * m_wRegistro; }
     QByteArrayView chave(qsizetype i) const { return QByteArrayView(registro(i), m_wChave); }
     QByteArrayView valores(qsizetype i) const { return QByteArrayView(registro(i) + m_wChave, m_wValores); }
-    QByteArrayView acompanhamento(qsizetype i) const
-    {
-        return QByteArrayView(registro(i) + m_wChave + m_wValores, m_wAcompanhamento);
-    }
+    bool semAcompanhamento(qsizetype i) const { return registro(i)[m_wChave + m_wValores] == '1'; }
     QByteArrayView incrementos(qsizetype i) const
     {
-        return QByteArrayView(registro(i) + m_wChave + m_wValores + m_wAcompanhamento,
-                              m_wRegistro - m_wChave - m_wValores - m_wAcompanhamento);
+        return QByteArrayView(registro(i) + m_wChave + m_wValores + 1, m_wRegistro - m_wChave - m_wValores - 1);
     }
     qsizetype gravados() const { return m_wRegistro == 0 ? 0 : m_registros.size() / m_wRegistro; }
     void indexa();
@@ -110,7 +108,7 @@ private:
     std::vector<ColumnType> m_chave, m_valores, m_acompanhamento, m_incrementos;
     std::vector<ColumnType> m_tipoCmp;
     bool m_paVariavel = false;
-    qsizetype m_wChave = 0, m_wValores = 0, m_wAcompanhamento = 0, m_wRegistro = 0;
+    qsizetype m_wChave = 0, m_wValores = 0, m_wRegistro = 0;
     QByteArray m_acompanhamentoVazio;
     QByteArray m_registros;
     std::vector<bool> m_vistos;    // per record: given again, or preserved
