@@ -79,6 +79,17 @@ QString Frase_Status_Motor(const StatusMotor &s, const QString &arquivo)
     if (tem(s, {isc_lock_conflict, isc_deadlock, isc_update_conflict}))
         return QStringLiteral("Os registros estão sendo alterados por outro usuário. Tente novamente mais tarde.");
     if (tem(s, {isc_login})) return QStringLiteral("Usuário ou senha do banco de dados recusados.");
+    // On an office server each person's account holds their roles' privileges only.
+    if (tem(s, {isc_no_priv}) && s.textos.size() >= 3) {
+        if (s.textos.at(0) == QLatin1String("CREATE") && s.textos.at(1) == QLatin1String("DATABASE"))
+            return QStringLiteral("O servidor não deixa este usuário criar o banco de dados %1: num servidor de "
+                                  "escritório a restauração é feita no próprio servidor, como root "
+                                  "(PQXZEL_INI=/etc/pqxzel/servidor.ini pqxzel-cli restore ARQUIVO).")
+                .arg(s.textos.at(2));
+        return QStringLiteral("Este usuário não tem permissão no servidor para %1 em %2: peça a quem cadastra os "
+                              "usuários o acesso a esta opção.")
+            .arg(s.textos.at(0), s.textos.at(2));
+    }
     if (tem(s, {isc_net_read_err, isc_net_write_err}))
         return QStringLiteral("A conexão com o servidor do banco de dados foi perdida.");
     if (tem(s, {isc_network_error}))

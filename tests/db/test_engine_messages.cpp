@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 using namespace pqx;
 
@@ -111,6 +112,20 @@ TEST(EngineMessages, ALostServerConnectionIsSaidSo)
         EXPECT_EQ(Frase_Status_Motor(s), QStringLiteral("A conexão com o servidor do banco de dados foi perdida."))
             << codigo;
     }
+}
+
+// A person's server account without the privilege: what was refused, and whom to ask; a database
+// it may not create points to the restore road on the server.
+TEST(EngineMessages, APrivilegeTheServerRefusesIsNamed)
+{
+    StatusMotor s;
+    s.codigos = {isc_no_priv};
+    s.textos = {QStringLiteral("INSERT"), QStringLiteral("TABLE"), QStringLiteral("S_IPU")};
+    EXPECT_EQ(Frase_Status_Motor(s), QStringLiteral("Este usuário não tem permissão no servidor para INSERT em S_IPU: "
+                                                    "peça a quem cadastra os usuários o acesso a esta opção."));
+    s.textos = {QStringLiteral("CREATE"), QStringLiteral("DATABASE"), QStringLiteral("/var/lib/pqxzel/x.tmp")};
+    EXPECT_TRUE(Frase_Status_Motor(s).startsWith(
+        QStringLiteral("O servidor não deixa este usuário criar o banco de dados /var/lib/pqxzel/x.tmp")));
 }
 
 // Another program that opens the file with an engine of its own (isql, a server of another
