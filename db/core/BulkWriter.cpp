@@ -222,7 +222,7 @@ BulkWriter::Stmt &BulkWriter::statementFor(int rows)
     s->rows = rows;
     QString sql;
     const int n = int(m_types.size());
-    if (rows == 1) {
+    if (rows == 1 && !m_compoundRow) {
         sql = m_rowSql;
     } else {
         QStringList decl;

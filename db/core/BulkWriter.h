@@ -105,6 +105,9 @@ public:
 
     // The same rows through one prepared single-row statement: the reference road.
     void setBlockRows(int n) { m_blockRows = std::max(1, n); }
+    // The row statement is several statements separated by ";" (one row's work done by the engine
+    // itself): it runs inside an EXECUTE BLOCK even for a single row.
+    void setCompoundRow(bool on) { m_compoundRow = on; }
 
     struct Stmt;
 
@@ -120,6 +123,7 @@ private:
     std::vector<bool> m_cut;
     int m_blockRows = 1;
     bool m_skipDuplicates = false;
+    bool m_compoundRow = false;
     std::vector<std::unique_ptr<Stmt>> m_stmts; // full block and single row
     std::vector<Row> m_pending;
     int m_pendingCount = 0;

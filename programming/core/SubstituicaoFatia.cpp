@@ -5,6 +5,7 @@
 #include "programming/core/Historico.h"
 #include "programming/core/ApplyRules.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -275,6 +276,11 @@ ResultadoSubstituicao SubstituicaoFatia::aplica(qsizetype quantos, const FonteIt
     // A slice with nothing stored receives only new items: their history is read back from the
     // rows written at the end, in one statement, rather than sent item by item.
     const bool novosNoFim = m_historico && gravados() == 0;
+    // A changed item's history is written by the engine in the statement that rewrites it (an
+    // editor's save); beyond a few thousand, the items go in blocks of many rows instead, whose one
+    // preparation then costs less than the per-item statements.
+    constexpr qsizetype kHistoricoNoBanco = 5000;
+    const bool historicoNoBanco = m_historico && std::count(acoes.cbegin(), acoes.cend(), Alterar) <= kHistoricoNoBanco;
     qint64 inseridos = 0;
     m_atual = -1;
     res.excluidos = exclui();
@@ -287,22 +293,28 @@ ResultadoSubstituicao SubstituicaoFatia::aplica(qsizetype quantos, const FonteIt
             try {
                 const ItemProgramacao &it = item(i);
                 const Linha l = linha(it, op.incrementoComoOPasso);
-                if (alterando)
-                    altera(l, op.mantemAcompanhamento);
-                else
+                // An item rewritten for its status or increment only: its amounts did not change.
+                const ValoresItemHistorico depois = novos(it);
+                const auto mudou = [&depois](const ValoresItemHistorico &antes) {
+                    return antes.quantidade != depois.quantidade || antes.valorUnitario != depois.valorUnitario ||
+                           antes.valorOrcado != depois.valorOrcado;
+                };
+                std::optional<ValoresItemHistorico> antes;
+                if (alterando && m_historico) antes = gravado(procura(codifica(m_chave, l.chave)));
+                const bool registra = m_historico && !novosNoFim && (!antes || mudou(*antes));
+                if (alterando) {
+                    // The old amounts are taken by the engine from the row it is about to rewrite.
+                    const bool noBanco = registra && historicoNoBanco;
+                    altera(l, op.mantemAcompanhamento, noBanco ? m_historico->abre() : 0);
+                    if (noBanco) m_historico->contaItens(1);
+                } else {
                     insere(l);
-                ++(alterando ? res.alterados : res.inseridos);
-                if (novosNoFim) {
-                    ++inseridos;
-                } else if (m_historico) {
-                    std::optional<ValoresItemHistorico> antes;
-                    if (alterando) antes = gravado(procura(codifica(m_chave, l.chave)));
-                    // An item rewritten for its status or increment only: its amounts did not change.
-                    const ValoresItemHistorico depois = novos(it);
-                    if (!antes || antes->quantidade != depois.quantidade ||
-                        antes->valorUnitario != depois.valorUnitario || antes->valorOrcado != depois.valorOrcado)
-                        m_historico->programacao(it.uid, it.pa, it.tpfin, antes, depois);
                 }
+                ++(alterando ? res.alterados : res.inseridos);
+                if (novosNoFim)
+                    ++inseridos;
+                else if (registra && !(alterando && historicoNoBanco))
+                    m_historico->programacao(it.uid, it.pa, it.tpfin, antes, depois);
             } catch (const DbError &e) {
                 using A = OpcoesSubstituicao::Acao;
                 if (!op.aoFalhar || !op.aoFalhar(i, alterando ? A::Altera : A::Insere, e)) throw;
@@ -375,27 +387,46 @@ void SubstituicaoFatia::historicoDosNovos(qint64 n)
     r.close();
 }
 
-void SubstituicaoFatia::altera(const Linha &l, bool mantemAcompanhamento)
+void SubstituicaoFatia::altera(const Linha &l, bool mantemAcompanhamento, qint64 historico)
 {
-    std::unique_ptr<BulkWriter> &w = mantemAcompanhamento ? m_updateMantendo : m_update;
+    std::unique_ptr<BulkWriter> &w = m_update[mantemAcompanhamento ? 1 : 0][historico != 0 ? 1 : 0];
     const QStringList colunas = kValores + (mantemAcompanhamento ? QStringList() : kAcompanhamento) + kIncrementos;
+    const QString onde = QStringLiteral(" where IPU_UID = ? and IPU_PA = ? and IPU_TPFIN = ? and IPU_CMP = ?");
     if (!w) {
         QStringList sets;
         for (const QString &c : colunas)
             sets << c + QStringLiteral(" = ?");
-        std::vector<ColumnType> tipos = m_valores;
+        std::vector<ColumnType> tipos;
+        QString sql;
+        if (historico != 0) {
+            // The old amounts as stored, the new as about to be written, then the write itself.
+            tipos = columnTypes(m_tr, QStringLiteral("S_HIST_ITEM"), {QStringLiteral("HIT_HIS")});
+            tipos.insert(tipos.end(), m_valores.begin() + 1, m_valores.begin() + 4);
+            tipos.insert(tipos.end(), m_chave.begin(), m_chave.end());
+            tipos.push_back(m_tipoCmp.front());
+            sql = QStringLiteral("insert into S_HIST_ITEM (HIT_HIS, HIT_UID, HIT_PA, HIT_TPFIN, HIT_QT_ANT, "
+                                 "HIT_VU_ANT, HIT_VL_ANT, HIT_QT_NOVA, HIT_VU_NOVO, HIT_VL_NOVO) select ?, IPU_UID, "
+                                 "IPU_PA, IPU_TPFIN, IPU_QT_O, IPU_VU_O, IPU_VL_O, ?, ?, ? from S_IPU") +
+                  onde + QStringLiteral(";\n");
+        }
+        tipos.insert(tipos.end(), m_valores.begin(), m_valores.end());
         if (!mantemAcompanhamento) tipos.insert(tipos.end(), m_acompanhamento.begin(), m_acompanhamento.end());
         tipos.insert(tipos.end(), m_incrementos.begin(), m_incrementos.end());
         tipos.insert(tipos.end(), m_chave.begin(), m_chave.end());
         tipos.push_back(m_tipoCmp.front());
-        w = std::make_unique<BulkWriter>(
-            m_tr,
-            QStringLiteral("update S_IPU set %1 where IPU_UID = ? and IPU_PA = ? and IPU_TPFIN = ? and IPU_CMP = ?")
-                .arg(juntas(sets)),
-            tipos);
+        sql += QStringLiteral("update S_IPU set %1").arg(juntas(sets)) + onde;
+        w = std::make_unique<BulkWriter>(m_tr, sql, tipos);
         w->setBlockRows(1); // a refused row is the one being written
+        w->setCompoundRow(historico != 0);
     }
-    Row r = l.valores;
+    Row r;
+    if (historico != 0) {
+        r.emplace_back().setNumber(double(historico));
+        r.insert(r.end(), l.valores.begin() + 1, l.valores.begin() + 4);
+        r.insert(r.end(), l.chave.begin(), l.chave.end());
+        r.emplace_back().setText(toAnsi(m_fatia.cmp));
+    }
+    r.insert(r.end(), l.valores.begin(), l.valores.end());
     if (!mantemAcompanhamento) r.resize(r.size() + kAcompanhamento.size());
     r.insert(r.end(), l.incrementos.begin(), l.incrementos.end());
     r.insert(r.end(), l.chave.begin(), l.chave.end());

@@ -92,7 +92,8 @@ private:
     };
     Linha linha(const ItemProgramacao &item, bool comoOPasso) const;
     qint64 exclui();
-    void altera(const Linha &l, bool mantemAcompanhamento);
+    // historico: the entry that records the change (0: none).
+    void altera(const Linha &l, bool mantemAcompanhamento, qint64 historico = 0);
     void insere(const Linha &l);
     // The history of the n items a slice that had none stored received, read from the rows written
     // (in one statement when they are exactly the slice's).
@@ -114,7 +115,8 @@ private:
     std::vector<bool> m_vistos;    // per record: given again, or preserved
     std::vector<quint32> m_tabela; // record number + 1 by key hash, 0 when free
 
-    std::unique_ptr<BulkWriter> m_insert, m_update, m_updateMantendo;
+    std::unique_ptr<BulkWriter> m_insert;
+    std::unique_ptr<BulkWriter> m_update[2][2]; // [follow-up kept][recorded]
     qsizetype m_atual = -1;
     std::shared_ptr<RegistroHistorico> m_historico;
     std::array<bool, 3> m_duplo{}; // quantity, unit and budget value stored as floating point
