@@ -4,6 +4,7 @@
 #include "base/Session.h"
 #include "db/core/DataModule.h"
 #include "programming/core/Historico.h"
+#include "schema/core/upgrade/Upgrade.h"
 #include "session/core/CopiaSeguranca.h"
 #include "session/core/Settings.h"
 #include "ui/core/Dialogs.h"
@@ -68,13 +69,17 @@ struct Mundo {
         return true;
     }
 
-    // A database filled by gera, whose data depend only on nome. With PQX_BENCH_CACHE naming a
-    // folder, the filled database is kept there as nome.GDB and a later run starts from a copy of
-    // it: a state of a million items takes minutes to generate.
+    // A database filled by gera, whose data depend only on nome and the tables' version. With
+    // PQX_BENCH_CACHE naming a folder, the filled database is kept there as nome-VERSION.GDB and a
+    // later run starts from a copy of it: a state of a million items takes minutes to generate. The
+    // version is in the name so that a cache made before the tables changed is never taken.
     bool abreGerado(const QString &nome, const std::function<bool()> &gera)
     {
         const QString cache = qEnvironmentVariable("PQX_BENCH_CACHE");
-        const QString guardado = cache.isEmpty() ? QString() : QDir(cache).filePath(nome + QStringLiteral(".GDB"));
+        const QString guardado =
+            cache.isEmpty()
+                ? QString()
+                : QDir(cache).filePath(nome + QLatin1Char('-') + kVersaoTabelaAtual + QStringLiteral(".GDB"));
         const QString db = DataModule::databaseName(dir.path());
         if (!guardado.isEmpty() && QFile::exists(guardado)) {
             if (!QFile::copy(guardado, db)) return false;
@@ -87,7 +92,7 @@ struct Mundo {
             }
             Define_Copia_Seguranca(false);
             ctx = std::make_unique<AppContext>(AppContext{*dm, dialogs, session});
-            std::fprintf(stderr, "database %s taken from %s\n", qPrintable(nome), qPrintable(cache));
+            std::fprintf(stderr, "database %s taken from %s\n", qPrintable(nome), qPrintable(guardado));
             return true;
         }
         if (!abre() || !gera()) return false;
