@@ -701,6 +701,7 @@ ResultadoKit Importa_Tabelas_KWT(AppContext &ctx, const QString &folder, ImportG
     g.arquivo.setValue(1);
     PassosRecalculo passos;
     passos.incrementos = incrementos;
+    passos.operacaoValores = OperacaoHistorico::PrecoKit; // the kit's new prices reach the items
     passos.antes = [&](Passo p) {
         const QString texto = p == Passo::Valores             ? QStringLiteral("Aplicando Valores Locais")
                               : p == Passo::TipoFinanciamento ? QStringLiteral("Ajustando Tipo de Financiamento")

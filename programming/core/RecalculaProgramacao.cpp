@@ -88,7 +88,7 @@ ResultadoRecalculo Recalcula_Programacao(AppContext &ctx, const QString &cmp, co
         out = passo();
     };
     roda(passos.valores, Passo::Valores, r.valores,
-         [&] { return Aplica_Valores_Locais(ctx, cmp, passos.estabs, passos.procedimentos); });
+         [&] { return Aplica_Valores_Locais(ctx, cmp, passos.estabs, passos.procedimentos, passos.operacaoValores); });
     roda(passos.tipoFinanciamento, Passo::TipoFinanciamento, r.tipoFinanciamento, [&] {
         return passos.estabs.isEmpty() ? Ajusta_Tipo_Financ_No_S_IPU(ctx)
                                        : Ajusta_Tipo_Financ_No_S_IPU(ctx, cmp, passos.estabs);
@@ -280,7 +280,7 @@ void bindPrecificados(Query &q, const QString &cmp, FonteValores fonte)
 // One pass of new unit values over the whole competence, committed together. A lock stops the
 // whole routine; any other database error is shown and the next pass still runs.
 ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatements &pass, const QString &cmp,
-                            const Recorte &fatia, const QString &errorMessage)
+                            const Recorte &fatia, const QString &errorMessage, OperacaoHistorico op)
 {
     ResultadoPasso r;
     try {
@@ -294,8 +294,8 @@ ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatemen
             Query u(tr);
             std::optional<RegistroHistorico> hist;
             if (!Historico_Suspenso())
-                hist.emplace(tr, Origem_Usuario(ctx, OperacaoHistorico::PassoValores, cmp,
-                                                fatia.estabs.size() == 1 ? fatia.estabs.front() : QString()));
+                hist.emplace(tr,
+                             Origem_Usuario(ctx, op, cmp, fatia.estabs.size() == 1 ? fatia.estabs.front() : QString()));
             for (qsizetype k = 0; k < pass.updates.size(); ++k) {
                 if (hist) {
                     Query h(tr, pass.history.at(k));
@@ -444,7 +444,7 @@ Money Valor_Na_Faixa(Money valor, const QString &coluna, const QString &uid, con
 }
 
 ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const QStringList &estabs,
-                                     const QStringList &procedimentos)
+                                     const QStringList &procedimentos, OperacaoHistorico op)
 {
     const Recorte fatia{estabs, procedimentos};
     const bool todos = recorte(fatia, QStringLiteral("I")).isEmpty();
@@ -462,7 +462,7 @@ ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const 
     const PassSql pabMacPass{kLocal, QStringLiteral("in ('1', '2')"), true};
     static const PassStatements pabMacSql = passOf(pabMacPass);
     const ResultadoPasso pabMac =
-        updateValues(ctx, tr, todos ? pabMacSql : passOf(pabMacPass, fatia), cmp, fatia, MSG_ERRO_VALORES_PAB_MAC);
+        updateValues(ctx, tr, todos ? pabMacSql : passOf(pabMacPass, fatia), cmp, fatia, MSG_ERRO_VALORES_PAB_MAC, op);
     if (pabMac.situacao == SituacaoPasso::Bloqueado || pabMac.situacao == SituacaoPasso::Cancelado) return pabMac;
     // FAEC: the national value up to 201509, the local value after.
     const PassSql faecPass{Competencia::de(cmp) > Calendario::fimFaecPelaTabela ? kLocal : kNational,
@@ -473,7 +473,7 @@ ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const 
                                              !todos ? passOf(faecPass, fatia)
                                              : Competencia::de(cmp) > Calendario::fimFaecPelaTabela ? faecLocal
                                                                                                     : faecNational,
-                                             cmp, fatia, MSG_ERRO_VALORES_FAEC);
+                                             cmp, fatia, MSG_ERRO_VALORES_FAEC, op);
     ResultadoPasso r{faec.situacao, pabMac.alterados + faec.alterados, pabMac.avisos + faec.avisos};
     if (pabMac.situacao != SituacaoPasso::Feito) r.situacao = pabMac.situacao;
     return r;

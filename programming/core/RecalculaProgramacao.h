@@ -4,6 +4,7 @@
 // the habilitations. Part of the programming store (see ArmazemProgramacao.h): with it, the only
 // code that writes S_IPU. Every writer of values, tables or programming runs them through
 // Recalcula_Programacao and reads what it did.
+#include "programming/core/Historico.h"
 #include "ui/core/Aviso.h"
 
 #include <QString>
@@ -59,6 +60,9 @@ struct PassosRecalculo {
     std::function<void(Passo)> antes;
     // The rules for the increments pass (a cache of its own when null).
     RuleSource *regras = nullptr;
+    // What the values pass's entry of the history says it was: the kit import's new prices, or
+    // the pass itself.
+    OperacaoHistorico operacaoValores = OperacaoHistorico::PassoValores;
     // The establishments a slice write touched: the passes then read and write their items only,
     // whatever the size of the competence. Empty: every item.
     QStringList estabs;
@@ -77,9 +81,10 @@ ResultadoRecalculo Recalcula_Programacao(AppContext &ctx, const QString &cmp, co
 // Unit and budget values from the local table (national table for FAEC up to 201509). PAB/MAC
 // and FAEC are committed apart: a failure of the FAEC part leaves the PAB/MAC part written.
 // estabs and procedimentos, in each: only the items of these establishments and procedures
-// (empty: every item).
+// (empty: every item). op: what its entry of the history says it was.
 ResultadoPasso Aplica_Valores_Locais(AppContext &ctx, const QString &cmp, const QStringList &estabs = {},
-                                     const QStringList &procedimentos = {});
+                                     const QStringList &procedimentos = {},
+                                     OperacaoHistorico op = OperacaoHistorico::PassoValores);
 // Items whose financing type is "0" or "E" move to the type their procedure now gives (every
 // competence, or those of estabs in cmp); changes are logged to PAxIPU.TXT after the commit.
 ResultadoPasso Ajusta_Tipo_Financ_No_S_IPU(AppContext &ctx, const QString &cmp = {}, const QStringList &estabs = {});

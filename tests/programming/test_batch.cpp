@@ -133,12 +133,23 @@ TEST_F(Batch, RecalculationTellsWhichPassesAreLeft)
     EXPECT_FALSE(r.ok());
     other->tx().rollback();
 
+    // As the kit import runs them: the values pass's entry says the kit's new prices did it.
+    passos.operacaoValores = OperacaoHistorico::PrecoKit;
     r = Recalcula_Programacao(ctx, QStringLiteral("201510"), passos);
     EXPECT_TRUE(r.ok());
     // Every item of a selected code is rewritten: 030101001 under four types, 030101003 under
     // two, and the FAEC item.
     EXPECT_EQ(r.valores.alterados, 7);
     EXPECT_GT(r.incrementos.alterados, 0);
+    {
+        ReadScope leitura(t.tx());
+        QList<OperacaoHistorico> ops;
+        for (const EntradaHistorico &e : Le_Historico(t.tx(), {}))
+            ops << e.operacao;
+        // The values pass commits PAB/MAC and FAEC apart: an entry each.
+        EXPECT_EQ(ops, (QList<OperacaoHistorico>{OperacaoHistorico::PassoIncrementos, OperacaoHistorico::PrecoKit,
+                                                 OperacaoHistorico::PrecoKit}));
+    }
     EXPECT_EQ(Recalcula_Programacao(ctx, QStringLiteral("201510"), passos).valores.alterados, 0);
 }
 
