@@ -5,6 +5,11 @@
 #include "db/core/Query.h"
 #include "maintenance/core/Rollover.h"
 #include "maintenance/gui/TFALT_CMP.h"
+#include "db/core/UnitOfWork.h"
+#include "programming/core/ArmazemProgramacao.h"
+#include "programming/core/ConsultaHistorico.h"
+#include "programming/core/Historico.h"
+#include "session/core/CopiaSeguranca.h"
 #include "programming/core/RulesCache.h"
 #include "tests/support/TestDb.h"
 
@@ -191,6 +196,36 @@ TEST_F(Rollover, ForwardCopiesEverythingColumnForColumn)
     const int expected[] = {2, 1};
     for (size_t i = 0; i < std::size(same); ++i)
         EXPECT_EQ(countRows(tr, QString::fromLatin1(same[i])), expected[i]) << same[i];
+}
+
+// The rollover copies the database first; the history stays with the competence it was made in
+// (neither copied nor dropped), and the new competence starts with none.
+TEST_F(Rollover, TheNewCompetenceStartsItsOwnHistory)
+{
+    setCtr(QStringLiteral("200905"));
+    seedMonth(QStringLiteral("200905"));
+    {
+        UnitOfWork uow(tr);
+        ArmazemProgramacao a(tr);
+        a.registraComo(Origem_Usuario(ctx, OperacaoHistorico::Correcao, QStringLiteral("200905")));
+        a.exclui(QStringLiteral("200905"),
+                 {QStringLiteral("2077477"), QStringLiteral("030100000"), QStringLiteral("2")});
+        uow.commit();
+    }
+    ctx.session.Estado_Sistema = QStringLiteral("5.00.A");
+    ASSERT_EQ(Altera_Competencia(ctx, QStringLiteral("2009"), 6, true), RolloverResult::Done);
+    // Made before the rollover changed anything, naming it.
+    const QList<CopiaSeguranca> copias = Lista_Copias_Seguranca(db.dm().db().name());
+    ASSERT_EQ(copias.size(), 1);
+    EXPECT_EQ(copias.front().operacao, OperacaoCopia::Competencia);
+    ReadScope leitura(tr);
+    FiltroHistorico nova, velha;
+    nova.cmp = QStringLiteral("200906");
+    velha.cmp = QStringLiteral("200905");
+    EXPECT_TRUE(Le_Historico(tr, nova).empty());
+    const std::vector<EntradaHistorico> e = Le_Historico(tr, velha);
+    ASSERT_EQ(e.size(), 1u);
+    EXPECT_EQ(Itens_Historico(tr, e.front().id).size(), 1u);
 }
 
 TEST_F(Rollover, UncheckedBoxCopiesOnlyTheLocalValues)
