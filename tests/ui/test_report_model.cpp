@@ -120,6 +120,34 @@ TEST(ReportPages, GroupHeaderIsNotLeftAloneAtThePageEnd)
     EXPECT_EQ(texts(pages[1], BandKind::GroupHeader), QStringList{QStringLiteral("Grupo B")});
 }
 
+// A page that an outer group's footer (the chart below an establishment's rows) or the summary
+// starts repeats no heading of a group that has already ended.
+TEST(ReportPages, AFooterOrSummaryStartingAPageRepeatsNoEndedGroup)
+{
+    Report r;
+    r.page.size = PageSetup::A4;
+    r.data = DataSource({QStringLiteral("E"), QStringLiteral("P")});
+    for (int i = 0; i < 20; ++i)
+        r.data.append({QStringLiteral("E1"), QStringLiteral("P1")});
+    const int estab = r.addGroup([](const DataSource &d, int row) { return d.value(row, 0).toString(); }, false);
+    const int proc = r.addGroup(
+        [](const DataSource &d, int row) { return d.value(row, 0).toString() + d.value(row, 1).toString(); }, true);
+    r.addBand(BandKind::PageHeader, 20).elements << text(0, 0, 100, QStringLiteral("TITULO"));
+    r.addBand(BandKind::GroupHeader, 10, proc).elements << field(
+        0, 0, 100, [](const Context &c) { return QStringLiteral("Procedimento ") + c.str(QStringLiteral("P")); });
+    r.addBand(BandKind::Detail, 10).elements << text(0, 0, 50, QStringLiteral("LINHA"));
+    // 10 + 20 x 10 mm fill 210 of the 257 mm: the footer and the summary each start a page.
+    r.addBand(BandKind::GroupFooter, 100, estab).elements << text(0, 0, 50, QStringLiteral("GRAFICO"));
+    r.addBand(BandKind::Summary, 200).elements << text(0, 0, 50, QStringLiteral("TOTAL"));
+    const QVector<Page> pages = r.paginate();
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_EQ(texts(pages[0], BandKind::GroupHeader), QStringList{QStringLiteral("Procedimento P1")});
+    EXPECT_TRUE(texts(pages[1], BandKind::GroupHeader).isEmpty());
+    EXPECT_EQ(texts(pages[1], BandKind::GroupFooter), QStringList{QStringLiteral("GRAFICO")});
+    EXPECT_TRUE(texts(pages[2], BandKind::GroupHeader).isEmpty());
+    EXPECT_EQ(texts(pages[2], BandKind::Summary), QStringList{QStringLiteral("TOTAL")});
+}
+
 TEST(ReportPages, EmptyDataPrintsOnlyWhenAsked)
 {
     Report r = grouped({}, 8);

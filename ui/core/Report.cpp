@@ -165,9 +165,9 @@ public:
             for (int g = 0; g < ng; ++g)
                 emitGroupHeader(g, -1);
             for (int g = ng - 1; g >= 0; --g)
-                emitBand(m_groupFooters.value(g, -1), -1, ng);
-            emitBand(m_summary, -1, ng);
-            emitBand(m_appendix, -1, ng);
+                emitGroupFooter(g, -1);
+            emitBand(m_summary, -1, 0);
+            emitBand(m_appendix, -1, 0);
             finishPage();
             return m_pages;
         }
@@ -186,7 +186,7 @@ public:
                 changed = 0;
             } else if (changed < ng) {
                 for (int g = ng - 1; g >= changed; --g)
-                    emitBand(m_groupFooters.value(g, -1), row - 1, ng);
+                    emitGroupFooter(g, row - 1);
             }
             for (int s = 0; s < m_r.sums.size(); ++s)
                 if (m_r.sums[s].group >= changed && m_r.sums[s].group >= 0) m_r.sumValues[s] = Money();
@@ -212,9 +212,10 @@ public:
         }
         const int last = d.rowCount() - 1;
         for (int g = ng - 1; g >= 0; --g)
-            emitBand(m_groupFooters.value(g, -1), last, ng);
-        emitBand(m_summary, last, ng);
-        emitBand(m_appendix, last, ng);
+            emitGroupFooter(g, last);
+        // Every group has ended: a page they start repeats no group's heading.
+        emitBand(m_summary, last, 0);
+        emitBand(m_appendix, last, 0);
         finishPage();
         return m_pages;
     }
@@ -316,6 +317,9 @@ private:
     }
 
     void emitGroupHeader(int g, int row) { emitBand(m_groupHeaders.value(g, -1), row, g); }
+    // The groups inside g have ended: a page its footer starts repeats the headings of g and
+    // the groups around it only.
+    void emitGroupFooter(int g, int row) { emitBand(m_groupFooters.value(g, -1), row, g + 1); }
 
     // Places a band, starting a new page first when it does not fit below what is there.
     void emitBand(int band, int row, int repeatBelow)
