@@ -2,6 +2,7 @@
 #include "db/core/Attachments.h"
 #include "db/core/EmbeddedEngine.h"
 #include "db/core/EngineMessages.h"
+#include "db/core/Pendencias.h"
 #include "base/Encoding.h"
 #include "base/OutputFile.h"
 #include "db/core/FbStatus.h"
@@ -369,21 +370,32 @@ void Transaction::start()
 
 void Transaction::commit()
 {
-    if (!m_tra) return;
+    if (!m_tra) {
+        Descarta_Pendencias(*this); // nothing was written
+        return;
+    }
     if (Commit_Recusado()) throw Cancelado();
+    Conclui_Pendencias(*this);
     fb::call([&](ThrowStatusWrapper &st) { m_tra->commit(&st); });
     m_tra = nullptr;
+    Descarta_Pendencias(*this);
 }
 
 void Transaction::commitRetaining()
 {
-    if (!m_tra) return;
+    if (!m_tra) {
+        Descarta_Pendencias(*this);
+        return;
+    }
     if (Commit_Recusado()) throw Cancelado();
+    Conclui_Pendencias(*this);
     fb::call([&](ThrowStatusWrapper &st) { m_tra->commitRetaining(&st); });
+    Descarta_Pendencias(*this);
 }
 
 void Transaction::rollback()
 {
+    Descarta_Pendencias(*this);
     if (!m_tra) return;
     fb::call([&](ThrowStatusWrapper &st) { m_tra->rollback(&st); });
     m_tra = nullptr;
@@ -391,6 +403,7 @@ void Transaction::rollback()
 
 void Transaction::rollbackSilently()
 {
+    Descarta_Pendencias(*this);
     if (!m_tra) return;
     try {
         try {
