@@ -8,6 +8,7 @@
 #include "programming/core/Historico.h"
 #include "programming/core/RuleSource.h"
 #include "programming/core/SubstituicaoFatia.h"
+#include "programming/core/TotaisPendentes.h"
 
 #include <map>
 
@@ -141,6 +142,7 @@ void ArmazemProgramacao::alteraTipo(const QString &cmp, const ChaveItem &k, cons
     q.bind(QStringLiteral("NOVO"), novo);
     chave(q, cmp, k);
     q.exec();
+    Marca_Totais(m_tr, cmp, {k.uid});
     if (antes && q.rowsAffected() > 0) {
         m_historico->programacao(k.uid, k.pa, novo, valoresDe(*antes), valoresDe(*antes),
                                  QStringLiteral("financiamento: de %1 para %2").arg(k.tpfin.trimmed(), novo.trimmed()));
@@ -168,6 +170,7 @@ void ArmazemProgramacao::exclui(const QString &cmp, const ChaveItem &k)
     Query &q = porChave(Preparada::Exclui, QStringLiteral("delete from S_IPU"));
     chave(q, cmp, k);
     q.exec();
+    Marca_Totais(m_tr, cmp, {k.uid});
     if (antes && q.rowsAffected() > 0) {
         m_historico->programacao(k.uid, k.pa, k.tpfin, valoresDe(*antes), std::nullopt);
         m_historico->conclui();
@@ -193,6 +196,7 @@ void ArmazemProgramacao::excluiEstabelecimento(const QString &cmp, const QString
         q.add(QStringLiteral("and IPU_TPFIN in (%1)").arg(marcas.join(QStringLiteral(", "))));
     }
     q.exec();
+    Marca_Totais(m_tr, cmp, {uid});
     if (m_historico) m_historico->conclui();
 }
 
@@ -201,6 +205,7 @@ void ArmazemProgramacao::marcaStatus(const QString &cmp, const QString &status)
     Query q(m_tr, QStringLiteral("update S_IPU set IPU_STATUS = :ST where IPU_CMP = :CMP and ") + kSemStatusConversao);
     q.bind(QStringLiteral("ST"), status).bind(QStringLiteral("CMP"), cmp);
     q.exec();
+    Marca_Totais(m_tr, cmp);
 }
 
 bool ArmazemProgramacao::gravaStatus(const QString &cmp, const std::vector<StatusItem> &itens,
@@ -247,6 +252,7 @@ bool ArmazemProgramacao::gravaStatus(const QString &cmp, const std::vector<Statu
             ++fim;
         }
         if (continua && !continua()) return false;
+        if (mudou) Marca_Totais(m_tr, cmp, {itens[i].chave.uid});
         if (mudou && !varias) {
             todos.bind(QStringLiteral("ST"), unica).bind(QStringLiteral("CMP"), cmp);
             todos.bind(QStringLiteral("UID"), itens[i].chave.uid);
@@ -298,6 +304,7 @@ void ArmazemProgramacao::copiaCompetencia(const QString &origem, const QString &
     q.add(QStringLiteral("select %1 from S_IPU where IPU_CMP = :ORIGEM").arg(seleciona.join(QLatin1Char(','))));
     q.bind(QStringLiteral("NOVA"), nova).bind(QStringLiteral("ORIGEM"), origem);
     q.exec();
+    Marca_Totais(m_tr, nova);
 }
 
 void ArmazemProgramacao::substituiPelaTabelaConversao(const QString &cmp)
@@ -314,6 +321,7 @@ void ArmazemProgramacao::substituiPelaTabelaConversao(const QString &cmp)
     i.add(QStringLiteral("group by 1, IPU_UID, IPU_PA, IPU_TPFIN, IPU_NAPU, IPU_STATUS, IPU_VU_O"));
     i.bind(QStringLiteral("CMP"), cmp);
     i.exec();
+    Marca_Totais(m_tr, cmp);
 }
 
 } // namespace pqx

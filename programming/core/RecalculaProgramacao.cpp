@@ -14,6 +14,7 @@
 #include "programming/core/FaixaTotais.h"
 #include "programming/core/ProgramModel.h"
 #include "programming/core/RulesCache.h"
+#include "programming/core/TotaisPendentes.h"
 #include "schema/core/updates/ValueCodec.h"
 #include "session/core/Relatorio.h"
 #include "base/Falha.h"
@@ -313,6 +314,8 @@ ResultadoPasso updateValues(AppContext &ctx, Transaction &tr, const PassStatemen
                 r.alterados += u.rowsAffected();
             }
             if (hist) hist->conclui();
+            if (r.alterados > 0)
+                Marca_Totais(tr, cmp, fatia.estabs.size() > kMaxRecorte ? QStringList() : fatia.estabs);
         }
         uow.commit();
         r.situacao = SituacaoPasso::Feito;

@@ -3,6 +3,7 @@
 #include "db/core/DbError.h"
 #include "db/core/Query.h"
 #include "programming/core/Historico.h"
+#include "programming/core/TotaisPendentes.h"
 #include "programming/core/ApplyRules.h"
 
 #include <algorithm>
@@ -261,8 +262,12 @@ ResultadoSubstituicao SubstituicaoFatia::aplica(qsizetype quantos, const FonteIt
     // What each item needs, before anything is written: the deletions go first.
     enum Acao : unsigned char { Manter, Alterar, Inserir };
     std::vector<Acao> acoes(size_t(quantos), Inserir);
+    // The totals of every establishment the write may reach: the slice's, and any other an item names.
+    QSet<QString> fora;
     for (qsizetype i = 0; i < quantos; ++i) {
-        const Linha l = linha(item(i), op.incrementoComoOPasso);
+        const ItemProgramacao &it = item(i);
+        if (!m_estabs.isEmpty() && !m_estabs.contains(it.uid.trimmed())) fora.insert(it.uid.trimmed());
+        const Linha l = linha(it, op.incrementoComoOPasso);
         const qsizetype g = procura(codifica(m_chave, l.chave));
         if (g < 0 || m_vistos[size_t(g)]) continue;
         m_vistos[size_t(g)] = true;
@@ -281,6 +286,7 @@ ResultadoSubstituicao SubstituicaoFatia::aplica(qsizetype quantos, const FonteIt
     // preparation then costs less than the per-item statements.
     constexpr qsizetype kHistoricoNoBanco = 5000;
     const bool historicoNoBanco = m_historico && std::count(acoes.cbegin(), acoes.cend(), Alterar) <= kHistoricoNoBanco;
+    Marca_Totais(m_tr, m_fatia.cmp, m_estabs.isEmpty() ? QStringList() : QStringList((m_estabs + fora).values()));
     qint64 inseridos = 0;
     m_atual = -1;
     res.excluidos = exclui();

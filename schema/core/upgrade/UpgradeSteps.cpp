@@ -4,6 +4,7 @@
 #include "db/core/Query.h"
 #include "db/core/ReferenceTables.h"
 #include "db/core/UnitOfWork.h"
+#include "schema/core/TotaisProgramacao.h"
 #include "schema/core/updates/UpdateLoads.h"
 #include "ui/core/Dialogs.h"
 
@@ -85,6 +86,7 @@ const QList<UpgradeStep> &upgradeSteps()
         {"5.00.A", "4.04.E", "5.00.A", false, false, false, &U::step500A},
         {"5.01.A", "5.00.A", "5.01.A", true, false, false, &U::step501A},
         {"5.01.B", "5.01.A", "5.01.B", true, false, false, &U::step501B},
+        {"5.01.C", "5.01.B", "5.01.C", true, false, false, &U::step501C},
     };
     return steps;
 }
@@ -766,6 +768,16 @@ StepResult Upgrader::step501B()
                        "ETA_DATA TIMESTAMP NOT NULL, ETA_USUARIO VARCHAR(15), ETA_QTD INTEGER, "
                        "ETA_RESUMO VARCHAR(200), CONSTRAINT S_ETAPA01 PRIMARY KEY (ETA_CMP, ETA_TIPO))"));
     mark(QStringLiteral("5.01.B")); // no notice: nothing for the user to do
+    return StepResult::Done;
+}
+
+// The stored totals of the programming, which the month's panel reads instead of every item: made
+// from the items already stored; from here on the programming store keeps them with each write.
+StepResult Upgrader::step501C()
+{
+    m_ddl.createTableIfAbsent(kTabelaTotaisProgramacao, Colunas_Totais_Programacao());
+    RecalculoTotais(m_tr).todas();
+    mark(QStringLiteral("5.01.C")); // no notice: nothing for the user to do
     return StepResult::Done;
 }
 

@@ -86,6 +86,7 @@ public:
     StepResult step500A();
     StepResult step501A();
     StepResult step501B();
+    StepResult step501C();
 
 private:
     AppContext &m_ctx;

@@ -86,7 +86,7 @@ TEST_F(UnifiedRoadTest, RolloverImportAndConversionThenTheRestOfTheChain)
     EXPECT_TRUE(upgrade());
     EXPECT_EQ(rollovers, 1);
     EXPECT_EQ(conversions, 1);
-    EXPECT_EQ(marker(), QStringLiteral("5.01.B"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
     EXPECT_EQ(ctx().session.Competencia_Atual, QStringLiteral("200801"));
     EXPECT_EQ(ipuPaType(), QStringLiteral("VARCHAR(9)"));
     EXPECT_EQ(texts(MsgKind::Confirmation, true), (QStringList{QStringLiteral("Deseja alterar a competencia agora?"),
@@ -95,7 +95,7 @@ TEST_F(UnifiedRoadTest, RolloverImportAndConversionThenTheRestOfTheChain)
     EXPECT_TRUE(warnings.contains(QStringLiteral("O PQXZEL precisa estar na competencia janeiro/2008")));
     EXPECT_TRUE(warnings.contains(
         QStringLiteral("Obrigatório importar tabelas nacionais do KWTSUS para a competencia janeiro/2008")));
-    EXPECT_EQ(backupOffers, 27); // the import and conversion are a step of their own
+    EXPECT_EQ(backupOffers, 28); // the import and conversion are a step of their own
 }
 
 TEST_F(UnifiedRoadTest, RefusedRolloverEndsTheUpgrade)
@@ -142,7 +142,7 @@ TEST_F(UnifiedRoadTest, EmptyImportLeavesTheDatabaseBeforeTheMoveAndTheNextStart
     dialogs().queueAnswer(true); // import now
     EXPECT_TRUE(upgrade());
     EXPECT_EQ(conversions, 1);
-    EXPECT_EQ(marker(), QStringLiteral("5.01.B"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
     EXPECT_EQ(ipuPaType(), QStringLiteral("VARCHAR(9)"));
     EXPECT_EQ(texts(MsgKind::Confirmation, true), (QStringList{QStringLiteral("Deseja alterar a competencia agora?"),
                                                                QStringLiteral("Deseja importar agora?")}));

@@ -40,8 +40,8 @@ const QStringList kOkSempre{kOk, kOk, kGestao, kOk,     kOk,     kOk,     kBdkwt
 TEST_F(UpgradeTest, NewDatabaseReachesCurrentVersionInOneRun)
 {
     EXPECT_TRUE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("5.01.B"));
-    EXPECT_EQ(ctx().session.Estado_Sistema, QStringLiteral("5.01.B"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
+    EXPECT_EQ(ctx().session.Estado_Sistema, QStringLiteral("5.01.C"));
     EXPECT_EQ(backupOffers, 0);
     // Only the notice that opens the first step; none of the per-step backup warnings.
     EXPECT_EQ(texts(MsgKind::Warning), QStringList{kPrimeiroAviso});
@@ -51,8 +51,8 @@ TEST_F(UpgradeTest, NewDatabaseReachesCurrentVersionInOneRun)
     // The window showed the same notices, in the same order, one box each.
     EXPECT_EQ(dialogs().texts(), avisos());
     EXPECT_EQ(resultado.versaoAntes, QStringLiteral("1.00.A"));
-    EXPECT_EQ(resultado.versaoDepois, QStringLiteral("5.01.B"));
-    EXPECT_EQ(resultado.passos.size(), 27);
+    EXPECT_EQ(resultado.versaoDepois, QStringLiteral("5.01.C"));
+    EXPECT_EQ(resultado.passos.size(), 28);
     EXPECT_EQ(resultado.passos.first(), QStringLiteral("1.00.B"));
     EXPECT_TRUE(resultado.passoFalho.isEmpty());
     // What the notices ask, each once: the BDKWT three times over (two reminders and the details
@@ -165,7 +165,7 @@ TEST_F(UpgradeTest, DatabaseAt200RunsFromStep200B)
     dialogs().clearEntries();
 
     EXPECT_TRUE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("5.01.B"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_DEPARA")), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_PAHA")), QStringLiteral("1"));
     EXPECT_TRUE(texts(MsgKind::Warning).isEmpty());
@@ -184,7 +184,7 @@ TEST_F(UpgradeTest, CurrentDatabaseRunsNoStepAndLeavesTheUpdateFolderAlone)
     dialogs().clearEntries();
 
     EXPECT_TRUE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("5.01.B"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_PROFTERC")), QStringLiteral("1"));
     EXPECT_EQ(avisos(), QStringList{kDetalhes});
     EXPECT_EQ(dialogs().texts(), QStringList{kDetalhes});
@@ -195,6 +195,31 @@ TEST_F(UpgradeTest, CurrentDatabaseRunsNoStepAndLeavesTheUpdateFolderAlone)
     db.tx().commit();
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = 'G_TABELAS_REF'")),
               QStringLiteral("1"));
+}
+
+// A database from before the programming's stored totals gets them made from the items it holds:
+// per establishment, every item counted, the budget of status "0" only, by type.
+TEST_F(UpgradeTest, StoredTotalsAreMadeFromTheItemsHeld)
+{
+    ASSERT_TRUE(upgrade());
+    exec(QStringLiteral("DROP TABLE S_IPU_TOT"));
+    const char *const itens[][5] = {{"1234567", "030101001", "1", "0", "10.5"},
+                                    {"1234567", "030101002", "1", "0", "4.5"},
+                                    {"1234567", "030101003", "1", "E", "100"},
+                                    {"1234567", "040101001", "2", "A", "7"},
+                                    {"7654321", "030101001", "1", "0", "2"}};
+    for (const auto &i : itens)
+        exec(QStringLiteral("INSERT INTO S_IPU (IPU_CMP, IPU_UID, IPU_PA, IPU_TPFIN, IPU_STATUS, IPU_VL_O) VALUES "
+                            "('202603', ?, ?, ?, ?, ?)"),
+             {QLatin1String(i[0]), QLatin1String(i[1]), QLatin1String(i[2]), QLatin1String(i[3]),
+              QString::fromLatin1(i[4]).toDouble()});
+    setMarker(QStringLiteral("5.01.B"));
+    EXPECT_TRUE(upgrade());
+    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT LIST(T, '|') FROM (SELECT TRIM(TOT_UID) || ' ' || TOT_ITENS || ' ' || "
+                                    "CAST(TOT_PAB AS NUMERIC(18, 2)) || ' ' || CAST(TOT_MAC AS NUMERIC(18, 2)) || "
+                                    "' ' || CAST(TOT_FAEC AS NUMERIC(18, 2)) T FROM S_IPU_TOT ORDER BY TOT_UID)")),
+              QStringLiteral("1234567 4 15.00 0.00 0.00|7654321 1 2.00 0.00 0.00"));
 }
 
 TEST_F(UpgradeTest, BetaMarkers)
@@ -214,7 +239,7 @@ TEST_F(UpgradeTest, BetaMarkers)
     dialogs().clearEntries();
     setMarker(QStringLiteral("1"));
     EXPECT_FALSE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("5.01.B"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
     EXPECT_EQ(avisos().first(), kBeta);
     EXPECT_EQ(falha, kBeta); // the chain ran, the program still ends
     EXPECT_EQ(texts(MsgKind::Information), kOkSempre);
@@ -263,7 +288,7 @@ TEST_F(UpgradeTest, CommandLineCreateThenUpgradeEndsOnceWithWhatToDo)
     QString out, err;
     ASSERT_EQ(run(QStringLiteral("create"), out, err), 0) << err.toStdString();
     ASSERT_EQ(run(QStringLiteral("upgrade"), out, err), 0) << err.toStdString();
-    EXPECT_EQ(out, QStringLiteral("Banco de dados atualizado da versão 1.00.A para a versão 5.01.B.\n"
+    EXPECT_EQ(out, QStringLiteral("Banco de dados atualizado da versão 1.00.A para a versão 5.01.C.\n"
                                   "Aviso: Para atualizar informações sobre gestao de municipios, importar as tabelas "
                                   "nacionais do KWT desta Competencia\n") +
                        bdkwt + QStringLiteral("Aviso: Importe o TXT RZOL da competência novamente!\n"));
@@ -271,7 +296,7 @@ TEST_F(UpgradeTest, CommandLineCreateThenUpgradeEndsOnceWithWhatToDo)
     EXPECT_EQ(err, QString());
 
     ASSERT_EQ(run(QStringLiteral("upgrade"), out, err), 0) << err.toStdString();
-    EXPECT_EQ(out, QStringLiteral("Banco de dados já está na versão 5.01.B.\n") + bdkwt);
+    EXPECT_EQ(out, QStringLiteral("Banco de dados já está na versão 5.01.C.\n") + bdkwt);
     EXPECT_EQ(err, QString());
 
     // A database the upgrade cannot read: its sentence, exit 1.
