@@ -2,7 +2,9 @@
 // with items by default, PQX_BENCH_ESTABS; PQX_BENCH_CACHE keeps and shares it), a state manager;
 // times the main window's month panel from the reading of its counts and sums to its painted
 // picture, as after the login. Run offscreen: QT_QPA_PLATFORM=offscreen. PQXZEL_SHOTS=folder keeps
-// the panel's picture and the two reports with charts on these volumes.
+// the panel's picture and the two reports with charts on these volumes. The programming's stored
+// totals are made as the upgrade makes them; PQX_BENCH_SEM_TOTAIS=1 leaves them out, and the panel
+// then reads every item, as a database without them is read.
 #include "app/gui/PainelMesWidget.h"
 #include "app/gui/TF_GAMENU.h"
 #include "bench/support/ExchangeBenchDb.h"
@@ -11,6 +13,8 @@
 #include "reports/core/Acompanhamento.h"
 #include "reports/core/LimiteFinanceiro.h"
 #include "reports/core/PainelMes.h"
+#include "schema/core/TotaisProgramacao.h"
+#include "schema/core/upgrade/SchemaEdit.h"
 #include "schema/core/upgrade/UpgradeHooks.h"
 #include "session/core/MenuActions.h"
 #include "tests/exchange/ExchangeSchema.h"
@@ -54,6 +58,17 @@ bool setUp()
                                "(:C, '350000', '01', 50000000, :R, :T)"),
                 {kCmp, QString::fromLatin1(rubrica), QString::fromLatin1(tp)});
     tr.commit();
+    SchemaEdit ddl(tr);
+    if (qEnvironmentVariableIntValue("PQX_BENCH_SEM_TOTAIS") == 1) {
+        if (ddl.hasTable(kTabelaTotaisProgramacao)) ddl.run(QStringLiteral("drop table S_IPU_TOT"));
+    } else {
+        QElapsedTimer totais;
+        totais.start();
+        ddl.createTableIfAbsent(kTabelaTotaisProgramacao, Colunas_Totais_Programacao());
+        RecalculoTotais(tr).todas();
+        tr.commit();
+        std::fprintf(stderr, "stored totals made in %.1f s\n", totais.elapsed() / 1000.0);
+    }
     Query n(w->dm->tx(), QStringLiteral("select count(*) N from S_IPU"));
     n.first();
     std::fprintf(stderr, "database ready in %.1f s: %lld programming items\n", t.elapsed() / 1000.0,

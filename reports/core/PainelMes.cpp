@@ -4,11 +4,13 @@
 #include "db/core/DataModule.h"
 #include "db/core/Query.h"
 #include "db/core/UnitOfWork.h"
+#include "schema/core/TotaisProgramacao.h"
 #include "session/core/Etapas.h"
 #include "session/core/Municipio.h"
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace pqx
 {
@@ -69,23 +71,69 @@ QHash<QString, Money> somas(Transaction &tr, const QString &sql, const QString &
     return out;
 }
 
-void financiamentos(Transaction &tr, PainelMes &p, const QString &mn)
+// The municipality's establishments: a state's manager has the whole state.
+QString filtroMunicipio(const QString &mn, QString *chave)
+{
+    const bool estado = mn.size() == 6 && mn.endsWith(QLatin1String("0000"));
+    *chave = estado ? mn.left(2) : mn;
+    return estado ? QStringLiteral("U.UPS_MN starting with :MN") : QStringLiteral("U.UPS_MN = :MN");
+}
+
+// From the stored totals: the registered establishments with items and the programmed amount of
+// each type, in one pass over the totals and the registry. The join goes by hashing both sides
+// (the key compared as an expression): probing an index once per establishment costs several
+// times more on a state's 30,000 establishments.
+qint64 leTotais(Transaction &tr, const QString &cmp, const QString &mn, QHash<QString, Money> &programado)
+{
+    QString chave;
+    const QString cond = mn.isEmpty() ? QString() : filtroMunicipio(mn, &chave);
+    QStringList colunas;
+    for (const char *col : {"TOT_PAB", "TOT_MAC", "TOT_FAEC"})
+        colunas << (cond.isEmpty() ? QStringLiteral("sum(T.%1)").arg(QLatin1String(col))
+                                   : QStringLiteral("sum(iif(%1, T.%2, 0))").arg(cond, QLatin1String(col)));
+    Query q(tr, QStringLiteral("select count(*), %1 from S_IPU_TOT T join S_UPS U on U.UPS_ID || '' = T.TOT_UID || ''"
+                               " where T.TOT_CMP = :CMP and U.UPS_CMP = :CMP")
+                    .arg(colunas.join(QStringLiteral(", "))));
+    q.bind(QStringLiteral("CMP"), cmp);
+    if (!chave.isEmpty()) q.bind(QStringLiteral("MN"), chave);
+    qint64 n = 0;
+    if (q.first()) {
+        n = q.integer(0);
+        for (int i = 0; i < 3; ++i)
+            if (!q.isNull(i + 1)) programado.insert(QString::number(i + 1), Money::fromDouble(q.dbl(i + 1)));
+    }
+    q.close();
+    if (mn.isEmpty()) {
+        // Without a municipality every item counts, registered or not.
+        programado = somas(tr,
+                           QStringLiteral("select '1', sum(TOT_PAB) from S_IPU_TOT where TOT_CMP = :CMP union all "
+                                          "select '2', sum(TOT_MAC) from S_IPU_TOT where TOT_CMP = :CMP union all "
+                                          "select '3', sum(TOT_FAEC) from S_IPU_TOT where TOT_CMP = :CMP"),
+                           cmp, {});
+    }
+    return n;
+}
+
+void financiamentos(Transaction &tr, PainelMes &p, const QString &mn, const QHash<QString, Money> *totais)
 {
     // As the limit x programming report counts it: items of status "0", without the increment, of
-    // the municipality's establishments; a state's manager has the whole state.
-    const bool estado = mn.size() == 6 && mn.endsWith(QLatin1String("0000"));
-    QString sql = QStringLiteral("select I.IPU_TPFIN, sum(I.IPU_VL_O) from S_IPU I");
-    QString chave;
-    if (mn.isEmpty()) {
-        sql += QStringLiteral(" where I.IPU_CMP = :CMP and I.IPU_STATUS = '0'");
+    // the municipality's establishments (every item without a municipality).
+    QHash<QString, Money> programado;
+    if (totais) {
+        programado = *totais;
     } else {
-        sql += QStringLiteral(" join S_UPS U on U.UPS_ID = I.IPU_UID and U.UPS_CMP = I.IPU_CMP"
-                              " where I.IPU_CMP = :CMP and I.IPU_STATUS = '0'");
-        sql += estado ? QStringLiteral(" and U.UPS_MN starting with :MN") : QStringLiteral(" and U.UPS_MN = :MN");
-        chave = estado ? mn.left(2) : mn;
+        QString sql = QStringLiteral("select I.IPU_TPFIN, sum(I.IPU_VL_O) from S_IPU I");
+        QString chave;
+        if (mn.isEmpty()) {
+            sql += QStringLiteral(" where I.IPU_CMP = :CMP and I.IPU_STATUS = '0'");
+        } else {
+            sql += QStringLiteral(" join S_UPS U on U.UPS_ID = I.IPU_UID and U.UPS_CMP = I.IPU_CMP"
+                                  " where I.IPU_CMP = :CMP and I.IPU_STATUS = '0' and ") +
+                   filtroMunicipio(mn, &chave);
+        }
+        sql += QStringLiteral(" group by I.IPU_TPFIN");
+        programado = somas(tr, sql, p.cmp, chave);
     }
-    sql += QStringLiteral(" group by I.IPU_TPFIN");
-    const QHash<QString, Money> programado = somas(tr, sql, p.cmp, chave);
     QHash<QString, Money> limite;
     if (!mn.isEmpty())
         limite = somas(tr,
@@ -221,12 +269,19 @@ PainelMes Le_Painel_Mes(AppContext &ctx)
         }
         p.passos << s;
     }
-    // Registered establishments that have items: one probe of the programming's key per establishment.
-    p.programados =
-        conta(tr,
-              QStringLiteral("select count(*) from S_UPS U where U.UPS_CMP = :CMP and exists "
-                             "(select 1 from S_IPU I where I.IPU_CMP = U.UPS_CMP and I.IPU_UID = U.UPS_ID)"),
-              cmp);
+    // Registered establishments that have items: from the stored totals where the database keeps
+    // them, otherwise one probe of the programming's key per establishment.
+    std::optional<QHash<QString, Money>> totais;
+    if (tableExists(tr, kTabelaTotaisProgramacao)) {
+        totais.emplace();
+        p.programados = leTotais(tr, cmp, mn, *totais);
+    } else {
+        p.programados =
+            conta(tr,
+                  QStringLiteral("select count(*) from S_UPS U where U.UPS_CMP = :CMP and exists "
+                                 "(select 1 from S_IPU I where I.IPU_CMP = U.UPS_CMP and I.IPU_UID = U.UPS_ID)"),
+                  cmp);
+    }
     {
         PassoPainel s =
             passo(QStringLiteral("Passo_Programacao"), QStringLiteral("ORCCAD"), QStringLiteral("Programação"));
@@ -299,7 +354,7 @@ PainelMes Le_Painel_Mes(AppContext &ctx)
         }
         p.passos << s;
     }
-    financiamentos(tr, p, mn);
+    financiamentos(tr, p, mn, totais ? &*totais : nullptr);
     return p;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The month at a glance: where the working competence's work stands, step by step in the order the
 // start-up reminder names them, and the programmed amount of each financing type against the
-// financial limits of the manager's municipality. Read from counts and sums only, so that it is
-// cheap on a state's database; the main window's panel and `pqxzel-cli status` show it.
+// financial limits of the manager's municipality. Read from counts and the programming's stored
+// totals (schema/core/TotaisProgramacao.h), never from every item, so that it is cheap on a
+// state's database; the main window's panel and `pqxzel-cli status` show it.
 #include "base/Money.h"
 
 #include <QDateTime>

@@ -113,6 +113,37 @@ TEST_F(ReportsCli, WritesTheThreeReportsAndTheMirrorTextFile)
     EXPECT_TRUE(acomp.readAll().contains("202601"));
 }
 
+// The command line's PDFs carry the charts below the tables, as the preview and the print do.
+TEST_F(ReportsCli, PdfsCarryTheCharts)
+{
+    const QString pdftotext = test::peer("pdftotext");
+    if (pdftotext.isEmpty()) GTEST_SKIP() << "pdftotext (poppler-utils) not installed";
+    const auto texto = [&](const QString &pdf) {
+        QProcess p;
+        p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(120000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    CliRun r = run({QStringLiteral("limits"), QStringLiteral("--cmp"), c, QStringLiteral("--mun"),
+                    QStringLiteral("355030"), QStringLiteral("--pdf"), path("lim.pdf")});
+    ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+    const QString lim = texto(path("lim.pdf"));
+    const qsizetype grafico = lim.indexOf(QStringLiteral("Limite Financeiro x Programado - 355030"));
+    ASSERT_GE(grafico, 0) << lim.toStdString();
+    for (const char *rotulo : {"Limite financeiro", "Programado", "1.234,56", "100,00", "2 - MAC"})
+        EXPECT_GT(lim.indexOf(QString::fromUtf8(rotulo), grafico), grafico) << rotulo;
+
+    r = run({QStringLiteral("followup"), QStringLiteral("--meses"), QStringLiteral("3"), QStringLiteral("--estab"),
+             QStringLiteral("1111111"), QStringLiteral("--pdf"), path("acomp.pdf")});
+    ASSERT_EQ(r.rc, 0) << r.err.toStdString();
+    const QString acomp = texto(path("acomp.pdf"));
+    const qsizetype linhas = acomp.indexOf(QStringLiteral("Quantidades por mês: produção x programação - "
+                                                          "Estabelecimento 1111111"));
+    ASSERT_GE(linhas, 0) << acomp.toStdString();
+    for (const char *rotulo : {"Programado", "Apresentado", "Aprovado", "01/2026"})
+        EXPECT_GT(acomp.indexOf(QString::fromUtf8(rotulo), linhas), linhas) << rotulo;
+}
+
 // On a full disk the reports left a short or empty PDF and exited 0; over the open database's
 // file a CSV export replaced the database with text.
 TEST_F(ReportsCli, AFailedWriteLeavesNoFileAndFails)
