@@ -1,5 +1,6 @@
 #include "app/gui/GraficoFinanciamento.h"
 
+#include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
@@ -95,6 +96,10 @@ void GraficoFinanciamento::mostra(const QList<FinanciamentoPainel> &f)
     }
     std::reverse(descricao.begin(), descricao.end());
     setAccessibleDescription(descricao.join(QStringLiteral("; ")));
+    // Laid out at once rather than when the event loop comes round: a picture taken before it (a
+    // grab, the main window painted while the panel is read again) has the legend with the bars.
+    if (QGraphicsLayout *l = c->layout()) l->activate();
+    if (QGraphicsLayout *l = c->legend()->layout()) l->activate();
     posicionaRotulos();
 }
 

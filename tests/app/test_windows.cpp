@@ -371,3 +371,31 @@ TEST_F(MainWindow, StatusBarLeavesRoomForTheSaveSummary)
     EXPECT_GE(livre - 8, w.statusBar()->fontMetrics().horizontalAdvance(resumo));
     shot(w, "TF_GAMENU_mensagem");
 }
+
+// The panel's chart read again is painted with its legend at once, before the event loop comes
+// round (a picture taken then had the bars alone). Every type over its limit: no bar is drawn in
+// the programmed colour, which can then come only from the legend's marker.
+TEST(PainelGrafico, TheLegendIsPaintedWithTheBarsAtOnce)
+{
+    GraficoFinanciamento g;
+    g.resize(560, 600);
+    g.show();
+    QList<FinanciamentoPainel> f;
+    for (const char *sigla : {"PAB", "MAC", "FAEC"}) {
+        FinanciamentoPainel x;
+        x.sigla = QString::fromLatin1(sigla);
+        x.programado = Money::fromUnits(3600000000);
+        x.limite = Money::fromUnits(50000000);
+        f << x;
+    }
+    g.mostra(f);
+    QApplication::processEvents();
+    g.mostra(f);
+    const QImage img = g.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb programado = qRgb(0x2e, 0x75, 0xb6);
+    int pontos = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) == programado) ++pontos;
+    EXPECT_GT(pontos, 20);
+}
