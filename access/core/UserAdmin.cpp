@@ -1,5 +1,6 @@
 #include "access/core/UserAdmin.h"
 #include "access/core/Accounts.h"
+#include "access/core/ContasServidor.h"
 #include "base/PasswordHash.h"
 #include "db/core/Database.h"
 #include "db/core/Query.h"
@@ -18,6 +19,12 @@ template <typename F> void inTransaction(Transaction &tr, F &&work)
     UnitOfWork uow(tr);
     work();
     uow.commit();
+}
+
+void pede(Transaction &tr, PedidoConta pedido, const QString &user, const QString &password, QList<qint64> *pedidos)
+{
+    const qint64 id = pedeAlteracaoDeConta(tr, pedido, user, password);
+    if (pedidos) pedidos->append(id);
 }
 } // namespace
 
@@ -71,10 +78,12 @@ void markOptions(Transaction &tr, const QString &user, QList<OptionRow> &options
     }
 }
 
-void savePermissions(Transaction &tr, const QString &user, const QList<OptionRow> &options)
+void savePermissions(Transaction &tr, const QString &user, const QList<OptionRow> &options, QList<qint64> *pedidos)
 {
+    const bool servidor = servicoDeContas(tr);
     // One unit: a failure half-way must not leave the user with part of his rows.
     inTransaction(tr, [&] {
+        if (servidor) pede(tr, PedidoConta::Acessos, user, {}, pedidos);
         execSql(tr, QStringLiteral("delete from acesso where username = :USERNAME"), {user});
         Query ins(tr);
         ins.add(QStringLiteral("insert into acesso (USERNAME, MODULO, ROTINA, FUNCAO)"));
@@ -94,12 +103,16 @@ void savePermissions(Transaction &tr, const QString &user, const QList<OptionRow
     });
 }
 
-QString addUser(Transaction &tr, const QString &user, const QString &password)
+QString addUser(Transaction &tr, const QString &user, const QString &password, QList<qint64> *pedidos)
 {
     const QString name = user.trimmed();
     // What the fields could not have typed is refused the same way.
     if (name.isEmpty() || cleanUserName(name) != name) return QStringLiteral("Usuário inválido.");
     if (password.isEmpty() || cleanPassword(password) != password) return QStringLiteral("Senha inválida.");
+    const bool servidor = servicoDeContas(tr);
+    if (servidor) {
+        if (const QString motivo = motivoNomeDeConta(name); !motivo.isEmpty()) return motivo;
+    }
     {
         Query q(tr);
         q.add(QStringLiteral("select username from sysuaf "));
@@ -111,15 +124,22 @@ QString addUser(Transaction &tr, const QString &user, const QString &password)
         Query ins(tr);
         ins.add(QStringLiteral("insert into sysuaf (username,senha)"));
         ins.add(QStringLiteral("values (:USERNAME, :SENHA)"));
-        ins.bind(QStringLiteral("USERNAME"), name).bind(QStringLiteral("SENHA"), hashPassword(password));
+        // In an office the server checks the password: the table keeps nothing of it.
+        ins.bind(QStringLiteral("USERNAME"), name)
+            .bind(QStringLiteral("SENHA"), hashPassword(servidor ? senhaDescartavel() : password));
         ins.exec();
+        if (servidor) pede(tr, PedidoConta::Cria, name, password, pedidos);
     });
     return {};
 }
 
-bool setUserPassword(Transaction &tr, const QString &user, const QString &password)
+bool setUserPassword(Transaction &tr, const QString &user, const QString &password, QList<qint64> *pedidos)
 {
     if (password.isEmpty() || cleanPassword(password) != password) return false;
+    if (servicoDeContas(tr)) {
+        inTransaction(tr, [&] { pede(tr, PedidoConta::Senha, user, password, pedidos); });
+        return true;
+    }
     inTransaction(tr, [&] {
         Query u(tr);
         u.add(QStringLiteral("update sysuaf set senha =:SENHA"));
@@ -130,9 +150,11 @@ bool setUserPassword(Transaction &tr, const QString &user, const QString &passwo
     return true;
 }
 
-void deleteUser(Transaction &tr, const QString &user)
+void deleteUser(Transaction &tr, const QString &user, QList<qint64> *pedidos)
 {
+    const bool servidor = servicoDeContas(tr) && nomeDeContaValido(user);
     inTransaction(tr, [&] {
+        if (servidor) pede(tr, PedidoConta::Remove, user, {}, pedidos);
         execSql(tr, QStringLiteral("delete from sysuaf where username = :USERNAME"), {user});
         execSql(tr, QStringLiteral("delete from acesso where username = :USERNAME"), {user});
     });

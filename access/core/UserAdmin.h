@@ -24,17 +24,22 @@ QList<OptionRow> loadOptions(Transaction &tr);
 // Marks the options granted by the user's ACESSO rows (and the whole-menu row of each module).
 void markOptions(Transaction &tr, const QString &user, QList<OptionRow> &options);
 
-// Replaces the user's ACESSO rows by the marked options, in one transaction.
-void savePermissions(Transaction &tr, const QString &user, const QList<OptionRow> &options);
+// In an office whose account service is set up (access/core/ContasServidor.h), each change below
+// also queues the request that brings the person's server account along, in the same
+// transaction; pedidos receives its number for the caller to wait on.
 
-// Returns the refusal message ("Usuário inválido.", "Senha inválida.", "Usuário já existe.")
-// or an empty text when the user was added and committed.
-QString addUser(Transaction &tr, const QString &user, const QString &password);
+// Replaces the user's ACESSO rows by the marked options, in one transaction.
+void savePermissions(Transaction &tr, const QString &user, const QList<OptionRow> &options,
+                     QList<qint64> *pedidos = nullptr);
+
+// Returns the refusal message ("Usuário inválido.", "Senha inválida.", "Usuário já existe.", or
+// why the server would not take the name) or an empty text when the user was added and committed.
+QString addUser(Transaction &tr, const QString &user, const QString &password, QList<qint64> *pedidos = nullptr);
 
 // An empty password is ignored (the dialog treats it as cancelled); returns true when changed.
-bool setUserPassword(Transaction &tr, const QString &user, const QString &password);
+bool setUserPassword(Transaction &tr, const QString &user, const QString &password, QList<qint64> *pedidos = nullptr);
 
-void deleteUser(Transaction &tr, const QString &user);
+void deleteUser(Transaction &tr, const QString &user, QList<qint64> *pedidos = nullptr);
 
 namespace msg
 {

@@ -1,10 +1,12 @@
 #include "access/gui/TF_GASISUSU.h"
 #include "ui/gui/Acao.h"
 #include "access/gui/TF_SISUSU.h"
+#include "access/core/ContasServidor.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
 #include "ui/core/Dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -87,6 +89,11 @@ TF_GASISUSU::TF_GASISUSU(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     l->addLayout(top);
     l->addWidget(caption);
     l->addWidget(m_grid, 1);
+    // Only while the server's account service is awaited.
+    m_servidor = new QLabel(this);
+    m_servidor->setObjectName(QStringLiteral("Servidor_Label"));
+    m_servidor->hide();
+    l->addWidget(m_servidor);
     l->addLayout(bottom);
     resize(560, 560);
 
@@ -117,9 +124,37 @@ void TF_GASISUSU::guarded(const std::function<void()> &work)
 {
     try {
         work();
-    } catch (const DbError &e) {
+    } catch (const Recusa &e) {
+        m_ctx.dialogs.warning(e.message());
+    } catch (const Falha &e) {
         m_ctx.dialogs.error(e.message());
     }
+}
+
+void TF_GASISUSU::esperaServidor(const QList<qint64> &pedidos)
+{
+    if (pedidos.isEmpty()) return;
+    constexpr int kSegundos = 15;
+    m_servidor->setText(QStringLiteral("Aguardando o serviço de contas do servidor..."));
+    m_servidor->show();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    RespostaConta r;
+    try {
+        r = esperaPedidos(m_ctx.dm.tx(), pedidos, kSegundos, [this](int s, int limite) {
+            m_servidor->setText(
+                QStringLiteral("Aguardando o serviço de contas do servidor (%1 s de %2 s)...").arg(s).arg(limite));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    } catch (const Falha &e) {
+        r.situacao = RespostaConta::Recusado;
+        r.texto = e.message();
+    }
+    QApplication::restoreOverrideCursor();
+    m_servidor->hide();
+    if (r.situacao == RespostaConta::Feito)
+        m_ctx.dialogs.info(r.texto);
+    else
+        m_ctx.dialogs.warning(r.texto);
 }
 
 void TF_GASISUSU::showEvent(QShowEvent *e)
@@ -210,15 +245,18 @@ void TF_GASISUSU::Gravar_Click()
     if (!m_ctx.dialogs.askYesNo(QStringLiteral("Deseja Gravar as Alterações?"), QStringLiteral("AVISO"))) return;
     const QString user = selectedUser();
     if (user.isEmpty()) return;
-    guarded([&] { savePermissions(m_ctx.dm.tx(), user, m_options); });
+    QList<qint64> pedidos;
+    guarded([&] { savePermissions(m_ctx.dm.tx(), user, m_options, &pedidos); });
+    esperaServidor(pedidos);
 }
 
 void TF_GASISUSU::Adicionar_Click()
 {
     QString user, password;
     if (!m_newUserPrompt || !m_newUserPrompt(user, password)) return;
+    QList<qint64> pedidos;
     guarded([&] {
-        const QString refusal = addUser(m_ctx.dm.tx(), user, password);
+        const QString refusal = addUser(m_ctx.dm.tx(), user, password, &pedidos);
         if (!refusal.isEmpty()) {
             m_ctx.dialogs.info(refusal);
             return;
@@ -226,6 +264,7 @@ void TF_GASISUSU::Adicionar_Click()
         const QSignalBlocker block(m_users);
         m_users->addItem(user.trimmed());
     });
+    esperaServidor(pedidos);
 }
 
 void TF_GASISUSU::AltSenha_Click()
@@ -234,7 +273,9 @@ void TF_GASISUSU::AltSenha_Click()
     if (!m_passwordPrompt || !m_passwordPrompt(password)) return;
     const QString user = selectedUser();
     if (user.isEmpty()) return;
-    guarded([&] { setUserPassword(m_ctx.dm.tx(), user, password); });
+    QList<qint64> pedidos;
+    guarded([&] { setUserPassword(m_ctx.dm.tx(), user, password, &pedidos); });
+    esperaServidor(pedidos);
 }
 
 void TF_GASISUSU::Eliminar_Click()
@@ -242,10 +283,12 @@ void TF_GASISUSU::Eliminar_Click()
     if (!m_ctx.dialogs.askYesNo(QStringLiteral("Confirma Exclusão do Usuário?"), QStringLiteral("AVISO"))) return;
     const QString user = selectedUser();
     if (user.isEmpty()) return;
+    QList<qint64> pedidos;
     guarded([&] {
-        deleteUser(m_ctx.dm.tx(), user);
+        deleteUser(m_ctx.dm.tx(), user, &pedidos);
         loadUsers();
     });
+    esperaServidor(pedidos);
 }
 
 } // namespace pqx

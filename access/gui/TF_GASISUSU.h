@@ -7,6 +7,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 
@@ -42,10 +43,13 @@ private:
     void fillGrid();
     void showMarks();
     void guarded(const std::function<void()> &work);
+    // In an office: waits a bounded time for the server's account service and says what it did.
+    void esperaServidor(const QList<qint64> &pedidos);
 
     AppContext &m_ctx;
     QComboBox *m_users;
     QTableWidget *m_grid;
+    QLabel *m_servidor;
     QList<OptionRow> m_options;
     NewUserPrompt m_newUserPrompt;
     PasswordPrompt m_passwordPrompt;

@@ -115,6 +115,7 @@ QByteArray dpb(const DbCredentials &c, int pageSize)
         IXpbBuilder *b = fb::master()->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
         b->insertString(&st, isc_dpb_user_name, toAnsi(c.user).constData());
         b->insertString(&st, isc_dpb_password, toAnsi(c.password).constData());
+        if (!c.role.isEmpty()) b->insertString(&st, isc_dpb_sql_role_name, toAnsi(c.role).constData());
         b->insertString(&st, isc_dpb_lc_ctype, "NONE");
         b->insertInt(&st, isc_dpb_num_buffers, kPaginasCache);
         if (pageSize > 0) {

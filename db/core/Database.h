@@ -19,6 +19,7 @@ class HeldFile;
 struct DbCredentials {
     QString user;
     QString password;
+    QString role; // empty: none (the account service names the administrators' role)
 };
 
 class Database

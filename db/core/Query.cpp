@@ -466,6 +466,8 @@ void Query::exec()
         d->stmt->execute(&st, tra, d->inMeta, d->inBuf.data(), hasOut ? d->outMeta : nullptr,
                          hasOut ? d->outBuf.data() : nullptr);
         m_affected = int(d->stmt->getAffectedRecords(&st));
+        // "insert ... returning": the row it gave back is read like a fetched one.
+        d->hasRow = hasOut;
     });
 }
 

@@ -16,7 +16,9 @@ DbCredentials loadCredentials()
         if (local.hasKey(QStringLiteral("IB"), key)) return local.read(QStringLiteral("IB"), key);
         return shipped.read(QStringLiteral("IB"), key);
     };
-    return {pick("PQXZEL_DB_USER", QStringLiteral("USER")), pick("PQXZEL_DB_PASSWORD", QStringLiteral("PASSWORD"))};
+    // ROLE only where a file names it: the account service's, on the server.
+    return {pick("PQXZEL_DB_USER", QStringLiteral("USER")), pick("PQXZEL_DB_PASSWORD", QStringLiteral("PASSWORD")),
+            local.read(QStringLiteral("IB"), QStringLiteral("ROLE")).trimmed()};
 }
 
 int loadAttachWait()
@@ -30,6 +32,25 @@ int loadAttachWait()
         if (ok && s > 0) return s;
     }
     return 30;
+}
+
+bool modoEscritorio(const QString &pastaBanco) { return !serverOf(pastaBanco.trimmed()).isEmpty(); }
+
+QString avisoSenhaNaEstacao()
+{
+    const IniFile local(iniFilePath());
+    const bool user = local.hasKey(QStringLiteral("IB"), QStringLiteral("USER"));
+    const bool senha = local.hasKey(QStringLiteral("IB"), QStringLiteral("PASSWORD"));
+    if (!user && !senha) return {};
+    return QStringLiteral("O arquivo %1 ainda guarda %2 do banco de dados, que o servidor do escritório não usa mais: "
+                          "cada pessoa entra com o seu próprio usuário e senha. Apague %3 da seção [IB] desse arquivo.")
+        .arg(local.path(),
+             user && senha ? QStringLiteral("o usuário e a senha")
+             : user        ? QStringLiteral("o usuário")
+                           : QStringLiteral("a senha"),
+             user && senha ? QStringLiteral("as linhas USER e PASSWORD")
+             : user        ? QStringLiteral("a linha USER")
+                           : QStringLiteral("a linha PASSWORD"));
 }
 
 } // namespace pqx

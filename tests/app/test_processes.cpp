@@ -109,7 +109,7 @@ TEST_F(Processes, CommandLineWorksWhileAnotherProcessHoldsTheDatabase)
     info.start(cli(), QStringList{"--db", dir.path()} + kLogin + QStringList{"info"});
     ASSERT_TRUE(info.waitForFinished(60000));
     EXPECT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
-    EXPECT_TRUE(info.readAllStandardOutput().contains("Estado_Sistema: 5.01.C"));
+    EXPECT_TRUE(info.readAllStandardOutput().contains("Estado_Sistema: 5.01.D"));
 }
 
 TEST_F(Processes, SignalStopsTheCommandLineAtTheNextRecordAndRollsBack)

@@ -97,10 +97,10 @@ TEST_F(Startup, NewDatabaseReachesTheCurrentVersionWithOneSummaryBox)
     ASSERT_EQ(depois.size(), 1);
     EXPECT_EQ(depois.first().tipo, MsgKind::Information);
     EXPECT_EQ(depois.first().texto, "Banco de dados criado em " + QDir::toNativeSeparators(defaultDataFolder()) +
-                                        " e atualizado para a versão 5.01.C.\n\nATENÇÃO : Lembre-se de alterar a "
+                                        " e atualizado para a versão 5.01.D.\n\nATENÇÃO : Lembre-se de alterar a "
                                         "competência/Gestor e importar as tabelas de procedimentos,RZOL e de valores, "
                                         "antes de cadastrar o orçamento!");
-    EXPECT_EQ(session.Estado_Sistema, "5.01.C");
+    EXPECT_EQ(session.Estado_Sistema, "5.01.D");
     dm.Desconecta_Banco();
 
     QTemporaryDir updates2;

@@ -324,7 +324,7 @@ TEST(MainWindowUpgrade, StatusBarFollowsTheUpgrade)
     EXPECT_EQ(label(w, "Estado_Sistema_Label"), "1.00.A");
     EXPECT_EQ(label(w, "Condic_Label"), "E");
     ASSERT_NO_THROW(Atualiza_Banco(ctx, w.upgradeHooks()));
-    EXPECT_EQ(label(w, "Estado_Sistema_Label"), "5.01.C");
+    EXPECT_EQ(label(w, "Estado_Sistema_Label"), "5.01.D");
     EXPECT_EQ(label(w, "Condic_Label"), "EP");
     EXPECT_EQ(label(w, "AnoMes_Label"), "MAI/2013");
     qunsetenv("PQXZEL_UPDATE_DIR");

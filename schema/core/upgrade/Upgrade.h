@@ -14,7 +14,7 @@ namespace pqx
 {
 
 // Table version reached by the last step of the chain.
-inline const QString kVersaoTabelaAtual = QStringLiteral("5.01.C");
+inline const QString kVersaoTabelaAtual = QStringLiteral("5.01.D");
 
 // Something the user must read about the upgrade. The window shows texto as a box of its kind;
 // pedido is what it asks the user to do afterwards (import the kit or the registry again), empty

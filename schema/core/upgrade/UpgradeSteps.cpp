@@ -87,6 +87,7 @@ const QList<UpgradeStep> &upgradeSteps()
         {"5.01.A", "5.00.A", "5.01.A", true, false, false, &U::step501A},
         {"5.01.B", "5.01.A", "5.01.B", true, false, false, &U::step501B},
         {"5.01.C", "5.01.B", "5.01.C", true, false, false, &U::step501C},
+        {"5.01.D", "5.01.C", "5.01.D", true, false, false, &U::step501D},
     };
     return steps;
 }
@@ -778,6 +779,40 @@ StepResult Upgrader::step501C()
     m_ddl.createTableIfAbsent(kTabelaTotaisProgramacao, Colunas_Totais_Programacao());
     RecalculoTotais(m_tr).todas();
     mark(QStringLiteral("5.01.C")); // no notice: nothing for the user to do
+    return StepResult::Done;
+}
+
+// The server's account requests (access/core/ContasServidor.h): a station queues a change of a
+// person's server account in the transaction of its own change; the account service serves it.
+// The requester is set by the trigger, so no station can name another; a new password travels
+// sealed to the service's public key, kept in S_CONTA_SERVICO.
+StepResult Upgrader::step501D()
+{
+    m_ddl.createTableIfAbsent(
+        QStringLiteral("S_CONTA_PEDIDO"),
+        QStringLiteral("(PED_ID INTEGER NOT NULL, PED_TIPO VARCHAR(10) NOT NULL, PED_USUARIO VARCHAR(31) NOT NULL, "
+                       "PED_SENHA VARCHAR(120), PED_SOLICITANTE VARCHAR(63), PED_DATA TIMESTAMP, "
+                       "PED_SITUACAO CHAR(1), PED_RESPOSTA VARCHAR(200), PED_ATENDIDO TIMESTAMP, "
+                       "CONSTRAINT S_CONTA_PEDIDO01 PRIMARY KEY (PED_ID))"));
+    m_ddl.createIndexIfAbsent(QStringLiteral("S_CONTA_PEDIDO02"), QStringLiteral("S_CONTA_PEDIDO"),
+                              QStringLiteral("PED_SITUACAO"));
+    m_ddl.createTableIfAbsent(QStringLiteral("S_CONTA_SERVICO"), QStringLiteral("(SRV_CHAVE VARCHAR(64))"));
+    {
+        Query q(m_tr, QStringLiteral("select 1 from RDB$GENERATORS where RDB$GENERATOR_NAME = 'S_CONTA_PEDIDO_GEN'"));
+        const bool tem = q.first();
+        q.close();
+        if (!tem) m_ddl.run(QStringLiteral("CREATE SEQUENCE S_CONTA_PEDIDO_GEN"));
+    }
+    m_ddl.run(QStringLiteral("CREATE OR ALTER TRIGGER S_CONTA_PEDIDO_BI FOR S_CONTA_PEDIDO "
+                             "ACTIVE BEFORE INSERT POSITION 0 AS BEGIN "
+                             "NEW.PED_ID = NEXT VALUE FOR S_CONTA_PEDIDO_GEN; "
+                             "NEW.PED_SOLICITANTE = CURRENT_USER; NEW.PED_DATA = CURRENT_TIMESTAMP; "
+                             "NEW.PED_SITUACAO = 'P'; NEW.PED_RESPOSTA = NULL; NEW.PED_ATENDIDO = NULL; END"));
+    // The trigger draws the number for requesters who hold no right on the sequence.
+    m_ddl.run(QStringLiteral("GRANT USAGE ON SEQUENCE S_CONTA_PEDIDO_GEN TO TRIGGER S_CONTA_PEDIDO_BI"));
+    // A public key: every station reads it to seal a password and to know it is in an office.
+    m_ddl.run(QStringLiteral("GRANT SELECT ON S_CONTA_SERVICO TO PUBLIC"));
+    mark(QStringLiteral("5.01.D")); // no notice: nothing for the user to do
     return StepResult::Done;
 }
 

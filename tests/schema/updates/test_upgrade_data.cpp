@@ -76,7 +76,7 @@ protected:
 TEST_F(UpgradeDataTest, WholeUpgradeLoadsEverythingAndARepeatedRunLoadsItOnce)
 {
     ASSERT_TRUE(upgrade()) << texts.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CTR_TAB FROM S_CTR")), QStringLiteral("5.01.C"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CTR_TAB FROM S_CTR")), QStringLiteral("5.01.D"));
     // 180 first complements + 1 (3.01.A) + 24 (3.03.A) + 220 (202509) + 240 (202605);
     // 410 + 118 + 456 increments; 300 procedures with increment
     const QStringList expected = {QStringLiteral("4149"), QStringLiteral("665"), QStringLiteral("984"),
@@ -97,7 +97,7 @@ TEST_F(UpgradeDataTest, MissingFirstComplementLetsItsStepFinish)
 {
     QFile::remove(updates.filePath(upd::kComplementoInicial));
     EXPECT_TRUE(upgrade());
-    EXPECT_EQ(scalar(QStringLiteral("SELECT CTR_TAB FROM S_CTR")), QStringLiteral("5.01.C"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT CTR_TAB FROM S_CTR")), QStringLiteral("5.01.D"));
     const QString faltou = QStringLiteral("Arquivo não encontrado! ") + updates.filePath(upd::kComplementoInicial);
     ASSERT_TRUE(texts.contains(faltou));
     // The step that went on without its file never ends in a success message.

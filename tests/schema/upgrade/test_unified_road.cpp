@@ -86,7 +86,7 @@ TEST_F(UnifiedRoadTest, RolloverImportAndConversionThenTheRestOfTheChain)
     EXPECT_TRUE(upgrade());
     EXPECT_EQ(rollovers, 1);
     EXPECT_EQ(conversions, 1);
-    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.D"));
     EXPECT_EQ(ctx().session.Competencia_Atual, QStringLiteral("200801"));
     EXPECT_EQ(ipuPaType(), QStringLiteral("VARCHAR(9)"));
     EXPECT_EQ(texts(MsgKind::Confirmation, true), (QStringList{QStringLiteral("Deseja alterar a competencia agora?"),
@@ -142,7 +142,7 @@ TEST_F(UnifiedRoadTest, EmptyImportLeavesTheDatabaseBeforeTheMoveAndTheNextStart
     dialogs().queueAnswer(true); // import now
     EXPECT_TRUE(upgrade());
     EXPECT_EQ(conversions, 1);
-    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.D"));
     EXPECT_EQ(ipuPaType(), QStringLiteral("VARCHAR(9)"));
     EXPECT_EQ(texts(MsgKind::Confirmation, true), (QStringList{QStringLiteral("Deseja alterar a competencia agora?"),
                                                                QStringLiteral("Deseja importar agora?")}));

@@ -40,8 +40,8 @@ const QStringList kOkSempre{kOk, kOk, kGestao, kOk,     kOk,     kOk,     kBdkwt
 TEST_F(UpgradeTest, NewDatabaseReachesCurrentVersionInOneRun)
 {
     EXPECT_TRUE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
-    EXPECT_EQ(ctx().session.Estado_Sistema, QStringLiteral("5.01.C"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.D"));
+    EXPECT_EQ(ctx().session.Estado_Sistema, QStringLiteral("5.01.D"));
     EXPECT_EQ(backupOffers, 0);
     // Only the notice that opens the first step; none of the per-step backup warnings.
     EXPECT_EQ(texts(MsgKind::Warning), QStringList{kPrimeiroAviso});
@@ -51,8 +51,8 @@ TEST_F(UpgradeTest, NewDatabaseReachesCurrentVersionInOneRun)
     // The window showed the same notices, in the same order, one box each.
     EXPECT_EQ(dialogs().texts(), avisos());
     EXPECT_EQ(resultado.versaoAntes, QStringLiteral("1.00.A"));
-    EXPECT_EQ(resultado.versaoDepois, QStringLiteral("5.01.C"));
-    EXPECT_EQ(resultado.passos.size(), 28);
+    EXPECT_EQ(resultado.versaoDepois, QStringLiteral("5.01.D"));
+    EXPECT_EQ(resultado.passos.size(), 29);
     EXPECT_EQ(resultado.passos.first(), QStringLiteral("1.00.B"));
     EXPECT_TRUE(resultado.passoFalho.isEmpty());
     // What the notices ask, each once: the BDKWT three times over (two reminders and the details
@@ -165,7 +165,7 @@ TEST_F(UpgradeTest, DatabaseAt200RunsFromStep200B)
     dialogs().clearEntries();
 
     EXPECT_TRUE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.D"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_DEPARA")), QStringLiteral("1"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_PAHA")), QStringLiteral("1"));
     EXPECT_TRUE(texts(MsgKind::Warning).isEmpty());
@@ -184,7 +184,7 @@ TEST_F(UpgradeTest, CurrentDatabaseRunsNoStepAndLeavesTheUpdateFolderAlone)
     dialogs().clearEntries();
 
     EXPECT_TRUE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.D"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM S_PROFTERC")), QStringLiteral("1"));
     EXPECT_EQ(avisos(), QStringList{kDetalhes});
     EXPECT_EQ(dialogs().texts(), QStringList{kDetalhes});
@@ -215,7 +215,7 @@ TEST_F(UpgradeTest, StoredTotalsAreMadeFromTheItemsHeld)
               QString::fromLatin1(i[4]).toDouble()});
     setMarker(QStringLiteral("5.01.B"));
     EXPECT_TRUE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.D"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT LIST(T, '|') FROM (SELECT TRIM(TOT_UID) || ' ' || TOT_ITENS || ' ' || "
                                     "CAST(TOT_PAB AS NUMERIC(18, 2)) || ' ' || CAST(TOT_MAC AS NUMERIC(18, 2)) || "
                                     "' ' || CAST(TOT_FAEC AS NUMERIC(18, 2)) T FROM S_IPU_TOT ORDER BY TOT_UID)")),
@@ -239,7 +239,7 @@ TEST_F(UpgradeTest, BetaMarkers)
     dialogs().clearEntries();
     setMarker(QStringLiteral("1"));
     EXPECT_FALSE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.D"));
     EXPECT_EQ(avisos().first(), kBeta);
     EXPECT_EQ(falha, kBeta); // the chain ran, the program still ends
     EXPECT_EQ(texts(MsgKind::Information), kOkSempre);
@@ -288,7 +288,7 @@ TEST_F(UpgradeTest, CommandLineCreateThenUpgradeEndsOnceWithWhatToDo)
     QString out, err;
     ASSERT_EQ(run(QStringLiteral("create"), out, err), 0) << err.toStdString();
     ASSERT_EQ(run(QStringLiteral("upgrade"), out, err), 0) << err.toStdString();
-    EXPECT_EQ(out, QStringLiteral("Banco de dados atualizado da versão 1.00.A para a versão 5.01.C.\n"
+    EXPECT_EQ(out, QStringLiteral("Banco de dados atualizado da versão 1.00.A para a versão 5.01.D.\n"
                                   "Aviso: Para atualizar informações sobre gestao de municipios, importar as tabelas "
                                   "nacionais do KWT desta Competencia\n") +
                        bdkwt + QStringLiteral("Aviso: Importe o TXT RZOL da competência novamente!\n"));
@@ -296,7 +296,7 @@ TEST_F(UpgradeTest, CommandLineCreateThenUpgradeEndsOnceWithWhatToDo)
     EXPECT_EQ(err, QString());
 
     ASSERT_EQ(run(QStringLiteral("upgrade"), out, err), 0) << err.toStdString();
-    EXPECT_EQ(out, QStringLiteral("Banco de dados já está na versão 5.01.C.\n") + bdkwt);
+    EXPECT_EQ(out, QStringLiteral("Banco de dados já está na versão 5.01.D.\n") + bdkwt);
     EXPECT_EQ(err, QString());
 
     // A database the upgrade cannot read: its sentence, exit 1.

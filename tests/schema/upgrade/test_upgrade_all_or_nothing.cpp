@@ -66,9 +66,9 @@ TEST_F(UpgradeTest, KilledAtEveryStepBoundaryLeavesTheDatabaseAsItWas)
     EXPECT_EQ(schemaOf(db.tx()), before);
 
     EXPECT_TRUE(upgrade()) << falha.toStdString();
-    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.D"));
     EXPECT_EQ(resultado.versaoAntes, QStringLiteral("1.00.A"));
-    EXPECT_EQ(resultado.versaoDepois, QStringLiteral("5.01.C"));
+    EXPECT_EQ(resultado.versaoDepois, QStringLiteral("5.01.D"));
     EXPECT_TRUE(others(db.folder()).isEmpty()) << others(db.folder()).join(QLatin1Char(' ')).toStdString();
 }
 
@@ -103,5 +103,5 @@ TEST_F(UpgradeTest, CancelOrRefusalLeavesTheDatabaseAsItWas)
     EXPECT_TRUE(others(db.folder()).isEmpty()) << others(db.folder()).join(QLatin1Char(' ')).toStdString();
 
     EXPECT_TRUE(upgrade()) << falha.toStdString();
-    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.D"));
 }

@@ -50,7 +50,7 @@ TEST_F(UpgradeTest, UpdateFilesStayAsShippedForEveryDatabaseOfTheInstallation)
     const QStringList shipped = contents(updates.path());
     ASSERT_FALSE(shipped.isEmpty());
     ASSERT_TRUE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.D"));
     EXPECT_EQ(contents(updates.path()), shipped) << "the upgrade changed the update folder";
     const QStringList first = loaded(db.tx());
 
@@ -58,10 +58,10 @@ TEST_F(UpgradeTest, UpdateFilesStayAsShippedForEveryDatabaseOfTheInstallation)
     TestDb other;
     AppContext c2 = other.ctx();
     Cria_Banco(c2, QDate(2026, 3, 10));
-    EXPECT_EQ(Atualiza_Banco(c2, hooks).versaoDepois, QStringLiteral("5.01.C"));
+    EXPECT_EQ(Atualiza_Banco(c2, hooks).versaoDepois, QStringLiteral("5.01.D"));
     Query q(other.tx(), QStringLiteral("select CTR_TAB from S_CTR"));
     ASSERT_TRUE(q.first());
-    EXPECT_EQ(q.str(QStringLiteral("CTR_TAB")), QStringLiteral("5.01.C"));
+    EXPECT_EQ(q.str(QStringLiteral("CTR_TAB")), QStringLiteral("5.01.D"));
     q.close();
     EXPECT_EQ(loaded(other.tx()), first);
     EXPECT_EQ(contents(updates.path()), shipped);
@@ -84,7 +84,7 @@ TEST_F(UpgradeTest, FailedGoOnStepEndsTheChainAndIsRetriedAtTheNextStart)
     restoreUpdateFiles();
     dialogs().clearEntries();
     EXPECT_TRUE(upgrade());
-    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.D"));
     EXPECT_NE(loaded(db.tx()).at(1), QStringLiteral("0")) << "the establishment increments were never loaded";
 }
 
@@ -119,7 +119,7 @@ TEST_F(UpgradeTest, RestoreInTheBackupWindowHandsTheChainToTheRestoredDatabase)
     };
     EXPECT_TRUE(upgrade());
     EXPECT_TRUE(restored);
-    EXPECT_EQ(marker(), QStringLiteral("5.01.C"));
+    EXPECT_EQ(marker(), QStringLiteral("5.01.D"));
     int runs301 = 0;
     for (const QString &w : texts(MsgKind::Warning))
         if (w.contains(QStringLiteral("(de 3.00.A para 3.01.B)"))) ++runs301;
