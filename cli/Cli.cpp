@@ -179,7 +179,9 @@ QString programHelp(const Commands &commands)
     s += table(
         {{QStringLiteral("--db <PASTA>"), QStringLiteral("pasta do banco de dados (padrão: a gravada em PQXZEL.ini)")},
          {QStringLiteral("--user <NOME>"), QStringLiteral("usuário (ou PQXZEL_USER)")},
-         {QStringLiteral("--password <SENHA>"), QStringLiteral("senha (ou PQXZEL_PASSWORD)")},
+         {QStringLiteral("--password <SENHA>"),
+          QStringLiteral("senha (ou PQXZEL_PASSWORD); recusada num servidor de escritório")},
+         {QStringLiteral("--password-fd <N>"), QStringLiteral("lê a senha da primeira linha do descritor N")},
          {optionColumn(kYes), kYes.description},
          {optionColumn(kNo), kNo.description},
          {QStringLiteral("--sem-copia"),
@@ -258,9 +260,10 @@ bool Env::connect()
     return ok;
 }
 
+// The login connects: in an office the attach itself needs the person's account.
 bool Env::open(const QString &item)
 {
-    if (!connect() || !login(*this, item)) return false;
+    if (!login(*this, item)) return false;
     menuItem = item;
     return true;
 }

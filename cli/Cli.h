@@ -40,6 +40,7 @@ struct Env {
     QStringList args; // the command's positional arguments
     QString dbFolder; // --db, or the folder recorded in PQXZEL.ini
     QString user, password;
+    bool senhaNaLinha = false; // the password came by --password, which ps shows
     ScriptedDialogs dialogs;
     Session session;
     std::unique_ptr<DataModule> dm;
@@ -53,7 +54,8 @@ struct Env {
     // status values of the control record.
     bool connect();
     // connect(), log in with --user/--password and check that the user may use menuItem
-    // (empty: any logged-in user). Prints the refusal and returns false when not allowed.
+    // (empty: any logged-in user). Prints the refusal and returns false when not allowed. In an
+    // office the login is the attach, with the person's own account.
     bool open(const QString &menuItem = {});
 
     // The command's options as parsed ("--estab" or "estab"): the value (def when absent), every
@@ -164,6 +166,7 @@ QString commandHelp(const Command &c);
 QString programHelp(const Commands &commands);
 
 // The commands of each file, gathered by cli/main.cpp.
+void addAccountCommands(Commands &c);
 void addAppCommands(Commands &c);
 void addConsistCommands(Commands &c);
 void addCorrectionCommands(Commands &c);

@@ -45,10 +45,29 @@ cli::Commands allCommands()
     cli::addExchangeCommands(c);
     cli::addReportCommands(c);
     cli::addHistoryCommands(c);
+    cli::addAccountCommands(c);
     return c;
 }
 
-const QStringList kValued{QStringLiteral("--db"), QStringLiteral("--user"), QStringLiteral("--password")};
+const QStringList kValued{QStringLiteral("--db"), QStringLiteral("--user"), QStringLiteral("--password"),
+                          QStringLiteral("--password-fd")};
+
+// The first line of an open file descriptor (a pipe the caller wrote the password into): nothing
+// of it stands in the process's arguments.
+bool senhaDoDescritor(const QString &valor, QString &senha)
+{
+    bool ok = false;
+    const int fd = valor.toInt(&ok);
+    if (!ok || fd < 0) return false;
+    QFile f;
+    if (!f.open(fd, QIODevice::ReadOnly)) return false;
+    QByteArray linha = f.readLine(256);
+    while (linha.endsWith('\n') || linha.endsWith('\r'))
+        linha.chop(1);
+    senha = QString::fromLocal8Bit(linha);
+    linha.fill('\0');
+    return true;
+}
 
 // Qt's notes about the desktop session a command line never has (the offscreen painter asks for
 // a runtime folder and makes one) are no message for its user.
@@ -120,6 +139,7 @@ int main(int argc, char **argv)
     global.addOption({QStringLiteral("db"), QString(), QStringLiteral("PASTA")});
     global.addOption({QStringLiteral("user"), QString(), QStringLiteral("NOME")});
     global.addOption({QStringLiteral("password"), QString(), QStringLiteral("SENHA")});
+    global.addOption({QStringLiteral("password-fd"), QString(), QStringLiteral("N")});
     global.addOption({QStringLiteral("yes"), QString()});
     global.addOption({QStringLiteral("no"), QString()});
     global.addOption({QStringLiteral("sem-copia"), QString()});
@@ -154,7 +174,16 @@ int main(int argc, char **argv)
         return cli::Usage;
     }
     if (global.isSet(QStringLiteral("user"))) env.user = global.value(QStringLiteral("user"));
-    if (global.isSet(QStringLiteral("password"))) env.password = global.value(QStringLiteral("password"));
+    if (global.isSet(QStringLiteral("password"))) {
+        env.password = global.value(QStringLiteral("password"));
+        env.senhaNaLinha = true;
+    }
+    if (global.isSet(QStringLiteral("password-fd")) &&
+        !senhaDoDescritor(global.value(QStringLiteral("password-fd")), env.password)) {
+        env.err << "Erro: --password-fd: não foi possível ler a senha do descritor "
+                << global.value(QStringLiteral("password-fd")) << Qt::endl;
+        return cli::Usage;
+    }
     if (global.isSet(QStringLiteral("yes"))) env.dialogs.setDefaultAnswer(true);
     if (global.isSet(QStringLiteral("no"))) env.dialogs.setDefaultAnswer(false);
     if (global.isSet(QStringLiteral("sem-copia"))) Define_Copia_Seguranca(false);

@@ -1,6 +1,7 @@
 #include "access/gui/TF_GASISPAS.h"
 #include "ui/gui/Acao.h"
 #include "access/core/Accounts.h"
+#include "access/core/ContasServidor.h"
 #include "access/gui/AccessFields.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -88,8 +89,10 @@ void TF_GASISPAS::OK_Click()
     bool ok = false;
     QString text;
     try {
-        text = changeOwnPassword(m_ctx.dm.tx(), m_ctx.session.LM_USERNAME, m_old->text(), m_new->text(),
-                                 m_confirm->text(), &ok);
+        text = contaDoServidor(m_ctx.dm)
+                   ? trocaSenhaNoServidor(m_ctx.dm, m_old->text(), m_new->text(), m_confirm->text(), &ok)
+                   : changeOwnPassword(m_ctx.dm.tx(), m_ctx.session.LM_USERNAME, m_old->text(), m_new->text(),
+                                       m_confirm->text(), &ok);
     } catch (const DbError &e) {
         m_ctx.dialogs.error(e.message());
         return;

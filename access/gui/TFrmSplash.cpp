@@ -1,6 +1,7 @@
 #include "access/gui/TFrmSplash.h"
 #include "ui/gui/Acao.h"
 #include "access/core/Accounts.h"
+#include "access/core/ContasServidor.h"
 #include "access/gui/AccessFields.h"
 #include "db/core/DataModule.h"
 #include "db/core/DbError.h"
@@ -158,7 +159,9 @@ void TFrmSplash::tentaEntrar()
     m_canClose = false;
     LoginCheck r;
     try {
-        r = checkLogin(m_ctx.dm.tx(), m_user->text(), m_password->text());
+        r = m_pastaEscritorio.isEmpty()
+                ? checkLogin(m_ctx.dm.tx(), m_user->text(), m_password->text())
+                : entraNoServidor(m_ctx.dm, m_pastaEscritorio, m_user->text(), m_password->text());
     } catch (const DbError &e) {
         m_ctx.dialogs.error(e.message());
         return;

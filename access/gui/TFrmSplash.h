@@ -19,6 +19,9 @@ public:
 
     explicit TFrmSplash(AppContext &ctx, QWidget *parent = nullptr);
     int exec() override;
+    // An office's station: the name and password are the person's server account, with which the
+    // database in pasta is opened.
+    void setEscritorio(const QString &pasta) { m_pastaEscritorio = pasta; }
 
     // Every key of the window and of its fields ends here; true when the key was used.
     bool handleKey(int key);
@@ -43,6 +46,7 @@ private:
     QLabel *m_message;
     QLabel *m_version;
     bool m_canClose = false;
+    QString m_pastaEscritorio;
 };
 
 } // namespace pqx

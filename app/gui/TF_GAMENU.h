@@ -63,6 +63,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
+    bool trocaSenhaProvisoria();
     void montaMenus();
     void montaStatus();
     void centraPainel();

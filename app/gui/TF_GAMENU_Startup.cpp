@@ -1,9 +1,12 @@
 // The start-up sequence of the main window, run once at its first activation.
+#include "access/core/ContasServidor.h"
 #include "access/core/Permissions.h"
+#include "access/gui/TF_GASISPAS.h"
 #include "access/gui/TFrmSplash.h"
 #include "base/Formats.h"
 #include "base/IniFile.h"
 #include "app/core/Startup.h"
+#include "session/core/Settings.h"
 #include "session/core/StatusValues.h"
 #include "app/gui/TDir_param.h"
 #include "app/gui/TF_GAMENU.h"
@@ -38,6 +41,22 @@ bool TF_GAMENU::FormActivate()
         encerra(1);
         return false;
     }
+    // An office's station: the person's own account opens the database, so the login comes first.
+    const QString pastaEscritorio = lePastaConfigurada(ini).folder;
+    const bool escritorio = modoEscritorio(pastaEscritorio);
+    if (escritorio) {
+        if (const QString aviso = avisoSenhaNaEstacao(); !aviso.isEmpty()) m_ctx.dialogs.warning(aviso);
+        if (m_stopBeforeLogin) {
+            encerra(0);
+            return false;
+        }
+        TFrmSplash login(m_ctx, this);
+        login.setEscritorio(pastaEscritorio);
+        if (login.exec() != QDialog::Accepted) {
+            encerra(0);
+            return false;
+        }
+    }
     // A database created now says what it needs once, after its upgrade (below).
     const ConexaoInicial conexao = Conexao_Inicial(m_ctx, ini, defaultTemplatePath());
     if (!conexao.conectado) {
@@ -58,12 +77,15 @@ bool TF_GAMENU::FormActivate()
         return false;
     }
 
-    {
+    if (!escritorio) {
         TFrmSplash login(m_ctx, this);
         if (login.exec() != QDialog::Accepted) {
             encerra(0);
             return false;
         }
+    } else if (!trocaSenhaProvisoria()) {
+        encerra(0);
+        return false;
     }
     mostraStatus();
 
@@ -99,6 +121,20 @@ bool TF_GAMENU::FormActivate()
     }
     atualizaPainel();
     return true;
+}
+
+// A one-time password (the accounts' migration) is changed before anything else.
+bool TF_GAMENU::trocaSenhaProvisoria()
+{
+    try {
+        if (!precisaTrocarSenha(m_ctx.dm.tx())) return true;
+    } catch (const DbError &e) {
+        m_ctx.dialogs.error(e.message());
+        return false;
+    }
+    m_ctx.dialogs.info(QStringLiteral("Sua senha é provisória: escolha agora uma senha nova."));
+    TF_GASISPAS troca(m_ctx, this);
+    return troca.exec() == QDialog::Accepted;
 }
 
 } // namespace pqx
