@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the Firebird server of an office whose stations share one PQXZEL.GDB (Debian, as root):
-# the server, a Firebird user of the program's own with its password in a root-only settings file,
-# the database folder owned by the server, the database, and what each station writes into its
-# PQXZEL.ini. Safe to run again. The system's SYSDBA and security settings are left as they are.
+# the server, a Firebird user of the program's own (the database's owner) with its password in a
+# root-only settings file, the database folder owned by the server, the database, the account
+# service that gives each program user a server account of their own, and what each station writes
+# into its PQXZEL.ini (no password). Safe to run again: on an office set up before the accounts it
+# makes them (the migration). The system's SYSDBA and security settings are left as they are.
 set -euo pipefail
 
 usage() {
@@ -17,16 +19,28 @@ Executar como root no computador que guarda o banco (Debian):
   --usuario NOME    usuário do Firebird com que as estações conectam (padrão PQXZEL)
   --porta N         porta TCP do servidor (padrão 3050)
   --so-local        aceita conexões só desta máquina (vários usuários num computador)
-  --mostrar-senha   mostra a senha no bloco que as estações copiam (sem isso, diz onde ela está)
+  --mostrar-senha   sem efeito (as estações não guardam mais senha; aceito por compatibilidade)
 
-Instala o servidor Firebird 3 se faltar; cria um usuário do Firebird só para o programa, com senha
-aleatória guardada em /etc/pqxzel/servidor.ini (só o root lê); cria a pasta do banco, dona o
-servidor; abre o servidor para a rede; cria o banco com "pqxzel-cli --db HOST:/pasta create";
-e mostra o que cada estação escreve no seu PQXZEL.ini. Pode ser executado de novo: o que já está
-feito fica como está. A senha do SYSDBA, a autenticação e a criptografia do servidor não mudam; o
-usuário novo não é administrador, só pode criar bancos (o do programa e suas restaurações), e o
-servidor passa a abrir e criar bancos indicados por caminho só na pasta do banco
-(DatabaseAccess = Restrict PASTA em firebird.conf; os apelidos de databases.conf continuam valendo).
+Instala o servidor Firebird 3 se faltar; cria um usuário do Firebird só para o programa (dono do
+banco), com senha aleatória guardada em /etc/pqxzel/servidor.ini (só o root lê); cria a pasta do
+banco, dona o servidor; abre o servidor para a rede; cria o banco com "pqxzel-cli --db
+HOST:/pasta create" (ou o atualiza, se já existe).
+
+Contas por pessoa: cada usuário do programa é também um usuário do Firebird, com a sua própria
+senha; as estações não guardam senha do banco. Quem muda as contas no servidor é o serviço de
+contas (pqxzel-cli servico-contas), que este script instala e liga como serviço do systemd
+pqxzel-contas (sem systemd, ele o inicia em segundo plano; inicie-o de novo após reiniciar a
+máquina). A chave privada do serviço fica em /etc/pqxzel/contas.chave (só o root lê); a pública, no
+banco. Executado de novo num escritório preparado antes das contas (a migração), cria as contas dos
+usuários do programa que ainda não têm, com uma senha provisória mostrada só agora, na tela (não
+fica guardada), que cada pessoa troca ao entrar; troca a senha do usuário do programa, que as
+estações tinham; e diz o que fez.
+
+Pode ser executado de novo: o que já está feito fica como está. A senha do SYSDBA, a autenticação
+e a criptografia do servidor não mudam; o usuário do programa pode criar bancos (o do programa e
+suas restaurações) e administra as contas do servidor só pelo serviço de contas; o servidor passa
+a abrir e criar bancos indicados por caminho só na pasta do banco (DatabaseAccess = Restrict PASTA
+em firebird.conf; os apelidos de databases.conf continuam valendo).
 Para trocar a senha do usuário: apague /etc/pqxzel/servidor.ini e execute de novo.
 TXT
 }
@@ -144,18 +158,27 @@ install -d -o firebird -g firebird -m 0770 "$pasta"
 
 say "usuário $usuario do Firebird e $settings"
 install -d -m 0755 "$settings_dir"
+chave=$settings_dir/contas.chave
 senha=""
 [ -f "$settings" ] && senha=$(sed -n 's/^PASSWORD=//p' "$settings" | tr -d '\r' | head -n1)
+migracao=0
+if [ -n "$senha" ] && [ ! -f "$chave" ]; then
+    # Set up before the accounts per person: every station's PQXZEL.ini holds this password.
+    migracao=1
+    echo "escritório preparado antes das contas por pessoa: a senha do usuário $usuario muda agora (as estações a tinham)"
+    senha=""
+fi
 if [ -z "$senha" ]; then
     senha=$(head -c 64 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' | head -c 24)
     # The user goes into the system's security database the way Debian's own package sets the
     # SYSDBA password: server stopped, the database opened in-process, ownership given back to the
-    # server. The user may create databases (the program's database and its restores) and is no
-    # administrator. The password travels on standard input, never on a command line.
+    # server. The user may create databases (the program's database and its restores) and holds
+    # the accounts' administration, which it uses only under the role RDB$ADMIN, from the account
+    # service on this machine. The password travels on standard input, never on a command line.
     service_ctl stop
     "$isql" -q -user SYSDBA "$security_db" >/dev/null <<SQL
 set bail on;
-create or alter user $usuario password '$senha' using plugin Srp;
+create or alter user $usuario password '$senha' grant admin role using plugin Srp;
 grant create database to user $usuario;
 commit;
 SQL
@@ -171,11 +194,14 @@ SQL
         tmp=$(mktemp "$settings_dir/.servidor.XXXXXX")
         cat >"$tmp" <<INI
 ; Servidor Firebird do escritório, preparado por office-server.sh. Só o root lê este arquivo.
-; Serve também ao pqxzel-cli desta máquina: PQXZEL_INI=$settings pqxzel-cli ...
+; Serve ao serviço de contas e ao pqxzel-cli desta máquina: PQXZEL_INI=$settings pqxzel-cli ...
 [IB]
 BANCO=$servidor_local:$pasta
 USER=$usuario
 PASSWORD=$senha
+ROLE=RDB\$ADMIN
+[CONTAS]
+CHAVE=$chave
 INI
         mv -f "$tmp" "$settings"
     )
@@ -186,34 +212,88 @@ fi
 say "banco $servidor_local:$pasta/PQXZEL.GDB"
 cli=$(command -v pqxzel-cli || true)
 [ -n "$cli" ] || [ ! -x "$here/../build/bin/pqxzel-cli" ] || cli=$here/../build/bin/pqxzel-cli
+[ -z "$cli" ] || cli=$(readlink -f "$cli") # the service's unit names it whole
 if [ -f "$pasta/PQXZEL.GDB" ]; then
-    echo "já existe; fica como está"
+    echo "já existe; fica como está (o serviço de contas, abaixo, o atualiza se preciso)"
 elif [ -z "$cli" ]; then
     fail "pqxzel-cli não encontrado: instale o pacote pqxzel (ou compile com bash scripts/run.sh) e execute de novo"
 else
     env -u PQXZEL_DB_USER -u PQXZEL_DB_PASSWORD PQXZEL_INI="$settings" "$cli" --db "$servidor_local:$pasta" create
 fi
 
+say "serviço de contas (chave $chave, só o root lê)"
+[ -n "$cli" ] || fail "pqxzel-cli não encontrado: instale o pacote pqxzel (ou compile com bash scripts/run.sh) e execute de novo"
+cli_servidor() { env -u PQXZEL_DB_USER -u PQXZEL_DB_PASSWORD -u PQXZEL_USER -u PQXZEL_PASSWORD PQXZEL_INI="$settings" "$cli" --db "$servidor_local:$pasta" "$@"; }
+(umask 077 && cli_servidor contas-preparar --chave "$chave")
+unit=/etc/systemd/system/pqxzel-contas.service
+if [ -d /run/systemd/system ]; then
+    new_unit=$(mktemp)
+    cat >"$new_unit" <<UNIT
+# office-server.sh: serves the stations' requests on the people's server accounts.
+[Unit]
+Description=PQX-ZEL: serviço de contas do servidor Firebird
+After=firebird3.0.service
+Wants=firebird3.0.service
+
+[Service]
+Environment=PQXZEL_INI=$settings
+ExecStart=$cli --db $servidor_local:$pasta servico-contas --chave $chave
+Restart=always
+RestartSec=5
+NoNewPrivileges=yes
+ProtectSystem=full
+ProtectHome=read-only
+PrivateTmp=yes
+
+[Install]
+WantedBy=multi-user.target
+UNIT
+    if ! cmp -s "$new_unit" "$unit"; then
+        install -m 0644 "$new_unit" "$unit"
+        systemctl daemon-reload
+    fi
+    rm -f "$new_unit"
+    systemctl enable -q pqxzel-contas
+    systemctl restart pqxzel-contas
+    echo "serviço pqxzel-contas do systemd ligado (systemctl status pqxzel-contas)"
+else
+    pidfile=/run/pqxzel-contas.pid
+    if [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null; then
+        kill -TERM "$(cat "$pidfile")" 2>/dev/null || true
+        sleep 2
+    fi
+    PQXZEL_INI="$settings" nohup "$cli" --db "$servidor_local:$pasta" servico-contas --chave "$chave" \
+        >>/var/log/pqxzel-contas.log 2>&1 </dev/null &
+    echo $! >"$pidfile"
+    echo "serviço de contas iniciado em segundo plano (pid $(cat "$pidfile"), /var/log/pqxzel-contas.log);"
+    echo "sem systemd, inicie-o de novo ao reiniciar a máquina: sudo bash $0"
+fi
+
+say "contas dos usuários do programa"
+# The one-time passwords are printed here once, to whoever runs this; nothing keeps them.
+if ! cli_servidor migra-contas; then
+    echo "atenção: alguns usuários ficaram sem conta no servidor (acima); corrija-os e execute de novo"
+fi
+
 host=$(hostname -f 2>/dev/null || hostname)
 [ $so_local = 1 ] && host=$servidor_local
 [ $so_local = 1 ] || [ "$porta" = 3050 ] || host="$host/$porta"
-if [ $mostrar_senha = 1 ]; then
-    linha_senha="PASSWORD=$senha"
-else
-    linha_senha="PASSWORD=(a senha; veja com: sudo sed -n 's/^PASSWORD=//p' $settings)"
-fi
+[ $mostrar_senha = 1 ] && echo "(--mostrar-senha não tem mais efeito: as estações não guardam senha)"
 cat <<TXT
 
 Servidor pronto. Em cada estação (com o pacote pqxzel instalado), cada usuário escreve no seu
-arquivo ~/.config/pqxzel/PQXZEL.ini (crie-o se não existir e proteja-o: chmod 600):
+arquivo ~/.config/pqxzel/PQXZEL.ini (crie-o se não existir):
 
 [IB]
 BANCO=$host:$pasta
-USER=$usuario
-$linha_senha
 
+Sem USER nem PASSWORD: cada pessoa entra no programa com o seu próprio nome e a sua senha, que são
+também a sua conta no servidor. Apague as linhas USER e PASSWORD que uma estação ainda tenha.
 TXT
+if [ $migracao = 1 ]; then
+    echo "A senha antiga do usuário $usuario, que as estações tinham, não vale mais."
+fi
 if [ $so_local = 0 ]; then
     echo "Endereços desta máquina: $(hostname -I 2>/dev/null || echo '?'); libere a porta $porta/tcp no firewall."
 fi
-echo "Primeiro acesso: usuário MESTRE, senha M; troque a senha em Configuração -> Alterar senha."
+echo "Entregue a cada pessoa a sua senha provisória (acima, quando houver); o programa pede uma nova na primeira entrada."
