@@ -8,6 +8,7 @@
 #include "base/OutputFile.h"
 #include "base/Selo.h"
 #include "db/core/DbError.h"
+#include "db/core/ObservaSql.h"
 #include "db/core/UnitOfWork.h"
 #include "schema/core/upgrade/UpgradeSteps.h"
 
@@ -190,8 +191,14 @@ TEST_F(ContasServidorTest, MigrationMakesOneTimeAccountsOnceAndTheirChangeEndsIt
     EXPECT_EQ(
         trocaSenhaNoServidor(*station, QStringLiteral("ERRADA"), QStringLiteral("NOVA1"), QStringLiteral("NOVA1"), &ok),
         QStringLiteral("Senha Anterior Inválida."));
+    // Whoever listens to the statements (the roles' trace) never gets the password.
+    QStringList vistos;
+    Define_Observador_Sql([&vistos](const QString &sql) { vistos << sql; });
     EXPECT_EQ(trocaSenhaNoServidor(*station, provisoria, QStringLiteral("NOVA1"), QStringLiteral("NOVA1"), &ok),
               QStringLiteral("Senha Alterada !"));
+    Define_Observador_Sql({});
+    EXPECT_TRUE(vistos.filter(QStringLiteral("ALTER CURRENT USER")).join(QString()).contains(QStringLiteral("'***'")));
+    EXPECT_TRUE(vistos.filter(QStringLiteral("NOVA1")).isEmpty()) << vistos.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(ok);
     EXPECT_FALSE(precisaTrocarSenha(station->tx()));
     station->Desconecta_Banco();

@@ -95,7 +95,7 @@ TEST_F(UnifiedRoadTest, RolloverImportAndConversionThenTheRestOfTheChain)
     EXPECT_TRUE(warnings.contains(QStringLiteral("O PQXZEL precisa estar na competencia janeiro/2008")));
     EXPECT_TRUE(warnings.contains(
         QStringLiteral("Obrigatório importar tabelas nacionais do KWTSUS para a competencia janeiro/2008")));
-    EXPECT_EQ(backupOffers, 28); // the import and conversion are a step of their own
+    EXPECT_EQ(backupOffers, 29); // the import and conversion are a step of their own
 }
 
 TEST_F(UnifiedRoadTest, RefusedRolloverEndsTheUpgrade)
