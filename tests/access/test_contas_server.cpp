@@ -75,7 +75,7 @@ protected:
         AppContext ctx{*admin, dialogs, session};
         Upgrader u(ctx, UpgradeHooks{}, {});
         for (const UpgradeStep &s : upgradeSteps()) {
-            if (QString::fromLatin1(s.to) == QLatin1String("5.01.C")) ASSERT_EQ(u.runStep(s), StepResult::Done);
+            if (QString::fromLatin1(s.to) == QLatin1String("5.01.D")) ASSERT_EQ(u.runStep(s), StepResult::Done);
         }
         {
             UnitOfWork uow(admin->tx());
