@@ -87,6 +87,7 @@ public:
     StepResult step501A();
     StepResult step501B();
     StepResult step501C();
+    StepResult step501D();
 
 private:
     AppContext &m_ctx;
