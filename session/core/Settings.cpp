@@ -34,7 +34,15 @@ int loadAttachWait()
     return 30;
 }
 
-bool modoEscritorio(const QString &pastaBanco) { return !serverOf(pastaBanco.trimmed()).isEmpty(); }
+// The server's administrator (its scripts, maintenance run on the server) attaches with the database
+// account given in the environment and keeps the program's own login; stations name none and log in
+// with the person's server account. A station file's USER/PASSWORD never counts here.
+bool modoEscritorio(const QString &pastaBanco)
+{
+    if (!qEnvironmentVariableIsEmpty("PQXZEL_DB_USER") && !qEnvironmentVariableIsEmpty("PQXZEL_DB_PASSWORD"))
+        return false;
+    return !serverOf(pastaBanco.trimmed()).isEmpty();
+}
 
 QString avisoSenhaNaEstacao()
 {

@@ -12,7 +12,8 @@ namespace pqx
 // [IB] ROLE of PQXZEL.ini. A station of an office logs in with the person's own account instead
 // (access/core/ContasServidor.h).
 DbCredentials loadCredentials();
-// An office's station: the database is named on a server ("host:/path" in [IB] BANCO or --db).
+// An office's station: the database is named on a server ("host:/path" in [IB] BANCO or --db) and
+// no administrator's database account is given in the environment.
 bool modoEscritorio(const QString &pastaBanco);
 // The station's PQXZEL.ini still holds a database user or password, which an office no longer
 // uses: the text that says to remove them, empty when there is none.
