@@ -71,7 +71,9 @@ const Definicao kPapeis[] = {
       {"S_HIST_GEN", "G"}, {"", "T"}}},
     {"PQX_USUARIOS", "usuários e seus acessos",
      {"CONUSU"},
-     {{"ACESSO", "SIUD"}, {"APLICAC", "S"}, {"SYSUAF", "SIUD"}, {"S_CONTA_PEDIDO", "SI"}}},
+     // Clearing old history (only this grant may) is itself recorded.
+     {{"ACESSO", "SIUD"}, {"APLICAC", "S"}, {"SYSUAF", "SIUD"}, {"S_HIST", "SID"}, {"S_HIST_ITEM", "SID"},
+      {"S_HIST_GEN", "G"}, {"S_CONTA_PEDIDO", "SI"}}},
 };
 // clang-format on
 
