@@ -80,6 +80,16 @@ protected:
         db.tx().commit();
         return r;
     }
+    // The values window's save of one own SA value that it must refuse: its message.
+    QString recusaDaJanela(AppContext &ctx, Money valor)
+    {
+        ValoresVigentes v(ctx);
+        EXPECT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
+        EXPECT_TRUE(v.defineValor(ColVal::ProprioSA, v.linhaDoCodigo(QStringLiteral("010101001")), valor));
+        EXPECT_FALSE(v.grava(progress));
+        v.desfaz();
+        return v.mensagem().texto;
+    }
     QStringList codes(const ValoresVigentes &v)
     {
         QStringList out;
@@ -436,15 +446,7 @@ TEST_F(ValuesTable, AmountsTheProgrammingCannotCarryAreRefusedBeforeSaving)
         const char *via;
         std::function<QString()> recusa; // the refusal's message
     } casos[] = {
-        {"gravar da janela de valores",
-         [&] {
-             ValoresVigentes v(ctx);
-             EXPECT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
-             EXPECT_TRUE(v.defineValor(ColVal::ProprioSA, v.linhaDoCodigo(QStringLiteral("010101001")), milhao));
-             EXPECT_FALSE(v.grava(progress));
-             v.desfaz();
-             return v.mensagem().texto;
-         }},
+        {"gravar da janela de valores", [&] { return recusaDaJanela(ctx, milhao); }},
         {"passe de valores",
          [&] {
              execSql(db.tx(), QStringLiteral("update S_VPA set VPA_TOTAL = 1000000"));
@@ -534,15 +536,7 @@ TEST_F(ValuesTable, IncrementsTheProgrammingCannotCarryAreRefusedBeforeSaving)
         const char *via;
         std::function<QString()> recusa; // the refusal's message
     } casos[] = {
-        {"gravar da janela de valores",
-         [&] {
-             ValoresVigentes v(ctx);
-             EXPECT_EQ(v.procura(C), ValoresVigentes::Resultado::Ok);
-             EXPECT_TRUE(v.defineValor(ColVal::ProprioSA, v.linhaDoCodigo(QStringLiteral("010101001")), valor));
-             EXPECT_FALSE(v.grava(progress));
-             v.desfaz();
-             return v.mensagem().texto;
-         }},
+        {"gravar da janela de valores", [&] { return recusaDaJanela(ctx, valor); }},
         {"S_VPA.DBF",
          [&] {
              {
